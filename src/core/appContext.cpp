@@ -1,0 +1,10 @@
+#include "core/appContext.h"
+
+namespace quillet {
+
+appContext& theApp() {
+  static appContext context;
+  return context;
+}
+
+}  // namespace quillet
