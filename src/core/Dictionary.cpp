@@ -54,6 +54,11 @@ bool Dictionary::Remove(const QString& key) {
   return true;
 }
 
+void Dictionary::reserve(qsizetype count) {
+  slots_.reserve(static_cast<size_t>(count + gapLen_));
+  where_.reserve(count);
+}
+
 void Dictionary::Clear() {
   slots_.clear();
   where_.clear();

@@ -28,6 +28,8 @@ class Dictionary {
   // Removes the pair; true when there was one.
   bool Remove(const QString& key);
   void Clear();
+  // Makes room for `count` pairs in all, so that filling a large dictionary does not move it.
+  void reserve(qsizetype count);
   qsizetype Count() const { return static_cast<qsizetype>(slots_.size()) - gapLen_; }
   // The key and value at `index`; throw OutOfBoundsException outside 0 to Count() - 1.
   const QString& Key(qsizetype index) const;

@@ -25,29 +25,31 @@ namespace {
 
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-// Reads the whole file at `path` and decodes it as UTF-8; false when it cannot be opened or
-// read. Plain system calls: this is the store's hot path, and a value file is one short line
-// that a single read takes whole.
-bool readText(const QByteArray& path, QString& text) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+// Reads the whole file `name` of the open folder `folder` and decodes it as UTF-8; false when it
+// cannot be opened or read. Plain system calls: this is the store's hot path, and a value file is
+// one short line that a single read takes whole. A read that returns less than it was asked for has
+// reached the end of a regular file (value files are replaced whole by rename, never grown in
+// place), which saves the second read that would only say so. O_NONBLOCK keeps a named pipe that
+// someone put in the folder from stopping the program; it changes nothing for regular files.
+bool readText(int folder, const char* name, QString& text) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   char buffer[4096];
   QByteArray more;  // only for files longer than the buffer
   qsizetype held = 0;
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer + held, sizeof buffer - held);
+    const ssize_t wanted = static_cast<ssize_t>(sizeof buffer) - held;
+    const ssize_t n = ::read(fd, buffer + held, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    if (n == 0) break;
     held += n;
-    if (held == static_cast<qsizetype>(sizeof buffer)) {
-      more.append(buffer, held);
-      held = 0;
-    }
+    if (n < wanted) break;
+    more.append(buffer, held);
+    held = 0;
   }
   ::close(fd);
   if (!ok) return false;
@@ -83,10 +85,16 @@ fHash::fHash(const QString& root_, const QString& creator_, const QString& fileT
   betaStuff::guarded(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
 }
 
+fHash::~fHash() {
+  if (rootFd_ >= 0) ::close(rootFd_);
+}
+
 void fHash::init() {
   betaStuff::guarded(QStringLiteral("fHash.init"), [&] {
     index_.Clear();
     shadows_.clear();
+    if (rootFd_ >= 0) ::close(rootFd_);
+    rootFd_ = -1;
     if (!QFileInfo(root).isDir()) {
       if (!QDir().mkpath(root)) {
         report(QStringLiteral("Could not make the store folder \"%1\"").arg(root));
@@ -95,6 +103,9 @@ void fHash::init() {
       QFile::setPermissions(
           root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // Reads open their files relative to the folder: the file system then looks up one name
+    // instead of the whole path, which is a good part of the cost of reading a small file.
+    rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = ::opendir(rootBytes_.constData());
     if (!dir) {
       report(
@@ -115,6 +126,7 @@ void fHash::init() {
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
+    index_.reserve(names.size());
     for (const QString& name : std::as_const(names)) {
       const variant taken = index_.lookup(name);
       if (!taken.isNil()) {
@@ -133,7 +145,7 @@ variant fHash::get(const QString& key) {
     const variant name = index_.lookup(key);
     if (name.isNil()) return {};
     QString text;
-    if (!readText(pathBytes(name.toString()), text)) return {};
+    if (!readText(rootFd_, entryName(name.toString()).constData(), text)) return {};
     variant value;
     SerializableStuff::unserializeFromString(text, value, false);
     return value;
@@ -254,6 +266,21 @@ QString fHash::dump() {
 void fHash::doQueue() {}
 
 QByteArray fHash::pathBytes(const QString& name) const { return rootBytes_ + name.toUtf8(); }
+
+fHash::entryName::entryName(const QString& name) {
+  // Keys are nearly always ASCII digits, which need no conversion and no allocation; every name
+  // in the index is at most maxComponentBytes long, so it fits.
+  if (name.size() <= pathStuff::maxComponentBytes) {
+    qsizetype i = 0;
+    for (; i < name.size() && name[i].unicode() < 0x80; ++i)
+      ascii_[i] = static_cast<char>(name[i].unicode());
+    if (i == name.size()) {
+      ascii_[i] = 0;
+      return;
+    }
+  }
+  other_ = name.toUtf8();
+}
 
 QString fHash::removeEntry(const QString& name) {
   // remove() takes empty folders too, as deleting a folder item always did.

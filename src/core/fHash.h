@@ -28,7 +28,8 @@
 //
 // Unexpected runtime errors (real bugs) inside an operation go to betaStuff::betaException with
 // the operation's place text ("fHash.get", "fHash.set:key<key>", ...). Everything runs on the
-// event-loop thread; the store holds no open file between operations.
+// event-loop thread. Between operations the store holds no open file, only a handle on its folder
+// (O_PATH) through which it looks names up.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,7 @@ class fHash : public hash {
   // entries. `creator` and `fileType` are the Macintosh codes of old; they are kept but mean
   // nothing here (the messenger gives empty ones).
   explicit fHash(const QString& root, const QString& creator = {}, const QString& fileType = {});
-  ~fHash() override = default;
+  ~fHash() override;
   fHash(const fHash&) = delete;
   fHash& operator=(const fHash&) = delete;
 
@@ -91,6 +92,16 @@ class fHash : public hash {
 
  private:
   QByteArray pathBytes(const QString& name) const;
+  // A name of the index as the file system spells it, as a C string.
+  class entryName {
+   public:
+    explicit entryName(const QString& name);
+    const char* constData() const { return other_.isNull() ? ascii_ : other_.constData(); }
+
+   private:
+    char ascii_[256];
+    QByteArray other_;
+  };
   // Removes the entry `name` from the folder; the empty text when it is gone (or was already).
   QString removeEntry(const QString& name);
   void report(const QString& text) const;
@@ -101,6 +112,7 @@ class fHash : public hash {
   // Other spellings of a key found on disk when the folder was read (key name -> names).
   QHash<QString, QStringList> shadows_;
   QByteArray rootBytes_;  // root as the file system spells it, with a trailing "/"
+  int rootFd_ = -1;       // the folder, opened for looking names up in it; -1 when missing
 };
 
 }  // namespace quillet

@@ -18,7 +18,11 @@ fHash& storedHash::theStore() const {
 variant storedHash::get(const QString& key) {
   return betaStuff::guarded(QStringLiteral("storedHash.get"), [&]() -> variant {
     if (theHash.HasKey(key)) return theHash.Value(key);
-    variant value = theStore().get(key);
+    fHash& source = theStore();
+    // The cache's first miss: a walk will bring in every stored key, so make room for them at
+    // once rather than moving the cache again and again as it grows.
+    if (theHash.Count() == 0) theHash.reserve(source.len());
+    variant value = source.get(key);
     theHash.set(key, value);  // a miss too, so that asking again costs nothing
     return value;
   });
