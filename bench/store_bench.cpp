@@ -1,6 +1,7 @@
 // How fast the envelope store is: writes 100,000 envelope-sized records into a storedHash over an
 // fHash in a temporary folder, reopens it, walks every key, reads every value through a cold
-// cache, and reads the same files with plain open/read/close as the baseline of the same run.
+// cache, and reads the same files with plain open/read/close as the baseline of the same run
+// (after one untimed pass over them, so that both reads find the caches alike).
 //
 //   store_bench [records] [folder]     (defaults: 100000, a new folder under the temporary one)
 //
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
       envelope->subject = QStringLiteral(
                               "Re: the printer on the second floor is out of toner "
                               "again\r\nCould someone from the front desk order "
-                              "more? Thanks \u2014 M. (%1)")
+                              "more, and a spare drum for the copier? Thanks \u2014 M. (%1)")
                               .arg(i);
       if (!store.trySet(keys[i], envelope).isEmpty()) {
         std::fprintf(stderr, "write failed at %d\n", i);
@@ -130,27 +131,34 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < store.len(); ++i) walked.append(store.nthKey(i));
   const qint64 walkNs = timer.nsecsElapsed();
 
+  // The same files with nothing but system calls.
+  QList<QByteArray> paths;
+  paths.reserve(walked.size());
+  for (const QString& key : std::as_const(walked))
+    paths.append(QFile::encodeName(root + QLatin1Char('/') + key));
+  const auto rawRead = [&paths] {
+    qint64 bytes = 0;
+    for (const QByteArray& path : std::as_const(paths)) {
+      const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) bytes += n;
+      ::close(fd);
+    }
+    return bytes;
+  };
+  // One untimed pass first, so that both timed reads find the file system's caches alike.
+  rawRead();
+
   timer.restart();
   int envelopes = 0;
   for (const QString& key : std::as_const(walked))
     if (store.get(key).as<benchEnvelope>()) ++envelopes;
   const qint64 readNs = timer.nsecsElapsed();
 
-  // The same files with nothing but system calls.
-  QList<QByteArray> paths;
-  paths.reserve(walked.size());
-  for (const QString& key : std::as_const(walked))
-    paths.append(QFile::encodeName(root + QLatin1Char('/') + key));
   timer.restart();
-  qint64 rawBytes = 0;
-  for (const QByteArray& path : std::as_const(paths)) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) rawBytes += n;
-    ::close(fd);
-  }
+  const qint64 rawBytes = rawRead();
   const qint64 rawNs = timer.nsecsElapsed();
 
   std::printf("reopen_ms: %.1f ms\n", reopenNs / 1e6);

@@ -18,6 +18,10 @@ namespace quillet {
 
 class Dictionary {
  public:
+  // The form under which keys are compared: Unicode simple case folding, fast for ASCII. Tables
+  // keyed the same way elsewhere use it too.
+  static QString fold(const QString& key);
+
   bool HasKey(const QString& key) const;
   // The value under `key`; throws KeyNotFoundException when it is missing.
   const variant& Value(const QString& key) const;
@@ -41,7 +45,7 @@ class Dictionary {
     QString folded;
     variant value;
   };
-  static QString fold(const QString& key) { return key.toCaseFolded(); }
+
   qsizetype physical(qsizetype index) const;
   void moveGapTo(qsizetype index);
   void moveSlot(qsizetype from, qsizetype to);

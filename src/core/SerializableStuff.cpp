@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/CRLFstuff.h"
+#include "core/Dictionary.h"
 #include "core/betaStuff.h"
 #include "core/stringUtilities.h"
 
@@ -151,9 +152,9 @@ int32_t unserializeFromString(QString& text, variant& value, bool consume) {
 void RegisterSerializableFactory(const QString& tag, serializableFactory* factory) {
   try {
     if (factory)
-      factories().insert(tag.toCaseFolded(), factory);
+      factories().insert(Dictionary::fold(tag), factory);
     else
-      factories().remove(tag.toCaseFolded());
+      factories().remove(Dictionary::fold(tag));
   } catch (const std::exception& e) {
     betaStuff::betaException(e, QStringLiteral("SerializableStuff.registerSerializableFactory"));
   }
@@ -161,7 +162,7 @@ void RegisterSerializableFactory(const QString& tag, serializableFactory* factor
 
 std::shared_ptr<Serializable> NewSerializableObject(const QString& tag) {
   try {
-    serializableFactory* factory = factories().value(tag.toCaseFolded());
+    serializableFactory* factory = factories().value(Dictionary::fold(tag));
     return factory ? factory->serializableFactoryNew(tag) : nullptr;
   } catch (const std::exception& e) {
     betaStuff::betaException(e, QStringLiteral("SerializableStuff.NewSerializableObject"));

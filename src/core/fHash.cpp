@@ -25,12 +25,13 @@ namespace {
 
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-// Reads the whole file `name` of the open folder `folder` and decodes it as UTF-8; false when it
-// cannot be opened or read. Plain system calls: this is the store's hot path, and a value file is
-// one short line that a single read takes whole. A read that returns less than it was asked for has
-// reached the end of a regular file (value files are replaced whole by rename, never grown in
-// place), which saves the second read that would only say so. O_NONBLOCK keeps a named pipe that
-// someone put in the folder from stopping the program; it changes nothing for regular files.
+// Reads the whole file `name` of the open folder `folder` (or the path `name` with AT_FDCWD) and
+// decodes it as UTF-8; false when it cannot be opened or read. Plain system calls: this is the
+// store's hot path, and a value file is one short line that a single read takes whole. A read
+// that returns less than it was asked for has reached the end of a regular file (value files are
+// replaced whole by rename, never grown in place), which saves the second read that would only
+// say so. O_NONBLOCK keeps a named pipe that someone put in the folder from stopping the program;
+// it changes nothing for regular files.
 bool readText(int folder, const char* name, QString& text) {
   const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -145,7 +146,10 @@ variant fHash::get(const QString& key) {
     const variant name = index_.lookup(key);
     if (name.isNil()) return {};
     QString text;
-    if (!readText(rootFd_, entryName(name.toString()).constData(), text)) return {};
+    const bool read = rootFd_ >= 0
+                          ? readText(rootFd_, entryName(name.toString()).constData(), text)
+                          : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
+    if (!read) return {};
     variant value;
     SerializableStuff::unserializeFromString(text, value, false);
     return value;

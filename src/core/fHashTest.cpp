@@ -260,6 +260,12 @@ TEST_F(fHashTest, aFailedWriteIsLoggedAndLeavesTheOldValue) {
   EXPECT_EQ(blocked.len(), 0);
   EXPECT_FALSE(blocked.trySet("k", int32_t(1)).isEmpty());
   EXPECT_FALSE(blocked.defined("k"));
+  EXPECT_TRUE(storeErrors().last().contains(QLatin1String("Could not store \"k\"")));
+  // Once the folder can be had, the same store writes and reads it.
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("outside-file"))));
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("outside-file/store"))));
+  EXPECT_EQ(blocked.trySet("k", int32_t(1)), QString());
+  EXPECT_EQ(blocked.get("K"), variant(int32_t(1)));
 }
 
 TEST_F(fHashTest, dumpListsFoldersWithIndentedSubFolders) {
