@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 
+// Leaks that belong to the libraries under Qt's fonts and bus (kept for the life of the process),
+// so that every way of running the tests reports only our own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\n";
+}
+
 int main(int argc, char** argv) {
   setenv("LC_ALL", "en_US.UTF-8", 1);
   setenv("TZ", "UTC", 1);
