@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -7,29 +6,16 @@
 #include <functional>
 
 #include "core/exceptions.h"
-#include "core/passwordCipher.h"
 #include "core/fileHash.h"
+#include "core/passwordCipher.h"
 #include "core/selfLoadFileHash.h"
+#include "core/testFiles.h"
 #include "core/testLog.h"
 
 namespace quillet {
 namespace {
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-int modeOf(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
+using namespace testFiles;
 
 // A store that runs `duringSave` each time a save opens its file, as something called back
 // while the file is written would, and counts the writes.
@@ -92,7 +78,7 @@ TEST_F(fileHashTest, emptyAndMissingFiles) {
 }
 
 TEST_F(fileHashTest, replacesTheFileWholeAndKeepsItPrivate) {
-  writeFile(path(), QByteArray(500, 'x'));
+  ASSERT_TRUE(writeFile(path(), QByteArray(500, 'x')));
   ::chmod(QFile::encodeName(path()).constData(), 0644);
   fileHash store(path());
   store.set("a", "b");
@@ -104,13 +90,14 @@ TEST_F(fileHashTest, replacesTheFileWholeAndKeepsItPrivate) {
 
 TEST_F(fileHashTest, aFailedSaveIsLoggedAndChangesNothing) {
   testLog log;
-  writeFile(path("notAFolder"), "x");
+  ASSERT_TRUE(writeFile(path("notAFolder"), "x"));
   fileHash store(path("notAFolder/settings"));
   store.set("a", "1");
   store.save();
   store.saveEncrypted();
   ASSERT_EQ(log.lines().size(), 2);
-  EXPECT_TRUE(log.lines()[0].startsWith("fileHash\tCould not save ")) << log.lines()[0].toStdString();
+  EXPECT_TRUE(log.lines()[0].startsWith("fileHash\tCould not save "))
+      << log.lines()[0].toStdString();
   store.set("a", "2");  // not left in the saving state
   EXPECT_EQ(store.get("a"), variant("2"));
   EXPECT_EQ(readFile(path("notAFolder")), QByteArray("x"));
@@ -244,7 +231,7 @@ TEST_F(fileHashTest, encipheredFormRoundTripsAndRefusesWhatItCannotOpen) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    writeFile(path("copy"), r.bytes);
+    ASSERT_TRUE(writeFile(path("copy"), r.bytes));
     fileHash copy(path("copy"));
     copy.storePassword = r.password;
     copy.set("before", "kept");
@@ -253,7 +240,8 @@ TEST_F(fileHashTest, encipheredFormRoundTripsAndRefusesWhatItCannotOpen) {
     EXPECT_EQ(copy.get("before"), variant("kept"));
   }
   EXPECT_EQ(log.lines().size(), 4);
-  EXPECT_TRUE(log.lines()[0].startsWith("fileHash\tCould not decipher ")) << log.lines()[0].toStdString();
+  EXPECT_TRUE(log.lines()[0].startsWith("fileHash\tCould not decipher "))
+      << log.lines()[0].toStdString();
 }
 
 TEST_F(fileHashTest, encipheredEmptyStoreIsStillEnciphered) {
@@ -287,7 +275,7 @@ TEST_F(fileHashTest, selfLoadingStoreWritesItsDefaultsOnceThenLoads) {
   EXPECT_EQ(made.defaultsMade, 1);
   EXPECT_EQ(readFile(path()), QByteArray("first\r\nbt\r\n"));
 
-  writeFile(path(), "first\r\nbf\r\n");
+  ASSERT_TRUE(writeFile(path(), "first\r\nbf\r\n"));
   countingSelfLoad opened(path());
   EXPECT_EQ(opened.defaultsMade, 0);
   EXPECT_EQ(opened.get("first"), variant(false));
