@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <memory>
 
 #include "core/appContext.h"
@@ -61,9 +62,6 @@ QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const 
   const double ky = device.logicalDpiY() / 72.0;
   const int32_t w = device.width();
   const double h = device.height();
-  const double blockHeight = h - kBodyShortening * ky;
-  if (w <= 0 || blockHeight <= 0) return {};
-
   const QFont font = headerFont(headerStyle);
   const QFontMetricsF metrics(font, &device);
   QString pageHeader;
@@ -77,6 +75,12 @@ QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const 
     hh = metrics.boundingRect(QRectF(0, 0, w, 1e9), Qt::TextWordWrap, pageHeader).height();
   }
 
+  // A block of h - 50 under a header taller than 10 points would run past the printable area
+  // and lose the page's last lines: the block ends at the bottom of the area at the latest.
+  const double bodyTop = hh + kBodyTop * ky;
+  const double blockHeight = h - std::max(kBodyShortening * ky, bodyTop);
+  if (w <= 0 || blockHeight <= 0) return {};
+
   body.documentLayout()->setPaintDevice(&device);
   body.setDocumentMargin(0);
   body.setPageSize(QSizeF(w, blockHeight));
@@ -86,15 +90,15 @@ QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const 
   for (int32_t page = 1; page <= count; ++page) {
     printedPage p;
     if (!header.isEmpty()) {
-      p.header = replaceFirst(pageHeader, QStringLiteral("$3"),
-                              stringUtilities::integerToString(page));
+      p.header =
+          replaceFirst(pageHeader, QStringLiteral("$3"), stringUtilities::integerToString(page));
       const int32_t width = static_cast<int32_t>(metrics.horizontalAdvance(p.header));
       int32_t x = 0;
       if (alignment == alignRight) x = w - width;
       if (alignment == alignCentre) x = static_cast<int32_t>(w / 2.0 - width / 2.0);
       p.headerAt = QPointF(x - kHeaderShift * kx, hh + kHeaderBaseline * ky);
     }
-    p.bodyTop = hh + kBodyTop * ky;
+    p.bodyTop = bodyTop;
     p.blockTop = (page - 1) * blockHeight;
     p.blockHeight = blockHeight;
     pages.append(p);
@@ -105,24 +109,30 @@ QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const 
 int32_t printPages(const QTextDocument& body, QPagedPaintDevice& device, const QString& header,
                    const TextAttributes* headerStyle, int32_t alignment, const QDateTime& when,
                    const QColor& textColor) {
+  return printPages(body, device, [&device] { return device.newPage(); }, header, headerStyle,
+                    alignment, when, textColor);
+}
+
+int32_t printPages(const QTextDocument& body, QPaintDevice& device,
+                   const std::function<bool()>& newPage, const QString& header,
+                   const TextAttributes* headerStyle, int32_t alignment, const QDateTime& when,
+                   const QColor& textColor) {
   const std::unique_ptr<QTextDocument> copy(body.clone());
   copy->setDefaultFont(body.defaultFont());
-  const QList<printedPage> pages =
-      layoutPages(*copy, device, header, headerStyle, alignment, when);
+  const QList<printedPage> pages = layoutPages(*copy, device, header, headerStyle, alignment, when);
   if (pages.isEmpty()) return 0;
   QPainter painter(&device);
   if (!painter.isActive()) return 0;
 
   const QFont font = headerFont(headerStyle);
-  const QColor headerColor =
-      headerStyle ? QColor(headerStyle->theColor.r, headerStyle->theColor.g,
-                           headerStyle->theColor.b)
-                  : QColor(Qt::black);
+  const QColor headerColor = headerStyle ? QColor(headerStyle->theColor.r, headerStyle->theColor.g,
+                                                  headerStyle->theColor.b)
+                                         : QColor(Qt::black);
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette.setColor(QPalette::Text, textColor);
   for (qsizetype i = 0; i < pages.size(); ++i) {
     const printedPage& page = pages[i];
-    if (i > 0 && !device.newPage()) return static_cast<int32_t>(i);
+    if (i > 0 && !newPage()) return static_cast<int32_t>(i);
     if (!page.header.isEmpty()) {
       painter.setFont(font);
       painter.setPen(headerColor);
@@ -202,8 +212,8 @@ QPageLayout pageLayoutFromText(const QString& text) {
     size = QPageSize(static_cast<QPageSize::PageSizeId>(id));
   }
   if (!size.isValid()) return QPageLayout();
-  const auto orientation = stringUtilities::val(parts[4]) == 1 ? QPageLayout::Landscape
-                                                               : QPageLayout::Portrait;
+  const auto orientation =
+      stringUtilities::val(parts[4]) == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
   const QMarginsF margins(std::max(points(parts[5]), 0.0), std::max(points(parts[6]), 0.0),
                           std::max(points(parts[7]), 0.0), std::max(points(parts[8]), 0.0));
   QPageLayout layout(size, orientation, QMarginsF(), QPageLayout::Point);

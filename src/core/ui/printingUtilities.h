@@ -4,8 +4,8 @@
 //
 // Page geometry is in points (1/72 inch) carried over to the printer's resolution: the header's
 // baseline lies hh + 15 down and it is drawn 20 left of its aligned place; each page's block of
-// the body starts hh + 40 down and is h - 50 high, where w and h are the printable width and
-// height and hh the height of the header (0 without one). The header's placeholders "$1" (long
+// the body starts hh + 40 down and is h - 50 high, but never reaches past h; w and h are the
+// printable width and height and hh the height of the header (0 without one). The header's placeholders "$1" (long
 // date) and "$2" (long time) are replaced once, at the moment the print dialog is accepted, "$3"
 // by the page number on each page; each only at its first occurrence.
 #include <QDateTime>
@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "core/TextAttributes.h"
 
@@ -46,10 +47,10 @@ QPageLayout pageLayoutFromText(const QString& text);
 
 // One printed page as laid out, in the device's units.
 struct printedPage {
-  QString header;     // empty without a header
-  QPointF headerAt;   // the left end of the header's baseline
-  double bodyTop;     // where the page's block of the body starts
-  double blockTop;    // the top of that block within the laid-out body
+  QString header;    // empty without a header
+  QPointF headerAt;  // the left end of the header's baseline
+  double bodyTop;    // where the page's block of the body starts
+  double blockTop;   // the top of that block within the laid-out body
   double blockHeight;
 };
 
@@ -63,6 +64,11 @@ QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const 
 // Prints a copy of `body` on `device` as layoutPages lays it out; `textColor` is the colour of
 // text that has none of its own. Returns the number of pages printed.
 int32_t printPages(const QTextDocument& body, QPagedPaintDevice& device, const QString& header,
+                   const TextAttributes* headerStyle, int32_t alignment, const QDateTime& when,
+                   const QColor& textColor);
+// The same on any device, starting each page after the first with `newPage` (false stops).
+int32_t printPages(const QTextDocument& body, QPaintDevice& device,
+                   const std::function<bool()>& newPage, const QString& header,
                    const TextAttributes* headerStyle, int32_t alignment, const QDateTime& when,
                    const QColor& textColor);
 

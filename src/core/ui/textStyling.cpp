@@ -27,8 +27,8 @@ color fromQColor(const QColor& q) {
 }
 
 look lookOf(const QFont& font, const QColor& textColor) {
-  return {font.family(),    font.pointSizeF(), fromQColor(textColor),
-          font.bold(),      font.italic(),     font.underline()};
+  return {font.family(), font.pointSizeF(), fromQColor(textColor),
+          font.bold(),   font.italic(),     font.underline()};
 }
 
 // What the text of a field looks like where nothing of its own is set.
@@ -40,8 +40,8 @@ struct fieldDefaults {
       : font(field.document()->defaultFont()), textColor(field.palette().color(QPalette::Text)) {}
 
   look of(const QTextCharFormat& format) const {
-    const QColor c = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
-                                                                      : textColor;
+    const QColor c =
+        format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : textColor;
     return lookOf(format.font().resolve(font), c);
   }
 };
@@ -128,7 +128,8 @@ bool rangeMatches(const TextAttributes& style, const QTextDocument& doc, const f
 
 void applyToRange(const TextAttributes& style, QTextEdit& field, int32_t from, int32_t to) {
   QTextDocument& doc = *field.document();
-  const QTextCharFormat format = formatFor(style.changeFor(lookOfRange(doc, fieldDefaults(field), from, to)));
+  const QTextCharFormat format =
+      formatFor(style.changeFor(lookOfRange(doc, fieldDefaults(field), from, to)));
   QTextCursor cursor(&doc);
   cursor.setPosition(from);
   cursor.setPosition(to, QTextCursor::KeepAnchor);
@@ -170,11 +171,10 @@ void setEditFieldStyle(const TextAttributes& style, QTextEdit& field) {
 
 void setEditFieldSelectionStyle(const TextAttributes& style, QTextEdit& field) {
   const QTextCursor selection = field.textCursor();
-  const look current =
-      selection.hasSelection()
-          ? lookOfRange(*field.document(), fieldDefaults(field), selection.selectionStart(),
-                        selection.selectionEnd())
-          : fieldDefaults(field).of(field.currentCharFormat());
+  const look current = selection.hasSelection()
+                           ? lookOfRange(*field.document(), fieldDefaults(field),
+                                         selection.selectionStart(), selection.selectionEnd())
+                           : fieldDefaults(field).of(field.currentCharFormat());
   field.mergeCurrentCharFormat(formatFor(style.changeFor(current)));
 }
 
@@ -202,8 +202,8 @@ bool isSelectionThisStyle(const TextAttributes& style, const QTextEdit& field) {
                       selection.selectionEnd());
 }
 
-void findStyle(const TextAttributes& style, const QTextEdit& field, int32_t& start,
-               int32_t& length, int32_t from) {
+void findStyle(const TextAttributes& style, const QTextEdit& field, int32_t& start, int32_t& length,
+               int32_t from) {
   const QTextDocument& doc = *field.document();
   const int32_t textEnd = textLength(doc);
   const fieldDefaults defaults(field);

@@ -44,8 +44,8 @@ bool isSelectionThisStyle(const TextAttributes& style, const QTextEdit& field);
 // The first run of `style` that starts at `from` or later: `start` its first position and
 // `length` its number of characters. With no such run (`from` at or past the end, an empty
 // text), `start` becomes the text's length and `length` is left as it was.
-void findStyle(const TextAttributes& style, const QTextEdit& field, int32_t& start,
-               int32_t& length, int32_t from);
+void findStyle(const TextAttributes& style, const QTextEdit& field, int32_t& start, int32_t& length,
+               int32_t from);
 
 // Puts `style` (by its flags) on every run of `oldStyle` in the field, as one undo step. Each
 // search starts after the run just restyled, so the walk ends even when `style` still matches
