@@ -109,8 +109,9 @@ QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const 
 int32_t printPages(const QTextDocument& body, QPagedPaintDevice& device, const QString& header,
                    const TextAttributes* headerStyle, int32_t alignment, const QDateTime& when,
                    const QColor& textColor) {
-  return printPages(body, device, [&device] { return device.newPage(); }, header, headerStyle,
-                    alignment, when, textColor);
+  return printPages(
+      body, device, [&device] { return device.newPage(); }, header, headerStyle, alignment, when,
+      textColor);
 }
 
 int32_t printPages(const QTextDocument& body, QPaintDevice& device,

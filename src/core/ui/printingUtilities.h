@@ -5,9 +5,9 @@
 // Page geometry is in points (1/72 inch) carried over to the printer's resolution: the header's
 // baseline lies hh + 15 down and it is drawn 20 left of its aligned place; each page's block of
 // the body starts hh + 40 down and is h - 50 high, but never reaches past h; w and h are the
-// printable width and height and hh the height of the header (0 without one). The header's placeholders "$1" (long
-// date) and "$2" (long time) are replaced once, at the moment the print dialog is accepted, "$3"
-// by the page number on each page; each only at its first occurrence.
+// printable width and height and hh the height of the header (0 without one). The header's
+// placeholders "$1" (long date) and "$2" (long time) are replaced once, at the moment the print
+// dialog is accepted, "$3" by the page number on each page; each only at its first occurrence.
 #include <QDateTime>
 #include <QList>
 #include <QPageLayout>
@@ -47,11 +47,11 @@ QPageLayout pageLayoutFromText(const QString& text);
 
 // One printed page as laid out, in the device's units.
 struct printedPage {
-  QString header;    // empty without a header
-  QPointF headerAt;  // the left end of the header's baseline
-  double bodyTop;    // where the page's block of the body starts
-  double blockTop;   // the top of that block within the laid-out body
-  double blockHeight;
+  QString header;       // empty without a header
+  QPointF headerAt;     // the left end of the header's baseline
+  double bodyTop = 0;   // where the page's block of the body starts
+  double blockTop = 0;  // the top of that block within the laid-out body
+  double blockHeight = 0;
 };
 
 // Lays `body` out for `device` (its paint device, page size and margin are set here: pass a

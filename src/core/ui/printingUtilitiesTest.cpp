@@ -1,5 +1,3 @@
-#include "core/ui/printingUtilities.h"
-
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -10,8 +8,9 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include "core/ui/printingUtilities.h"
+#include "core/ui/testWidgetApplication.h"
 #include "core/ui/textStyling.h"
-#include "core/ui/uiTestApp.h"
 
 namespace quillet::printingUtilities {
 namespace {
@@ -34,7 +33,7 @@ QString lines(int count) {
 
 class printingUtilitiesTest : public testing::Test {
  protected:
-  QApplication& app = uiTestApp();
+  QApplication& app = testWidgetApplication();
   QImage page = pointPage();
   const QDateTime when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
   TextAttributes headerStyle{"DejaVu Sans", 9};
@@ -67,8 +66,9 @@ TEST_F(printingUtilitiesTest, HeaderCarriesOneMomentAndEachPagesNumber) {
   const QString stamp = locale.toString(when.date(), QLocale::LongFormat) + " " +
                         locale.toString(when.time(), QLocale::LongFormat);
   const QFontMetricsF metrics(textStyling::styleFont(headerStyle), &page);
-  const double hh = metrics.boundingRect(QRectF(0, 0, 600, 1e9), Qt::TextWordWrap,
-                                         "Printed for Ann on " + stamp + ",  Page: $3")
+  const double hh = metrics
+                        .boundingRect(QRectF(0, 0, 600, 1e9), Qt::TextWordWrap,
+                                      "Printed for Ann on " + stamp + ",  Page: $3")
                         .height();
   ASSERT_GT(hh, 0);
   for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -93,10 +93,13 @@ TEST_F(printingUtilitiesTest, PlaceholdersAreReplacedOnceAndAlignmentPlacesTheHe
   struct Case {
     int32_t alignment;
     double x;
-  } const cases[] = {{0, -20}, {7, -20}, {alignRight, 600 - width - 20},
+  } const cases[] = {{0, -20},
+                     {7, -20},
+                     {alignRight, 600 - width - 20},
                      {alignCentre, static_cast<int>(300 - width / 2) - 20.0}};
   for (const Case& c : cases) {
-    const QList<printedPage> pages = layoutPages(body, page, header, &headerStyle, c.alignment, when);
+    const QList<printedPage> pages =
+        layoutPages(body, page, header, &headerStyle, c.alignment, when);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].header, expected);
     EXPECT_EQ(pages[0].headerAt.x(), c.x) << c.alignment;
@@ -118,8 +121,7 @@ TEST_F(printingUtilitiesTest, PrintsEveryPageOnAPagedDevice) {
   {
     QPdfWriter writer(&out);
     writer.setResolution(72);
-    printed = printPages(body, writer, kCallersHeader, &headerStyle, alignRight, when,
-                         Qt::black);
+    printed = printPages(body, writer, kCallersHeader, &headerStyle, alignRight, when, Qt::black);
   }
   QTextDocument copy(lines(200));
   QBuffer unused;

@@ -1,5 +1,3 @@
-#include "core/ui/textStyling.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,7 +6,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "core/ui/uiTestApp.h"
+#include "core/ui/testWidgetApplication.h"
+#include "core/ui/textStyling.h"
 
 namespace quillet::textStyling {
 namespace {
@@ -72,7 +71,7 @@ class textStylingTest : public testing::Test {
     return map;
   }
 
-  QApplication& app = uiTestApp();  // before any widget
+  QApplication& app = testWidgetApplication();  // before any widget
   QTextEdit field;
 };
 
@@ -217,15 +216,12 @@ TEST_F(textStylingTest, FindStyleFindsRunsAndLeavesTheSelection) {
     int boldFrom, boldTo, from;
     int start, length;  // length 99: left as it was
   } const cases[] = {
-      {"aaBBBcc", 2, 5, 0, 2, 3},
-      {"aaBBBcc", 2, 5, 3, 3, 2},   // a search may start inside a run
-      {"aaBBBcc", 2, 5, 5, 7, 99},  // none after: the text's length
-      {"aaBBBcc", 2, 5, 7, 7, 99},
-      {"aaBBBcc", 2, 5, 70, 7, 99},
-      {"aaBBB", 2, 5, 0, 2, 3},     // a run that reaches the end
-      {"BBBBc", 0, 4, 0, 0, 4},     // all but the last character
-      {"", 0, 0, 0, 0, 99},
-      {"ab\ncd", 0, 5, 0, 0, 5},    // across a paragraph break
+      {"aaBBBcc", 2, 5, 0, 2, 3},  {"aaBBBcc", 2, 5, 3, 3, 2},  // a search may start inside a run
+      {"aaBBBcc", 2, 5, 5, 7, 99},                              // none after: the text's length
+      {"aaBBBcc", 2, 5, 7, 7, 99}, {"aaBBBcc", 2, 5, 70, 7, 99},
+      {"aaBBB", 2, 5, 0, 2, 3},                                // a run that reaches the end
+      {"BBBBc", 0, 4, 0, 0, 4},                                // all but the last character
+      {"", 0, 0, 0, 0, 99},        {"ab\ncd", 0, 5, 0, 0, 5},  // across a paragraph break
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " from " << c.from);
@@ -295,8 +291,7 @@ TEST_F(textStylingTest, LinksTakeTheLinkStyleAndTheirPlacesAreKept) {
   const int32_t web = text.indexOf("www"), mail = text.indexOf("ann@");
   const int32_t webLength = QString("www.example.com").size();
   const int32_t mailLength = QString("ann@example.org").size();
-  EXPECT_EQ(positions, (QList<int32_t>{42, web, web + webLength + 1, mail,
-                                       mail + mailLength + 1}));
+  EXPECT_EQ(positions, (QList<int32_t>{42, web, web + webLength + 1, mail, mail + mailLength + 1}));
   for (int i = 0; i < text.size(); ++i) {
     const bool inLink = (i >= web && i < web + webLength) || (i >= mail && i < mail + mailLength);
     EXPECT_EQ(fontAt(i).underline(), inLink) << i;
