@@ -16,7 +16,8 @@ alertPresenter& presenter() {
 
 // Shows the request, or logs it when no presenter can; 0 (no button) in that case.
 int present(const alertRequest& request) {
-  if (const alertPresenter& show = presenter()) return show(request);
+  // A copy, so that a presenter may replace itself while it shows.
+  if (const alertPresenter show = presenter()) return show(request);
   if (auto* l = theApp().theLog) {
     QString text = request.message;
     if (!request.explanation.isEmpty()) text += QStringLiteral("  ") + request.explanation;
