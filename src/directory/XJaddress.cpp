@@ -5,7 +5,8 @@
 namespace quillet {
 
 std::shared_ptr<endpoint> XJaddress::makeEndpoint(endpointClient*, int32_t, int32_t) {
-  assertionStuff::assertTrue(false, QStringLiteral("makeEndpoint in XJaddress must be subclassed!"));
+  assertionStuff::assertTrue(false,
+                             QStringLiteral("makeEndpoint in XJaddress must be subclassed!"));
   return nullptr;
 }
 

@@ -36,9 +36,8 @@ namespace quillet {
 
 class XJdestination : public Serializable {
  public:
-  XJdestination(const QString& name = {}, const QString& platform = {},
-                const QString& version = {}, const QString& flags = {},
-                double lastTimeSeenByAnyone = 0);
+  XJdestination(const QString& name = {}, const QString& platform = {}, const QString& version = {},
+                const QString& flags = {}, double lastTimeSeenByAnyone = 0);
   // A deep copy: the copy always has a data dictionary of its own (empty when `other` had none)
   // and shares nothing with `other`. `index` is not copied.
   XJdestination(const XJdestination& other);

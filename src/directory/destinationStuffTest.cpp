@@ -8,9 +8,9 @@ namespace {
 using namespace destinationStuff;
 
 TEST(destinationStuff, userColourComesFromTheNameAlone) {
-  EXPECT_EQ(XJNuserColorPickRandom(u""), (color{0, 190, 63}));  // entry 19
-  EXPECT_EQ(XJNuserColorPickRandom(u"a"), (color{190, 0, 63}));  // entry 17
-  EXPECT_EQ(XJNuserColorPickRandom(u"abc"), (color{190, 63, 0}));  // entry 16
+  EXPECT_EQ(XJNuserColorPickRandom(u""), (color{0, 190, 63}));            // entry 19
+  EXPECT_EQ(XJNuserColorPickRandom(u"a"), (color{190, 0, 63}));           // entry 17
+  EXPECT_EQ(XJNuserColorPickRandom(u"abc"), (color{190, 63, 0}));         // entry 16
   EXPECT_NE(XJNuserColorPickRandom(u"A"), XJNuserColorPickRandom(u"a"));  // codes, not folded
   EXPECT_EQ(userColorTable()[9], userColorTable()[11]);
   EXPECT_EQ(userColorTable()[10], userColorTable()[13]);
