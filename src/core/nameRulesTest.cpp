@@ -25,7 +25,8 @@ TEST(nameRules, userNamesFollowTheSystemsRule) {
       {"Zo\u00eb", false},  // letters outside ASCII are refused, not folded
       {QString(1, QChar(0)), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(nameRules::isValidUserName(c.name), c.valid) << c.name.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(nameRules::isValidUserName(c.name), c.valid) << c.name.toStdString();
 }
 
 TEST(nameRules, peerFieldsLoseControlCharactersAndAreCut) {

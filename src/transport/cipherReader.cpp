@@ -37,7 +37,7 @@ cipherReader::event cipherReader::next() {
   }
   if (state == phase::opener) {
     QString error;
-    const int32_t length = cipherFraming::getCrypter(buffer.mid(pos), node, theCrypter, error);
+    const int32_t length = cipherFraming::getCrypter(buffer, node, theCrypter, error);
     if (length == 0) return {};
     if (!theCrypter) return refuse(error);
     pos += length;
@@ -71,7 +71,9 @@ cipherReader::event cipherReader::next() {
       blockLength = length;
     }
     if (available() < blockLength) return {};
-    std::optional<QByteArray> plain = theCrypter->decryptBlock(buffer.mid(pos, blockLength));
+    // Deciphered in place: a bundle moves through here block after block.
+    std::optional<QByteArray> plain =
+        theCrypter->decryptBlock(QByteArray::fromRawData(buffer.constData() + pos, blockLength));
     if (!plain) return refuse(cipherFraming::badBlock);
     pos += blockLength;
     blockLength = -1;
