@@ -1,2 +1,0 @@
-// The transport library; its classes live beside this file.
-namespace quillet {}
