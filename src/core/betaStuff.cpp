@@ -1,7 +1,87 @@
 #include "core/betaStuff.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/appContext.h"
+#include "core/exceptions.h"
+#include "core/logger.h"
+
 namespace quillet::betaStuff {
 
-void betaException(const std::exception&, const QString&) {}
+namespace {
+
+template <class Kind>
+bool is(const std::exception& e) {
+  return dynamic_cast<const Kind*>(&e) != nullptr;
+}
+
+// The first test that holds names the kind, so the order matters for an exception that derives
+// from more than one of these.
+QString kindOf(const std::exception& e) {
+  if (is<TypeMismatchException>(e)) return QStringLiteral("TypeMismatchException");
+  if (is<NilObjectException>(e)) return QStringLiteral("NilObjectException");
+  if (is<IllegalCastException>(e)) return QStringLiteral("IllegalCastException");
+  if (is<RegExException>(e)) return QStringLiteral("RegExException");
+  if (is<OutOfBoundsException>(e)) return QStringLiteral("OutOfBoundsException");
+  if (is<KeyNotFoundException>(e)) return QStringLiteral("KeyNotFoundException");
+  if (is<StackOverflowException>(e)) return QStringLiteral("StackOverflowException");
+  return QStringLiteral("unknownExceptionType");
+}
+
+void writeToStderr(const QString& message) {
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+void endProgram() {
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(
+        app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  } else {
+    std::exit(1);
+  }
+}
+
+bool reporting = false;
+
+}  // namespace
+
+betaHooks defaultHooks() { return betaHooks{writeToStderr, endProgram}; }
+
+betaHooks& hooks() {
+  static betaHooks current = defaultHooks();
+  return current;
+}
+
+void betaException(const std::exception& exception, const QString& place) {
+  if (is<EndException>(exception) || is<ThreadEndException>(exception)) return;
+  const betaHooks& h = hooks();
+  if (reporting) {
+    // Something inside the report failed and was reported again: the first report goes on,
+    // and the program ends all the same.
+    if (h.quit) h.quit();
+    return;
+  }
+  reporting = true;
+  struct resetOnExit {
+    ~resetOnExit() { reporting = false; }
+  } reset;
+  const QString message =
+      kindOf(exception) + QStringLiteral(" in ") + place + QStringLiteral(":  ");
+  // Each step is tried on its own: the program must still end when one of them fails.
+  try {
+    logger* log = theApp().theLog;
+    if (log && !log->isLogging()) log->log(1, QStringLiteral("betaException"), message);
+  } catch (...) {
+  }
+  try {
+    if (!theApp().quitting && h.showMessage) h.showMessage(message);
+  } catch (...) {
+  }
+  if (h.quit) h.quit();
+}
 
 }  // namespace quillet::betaStuff

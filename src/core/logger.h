@@ -1,24 +1,60 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
+#include <functional>
+
+#include "core/logView.h"
 
 namespace quillet {
 
-// The log window's text field, as the logger sees it.
-class logView {
- public:
-  virtual ~logView() = default;
-  virtual QString text() const = 0;
-  virtual void setText(const QString& text) = 0;
-};
-
-// The one log of the system.
+// The one log of the system. The application makes it early at start-up, then sets its fields:
+// `logLevel` from the setting "logLevel", `file` to "log" in the data folder and, once the log
+// window exists, `myEditField` to that window's field. Everything runs on the event-loop thread.
+//
+// An entry becomes one line: the date (short form), TAB, the time (long form), TAB, the
+// category and a TAB when there is a category, then the text, unchanged. Lines whose level is
+// at most `logLevel` go to the view (each followed by CR; the view keeps its last 31,000
+// characters once it passes 32,000) and to the file (each followed by CR LF; the file keeps its
+// last 45,000 characters once it passes 50,000). Level 8 also goes to the system's debugging
+// log, whatever `logLevel` says.
 class logger {
  public:
-  int logLevel = 4;
+  int logLevel = 4;                // the highest level written to the view and the file
   logView* myEditField = nullptr;  // not owned; null while there is no log window
   QString file;                    // path of the log file; empty means no file
 
+  // The current date and time; tests replace it to get fixed lines.
+  std::function<QDateTime()> currentDateTime = [] { return QDateTime::currentDateTime(); };
+
+  // Writes one entry. Never fails towards its caller: an unexpected error inside goes to the
+  // exception reporter with the place "logger.log". A file that cannot be read or rewritten is
+  // left as it is for this entry.
   void log(int level, const QString& category, const QString& text);
+
+  // True while `log` runs; the exception reporter does not log through a logger that is busy,
+  // so an error that recurs inside `log` cannot loop.
+  bool isLogging() const { return depth > 0; }
+
+  // Text that came from a peer, made fit for a log line: control characters (C0, DEL, C1 and
+  // the Unicode line and paragraph separators) are escaped as \t, \r, \n or \xHH / \uHHHH, and
+  // the result is cut to at most 200 characters, the last of them "…" when something was cut.
+  // `log` itself writes its text unchanged; callers that log peer data pass it through here.
+  static QString peerText(const QString& text);
+
+  // The limits of the view and the file, in characters (code points).
+  static constexpr qsizetype viewLimit = 32000;
+  static constexpr qsizetype viewKeep = 31000;
+  static constexpr qsizetype fileLimit = 50000;
+  static constexpr qsizetype fileKeep = 45000;
+  static constexpr qsizetype peerTextLimit = 200;
+  static constexpr int debugLogLevel = 8;
+
+ private:
+  QString makeLine(const QString& category, const QString& text) const;
+  void writeToView(const QString& line);
+  void writeToFile(const QString& line);
+
+  int depth = 0;
 };
 
 }  // namespace quillet

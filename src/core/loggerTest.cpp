@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
+#include "core/logger.h"
+
+namespace quillet {
+namespace {
+
+// The lines below are pinned to en_US and UTC. The test properties mean to set both, but the
+// discovered tests of this CMake get only the first variable of their ENVIRONMENT list, so the
+// program pins them itself, before anything asks Qt for the system locale or zone.
+const bool pinned = [] {
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  return true;
+}();
+
+// The fixed moment of every line below, and how en_US writes it in UTC.
+const QDateTime moment(QDate(2006, 1, 2), QTime(15, 4, 5));
+const QString stamp = QStringLiteral("1/2/06\t3:04:05 PM UTC\t");
+
+class fakeView : public logView {
+ public:
+  QString content;
+  QString text() const override { return content; }
+  void setText(const QString& t) override { content = t; }
+};
+
+class throwingView : public fakeView {
+ public:
+  void append(const QString&) override { throw NilObjectException("view"); }
+};
+
+QStringList debugLines;
+void captureDebug(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (QByteArray(context.category) == "quillet.log") debugLines << message;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The last `n` code points of `s`, counted the slow and obvious way.
+QString lastCodePoints(const QString& s, qsizetype n) {
+  const QList<uint> all = s.toUcs4();
+  const auto from = all.size() > n ? all.size() - n : 0;
+  const QList<uint> tail = all.mid(from);
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.data()), tail.size());
+}
+
+// Text of `n` characters mixing 1-, 2-, 3- and 4-byte UTF-8 characters (the last one a
+// surrogate pair in UTF-16), so that bytes, UTF-16 units and characters all differ.
+QString mixedText(qsizetype n) {
+  const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("\u20ac"),
+                            QString::fromUcs4(U"\U0001F600", 1)};
+  QString s;
+  for (qsizetype i = 0; i < n; ++i) s += pieces[i % 4];
+  return s;
+}
+
+class loggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QLocale::system().name() != QLatin1String("en_US") ||
+        moment.timeZoneAbbreviation() != QLatin1String("UTC")) {
+      GTEST_SKIP() << "needs LC_ALL=en_US.UTF-8 and TZ=UTC, as ctest sets them; have "
+                   << QLocale::system().name().toStdString() << " "
+                   << moment.timeZoneAbbreviation().toStdString();
+    }
+    ASSERT_TRUE(dir.isValid());
+    path = dir.filePath(QStringLiteral("log"));
+    log.currentDateTime = [] { return moment; };
+    log.file = path;
+    log.myEditField = &view;
+    debugLines.clear();
+    previousHandler = qInstallMessageHandler(captureDebug);
+  }
+  void TearDown() override { qInstallMessageHandler(previousHandler); }
+
+  QTemporaryDir dir;
+  QString path;
+  fakeView view;
+  logger log;
+  QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(loggerTest, lineIsDateTimeCategoryTextWithCrInViewAndCrLfInFile) {
+  log.log(4, QString(), QStringLiteral("no category"));
+  log.log(4, QStringLiteral("net"), QStringLiteral("tab\there\nand a line end"));
+  const QString first = stamp + QStringLiteral("no category");
+  const QString second = stamp + QStringLiteral("net\ttab\there\nand a line end");
+  EXPECT_EQ(view.content, first + '\r' + second + '\r');
+  EXPECT_EQ(readAll(path),
+            (first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n")).toUtf8());
+  EXPECT_EQ(QFile(path).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(loggerTest, levelDecidesWhereAnEntryGoes) {
+  struct row {
+    int level, logLevel;
+    bool written, debug;
+  };
+  const row rows[] = {
+      {5, 4, false, false}, {5, 6, true, false}, {4, 4, true, false}, {1, 0, false, false},
+      {8, 0, false, true},  {8, 8, true, true},  {8, 9, true, true},  {9, 8, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "level " << r.level << " logLevel " << r.logLevel);
+    view.content.clear();
+    QFile::remove(path);
+    debugLines.clear();
+    log.logLevel = r.logLevel;
+    log.log(r.level, QStringLiteral("c"), QStringLiteral("t"));
+    const QString line = stamp + QStringLiteral("c\tt");
+    EXPECT_EQ(view.content, r.written ? line + '\r' : QString());
+    EXPECT_EQ(QFile::exists(path), r.written);
+    EXPECT_EQ(debugLines, r.debug ? QStringList{line} : QStringList{});
+  }
+}
+
+TEST_F(loggerTest, fileIsWrittenWithoutAViewAndViewWithoutAFile) {
+  log.myEditField = nullptr;
+  log.log(4, QString(), QStringLiteral("no window yet"));
+  EXPECT_EQ(readAll(path), (stamp + QStringLiteral("no window yet\r\n")).toUtf8());
+
+  log.myEditField = &view;
+  log.file.clear();
+  log.log(4, QString(), QStringLiteral("no file"));
+  EXPECT_EQ(view.content, stamp + QStringLiteral("no file\r"));
+  EXPECT_EQ(readAll(path), (stamp + QStringLiteral("no window yet\r\n")).toUtf8());
+}
+
+TEST_F(loggerTest, fileIsCutToItsLast45000CharactersOncePast50000) {
+  const QByteArray line = (stamp + QStringLiteral("new")).toUtf8() + "\r\n";
+  // Characters, not bytes or UTF-16 units, decide; a file far beyond the limit is cut alike.
+  for (qsizetype characters : {qsizetype(50000), qsizetype(50001), qsizetype(300000)}) {
+    SCOPED_TRACE(characters);
+    const QString old = mixedText(characters);
+    writeAll(path, old.toUtf8());
+    log.log(4, QString(), QStringLiteral("new"));
+    const QString kept = characters > 50000 ? lastCodePoints(old, 45000) : old;
+    EXPECT_EQ(readAll(path), kept.toUtf8() + line);
+  }
+}
+
+TEST_F(loggerTest, viewIsCutToItsLast31000CharactersOncePast32000) {
+  for (qsizetype characters : {qsizetype(32000), qsizetype(32001)}) {
+    SCOPED_TRACE(characters);
+    view.content = mixedText(characters);
+    const QString kept = characters > 32000 ? lastCodePoints(view.content, 31000) : view.content;
+    log.log(4, QString(), QStringLiteral("new"));
+    EXPECT_EQ(view.content, kept + stamp + QStringLiteral("new\r"));
+  }
+}
+
+// Without CAP_DAC_OVERRIDE even root is held to a file's mode bits; the effective set is
+// lowered for the scope and raised again from the permitted set.
+class withoutFileOverride {
+ public:
+  withoutFileOverride() {
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    syscall(SYS_capget, &header, saved);
+    __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    syscall(SYS_capset, &header, lowered);
+  }
+  ~withoutFileOverride() { syscall(SYS_capset, &header, saved); }
+
+ private:
+  __user_cap_header_struct header{};
+  __user_cap_data_struct saved[2]{};
+};
+
+TEST_F(loggerTest, unreadableFileIsLeftAloneAndUnwritableOneDoesNotStopTheView) {
+  writeAll(path, "earlier log\r\n");
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+  {
+    withoutFileOverride lowered;
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "cannot make an unreadable file here";
+    log.log(4, QString(), QStringLiteral("new"));
+  }
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(readAll(path), QByteArray("earlier log\r\n"));
+  EXPECT_EQ(view.content, stamp + QStringLiteral("new\r"));
+
+  log.file = dir.filePath(QStringLiteral("missing folder/log"));
+  log.log(4, QString(), QStringLiteral("again"));
+  EXPECT_EQ(view.content, stamp + QStringLiteral("new\r") + stamp + QStringLiteral("again\r"));
+}
+
+TEST_F(loggerTest, failureInsideLogIsReportedOnceWithoutLooping) {
+  throwingView broken;
+  log.myEditField = &broken;
+  QStringList shown;
+  int quits = 0;
+  const betaStuff::betaHooks saved = betaStuff::hooks();
+  betaStuff::hooks() = {[&](const QString& m) { shown << m; }, [&] { ++quits; }};
+  theApp().theLog = &log;
+
+  log.log(4, QString(), QStringLiteral("entry"));
+
+  theApp().theLog = nullptr;
+  betaStuff::hooks() = saved;
+  EXPECT_EQ(shown, QStringList{QStringLiteral("NilObjectException in logger.log:  ")});
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(log.isLogging());
+  // The entry reached the file before the view failed; the report itself is not logged
+  // through the logger that failed.
+  EXPECT_EQ(readAll(path), (stamp + QStringLiteral("entry\r\n")).toUtf8());
+}
+
+TEST(loggerPeerText, escapesControlsAndCutsTo200Characters) {
+  const QString smile = QString::fromUcs4(U"\U0001F600", 1);
+  struct row {
+    QString in, out;
+  };
+  const row rows[] = {
+      {QStringLiteral("plain text"), QStringLiteral("plain text")},
+      {QStringLiteral("a\tb\r\nc\x1b[0m\x7f"), QStringLiteral("a\\tb\\r\\nc\\x1B[0m\\x7F")},
+      {QStringLiteral("\u0085|\u2028|\u2029"), QStringLiteral("\\x85|\\u2028|\\u2029")},
+      {QString(QChar(0xD800)) + 'x', QStringLiteral("\\uD800x")},
+      {QString(200, 'x'), QString(200, 'x')},
+      {QString(201, 'x'), QString(199, 'x') + QChar(0x2026)},
+      // A surrogate pair is one character; an escape is never split by the cut.
+      {smile.repeated(200), smile.repeated(200)},
+      {smile.repeated(201), smile.repeated(199) + QChar(0x2026)},
+      {QString(192, 'x') + QStringLiteral("\x01\x02"),
+       QString(192, 'x') + QStringLiteral("\\x01\\x02")},
+      {QString(193, 'x') + QStringLiteral("\x01\x02"),
+       QString(193, 'x') + QStringLiteral("\\x01") + QChar(0x2026)},
+      {QString(1 << 20, '\n'), QStringLiteral("\\n").repeated(99) + QChar(0x2026)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.in.left(40).toStdString());
+    EXPECT_EQ(logger::peerText(r.in), r.out);
+  }
+}
+
+}  // namespace
+}  // namespace quillet
