@@ -1,0 +1,2 @@
+// The directory library; its classes live beside this file.
+namespace quillet {}
