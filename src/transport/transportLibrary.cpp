@@ -1,0 +1,2 @@
+// The transport library; its classes live beside this file.
+namespace quillet {}
