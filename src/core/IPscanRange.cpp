@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/IPutilities.h"
+#include "core/stringUtilities.h"
 
 namespace quillet {
 
@@ -18,8 +19,9 @@ bool allDigits(QStringView text) {
 QString IPscanRange::serialize() {
   QString comment = userComment;
   comment.remove(u',');
-  return prefix + QString::number(ipstart) + u'-' + QString::number(ipend) + u':' +
-         QString::number(port) + u':' + (active ? u't' : u'f') + u'=' + comment;
+  using stringUtilities::integerToString;
+  return prefix + integerToString(ipstart) + u'-' + integerToString(ipend) + u':' +
+         integerToString(port) + u':' + (active ? u't' : u'f') + u'=' + comment;
 }
 
 bool IPscanRange::unserialize(const QString& text) {

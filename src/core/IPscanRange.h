@@ -9,22 +9,26 @@
 // so a damaged or hand-edited list can never make a scan reach addresses nobody entered. The
 // prefix is kept in plain decimal ("010.0.0." reads as "10.0.0."), because other address
 // parsers take a leading zero as octal.
+//
+// A range is a Serializable only so that it can travel in a `list`; it is never stored as a
+// record line (the list text above is its stored form) and no factory makes it.
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 
+#include "core/Serializable.h"
+
 namespace quillet {
 
-class IPscanRange {
+class IPscanRange : public Serializable {
  public:
-  virtual ~IPscanRange() = default;
-
   // The text form. A comma would split the range when the list is read again, so commas in
   // `userComment` are left out of the text.
-  virtual QString serialize();
+  QString serialize() override;
   // Reads the text form into the fields; false, with the fields unchanged, when `text` is not
   // one range.
-  virtual bool unserialize(const QString& text);
+  bool unserialize(const QString& text) override;
+  QString type() override { return QStringLiteral("IPscanRange"); }
 
   // Whether `comment` may stand in the text form unchanged (it holds no ",").
   static bool validComment(QStringView comment);
