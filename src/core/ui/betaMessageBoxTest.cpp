@@ -5,13 +5,13 @@
 
 #include "core/betaStuff.h"
 #include "core/ui/betaMessageBox.h"
-#include "core/ui/testWidgetApplication.h"
+#include "core/ui/uiTestApp.h"
 
 namespace quillet {
 namespace {
 
 TEST(betaMessageBox, showsTheReportModallyAndReturnsOnOk) {
-  testWidgetApplication();
+  uiTestApp();
   const betaStuff::betaHooks saved = betaStuff::hooks();
   betaMessageBox::install();
   QString seen;

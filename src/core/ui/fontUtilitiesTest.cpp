@@ -5,13 +5,13 @@
 #include <QFontInfo>
 
 #include "core/ui/fontUtilities.h"
-#include "core/ui/testWidgetApplication.h"
+#include "core/ui/uiTestApp.h"
 
 namespace quillet::fontUtilities {
 namespace {
 
 TEST(fontUtilities, FillsInOrderAndSelectsTheLastRowOfTheName) {
-  testWidgetApplication();
+  uiTestApp();
   struct Case {
     QStringList fonts;
     QString name;
@@ -35,7 +35,7 @@ TEST(fontUtilities, FillsInOrderAndSelectsTheLastRowOfTheName) {
 }
 
 TEST(fontUtilities, ListsTheInstalledFonts) {
-  testWidgetApplication();
+  uiTestApp();
   const QStringList families = QFontDatabase::families();
   ASSERT_FALSE(families.isEmpty());
   QComboBox menu;
@@ -45,7 +45,7 @@ TEST(fontUtilities, ListsTheInstalledFonts) {
 }
 
 TEST(fontUtilities, StoredMacintoshFontsShowInTheSystemSansFont) {
-  testWidgetApplication();
+  uiTestApp();
   if (QFontDatabase::hasFamily("Geneva")) GTEST_SKIP() << "this system has Geneva itself";
   installFontSubstitutions();
   installFontSubstitutions();  // a second call adds nothing

@@ -9,7 +9,7 @@
 #include <QTextDocument>
 
 #include "core/ui/printingUtilities.h"
-#include "core/ui/testWidgetApplication.h"
+#include "core/ui/uiTestApp.h"
 #include "core/ui/textStyling.h"
 
 namespace quillet::printingUtilities {
@@ -33,7 +33,7 @@ QString lines(int count) {
 
 class printingUtilitiesTest : public testing::Test {
  protected:
-  QApplication& app = testWidgetApplication();
+  QApplication& app = uiTestApp();
   QImage page = pointPage();
   const QDateTime when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
   TextAttributes headerStyle{"DejaVu Sans", 9};

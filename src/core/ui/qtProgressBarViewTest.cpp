@@ -6,13 +6,13 @@
 #include "core/sendProgress.h"
 #include "core/ui/qtProgressBarView.h"
 #include "core/ui/qtStaticTextView.h"
-#include "core/ui/testWidgetApplication.h"
+#include "core/ui/uiTestApp.h"
 
 namespace quillet {
 namespace {
 
 TEST(qtProgressBarView, sendProgressDrivesARealBarAndCaption) {
-  testWidgetApplication();
+  uiTestApp();
   QWidget window;
   auto ownedBar = std::make_unique<QProgressBar>(&window);
   QProgressBar* bar = ownedBar.get();

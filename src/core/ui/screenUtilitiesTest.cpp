@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/screenUtilities.h"
-#include "core/ui/testWidgetApplication.h"
+#include "core/ui/uiTestApp.h"
 
 namespace quillet::screenUtilities {
 namespace {
@@ -35,7 +35,7 @@ TEST(screenUtilities, EdgesCountForPresenceButOnlyTopLeftForDepth) {
 }
 
 TEST(screenUtilities, AsksTheRunningApplicationsScreens) {
-  testWidgetApplication();
+  uiTestApp();
   const QList<screenInfo> screens = currentScreens();
   ASSERT_FALSE(screens.isEmpty());
   const screenInfo& s = screens.first();

@@ -6,7 +6,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "core/ui/testWidgetApplication.h"
+#include "core/ui/uiTestApp.h"
 #include "core/ui/textStyling.h"
 
 namespace quillet::textStyling {
@@ -71,7 +71,7 @@ class textStylingTest : public testing::Test {
     return map;
   }
 
-  QApplication& app = testWidgetApplication();  // before any widget
+  QApplication& app = uiTestApp();  // before any widget
   QTextEdit field;
 };
 
