@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QTemporaryDir>
 
@@ -27,11 +26,6 @@ class recordFactory : public serializableFactory {
     return nullptr;
   }
 };
-
-ino_t inodeOf(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
 
 class ZQprefsTest : public ::testing::Test {
  protected:
@@ -114,9 +108,9 @@ TEST_F(ZQprefsTest, firstOpenWritesEveryDefaultInOrder) {
 
 TEST_F(ZQprefsTest, reopeningReadsTheRecordsAndWritesNothing) {
   { ZQprefs first(dir.path()); }
-  const ino_t before = inodeOf(file());
+  const ino_t before = testFiles::inodeOf(file());
   ZQprefs store(dir.path());
-  EXPECT_EQ(inodeOf(file()), before);  // a save would have put a new file in its place
+  EXPECT_EQ(testFiles::inodeOf(file()), before);  // a save would have put a new file in its place
   const auto alert = store.get("notifyAlert").as<notifyParams>();
   ASSERT_TRUE(alert);
   EXPECT_EQ(*alert, notifyParams(true, true, false, true, "Quillet New", 90));
