@@ -28,4 +28,11 @@ inline int modeOf(const QString& path) {
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
+// The file's inode; 0 when it does not exist. A file replaced whole (QSaveFile) gets a new one,
+// so an unchanged inode shows that nothing was written.
+inline ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 }  // namespace quillet::testFiles
