@@ -1,0 +1,2 @@
+// The messages library; its classes live beside this file.
+namespace quillet {}
