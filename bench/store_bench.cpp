@@ -1,7 +1,7 @@
 // How fast the envelope store is: writes 100,000 envelope-sized records into a storedHash over an
 // fHash in a temporary folder, reopens it, walks every key, reads every value through a cold
 // cache, and reads the same files with plain open/read/close as the baseline of the same run
-// (after one untimed pass over them, so that both reads find the caches alike).
+// (after one untimed pass over them, so that both reads find the caches alike, and in turns).
 //
 //   store_bench [records] [folder]     (defaults: 100000, a new folder under the temporary one)
 //
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -136,10 +137,10 @@ int main(int argc, char** argv) {
   paths.reserve(walked.size());
   for (const QString& key : std::as_const(walked))
     paths.append(QFile::encodeName(root + QLatin1Char('/') + key));
-  const auto rawRead = [&paths] {
+  const auto rawRead = [&paths](qsizetype from, qsizetype to) {
     qint64 bytes = 0;
-    for (const QByteArray& path : std::as_const(paths)) {
-      const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    for (qsizetype i = from; i < to; ++i) {
+      const int fd = ::open(paths[i].constData(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) continue;
       char buffer[4096];
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -149,17 +150,30 @@ int main(int argc, char** argv) {
     return bytes;
   };
   // One untimed pass first, so that both timed reads find the file system's caches alike.
-  rawRead();
+  rawRead(0, paths.size());
 
-  timer.restart();
+  // The two reads take turns over blocks of keys, each going first in every other block, so that
+  // a machine busy with other work slows both alike and neither gains from the other's traces.
+  constexpr qsizetype block = 1000;
   int envelopes = 0;
-  for (const QString& key : std::as_const(walked))
-    if (store.get(key).as<benchEnvelope>()) ++envelopes;
-  const qint64 readNs = timer.nsecsElapsed();
-
-  timer.restart();
-  const qint64 rawBytes = rawRead();
-  const qint64 rawNs = timer.nsecsElapsed();
+  qint64 rawBytes = 0;
+  qint64 readNs = 0;
+  qint64 rawNs = 0;
+  for (qsizetype from = 0; from < walked.size(); from += block) {
+    const qsizetype to = std::min(from + block, walked.size());
+    const bool storeFirst = (from / block) % 2 == 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      timer.restart();
+      if ((turn == 0) == storeFirst) {
+        for (qsizetype i = from; i < to; ++i)
+          if (store.get(walked[i]).as<benchEnvelope>()) ++envelopes;
+        readNs += timer.nsecsElapsed();
+      } else {
+        rawBytes += rawRead(from, to);
+        rawNs += timer.nsecsElapsed();
+      }
+    }
+  }
 
   std::printf("reopen_ms: %.1f ms\n", reopenNs / 1e6);
   std::printf("walk_ms: %.1f ms\n", walkNs / 1e6);
