@@ -16,6 +16,7 @@
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
+#include "core/exceptions.h"
 #include "core/logger.h"
 #include "core/pathStuff.h"
 
@@ -96,6 +97,8 @@ void fHash::init() {
     shadows_.clear();
     if (rootFd_ >= 0) ::close(rootFd_);
     rootFd_ = -1;
+    // An empty path would make the store the file system's root: a caller's bug.
+    if (root.isEmpty()) throw NilObjectException("fHash has no folder");
     if (!QFileInfo(root).isDir()) {
       if (!QDir().mkpath(root)) {
         report(QStringLiteral("Could not make the store folder \"%1\"").arg(root));
@@ -163,7 +166,8 @@ QString fHash::trySet(const QString& key, const variant& value) {
   betaStuff::guarded(QStringLiteral("fHash.set:key") + key, [&] {
     const variant spelled = index_.lookup(key);
     const QString name = spelled.isNil() ? key : spelled.toString();
-    why = pathStuff::componentError(name);
+    why = root.isEmpty() ? QStringLiteral("the store has no folder")
+                         : pathStuff::componentError(name);
     if (why.isEmpty())
       why = writeWhole(root + QLatin1Char('/') + name,
                        SerializableStuff::serializeToString(value).toUtf8());

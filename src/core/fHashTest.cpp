@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/appContext.h"
+#include "core/betaStuff.h"
 #include "core/fHash.h"
 #include "core/logger.h"
 #include "core/testRecord.h"
@@ -266,6 +267,19 @@ TEST_F(fHashTest, aFailedWriteIsLoggedAndLeavesTheOldValue) {
   ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("outside-file/store"))));
   EXPECT_EQ(blocked.trySet("k", int32_t(1)), QString());
   EXPECT_EQ(blocked.get("K"), variant(int32_t(1)));
+}
+
+TEST_F(fHashTest, aStoreWithoutAFolderIsReportedAndWritesNothing) {
+  QStringList reports;
+  betaStuff::hooks().showMessage = [&](const QString& text) { reports << text; };
+  betaStuff::hooks().quit = [] {};
+  fHash store{QString()};
+  betaStuff::hooks() = betaStuff::defaultHooks();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].contains(QLatin1String("NilObjectException in fHash.init")));
+  EXPECT_EQ(store.len(), 0);
+  EXPECT_FALSE(store.trySet("quillet-fhash-probe", int32_t(1)).isEmpty());
+  EXPECT_FALSE(QFile::exists(QStringLiteral("/quillet-fhash-probe")));
 }
 
 TEST_F(fHashTest, dumpListsFoldersWithIndentedSubFolders) {
