@@ -5,7 +5,8 @@
 //
 //   store_bench [records] [folder]     (defaults: 100000, a new folder under the temporary one)
 //
-// Prints one figure a line, "<name>: <value> <unit>". Targets: reopen plus walk of 100,000 keys
+// Prints one figure a line, "<name>: <value> <unit>"; uncached_read_per_s is the fHash alone,
+// without the cache in front. Targets: reopen plus walk of 100,000 keys
 // within 2 s; read_per_s at least half of raw_read_per_s.
 #include <fcntl.h>
 #include <unistd.h>
@@ -152,34 +153,36 @@ int main(int argc, char** argv) {
   // One untimed pass first, so that both timed reads find the file system's caches alike.
   rawRead(0, paths.size());
 
-  // The two reads take turns over blocks of keys, each going first in every other block, so that
-  // a machine busy with other work slows both alike and neither gains from the other's traces.
+  // The reads take turns over blocks of keys, each going first in its share of the blocks, so
+  // that a machine busy with other work slows them alike and none gains from another's traces.
+  // Besides the cache (read_per_s) and the plain calls, the store alone is read too: the cache's
+  // share of the cost is mostly the memory for every record it keeps.
   constexpr qsizetype block = 1000;
+  fHash& files = *store.getStore();
   int envelopes = 0;
+  int uncached = 0;
   qint64 rawBytes = 0;
-  qint64 readNs = 0;
-  qint64 rawNs = 0;
+  qint64 elapsed[3] = {0, 0, 0};  // cache, plain calls, store alone
   for (qsizetype from = 0; from < walked.size(); from += block) {
     const qsizetype to = std::min(from + block, walked.size());
-    const bool storeFirst = (from / block) % 2 == 0;
-    for (int turn = 0; turn < 2; ++turn) {
+    for (int turn = 0; turn < 3; ++turn) {
+      const int which = static_cast<int>((turn + from / block) % 3);
       timer.restart();
-      if ((turn == 0) == storeFirst) {
-        for (qsizetype i = from; i < to; ++i)
-          if (store.get(walked[i]).as<benchEnvelope>()) ++envelopes;
-        readNs += timer.nsecsElapsed();
-      } else {
-        rawBytes += rawRead(from, to);
-        rawNs += timer.nsecsElapsed();
+      for (qsizetype i = from; which != 1 && i < to; ++i) {
+        if (which == 0 && store.get(walked[i]).as<benchEnvelope>()) ++envelopes;
+        if (which == 2 && files.get(walked[i]).as<benchEnvelope>()) ++uncached;
       }
+      if (which == 1) rawBytes += rawRead(from, to);
+      elapsed[which] += timer.nsecsElapsed();
     }
   }
 
   std::printf("reopen_ms: %.1f ms\n", reopenNs / 1e6);
   std::printf("walk_ms: %.1f ms\n", walkNs / 1e6);
-  std::printf("read_per_s: %.0f records/s\n", perSecond(envelopes, readNs));
-  std::printf("raw_read_per_s: %.0f records/s\n", perSecond(paths.size(), rawNs));
-  if (walked.size() != records || envelopes != records || rawBytes == 0) {
+  std::printf("read_per_s: %.0f records/s\n", perSecond(envelopes, elapsed[0]));
+  std::printf("raw_read_per_s: %.0f records/s\n", perSecond(paths.size(), elapsed[1]));
+  std::printf("uncached_read_per_s: %.0f records/s\n", perSecond(uncached, elapsed[2]));
+  if (walked.size() != records || envelopes != records || uncached != records || rawBytes == 0) {
     std::fprintf(stderr, "expected %d records, walked %lld, read %d\n", records,
                  static_cast<long long>(walked.size()), envelopes);
     return 1;
