@@ -224,6 +224,30 @@ TEST_F(TQXendpointTest, ConnectionLimitsCloseTheExcessAtAccept) {
   EXPECT_EQ(log.lines().filter("too many connections").size(), 5);
 }
 
+TEST_F(TQXendpointTest, APeerThatOutrunsTheReaderIsHeldBackNotBuffered) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  auto flood = connectFrom("127.0.0.11", l.getPort());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 1; }, waitMs));
+  server.recorders[0]->readData = false;
+  const QByteArray block(64 * 1024, 'x');
+  for (int i = 0; i < 128; ++i) flood->write(block);  // 8 MiB, more than the socket buffers
+  endpoint& e = *server.accepted[0];
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return e.getAvailableDataLength() >= TQXendpoint::readBufferLimit; }, waitMs));
+  QTest::qWait(100);
+  EXPECT_EQ(e.getAvailableDataLength(), TQXendpoint::readBufferLimit);
+  EXPECT_GT(flood->bytesToWrite(), 0);  // the rest waits on the peer's side
+
+  // Reading frees room and the rest flows on.
+  qint64 total = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        total += e.ReadAll().size();
+        return total == 128 * block.size();
+      },
+      waitMs));
+}
+
 TEST_F(TQXendpointTest, AnAcceptedConnectionWithoutProgressIsClosed) {
   TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
   l.setIdleLimit(std::chrono::milliseconds(300));
