@@ -80,16 +80,16 @@ QByteArray deflated(const QByteArray& plain) {
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
   QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
   compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()), 9);
+            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()), 1);
   out.resize(static_cast<qsizetype>(size));
   return out;
 }
 
 TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
   QTemporaryDir dir;
-  // 64 MiB of zeros in about 64 KiB: a reader asked for 100 bytes delivers exactly 100.
+  // 16 MiB of zeros in about 16 KiB: a reader asked for 100 bytes delivers exactly 100.
   const QString bomb = dir.filePath("bomb");
-  writeFile(bomb, deflated(QByteArray(64 << 20, '\0')));
+  writeFile(bomb, deflated(QByteArray(16 << 20, '\0')));
   attachmentStream in(bomb, true, false);
   EXPECT_EQ(in.read(100), QByteArray(100, '\0'));
   EXPECT_EQ(in.getPosition(), 100);

@@ -159,6 +159,7 @@ TEST_F(detachTest, passesOverATakenNameAndAlertsOnceAtTheEnd) {
 struct hostileCase {
   const char* what;
   std::function<void(detachTest&)> spoil;
+  friend void PrintTo(const hostileCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class hostileBundles : public detachTest, public testing::WithParamInterface<hostileCase> {};
@@ -213,18 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         hostileCase{"compressionBomb",
                     [](detachTest& t) {
-                      // 256 MiB of zeros where the catalog promises 10 bytes.
+                      // 64 MiB of zeros where the catalog promises 10 bytes.
                       QFile::remove(t.bundle);
                       t.catalog.catalog.Clear();
                       {
                         attachmentStream out(t.bundle, true, true);
                         const QByteArray zeros(1 << 20, '\0');
-                        for (int i = 0; i < 256; ++i) out.write(zeros);
+                        for (int i = 0; i < 64; ++i) out.write(zeros);
                         out.close();
                       }
                       t.catalog.unserialize(
                           "count.1:compressed.1:name0.Ym9tYg==:size0.10:encoding0.none:offset0.0"
-                          ":bundle_len0.268435456");
+                          ":bundle_len0.67108864");
                     }},
         hostileCase{"linkPlantedAtAnItem",
                     [](detachTest& t) {
