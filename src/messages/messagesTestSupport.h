@@ -1,0 +1,72 @@
+#pragma once
+// For the tests of this folder only: a stand-in catalog record, a log that keeps its lines, and
+// small file helpers.
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include "core/SerializableStuff.h"
+#include "core/appContext.h"
+#include "core/logView.h"
+#include "core/logger.h"
+#include "messages/XJmessage.h"
+
+namespace quillet {
+
+// The sender of the test messages.
+inline const messageOrigin kOrigin{QStringLiteral("linux"), QStringLiteral("5.0"),
+                                   QStringLiteral("s"), QStringLiteral("Ann")};
+
+// A catalog as the message sees one: a record whose text is one line of "key.value" pairs
+// joined by ":".
+class testCatalog : public Serializable {
+ public:
+  explicit testCatalog(QString text = QString()) : text(std::move(text)) {}
+  QString serialize() override { return text; }
+  bool unserialize(const QString& t) override {
+    text = t;
+    return true;
+  }
+  QString type() override { return QStringLiteral("attachmentsCatalog"); }
+  QString text;
+};
+
+// Makes testCatalogs for "attachmentsCatalog" while it lives.
+class testCatalogFactory : public serializableFactory {
+ public:
+  testCatalogFactory() {
+    SerializableStuff::RegisterSerializableFactory("attachmentsCatalog", this);
+  }
+  std::shared_ptr<Serializable> serializableFactoryNew(const QString&) override {
+    return std::make_shared<testCatalog>();
+  }
+};
+
+// Installs a logger whose lines (without their dates) are kept, while it lives.
+class capturedLog : public logView {
+ public:
+  capturedLog() {
+    theLog.logLevel = 9;
+    theLog.myEditField = this;
+    theApp().theLog = &theLog;
+  }
+  ~capturedLog() override { theApp().theLog = nullptr; }
+  QString text() const override { return content; }
+  void setText(const QString& t) override { content = t; }
+  bool contains(const QString& part) const { return content.contains(part); }
+
+  logger theLog;
+  QString content;
+};
+
+inline QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace quillet
