@@ -16,6 +16,14 @@ qsizetype lineEnd(const QByteArray& buffer, qsizetype from, qsizetype scanned) {
   return buffer.indexOf("\r\n", from + std::max<qsizetype>(scanned - 1, 0));
 }
 
+// A message nested as a typed value ("oXJme.<storage form>") would read its "encs" line as a path
+// into the attachments folder: a bundle that did not arrive in this exchange. Peers never send
+// one, so it is not taken.
+bool nestedMessage(const QByteArray& value) {
+  return value.size() >= 6 && (value[0] == 'o' || value[0] == 'O') &&
+         value.mid(1, 5).compare("XJme.", Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 XJmessageWireReader::XJmessageWireReader(messageBundleSink* sink)
@@ -115,7 +123,7 @@ bool XJmessageWireReader::startPair(const QByteArray& line) {
 void XJmessageWireReader::completePair(const QByteArray& value, bool keep) {
   ++pairsRead_;
   const QString text = QString::fromUtf8(value);
-  if (keep && !dropPair_) {
+  if (keep && !dropPair_ && !nestedMessage(value)) {
     message_->decodeAndSet(key_, text);
     if (keyIs(key_, "text") && message_->defined(key_)) message_->receivedTextBytes = value;
   }

@@ -9,7 +9,8 @@
 //    bundle of 2 GiB or more, more than 10,000 pairs, or a count that is not plain digits ends
 //    the read with an error text (for the "-" reply) and nothing more is read;
 //  - name a file: "encs" is a bundle only as a counted block of this exchange, and at most one;
-//    a line-mode "encs" and any "encsMac" or "encsCatMac" pair is dropped;
+//    a line-mode "encs", any "encsMac" or "encsCatMac" pair, and a message nested as a typed
+//    value (whose own "encs" would be a path) are dropped;
 //  - leave a bundle behind: one whose message fails, stops or has no "encsCat" catalog is
 //    discarded through the sink.
 // Empty lines where a key is expected are skipped. Values are UTF-8, except that the bytes of

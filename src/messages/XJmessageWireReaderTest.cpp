@@ -78,17 +78,19 @@ TEST_F(wireReading, bytesAfterTheEndLineStayUnread) {
 }
 
 TEST_F(wireReading, peersCannotNameFilesOrSendBundlesWithoutCatalog) {
+  testRecordsFactory records;  // so that a nested message could be made
   {
     XJmessageWireReader reader(&sink);
     ASSERT_EQ(readAll(reader,
                       "encs\r\n/etc/passwd\r\nencsMac.3\r\nabcencsMac\r\n/x/1\r\n"
-                      "encsCatMac\r\ncount.1\r\nencsCat.7\r\ncount.0\r\n.\r\n"),
+                      "encsCatMac\r\ncount.1\r\nencsCat.7\r\ncount.0\r\n"
+                      "fwd\r\noxjme.encs\\n/a/1\\n.\\n\r\n.\r\n"),
               readResult::complete);
     auto m = reader.message();
     QStringList keys;
     m->keysAsStringList(keys);
     EXPECT_EQ(keys, QStringList{"encsCat"});
-    EXPECT_EQ(reader.pairsRead(), 5);
+    EXPECT_EQ(reader.pairsRead(), 6);
   }
   {
     // A bundle whose message has no catalog is deleted at the end.

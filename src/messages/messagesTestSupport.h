@@ -9,6 +9,7 @@
 #include "core/appContext.h"
 #include "core/logView.h"
 #include "core/logger.h"
+#include "messages/XJenvelopeDelivery.h"
 #include "messages/XJmessage.h"
 
 namespace quillet {
@@ -39,6 +40,23 @@ class testCatalogFactory : public serializableFactory {
   }
   std::shared_ptr<Serializable> serializableFactoryNew(const QString&) override {
     return std::make_shared<testCatalog>();
+  }
+};
+
+// Makes empty messages, envelopes and delivery envelopes for their tags while it lives, as the
+// networking and messenger factories do in the program.
+class testRecordsFactory : public serializableFactory {
+ public:
+  testRecordsFactory() {
+    for (const char* tag : {"XJme", "XJen", "XJed"})
+      SerializableStuff::RegisterSerializableFactory(tag, this);
+  }
+  std::shared_ptr<Serializable> serializableFactoryNew(const QString& tag) override {
+    if (tag.compare(QLatin1String("XJme"), Qt::CaseInsensitive) == 0)
+      return std::make_shared<XJmessage>();
+    if (tag.compare(QLatin1String("XJen"), Qt::CaseInsensitive) == 0)
+      return std::make_shared<XJenvelope>();
+    return std::make_shared<XJenvelopeDelivery>();
   }
 };
 
