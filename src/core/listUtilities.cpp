@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/Dictionary.h"
+#include "core/stringUtilities.h"
 
 namespace quillet::listUtilities {
 
@@ -21,11 +22,9 @@ QString joinList(const list& items, const QString& separator) {
 
 list splitList(const QString& text, const QString& separator) {
   list pieces;
-  qsizetype from = 0;
-  for (qsizetype at; (at = text.indexOf(separator, from, Qt::CaseInsensitive)) >= 0;
-       from = at + separator.size())
-    pieces.append(text.mid(from, at - from));
-  if (from < text.size()) pieces.append(text.mid(from));
+  const QString rest = stringUtilities::forEachPiece(
+      text, separator, Qt::CaseInsensitive, [&](const QString& piece) { pieces.append(piece); });
+  if (!rest.isEmpty()) pieces.append(rest);
   return pieces;
 }
 

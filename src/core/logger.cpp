@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <stdexcept>
 
 #include "core/betaStuff.h"
 
@@ -73,7 +72,7 @@ class depthGuard {
 
 void logger::log(int level, const QString& category, const QString& text) {
   depthGuard guard(depth);
-  try {
+  betaStuff::guarded(QStringLiteral("logger.log"), [&] {
     const QString line = makeLine(category, text);
     if (level == debugLogLevel) qCInfo(debugLog).noquote() << line;
     if (level > logLevel) return;
@@ -81,11 +80,7 @@ void logger::log(int level, const QString& category, const QString& text) {
     // line after ours instead of having it overwritten by our rewrite of the file.
     if (!file.isEmpty()) writeToFile(line);
     if (myEditField) writeToView(line);
-  } catch (const std::exception& e) {
-    betaStuff::betaException(e, QStringLiteral("logger.log"));
-  } catch (...) {
-    betaStuff::betaException(std::runtime_error("unknown"), QStringLiteral("logger.log"));
-  }
+  });
 }
 
 QString logger::makeLine(const QString& category, const QString& text) const {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/boundedPattern.h"
+
 namespace quillet::stringUtilities {
 
 QString integerToString(int32_t number) {
@@ -62,6 +64,142 @@ int32_t toInt32(double number) {
   if (number <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   if (number >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(number);
+}
+
+QString forEachPiece(const QString& text, const QString& separator, Qt::CaseSensitivity cs,
+                     const std::function<void(const QString&)>& piece) {
+  qsizetype from = 0;
+  for (qsizetype at; (at = text.indexOf(separator, from, cs)) >= 0; from = at + separator.size())
+    piece(text.mid(from, at - from));
+  return text.mid(from);
+}
+
+QString joinDictionary(const Dictionary& dictionary, const QString& keyValueSeparator,
+                       const QString& entrySeparator) {
+  QString text;
+  for (qsizetype i = 0; i < dictionary.Count(); ++i) {
+    if (i > 0) text += entrySeparator;
+    text += dictionary.Key(i) + keyValueSeparator + dictionary.ValueAt(i).toString();
+  }
+  return text;
+}
+
+bool splitPair(const QString& text, QString& key, QString& value, const QString& separator) {
+  const qsizetype at = text.indexOf(separator);
+  if (at < 0) return false;
+  key = text.left(at);
+  value = text.mid(at + separator.size());
+  return true;
+}
+
+Dictionary splitToDictionary(const QString& text, const QString& keyValueSeparator,
+                             const QString& entrySeparator) {
+  Dictionary pairs;
+  auto take = [&](const QString& entry) {
+    QString key, value;
+    if (splitPair(entry, key, value, keyValueSeparator)) pairs.set(key, value);
+  };
+  take(forEachPiece(text, entrySeparator, Qt::CaseSensitive, take));
+  return pairs;
+}
+
+Dictionary splitToDictionaryKeys(const QString& text, const QString& separator) {
+  Dictionary keys;
+  auto add = [&](const QString& name) { keys.set(name, true); };
+  add(forEachPiece(text, separator, Qt::CaseInsensitive, add));
+  return keys;
+}
+
+namespace {
+
+const boundedPattern& webLink() {
+  static const boundedPattern p(
+      QStringLiteral(
+          R"(\b((http|ftp|https):\/\/[\w]+(.[\w]+)([\w\-\.,@?^=%&:/~\+#]*[\w\-\@?^=%&/~\+#])?))"),
+      true);
+  return p;
+}
+const boundedPattern& wwwLink() {
+  static const boundedPattern p(QStringLiteral(R"(\b(www\.\S+[a-z]))"), true);
+  return p;
+}
+// Dotted names before the "@" (ann.lee@...) belong to the address: without them a click would
+// write to "lee@...", someone else.
+const boundedPattern& mailLink() {
+  static const boundedPattern p(
+      QStringLiteral(
+          R"(\b((mailto+:)*[A-Za-z0-9][\w-]*(?:\.[\w-]+)*@[A-Za-z0-9]+[\.\w-]*\.[A-Za-z]{2,}))"),
+      true);
+  return p;
+}
+const boundedPattern& wholeMailAddress() {
+  static const boundedPattern p(
+      QStringLiteral(
+          R"(^[A-Za-z0-9](([_\.\-]?[a-zA-Z0-9]+)*)@([A-Za-z0-9]+)(([\.\-]?[a-zA-Z0-9]+)*)\.([A-Za-z]{2,})$)"),
+      true);
+  return p;
+}
+
+std::function<bool(const QUrl&)>& urlOpener() {
+  static std::function<bool(const QUrl&)> opener;
+  return opener;
+}
+
+}  // namespace
+
+bool findURL(const QString& text, int32_t& start, int32_t& length) {
+  if (start < 0 || start > text.size()) return false;
+  std::optional<boundedPattern::match> chosen;
+  for (const boundedPattern* pattern : {&webLink(), &wwwLink(), &mailLink()}) {
+    auto found = pattern->find(text, start);
+    if (found && (!chosen || found->start < chosen->start)) chosen = found;
+  }
+  if (!chosen) return false;
+  start += static_cast<int32_t>(chosen->start);
+  length = static_cast<int32_t>(chosen->length);
+  return true;
+}
+
+QUrl linkToOpen(const QString& link) {
+  QString text = link;
+  // The address test repeats a repeating group; without an "@" it cannot match anyway.
+  if (text.contains(u'@') && wholeMailAddress().find(text))
+    text = QStringLiteral("mailto:") + text;
+  else if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+    text = QStringLiteral("http://") + text;
+  QUrl url(text, QUrl::TolerantMode);
+  if (!url.isValid()) return {};
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("mailto") && !url.path().isEmpty()) return url;
+  if ((scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+       scheme == QLatin1String("ftp")) &&
+      !url.host().isEmpty())
+    return url;
+  return {};
+}
+
+bool stringUtilitiesShowURL(const QString& link) {
+  const QUrl url = linkToOpen(link);
+  if (url.isEmpty() || !urlOpener()) return false;
+  return urlOpener()(url);
+}
+
+void setURLOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
+
+void stringToUTF8(QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      text[i] = QChar::ReplacementCharacter;
+  }
+}
+
+QString stringClone(const QString& text) {
+  QString copy = text;
+  copy.detach();
+  return copy;
 }
 
 }  // namespace quillet::stringUtilities

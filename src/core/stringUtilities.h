@@ -1,8 +1,12 @@
 #pragma once
 // Text helpers shared by every format: the number texts of every stored or sent number and the
-// one reader of them.
+// one reader of them, the delimited key/value texts, finding and opening links.
 #include <QString>
+#include <QUrl>
 #include <cstdint>
+#include <functional>
+
+#include "core/Dictionary.h"
 
 namespace quillet::stringUtilities {
 
@@ -23,5 +27,57 @@ double val(const QString& text);
 // A double as a 32-bit integer: the fraction is cut off, values outside the range become the
 // nearest end of it, and not-a-number becomes 0.
 int32_t toInt32(double number);
+
+// Hands `piece` each part of `text` that stands before an occurrence of `separator` (searched
+// with `cs`), in order, and returns the rest after the last occurrence (all of `text` when there
+// is none). The one walk under every split of a separated text; `separator` must not be empty.
+QString forEachPiece(const QString& text, const QString& separator, Qt::CaseSensitivity cs,
+                     const std::function<void(const QString&)>& piece);
+
+// The delimited key/value text: "key<kv>value" entries joined by `entrySeparator`, in the
+// dictionary's index order; values in their text form; nothing escaped. Empty gives "".
+QString joinDictionary(const Dictionary& dictionary, const QString& keyValueSeparator,
+                       const QString& entrySeparator);
+
+// The reverse, with exact (case-sensitive) searches: an entry without `keyValueSeparator` is
+// skipped, a value is everything after the entry's first `keyValueSeparator`, and a later entry
+// with the same key replaces an earlier one. Keys and values are strings. Separators must not
+// be empty.
+Dictionary splitToDictionary(const QString& text, const QString& keyValueSeparator,
+                             const QString& entrySeparator);
+
+// Splits `text` at the first exact occurrence of `separator`; false (and `key` and `value`
+// untouched) when there is none.
+bool splitPair(const QString& text, QString& key, QString& value, const QString& separator);
+
+// A set of names: every piece between separators (found without regard to letter case) becomes
+// a key with the value true, the last piece too when it is empty; "" gives the one empty key.
+Dictionary splitToDictionaryKeys(const QString& text, const QString& separator);
+
+// The earliest link at or after `start` in `text`: a web address with a scheme (http, https,
+// ftp), a "www." name or an e-mail address, found without regard to letter case; on a tie the
+// earlier kind in that list wins. On success `start` and `length` give the link as QString
+// indexes (what QString and QTextCursor take) and the result is true; otherwise both are left.
+// The scan is bounded (boundedPattern): a text that would make it run away finds nothing.
+bool findURL(const QString& text, int32_t& start, int32_t& length);
+
+// What opening `link` opens: "mailto:" before a bare e-mail address, "http://" before a "www."
+// name, otherwise the link as it is; only http, https, ftp (with a host) and mailto are opened,
+// anything else gives an empty QUrl.
+QUrl linkToOpen(const QString& link);
+
+// Opens `link` (see linkToOpen) through the opener the application installed; false when the
+// link is refused or there is no opener. Never through a shell.
+bool stringUtilitiesShowURL(const QString& link);
+
+// Installs what opens links (the windows set QDesktopServices::openUrl); empty removes it.
+void setURLOpener(std::function<bool(const QUrl&)> opener);
+
+// Makes `text` fit to be written as UTF-8: a QString is always Unicode, so only a surrogate half
+// without its partner (which UTF-8 cannot carry) is replaced, by U+FFFD.
+void stringToUTF8(QString& text);
+
+// An independent copy of `text`.
+QString stringClone(const QString& text);
 
 }  // namespace quillet::stringUtilities

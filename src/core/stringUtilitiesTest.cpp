@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +75,136 @@ TEST(stringUtilities, toInt32CutsAndClamps) {
   EXPECT_EQ(toInt32(1e12), 2147483647);
   EXPECT_EQ(toInt32(-1e12), -2147483647 - 1);
   EXPECT_EQ(toInt32(std::nan("")), 0);
+}
+
+QString pairsOf(const Dictionary& d) { return joinDictionary(d, "=", "|"); }
+
+TEST(stringUtilities, delimitedKeyValueTexts) {
+  Dictionary d;
+  EXPECT_EQ(joinDictionary(d, "=", "|"), "");
+  d.set("a", "1");
+  d.set("b", 2);
+  EXPECT_EQ(joinDictionary(d, "=", "|"), "a=1|b=2");
+  EXPECT_EQ(joinDictionary(d, ".", ":"), "a.1:b.2");
+
+  EXPECT_EQ(pairsOf(splitToDictionary("a=1|b=x=y||c", "=", "|")), "a=1|b=x=y");
+  EXPECT_EQ(pairsOf(splitToDictionary("k=1|K=2|k=|=v", "=", "|")), "k=|=v");
+  EXPECT_EQ(splitToDictionary("", "=", "|").Count(), 0);
+  EXPECT_EQ(pairsOf(splitToDictionary("aXb=1xc=2", "=", "X")), "b=1xc=2");  // exact search
+  Dictionary routes = splitToDictionary("ann:10.0.0.1,bob:10.0.0.2:3484", ":", ",");
+  EXPECT_EQ(routes.lookup("BOB"), variant("10.0.0.2:3484"));
+  EXPECT_TRUE(routes.lookup("ann").isString());
+
+  QString key = "k", value = "v";
+  EXPECT_FALSE(splitPair("nothing", key, value, "::"));
+  EXPECT_EQ(key + value, "kv");
+  EXPECT_TRUE(splitPair("a::b::c", key, value, "::"));
+  EXPECT_EQ(key, "a");
+  EXPECT_EQ(value, "b::c");
+}
+
+TEST(stringUtilities, splitToDictionaryKeysMakesASetOfNames) {
+  const struct {
+    const char *text, *keys;
+  } cases[] = {{"a;b;", "a|b|"}, {"a;b", "a|b"}, {"", ""}, {"Ann;ann;bob", "Ann|bob"}};
+  for (const auto& c : cases) {
+    Dictionary keys = splitToDictionaryKeys(c.text, ";");
+    QStringList names;
+    for (qsizetype i = 0; i < keys.Count(); ++i) {
+      names << keys.Key(i);
+      EXPECT_EQ(keys.ValueAt(i), variant(true));
+    }
+    EXPECT_EQ(names.join('|'), c.keys) << c.text;
+  }
+  EXPECT_EQ(splitToDictionaryKeys("", ";").Count(), 1);
+}
+
+TEST(stringUtilities, findURLFindsTheEarliestLink) {
+  const struct {
+    QString text;
+    int32_t from;
+    QString link;  // empty: nothing found
+  } cases[] = {
+      {"see www.example.com then http://x.org/a", 0, "www.example.com"},
+      {"see http://x.org/a?b=1, then www.example.com", 0, "http://x.org/a?b=1"},
+      {"mail ann.lee@example.com now", 0, "ann.lee@example.com"},
+      {"MAILTO:bob@example.org", 0, "MAILTO:bob@example.org"},
+      {"HTTPS://Example.COM/x", 0, "HTTPS://Example.COM/x"},
+      {"ftp://files.example.net/pub.", 0, "ftp://files.example.net/pub"},
+      {"no links here, not even www. or a@b", 0, ""},
+      {"http://a.b and then www.c.de", 1, "www.c.de"},  // search starts at `from`
+      {u"héllo 😀 — www.example.com/é"_qs, 0, "www.example.com"},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    int32_t start = c.from, length = -1;
+    const bool found = findURL(c.text, start, length);
+    EXPECT_EQ(found, !c.link.isEmpty()) << c.text.toStdString();
+    if (found)
+      EXPECT_EQ(c.text.mid(start, length), c.link) << c.text.toStdString();
+    else
+      EXPECT_EQ(std::make_pair(start, length), std::make_pair(c.from, -1));
+  }
+}
+
+TEST(stringUtilities, findURLWalksAText) {
+  const QString text = "a www.one.com b two@example.com c http://three.org";
+  QStringList links;
+  int32_t start = 0, length = 0;
+  while (findURL(text, start, length)) {
+    links << text.mid(start, length);
+    start += length;
+  }
+  EXPECT_EQ(links, (QStringList{"www.one.com", "two@example.com", "http://three.org"}));
+}
+
+TEST(stringUtilities, linksToOpenAreBuiltAndChecked) {
+  const struct {
+    const char *link, *url;  // "" means refused
+  } cases[] = {
+      {"ann@example.com", "mailto:ann@example.com"},
+      {"mailto:ann@example.com", "mailto:ann@example.com"},
+      {"www.example.com/a b", "http://www.example.com/a%20b"},
+      {"http://example.com/x?y=1", "http://example.com/x?y=1"},
+      {"ftp://example.com", "ftp://example.com"},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"ssh://host", ""},
+      {"example.com", ""},
+      {"http://", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(linkToOpen(c.link).toString(QUrl::FullyEncoded), c.url) << c.link;
+}
+
+TEST(stringUtilities, showURLGoesThroughTheInstalledOpener) {
+  QList<QUrl> opened;
+  EXPECT_FALSE(stringUtilitiesShowURL("www.example.com"));  // no opener yet
+  setURLOpener([&](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  EXPECT_TRUE(stringUtilitiesShowURL("ann@example.com"));
+  EXPECT_FALSE(stringUtilitiesShowURL("file:///etc/passwd"));
+  setURLOpener({});
+  EXPECT_FALSE(stringUtilitiesShowURL("www.example.com"));
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0].toString(), "mailto:ann@example.com");
+}
+
+TEST(stringUtilities, stringToUTF8ReplacesOnlyLoneSurrogates) {
+  QString text = u"a😀b"_qs;
+  text += QChar(0xD800);
+  text += u"c"_qs;
+  text.prepend(QChar(0xDC00));
+  stringToUTF8(text);
+  EXPECT_EQ(text, u"\uFFFDa😀b\uFFFDc"_qs);
+  EXPECT_EQ(QString::fromUtf8(text.toUtf8()), text);
+  QString original = "x";
+  QString copy = stringClone(original);
+  copy[0] = u'y';
+  EXPECT_EQ(original, "x");
 }
 
 }  // namespace

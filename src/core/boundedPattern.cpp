@@ -1,0 +1,78 @@
+#include "core/boundedPattern.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <QElapsedTimer>
+#include <memory>
+
+namespace quillet {
+
+namespace {
+
+// Called at every start position the search tries; a non-zero result abandons the search.
+int checkBudget(pcre2_callout_block*, void* data) {
+  return static_cast<QElapsedTimer*>(data)->hasExpired(boundedPattern::kTimeBudgetMs)
+             ? PCRE2_ERROR_CALLOUT
+             : 0;
+}
+
+}  // namespace
+
+struct boundedPattern::compiled {
+  std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code;
+  std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context;
+};
+
+boundedPattern::boundedPattern(const QString& pattern, bool caseless) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (caseless ? PCRE2_CASELESS : 0);
+  // Checked alone first, since wrapping could balance a stray parenthesis.
+  pcre2_code* plain =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()),
+                    static_cast<PCRE2_SIZE>(pattern.size()), options, &error, &offset, nullptr);
+  if (!plain) return;
+  pcre2_code_free(plain);
+  // The callout in front runs once per start position tried, whichever alternative matches.
+  const QString guarded = QStringLiteral("(?C1)(?:") + pattern + u')';
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(guarded.utf16()),
+                    static_cast<PCRE2_SIZE>(guarded.size()), options, &error, &offset, nullptr);
+  if (!code) return;
+  auto made = std::make_unique<compiled>(compiled{
+      {code, &pcre2_code_free}, {pcre2_match_context_create(nullptr), &pcre2_match_context_free}});
+  if (!made->context) return;
+  pcre2_set_match_limit(made->context.get(), kMatchLimit);
+  pcre2_set_depth_limit(made->context.get(), kDepthLimit);
+  code_ = std::move(made);
+}
+
+boundedPattern::~boundedPattern() = default;
+
+std::optional<boundedPattern::match> boundedPattern::find(const QString& text,
+                                                          qsizetype from) const {
+  if (!code_ || from < 0 || from > text.size()) return std::nullopt;
+  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+      pcre2_match_data_create_from_pattern(code_->code.get(), nullptr), &pcre2_match_data_free);
+  if (!data) return std::nullopt;
+  std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context(
+      pcre2_match_context_copy(code_->context.get()), &pcre2_match_context_free);
+  if (!context) return std::nullopt;
+  QElapsedTimer started;
+  started.start();
+  pcre2_set_callout(context.get(), checkBudget, &started);
+  const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.utf16()) + from;
+  const int rc =
+      pcre2_match(code_->code.get(), subject, static_cast<PCRE2_SIZE>(text.size() - from), 0, 0,
+                  data.get(), context.get());
+  std::optional<match> found;
+  if (rc > 0) {  // a limit hit or any other error is a negative code: no match
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    found =
+        match{static_cast<qsizetype>(ovector[0]), static_cast<qsizetype>(ovector[1] - ovector[0])};
+  }
+  return found;
+}
+
+}  // namespace quillet

@@ -1,0 +1,151 @@
+#include "core/fileHash.h"
+
+#include <QFile>
+
+#include "core/appContext.h"
+#include "core/exceptions.h"
+#include "core/hashStuff.h"
+#include "core/logger.h"
+#include "core/passwordCipher.h"
+
+namespace quillet {
+
+namespace {
+
+void logFailure(const QString& text) {
+  if (auto* l = theApp().theLog) l->log(3, QStringLiteral("fileHash"), text);
+}
+
+}  // namespace
+
+fileHash::fileHash(const QString& file, const QString& fileType) { setFile(file, fileType); }
+
+fileHash::~fileHash() = default;
+
+void fileHash::setFile(const QString& file, const QString& type) {
+  file_ = file;
+  fileType = type;
+}
+
+void fileHash::set(const QString& key, const variant& value) {
+  if (amSaving)
+    commandQueue.push_back({queuedChange::kind::set, key, value});
+  else
+    aHash::set(key, value);
+}
+
+void fileHash::delete_(const QString& key) {
+  if (amSaving)
+    commandQueue.push_back({queuedChange::kind::delete_, key, {}});
+  else
+    aHash::delete_(key);
+}
+
+void fileHash::clear() {
+  if (amSaving) {
+    // Whatever was queued before would be cleared anyway.
+    commandQueue.clear();
+    commandQueue.push_back({queuedChange::kind::clear, {}, {}});
+  } else {
+    aHash::clear();
+  }
+}
+
+void fileHash::doQueue() {
+  while (!commandQueue.empty()) {
+    queuedChange change = std::move(commandQueue.front());
+    commandQueue.pop_front();
+    switch (change.what) {
+      case queuedChange::kind::set:
+        aHash::set(change.key, change.value);
+        break;
+      case queuedChange::kind::delete_:
+        aHash::delete_(change.key);
+        break;
+      case queuedChange::kind::clear:
+        aHash::clear();
+        break;
+    }
+  }
+}
+
+void fileHash::save() { saveAs(false); }
+
+void fileHash::saveEncrypted() { saveAs(true); }
+
+void fileHash::saveAs(bool encrypted) {
+  if (file_.isEmpty()) throw NilObjectException("fileHash without a file");
+  if (amSaving) {
+    needSave = true;
+    return;
+  }
+  amSaving = true;
+  try {
+    do {
+      needSave = false;
+      writeOnce(encrypted);
+      doQueue();
+    } while (needSave);
+  } catch (...) {
+    // Never stay in the saving state, or every later change would only be queued.
+    amSaving = false;
+    needSave = false;
+    doQueue();
+    throw;
+  }
+  amSaving = false;
+}
+
+void fileHash::writeOnce(bool encrypted) {
+  std::unique_ptr<QSaveFile> out = openForSave(file_, fileType);
+  if (!out) return;
+  QByteArray bytes = hashStuff::serializeHash(*this).toUtf8();
+  if (encrypted) {
+    bytes = passwordCipher::encrypt(bytes, storePassword);
+    if (bytes.isEmpty()) {
+      out->cancelWriting();
+      logFailure(QStringLiteral("Could not encipher %1; the file was not written.").arg(file_));
+      return;
+    }
+  }
+  if (out->write(bytes) != bytes.size() || !out->commit())
+    logFailure(QStringLiteral("Could not save %1: %2").arg(file_, out->errorString()));
+}
+
+std::unique_ptr<QSaveFile> fileHash::openForSave(const QString& file, const QString&) {
+  auto out = std::make_unique<QSaveFile>(file);
+  if (!out->open(QIODevice::WriteOnly)) {
+    logFailure(QStringLiteral("Could not save %1: %2").arg(file, out->errorString()));
+    return nullptr;
+  }
+  // Settings may hold private texts: readable by their owner only, whatever the umask says.
+  out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return out;
+}
+
+void fileHash::load() { loadFrom(false); }
+
+void fileHash::loadEncrypted() { loadFrom(true); }
+
+void fileHash::loadFrom(bool encrypted) {
+  if (file_.isEmpty()) throw NilObjectException("fileHash without a file");
+  QFile in(file_);
+  if (!in.exists()) return;
+  if (!in.open(QIODevice::ReadOnly)) {
+    logFailure(QStringLiteral("Could not read %1: %2").arg(file_, in.errorString()));
+    return;
+  }
+  QByteArray bytes = in.readAll();
+  in.close();
+  if (encrypted) {
+    std::optional<QByteArray> plain = passwordCipher::decrypt(bytes, storePassword);
+    if (!plain) {
+      logFailure(QStringLiteral("Could not decipher %1; it was not read.").arg(file_));
+      return;
+    }
+    bytes = std::move(*plain);
+  }
+  hashStuff::unserializeHash(*this, QString::fromUtf8(bytes));
+}
+
+}  // namespace quillet

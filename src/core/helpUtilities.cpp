@@ -1,0 +1,7 @@
+#include "core/helpUtilities.h"
+
+namespace quillet::helpUtilities {
+
+void helpUtilitiesInitialize() {}
+
+}  // namespace quillet::helpUtilities

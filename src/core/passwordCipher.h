@@ -1,0 +1,37 @@
+#pragma once
+// The one password-keyed cipher of the program: the enciphered settings file uses it, and the
+// connection cipher is built on it too, so both sides of an exchange and every stored file share
+// one byte layout.
+//
+// Layout of a cipher text: a 24-byte random nonce, then crypto_secretbox_easy (XSalsa20 with a
+// Poly1305 tag) of the plain text. The key is crypto_pwhash (Argon2id, interactive limits) of the
+// password's UTF-8 bytes with a fixed salt of our own, so the same password gives the same key on
+// every peer. Deriving a key is deliberately slow; each password's key is derived once and kept
+// for the rest of the run.
+//
+// Main thread only (the key cache is not locked), like every other store of the program.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace quillet {
+
+class passwordCipher {
+ public:
+  passwordCipher() = delete;
+
+  // Bytes that a cipher text has beyond its plain text (nonce and authentication tag).
+  static constexpr int overhead = 24 + 16;
+
+  // The cipher text of `data` under `password`; a fresh random nonce each call, so enciphering
+  // the same text twice gives two different cipher texts. Empty only when no key could be
+  // derived (out of memory), which callers treat as a failure: a real cipher text is never
+  // shorter than `overhead`.
+  static QByteArray encrypt(const QByteArray& data, const QString& password);
+
+  // The plain text of `cipherText`, or nothing when it is too short, was made with another
+  // password, or was altered in any byte. Never a garbled text.
+  static std::optional<QByteArray> decrypt(const QByteArray& cipherText, const QString& password);
+};
+
+}  // namespace quillet

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "core/passwordCipher.h"
+
+namespace quillet {
+
+TEST(passwordCipher, roundTripsAnyBytes) {
+  const QByteArray texts[] = {QByteArray(), QByteArray("name\r\nsJo\r\n"),
+                              QByteArray("\0\xff\r\n\\", 5), QByteArray(100000, 'x')};
+  for (const QByteArray& text : texts) {
+    const QByteArray sealed = passwordCipher::encrypt(text, "inkwell");
+    EXPECT_EQ(sealed.size(), text.size() + passwordCipher::overhead);
+    EXPECT_EQ(passwordCipher::decrypt(sealed, "inkwell"), text);
+  }
+}
+
+TEST(passwordCipher, freshNonceEveryTime) {
+  const QByteArray a = passwordCipher::encrypt("same", "inkwell");
+  const QByteArray b = passwordCipher::encrypt("same", "inkwell");
+  EXPECT_NE(a, b);
+  EXPECT_NE(a.left(24), b.left(24));
+  EXPECT_FALSE(a.contains("same"));
+}
+
+TEST(passwordCipher, wrongPasswordOrAlteredTextGivesNothing) {
+  const QByteArray sealed = passwordCipher::encrypt("secret settings", QString::fromUtf8("pä55"));
+  ASSERT_TRUE(passwordCipher::decrypt(sealed, QString::fromUtf8("pä55")));
+  EXPECT_FALSE(passwordCipher::decrypt(sealed, "pa55"));
+  EXPECT_FALSE(passwordCipher::decrypt(sealed, ""));
+  // One flipped bit anywhere: in the nonce, the tag or the body.
+  for (int at : {0, 23, 24, 39, 40, int(sealed.size()) - 1}) {
+    QByteArray altered = sealed;
+    altered[at] = char(altered[at] ^ 0x01);
+    EXPECT_FALSE(passwordCipher::decrypt(altered, QString::fromUtf8("pä55"))) << "byte " << at;
+  }
+  EXPECT_FALSE(passwordCipher::decrypt(sealed.chopped(1), QString::fromUtf8("pä55")));
+  EXPECT_FALSE(passwordCipher::decrypt(sealed.left(passwordCipher::overhead - 1), "pä55"));
+  EXPECT_FALSE(passwordCipher::decrypt(QByteArray(), "pä55"));
+}
+
+TEST(passwordCipher, sameKeyInEveryCopyOfTheProgram) {
+  // A cipher text made with this layout and salt by another run must still open: pinned by a
+  // text sealed once with the password "inkwell".
+  const QByteArray sealed = QByteArray::fromHex(
+      "74e2afbb36ff5c9d544cac7e2c949d3b90abd13d2e81370008ce592cbd28f0b98701d493570663c54c506208a07a"
+      "ec");
+  EXPECT_EQ(passwordCipher::decrypt(sealed, "inkwell"), QByteArray("Quillet"));
+}
+
+}  // namespace quillet

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quillet {
+
+// Called by a `starter` once its delay has passed.
+class starterClient {
+ public:
+  virtual ~starterClient() = default;
+  virtual void starterGo() = 0;
+};
+
+}  // namespace quillet

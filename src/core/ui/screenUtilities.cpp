@@ -1,0 +1,46 @@
+#include "core/ui/screenUtilities.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace quillet::screenUtilities {
+
+QList<screenInfo> currentScreens() {
+  QList<screenInfo> result;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    result.append({g.left(), g.top(), g.width(), g.height(), screen->depth()});
+  }
+  return result;
+}
+
+// Widened to 64 bits: a saved position near the int32 limits must not overflow the sums.
+bool RectInSomeScreen(const QList<screenInfo>& screens, int32_t top, int32_t left) {
+  for (const screenInfo& s : screens) {
+    if (int64_t{s.top} <= top && top <= int64_t{s.top} + s.height && int64_t{s.left} <= left &&
+        left <= int64_t{s.left} + s.width) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t RectScreenDepth(const QList<screenInfo>& screens, int32_t top, int32_t left) {
+  for (const screenInfo& s : screens) {
+    if (int64_t{s.top} <= top && top < int64_t{s.top} + s.height && int64_t{s.left} <= left &&
+        left < int64_t{s.left} + s.width) {
+      return s.depth;
+    }
+  }
+  return 0;
+}
+
+bool RectInSomeScreen(int32_t top, int32_t left, int32_t, int32_t) {
+  return RectInSomeScreen(currentScreens(), top, left);
+}
+
+int32_t RectScreenDepth(int32_t top, int32_t left, int32_t, int32_t) {
+  return RectScreenDepth(currentScreens(), top, left);
+}
+
+}  // namespace quillet::screenUtilities

@@ -1,0 +1,101 @@
+#include "core/ui/windowDeclares.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace quillet::windowDeclares {
+
+namespace {
+
+bool isProgramWindow(const QWidget* widget) {
+  if (!widget || !widget->isWindow()) return false;
+  switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Keeps the windows in the order they last came forward, frontmost first. It watches every
+// event of the application, so it looks at the event type before anything else.
+class windowOrder : public QObject {
+ public:
+  using QObject::QObject;
+  std::vector<QPointer<QWidget>> front;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::Show) && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (isProgramWindow(widget)) {
+        std::erase_if(front, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
+        front.insert(front.begin(), widget);
+      }
+    }
+    return false;
+  }
+};
+
+windowOrder* tracker() {
+  static QPointer<windowOrder> current;
+  if (!current && qApp) {
+    current = new windowOrder(qApp);  // owned by the application object
+    qApp->installEventFilter(current);
+  }
+  return current;
+}
+
+// Watching starts with the application object, so that the order is known from the first
+// window on.
+void startWatching() { tracker(); }
+Q_COREAPP_STARTUP_FUNCTION(startWatching)
+
+}  // namespace
+
+QList<QWidget*> windowList() {
+  QList<QWidget*> windows;
+  if (windowOrder* order = tracker())
+    for (const QPointer<QWidget>& w : order->front)
+      if (isProgramWindow(w)) windows << w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (isProgramWindow(w) && !windows.contains(w)) windows << w;
+  return windows;
+}
+
+void SetWindowCollapsed(QWidget* window) {
+  if (window) window->showMinimized();
+}
+
+void setCarbonWindowZoomed(QWidget* window) {
+  if (!window) return;
+  if (window->isMaximized())
+    window->showNormal();
+  else
+    window->showMaximized();
+}
+
+void bringVisibleCarbonWindowsForward() {
+  const QList<QWidget*> windows = windowList();
+  QWidget* active = nullptr;
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    if (!(*w)->isVisible()) continue;
+    if ((*w)->isActiveWindow())
+      active = *w;
+    else
+      (*w)->raise();
+  }
+  // The active window stays where it was, in front of the others.
+  if (active) active->raise();
+}
+
+bool isCarbonWindowActive(QWidget* window) { return window && window->isActiveWindow(); }
+
+}  // namespace quillet::windowDeclares

@@ -1,0 +1,333 @@
+#include "directory/XJdestinationList.h"
+
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/dateUtilities.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
+#include "directory/destinationStuff.h"
+
+namespace quillet {
+
+using betaStuff::guarded;
+
+namespace {
+
+bool sameText(const QString& a, const QString& b) {
+  return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+const QString kServerKey = QStringLiteral("s");
+
+}  // namespace
+
+XJdestinationList::XJdestinationList(const QString& listFile, const QString& deletedNamesFile,
+                                     const QString& notesFile, XJnodeIdentity* theNode)
+    : selfLoadFileHash(listFile, QStringLiteral("destlist"), openLater{}),
+      node(theNode),
+      now(dateUtilities::nowTotalSeconds),
+      subnetMask([] { return destinationStuff::localIPv4().mask; }) {
+  guarded(QStringLiteral("XJdestinationList"), [&] {
+    saveTimer.setSingleShot(true);
+    QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, [this] {
+      guarded(QStringLiteral("XJdestinationList.saveSoon"), [&] { save(); });
+    });
+    deletedNames = std::make_unique<CoreDeletedNames>(deletedNamesFile);
+    privateNotes = std::make_unique<corePrivateNotes>(notesFile);
+    openOrCreate();
+  });
+}
+
+XJdestinationList::~XJdestinationList() {
+  if (saveTimer.isActive()) guarded(QStringLiteral("XJdestinationList.saveSoon"), [&] { save(); });
+}
+
+QString XJdestinationList::defaultListFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Quillet 5 users");
+}
+
+std::shared_ptr<XJdestination> XJdestinationList::getDestination(const QString& name) {
+  return get(name).as<XJdestination>();
+}
+
+QString XJdestinationList::ownName() { return node ? node->getMyname() : QString(); }
+
+bool XJdestinationList::acceptPeerName(const QString& name, const QString& what) {
+  if (nameRules::isValidUserName(name)) return true;
+  if (auto* l = theApp().theLog)
+    l->log(3, QStringLiteral("XJdestinationList"),
+           QStringLiteral("Refused %1 of the name %2").arg(what, logger::peerText(name)));
+  return false;
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+void XJdestinationList::save() {
+  saveTimer.stop();
+  selfLoadFileHash::save();
+}
+
+void XJdestinationList::saveSoon() {
+  if (!saveTimer.isActive()) saveTimer.start(saveDelay);
+}
+
+void XJdestinationList::load() {
+  selfLoadFileHash::load();
+  QStringList strays;
+  for (int32_t i = 0; i < len(); ++i)
+    if (!nthValue(i).as<XJdestination>()) strays << nthKey(i);
+  for (const QString& key : strays) fileHash::delete_(key);
+}
+
+// --- learning about peers ---------------------------------------------------------------------
+
+QString XJdestinationList::makeIfNotDefined(const QString& name,
+                                            std::shared_ptr<XJdestination>& dest,
+                                            const QString& platform, const QString& version,
+                                            const QString& flags, double time) {
+  return guarded(QStringLiteral("XJDestinationList:makeIfNotDefined"), [&]() -> QString {
+    if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
+    if (deletedNames->defined(name)) {
+      if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
+      deletedNames->removeName(name);
+    }
+    if (auto found = getDestination(name)) {
+      dest = found;
+      return QStringLiteral("updated");
+    }
+    auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
+                                                nameRules::cutPeerField(version),
+                                                nameRules::cutPeerFlags(flags), time);
+    if (!sameText(name, ownName()))
+      made->displayColor = destinationStuff::XJNuserColorPickRandom(name);
+    set(name, made);
+    dest = made;
+    return QStringLiteral("new");
+  });
+}
+
+void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool available,
+                                 const QString& platform, const QString& version,
+                                 const QString& flags, bool touch) {
+  guarded(QStringLiteral("XJdestinationList:addTCPIP"), [&] {
+    const QString newVersion = nameRules::cutPeerField(version);
+    const QString newFlags = nameRules::cutPeerFlags(flags);
+    const double time = touch ? now() : 0;
+    std::shared_ptr<XJdestination> dest;
+    const QString result = makeIfNotDefined(name, dest, platform, newVersion, newFlags, time);
+    if (result == QLatin1String("prevDelete") || !dest) return;
+    dest->TCPIPdest.ipAddr = ip;
+    const bool markChanged = dest->TCPIPdest.available != available;
+    dest->TCPIPdest.available = available;
+    if (touch) dest->touch(time);
+    if (result == QLatin1String("new")) {
+      refreshStatusClients(name);
+      return;
+    }
+    if (!sameText(dest->flags, newFlags) && !destinationStuff::XJNhasNodeFlag(newFlags, kServerKey))
+      clearListOfServer(name);
+    dest->flags = newFlags;
+    dest->version = newVersion;
+    if (markChanged) notifyStatusClients(name);
+    if (touch && !dest->getData(kServerKey).isEmpty()) dest->setData(kServerKey, QString());
+  });
+}
+
+void XJdestinationList::setDefault(bool touch) {
+  guarded(QStringLiteral("XJDestinationList:setDefault"), [&] {
+    addTCPIP(ownName(), QStringLiteral("127.0.0.1"), true, destinationStuff::XJNplatform(),
+             node ? node->getVersion() : QString(), QString(), touch);
+  });
+}
+
+void XJdestinationList::touch(const QString& name) {
+  if (auto dest = getDestination(name)) dest->touch(now());
+}
+
+// --- availability -----------------------------------------------------------------------------
+
+void XJdestinationList::setUnavailable(const QString& name) {
+  guarded(QStringLiteral("XJDestinationList:setUnAvailable"), [&] {
+    auto dest = getDestination(name);
+    if (!dest) return;
+    const bool wasAvailable = dest->isAvailable();
+    dest->TCPIPdest.available = false;
+    saveSoon();
+    if (wasAvailable) notifyStatusClients(name);
+  });
+}
+
+void XJdestinationList::reset() {
+  guarded(QStringLiteral("XJDestinationList.reset"), [&] {
+    for (int32_t i = 0; i < len(); ++i)
+      if (auto dest = nthValue(i).as<XJdestination>()) dest->TCPIPdest.available = false;
+    refreshStatusClients(QString());
+  });
+}
+
+bool XJdestinationList::isAvailable(const QString& name) {
+  return guarded(QStringLiteral("XJdestinationList:isAvailable"), [&] {
+    auto dest = getDestination(name);
+    return dest && dest->isAvailable();
+  });
+}
+
+void XJdestinationList::getAvailableList(list& result) {
+  guarded(QStringLiteral("XJDestinationList:getAvailableList"), [&] {
+    for (int32_t i = 0; i < len(); ++i) {
+      auto dest = nthValue(i).as<XJdestination>();
+      if (dest && dest->isAvailable()) result.append(dest);
+    }
+  });
+}
+
+void XJdestinationList::getRecentIPList(Dictionary& result) {
+  guarded(QStringLiteral("XJDestinationList:getRecentIPList"), [&] {
+    for (int32_t i = 0; i < len(); ++i) {
+      auto dest = nthValue(i).as<XJdestination>();
+      if (!dest || dest->isAvailable()) continue;
+      const QString& ip = dest->TCPIPdest.ipAddr;
+      if (ip.isEmpty() || result.HasKey(ip)) continue;
+      result.set(ip, static_cast<int32_t>(result.Count()));
+    }
+  });
+}
+
+// --- status clients ---------------------------------------------------------------------------
+
+void XJdestinationList::registerDestinationStatusClient(XJdestinationStatusClient* client) {
+  guarded(QStringLiteral("XJDestinationList:registerDestinationStatusClient"),
+          [&] { clients.push_back(client); });
+}
+
+void XJdestinationList::unregisterDestinationStatusClient(XJdestinationStatusClient* client) {
+  guarded(QStringLiteral("XJDestinationList:unregisterDestinationStatusClient"), [&] {
+    auto found = std::find(clients.begin(), clients.end(), client);
+    if (found != clients.end()) clients.erase(found);
+  });
+}
+
+void XJdestinationList::callClients(const std::function<void(XJdestinationStatusClient&)>& call) {
+  // The clients as they stand now, each called only while it is still registered: a client may
+  // unregister itself (or another) from inside a call, and may be gone right after.
+  const std::vector<XJdestinationStatusClient*> snapshot = clients;
+  for (XJdestinationStatusClient* client : snapshot) {
+    if (!client || std::find(clients.begin(), clients.end(), client) == clients.end()) continue;
+    call(*client);
+  }
+}
+
+void XJdestinationList::notifyStatusClients(const QString& name) {
+  guarded(QStringLiteral("XJDestinationList.notifyStatusClients"), [&] {
+    auto dest = getDestination(name);
+    if (!dest) return;
+    const QString status = dest->getStatus();
+    callClients([&](XJdestinationStatusClient& c) { c.destinationStatusChanged(name, status); });
+  });
+}
+
+void XJdestinationList::refreshStatusClients(const QString& name) {
+  guarded(QStringLiteral("XJDestinationList:refreshStatusClients"), [&] {
+    callClients([&](XJdestinationStatusClient& c) { c.destinationStatusRefresh(*this, name); });
+  });
+}
+
+// --- deleting and renaming --------------------------------------------------------------------
+
+void XJdestinationList::delete_(const QString& name, double time, bool refresh) {
+  guarded(QStringLiteral("XJdestinationList:delete"), [&] {
+    if (!acceptPeerName(name, QStringLiteral("a deletion"))) return;
+    // A time from a peer's clock that runs ahead would keep the name away until ours caught up.
+    const double arrival = now();
+    const double when = time <= arrival ? time : arrival;
+    if (defined(name)) {
+      fileHash::delete_(name);
+      if (refresh) refreshStatusClients(QString());
+    }
+    deletedNames->addName(name, when);
+    privateNotes->deleteName(name);
+  });
+}
+
+void XJdestinationList::changeName(const QString& oldName, const QString& newName, double time) {
+  guarded(QStringLiteral("XJdestinationList:changeName"), [&] {
+    if (!acceptPeerName(oldName, QStringLiteral("a rename")) ||
+        !acceptPeerName(newName, QStringLiteral("a rename")))
+      return;
+    auto record = getDestination(oldName);
+    delete_(oldName, time, false);
+    for (int32_t i = 0; i < len(); ++i) {
+      auto dest = nthValue(i).as<XJdestination>();
+      if (dest && sameText(dest->getData(kServerKey), oldName)) dest->setData(kServerKey, newName);
+    }
+    if (!record) return;
+    record->name = newName;
+    deletedNames->removeName(newName);
+    set(newName, record);
+    refreshStatusClients(QString());
+  });
+}
+
+void XJdestinationList::clearList() {
+  guarded(QStringLiteral("XJdestinationList:delete"), [&] {
+    const double time = now();
+    const list names = getAllNamesAsList(ownName());
+    for (const variant& entry : names.a) {
+      const QString name = entry.toString();
+      if (defined(name)) fileHash::delete_(name);
+      deletedNames->addName(name, time);
+      privateNotes->deleteName(name);
+    }
+    refreshStatusClients(QString());
+  });
+}
+
+void XJdestinationList::clearListOfServer(const QString& server) {
+  guarded(QStringLiteral("XJdestinationList:delete"), [&] {
+    const QString own = ownName();
+    for (int32_t i = 0; i < len(); ++i) {
+      auto dest = nthValue(i).as<XJdestination>();
+      if (!dest || sameText(nthKey(i), own)) continue;
+      if (sameText(dest->getData(kServerKey), server)) dest->setData(kServerKey, QString());
+    }
+    saveSoon();
+  });
+}
+
+// --- data values ------------------------------------------------------------------------------
+
+void XJdestinationList::changeData(const QString& name, const QString& key, const QString& value,
+                                   const QString& mark) {
+  guarded(QStringLiteral("XJdestinationList:changeData"), [&] {
+    if (!defined(name)) return;
+    changeDataNoRefreshSave(name, key, value, mark);
+    refreshStatusClients(QString());
+    save();
+  });
+}
+
+void XJdestinationList::changeDataNoRefreshSave(const QString& name, const QString& key,
+                                                const QString& value, const QString& mark) {
+  guarded(QStringLiteral("XJdestinationList:changeData"), [&] {
+    auto dest = getDestination(name);
+    if (!dest) return;
+    dest->setData(key, value);
+    if (!mark.isEmpty()) dest->setData(QStringLiteral("+d"), mark);
+  });
+}
+
+void XJdestinationList::changePrivateData(const QString& name, const QString& key,
+                                          const QString& value) {
+  guarded(QStringLiteral("XJdestinationList:changePrivateData"), [&] {
+    auto dest = getDestination(name);
+    if (!dest) return;
+    dest->setData(key, value);
+    save();
+  });
+}
+
+}  // namespace quillet

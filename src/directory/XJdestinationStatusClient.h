@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+namespace quillet {
+
+class XJdestinationList;
+
+// Hears from the destination list when a destination comes on or goes off, and when the list
+// changed. Clients are called one after the other in the order they registered.
+class XJdestinationStatusClient {
+ public:
+  virtual ~XJdestinationStatusClient() = default;
+
+  // The destination `name` came on ("1") or went off ("2").
+  virtual void destinationStatusChanged(const QString& name, const QString& status) = 0;
+  // The list changed: `name` was just added, or is empty when any part of it may have changed.
+  virtual void destinationStatusRefresh(XJdestinationList& list, const QString& name) = 0;
+};
+
+}  // namespace quillet

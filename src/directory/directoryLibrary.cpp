@@ -1,2 +1,0 @@
-// The directory library; its classes live beside this file.
-namespace quillet {}

@@ -1,0 +1,22 @@
+#pragma once
+// The standard connection cipher, type "std": the program's password cipher keyed with the
+// network pass phrase (setting "netPass"), so every peer that shares the pass phrase shares the
+// key. Each block gets a fresh random nonce and an authentication tag; a block altered in any
+// byte, or enciphered under another pass phrase, deciphers to nothing.
+#include "transport/XJencryption.h"
+
+namespace quillet {
+
+class XJencryptionStandard : public XJencryption {
+ public:
+  explicit XJencryptionStandard(const QString& passPhrase);
+
+  std::optional<QByteArray> encryptBlock(const QByteArray& text) override;
+  std::optional<QByteArray> decryptBlock(const QByteArray& text) override;
+  QString type() const override;
+
+ private:
+  QString passPhrase;
+};
+
+}  // namespace quillet

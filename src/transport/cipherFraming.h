@@ -1,0 +1,67 @@
+#pragma once
+// The bytes of an enciphered exchange, and the limits that keep a peer from making us hold more
+// than an honest peer ever sends.
+//
+//   opener:       "~" type "~" check-block
+//   cipher block: length "." cipher-text     (length: the cipher text's bytes, ASCII decimal)
+//
+// The opener's check block holds the fixed check text; a receiver that deciphers it to exactly
+// that text holds the same cipher and pass phrase as the sender. After the opener the sender's
+// bytes are cipher blocks, one after another with nothing between them. Replies stay plain.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "transport/XJencryption.h"
+#include "transport/crypterHolder.h"
+
+namespace quillet::cipherFraming {
+
+// The plain text of every opener's check block: the same on every peer, for all time.
+inline constexpr char checkText[] = "quill";
+
+// "~", the type, "~", the check block's length digits and ".".
+inline constexpr qsizetype maxOpenerHead = 64;
+// The check block's cipher text.
+inline constexpr qsizetype maxCheckBlock = 256;
+// The largest value a peer may send us, and a data block's cipher text: the value limit plus
+// room for what a cipher adds.
+inline constexpr qsizetype maxValue = 16 * 1024 * 1024;
+inline constexpr qsizetype maxDataBlock = maxValue + 64;
+// Senders cut longer texts into blocks of at most this much plain text.
+inline constexpr qsizetype maxPlainBlock = maxValue;
+// A data block header that has not ended in "." by this many bytes is refused.
+inline constexpr qsizetype maxBlockHeader = 11;
+
+// Refusal texts, sent to the peer after "- ".
+inline constexpr char malformedHeader[] = "malformed encryption header";
+inline constexpr char noCrypter[] = "unknown error while creating decrypter";
+inline constexpr char badCheckBlock[] = "unable to decrypt test string";
+inline constexpr char badFormat[] = "bad cryptformat";
+inline constexpr char badBlock[] = "unable to decrypt block";
+inline constexpr char encryptionRequired[] = "encryption required";
+
+// "123." for a cipher text of 123 bytes.
+QByteArray blockHeader(qsizetype cipherTextLength);
+
+// The opener a sender writes first with `crypter`: "~", its type, "~" and the check text as a
+// cipher block. Nothing when enciphering failed.
+std::optional<QByteArray> opener(XJencryption& crypter);
+
+// Checks the opener at the start of `text`, all bytes received so far on a connection whose
+// first byte is "~". Returns 0 while no decision can be made (wait for more bytes); otherwise
+// a length above 0 with `crypter` set and `error` empty when the opener is good and the cipher
+// bytes start at that length, or with `crypter` null and `error` set when the exchange is to be
+// refused. A node without a cipher has one made for the opener's type and keeps it only when
+// the check block deciphered with it; a node with a cipher checks every opener with that one,
+// whatever type it names.
+//
+// Refused at once, so that no peer can keep a connection waiting on a header that will never
+// be good: a type byte that is not printable ASCII, anything but digits and then "." after the
+// second "~", a head of more than maxOpenerHead bytes and a check block of more than
+// maxCheckBlock bytes, all with malformedHeader.
+int32_t getCrypter(const QByteArray& text, crypterHolder& node,
+                   std::shared_ptr<XJencryption>& crypter, QString& error);
+
+}  // namespace quillet::cipherFraming

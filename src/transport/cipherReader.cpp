@@ -1,0 +1,84 @@
+#include "transport/cipherReader.h"
+
+#include "transport/cipherFraming.h"
+
+namespace quillet {
+
+cipherReader::cipherReader(crypterHolder& node) : node(node) {}
+
+void cipherReader::append(const QByteArray& bytes) {
+  if (state == phase::refused) return;
+  if (pos > 0) {
+    buffer.remove(0, pos);
+    pos = 0;
+  }
+  buffer += bytes;
+}
+
+cipherReader::event cipherReader::refuse(const QString& text) {
+  state = phase::refused;
+  refusal = text;
+  buffer.clear();
+  pos = 0;
+  theCrypter = nullptr;
+  return {kind::refused, {}, refusal};
+}
+
+cipherReader::event cipherReader::next() {
+  if (state == phase::refused) return {kind::refused, {}, refusal};
+  if (state == phase::first) {
+    if (available() == 0) return {};
+    if (buffer[pos] == '~')
+      state = phase::opener;
+    else if (node.encryptionRequired())
+      return refuse(cipherFraming::encryptionRequired);
+    else
+      state = phase::plain;
+  }
+  if (state == phase::opener) {
+    QString error;
+    const int32_t length = cipherFraming::getCrypter(buffer, node, theCrypter, error);
+    if (length == 0) return {};
+    if (!theCrypter) return refuse(error);
+    pos += length;
+    state = phase::enciphered;
+  }
+  if (state == phase::plain) {
+    if (available() == 0) return {};
+    event e{kind::plain, pos == 0 ? std::move(buffer) : buffer.mid(pos), {}};
+    buffer.clear();
+    pos = 0;
+    return e;
+  }
+  // Enciphered: one block per event; a block with no plain text is passed over.
+  for (;;) {
+    if (blockLength < 0) {
+      const qsizetype scan = std::min(available(), cipherFraming::maxBlockHeader);
+      qsizetype length = 0;
+      qsizetype i = 0;
+      for (; i < scan; ++i) {
+        const char c = buffer[pos + i];
+        if (c == '.' && i > 0) break;
+        if (c < '0' || c > '9') return refuse(cipherFraming::badFormat);
+        length = length * 10 + (c - '0');
+        if (length > cipherFraming::maxDataBlock) return refuse(cipherFraming::badFormat);
+      }
+      if (i == scan) {
+        if (scan == cipherFraming::maxBlockHeader) return refuse(cipherFraming::badFormat);
+        return {};
+      }
+      pos += i + 1;
+      blockLength = length;
+    }
+    if (available() < blockLength) return {};
+    // Deciphered in place: a bundle moves through here block after block.
+    std::optional<QByteArray> plain =
+        theCrypter->decryptBlock(QByteArray::fromRawData(buffer.constData() + pos, blockLength));
+    if (!plain) return refuse(cipherFraming::badBlock);
+    pos += blockLength;
+    blockLength = -1;
+    if (!plain->isEmpty()) return {kind::plain, std::move(*plain), {}};
+  }
+}
+
+}  // namespace quillet

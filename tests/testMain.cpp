@@ -1,0 +1,23 @@
+// Every test program starts here: the tests read dates, numbers and windows the same way on
+// every machine, whatever the caller's environment.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+// Leaks that belong to the libraries under Qt's fonts and bus (kept for the life of the process),
+// so that every way of running the tests reports only our own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\n";
+}
+
+int main(int argc, char** argv) {
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  setenv("TZ", "UTC", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tzset();
+  std::setlocale(LC_ALL, "");
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
