@@ -1,10 +1,9 @@
 #include "messages/XJenvelope.h"
 
-#include <QSet>
-
 #include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
 #include "core/iconText.h"
+#include "core/stringUtilities.h"
 #include "messages/XJmessage.h"
 #include "messages/XJmessengerStuff.h"
 
@@ -12,16 +11,12 @@ namespace quillet {
 
 namespace {
 
-// The number of entries of a catalog, read from its text ("key.value" pairs joined by ":"; a
-// piece without "." is no entry, and a key met again replaces the earlier entry). The catalog is
-// known here only as a record, so its text is all there is to count.
+// The number of entries of a catalog, read from its text as the catalog itself reads it. The
+// catalog is known here only as a record, so its text is all there is to count.
 int32_t catalogEntries(Serializable& catalog) {
-  QSet<QString> keys;
-  for (const QString& piece : catalog.serialize().split(u':')) {
-    const qsizetype dot = piece.indexOf(u'.');
-    if (dot >= 0) keys.insert(piece.left(dot).toCaseFolded());
-  }
-  return static_cast<int32_t>(keys.size());
+  return static_cast<int32_t>(stringUtilities::splitToDictionary(
+                                  catalog.serialize(), QStringLiteral("."), QStringLiteral(":"))
+                                  .Count());
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include "messages/XJenvelopeDelivery.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <map>
 #include <optional>
 
 #include "core/CRLFstuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
+#include "core/dateUtilities.h"
 #include "core/hashStuff.h"
 #include "core/listUtilities.h"
 #include "core/logger.h"
@@ -84,10 +83,7 @@ std::optional<deliveryParts> splitDeliveryText(const QString& text) {
 }  // namespace
 
 std::function<QString()> XJenvelopeDelivery::nowText = [] {
-  const QLocale locale = QLocale::system();
-  const QDateTime now = QDateTime::currentDateTime();
-  return locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-         locale.toString(now.time(), QLocale::LongFormat);
+  return dateUtilities::dateToString(0, false);
 };
 
 XJenvelopeDelivery::XJenvelopeDelivery() {

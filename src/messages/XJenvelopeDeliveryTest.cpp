@@ -2,6 +2,7 @@
 
 #include "core/iconText.h"
 #include "core/listUtilities.h"
+#include "core/testLog.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/XJmessage.h"
 #include "messages/messagesTestSupport.h"
@@ -160,7 +161,7 @@ TEST(XJenvelopeDelivery, writtenAndReadBackGivesEqualFieldsTablesAndIcon) {
 }
 
 TEST(XJenvelopeDelivery, textsThatAreNoDeliveryEnvelopeAreRefusedAndLogged) {
-  capturedLog log;
+  testLog log;
   XJmessage m = outgoing();
   openDelivery good(m, "s", names({"Bob"}), nullptr, kThreeDays);
   const QString text = good.serialize();
@@ -184,7 +185,7 @@ TEST(XJenvelopeDelivery, textsThatAreNoDeliveryEnvelopeAreRefusedAndLogged) {
       EXPECT_EQ(d.state.len(), 0);
     }
   }
-  EXPECT_TRUE(log.contains("Unreadable delivery envelope"));
+  EXPECT_TRUE(log.content.contains("Unreadable delivery envelope"));
 }
 
 }  // namespace

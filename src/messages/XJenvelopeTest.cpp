@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/iconText.h"
+#include "core/testFiles.h"
 #include "messages/XJenvelope.h"
 #include "messages/XJenvelopeStuff.h"
 #include "messages/XJmessage.h"
@@ -79,7 +80,7 @@ TEST(XJenvelope, iconTextFollowsTheNinthLineAndMapsToOneSharedPicture) {
 TEST(XJenvelope, fieldsTakenFromAMessage) {
   testCatalogFactory catalogs;
   QTemporaryDir dir;
-  ASSERT_TRUE(writeBytes(dir.filePath("5"), "b"));
+  ASSERT_TRUE(testFiles::writeFile(dir.filePath("5"), "b"));
 
   XJmessage bare;
   XJenvelope fromNobody(bare, "", 1, false);

@@ -1,12 +1,12 @@
 #include "messages/XJmessage.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
+#include "core/dateUtilities.h"
 #include "core/hashStuff.h"
 #include "core/listUtilities.h"
 #include "core/logger.h"
@@ -22,9 +22,6 @@ QString& attachmentsFolderSetting() {
   return folder;
 }
 
-// Seconds from 1904-01-01 to 1970-01-01, both UTC.
-constexpr double kSecondsFrom1904To1970 = 2082844800.0;
-
 list namesOf(XJmessage& message, const QString& key) {
   return message.defined(key) ? listUtilities::splitList(message.get(key).toString(), ";") : list();
 }
@@ -36,7 +33,7 @@ XJmessage::XJmessage() {
 }
 
 XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QString& to)
-    : XJmessage(type, origin, to, currentTotalSeconds()) {}
+    : XJmessage(type, origin, to, dateUtilities::nowTotalSeconds()) {}
 
 XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QString& to,
                      double date) {
@@ -171,10 +168,6 @@ void XJmessage::getToCCDestNames(list& toList, list& ccList) {
 void XJmessage::setAttachmentsFolder(const QString& folder) { attachmentsFolderSetting() = folder; }
 
 QString XJmessage::attachmentsFolder() { return attachmentsFolderSetting(); }
-
-double XJmessage::currentTotalSeconds() {
-  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + kSecondsFrom1904To1970;
-}
 
 void XJmessage::decodeAndSetAttachmentsCatalog(const QString& key, const QString& value) {
   auto catalog = SerializableStuff::NewSerializableObject(QStringLiteral("attachmentsCatalog"));

@@ -146,9 +146,6 @@ class XJmessage : public aHash, public Serializable {
   static void setAttachmentsFolder(const QString& folder);
   static QString attachmentsFolder();
 
-  // Total seconds (since 1904-01-01 UTC) of the current moment.
-  static double currentTotalSeconds();
-
   list order;  // every key once, in the order `set` first added it
   std::shared_ptr<encodedChunkList> encodedMessage;  // the last encoding; null when there is none
   int64_t encodedMessageSize = 0;                    // its length in bytes, files included

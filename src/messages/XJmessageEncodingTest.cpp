@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "core/testFiles.h"
+#include "core/testLog.h"
 #include "messages/XJmessage.h"
 #include "messages/messagesTestSupport.h"
 #include "messages/textEncodings.h"
@@ -14,7 +16,8 @@ namespace {
 QByteArray wireBytes(const encodedChunkList& chunks) {
   QByteArray bytes;
   for (const encodedChunk& chunk : chunks)
-    bytes += chunk.isFile() ? readBytes(chunk.file->path).left(chunk.fileLength) : chunk.text;
+    bytes +=
+        chunk.isFile() ? testFiles::readFile(chunk.file->path).left(chunk.fileLength) : chunk.text;
   return bytes;
 }
 
@@ -26,7 +29,7 @@ class messageEncoding : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(attachments));
     XJmessage::setAttachmentsFolder(attachments);
     bundlePath = attachments + "/1700000000123";
-    ASSERT_TRUE(writeBytes(bundlePath, "BUN\r\nDLE"));
+    ASSERT_TRUE(testFiles::writeFile(bundlePath, "BUN\r\nDLE"));
   }
   void TearDown() override { XJmessage::setAttachmentsFolder(QString()); }
 
@@ -129,7 +132,7 @@ TEST_F(messageEncoding, smallMessagesAreOneTextChunk) {
 }
 
 TEST_F(messageEncoding, whatCannotTravelIsLeftOutAndTheRestStillDoes) {
-  capturedLog log;
+  testLog log;
   XJmessage m;
   m.set("nothing", variant());
   m.set("aFile", std::make_shared<fileItem>(bundlePath));
@@ -140,8 +143,8 @@ TEST_F(messageEncoding, whatCannotTravelIsLeftOutAndTheRestStillDoes) {
   EXPECT_EQ(QString(m.serialize()), "from\r\nEve encs.4\r\nkept\r\ni7\r\n.\r\n");
   EXPECT_TRUE(m.defined("nothing"));
   EXPECT_TRUE(m.defined("aFile"));
-  EXPECT_TRUE(log.contains("Left out a key that cannot be encoded: a.b"));
-  EXPECT_TRUE(log.contains("cr\\rkey"));
+  EXPECT_TRUE(log.content.contains("Left out a key that cannot be encoded: a.b"));
+  EXPECT_TRUE(log.content.contains("cr\\rkey"));
 }
 
 TEST_F(messageEncoding, aMissingBundleIsCountedAsEmpty) {

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "core/dateUtilities.h"
 #include "core/listUtilities.h"
+#include "core/testFiles.h"
+#include "core/testLog.h"
 #include "messages/XJmessage.h"
 #include "messages/bundleRemoval.h"
 #include "messages/messagesTestSupport.h"
@@ -30,7 +33,7 @@ TEST(XJmessage, datedConstructorSetsTheSenderPairsFirstAndToOnlyWhenGiven) {
   XJmessage mail(QStringLiteral("msg"), kOrigin, QStringLiteral("Bob;Cy"));
   EXPECT_EQ(orderOf(mail).last(), QStringLiteral("to"));
   EXPECT_EQ(mail.getTo(), QStringLiteral("Bob;Cy"));
-  EXPECT_NEAR(mail.get("date").toDouble(), XJmessage::currentTotalSeconds(), 5.0);
+  EXPECT_NEAR(mail.get("date").toDouble(), dateUtilities::nowTotalSeconds(), 5.0);
   EXPECT_EQ(XJmessage().getTo(), QString());
 }
 
@@ -84,7 +87,7 @@ TEST(XJmessage, attachmentsNeedBothAnExistingBundleAndItsCatalog) {
   EXPECT_FALSE(missing.defined("encs"));
   EXPECT_FALSE(missing.hasAttachments());
 
-  ASSERT_TRUE(writeBytes(path, "x"));
+  ASSERT_TRUE(testFiles::writeFile(path, "x"));
   XJmessage present;
   XJattachments there(std::make_shared<fileItem>(path), catalog);
   present.setAttachments(&there);
@@ -168,10 +171,10 @@ class bundleDeletion : public ::testing::Test {
     ASSERT_TRUE(root.isValid());
     attachments = root.filePath("attachments");
     ASSERT_TRUE(QDir().mkpath(attachments + "/123f/inner/deeper"));
-    ASSERT_TRUE(writeBytes(attachments + "/123", "bundle"));
-    ASSERT_TRUE(writeBytes(attachments + "/123f/inner/deeper/file", "x"));
+    ASSERT_TRUE(testFiles::writeFile(attachments + "/123", "bundle"));
+    ASSERT_TRUE(testFiles::writeFile(attachments + "/123f/inner/deeper/file", "x"));
     ASSERT_TRUE(QDir().mkpath(root.filePath("outside")));
-    ASSERT_TRUE(writeBytes(root.filePath("outside/keep"), "keep"));
+    ASSERT_TRUE(testFiles::writeFile(root.filePath("outside/keep"), "keep"));
     XJmessage::setAttachmentsFolder(attachments);
   }
   void TearDown() override { XJmessage::setAttachmentsFolder(QString()); }
@@ -191,20 +194,20 @@ TEST_F(bundleDeletion, deletesTheBundleAndItsWholeUnpackedFolder) {
 
   // Nothing left to delete is no failure, and a bundle without a folder goes alone.
   EXPECT_EQ(m.deleteAttachmentsBundle(fileItem(attachments + "/123")), QString());
-  ASSERT_TRUE(writeBytes(attachments + "/456", "b"));
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/456", "b"));
   EXPECT_EQ(m.deleteAttachmentsBundle(fileItem(attachments + "/456")), QString());
   EXPECT_FALSE(QFile::exists(attachments + "/456"));
 }
 
 TEST_F(bundleDeletion, nothingOutsideTheAttachmentsFolderIsDeleted) {
-  capturedLog log;
+  testLog log;
   const QString outside = root.filePath("outside");
   ASSERT_TRUE(QDir().mkpath(outside + "/9f"));
-  ASSERT_TRUE(writeBytes(outside + "/9", "b"));
+  ASSERT_TRUE(testFiles::writeFile(outside + "/9", "b"));
   // A link in place of an unpacked folder, pointing out of the attachments folder.
   std::filesystem::create_directory_symlink(outside.toStdString(),
                                             (attachments + "/77f").toStdString());
-  ASSERT_TRUE(writeBytes(attachments + "/77", "b"));
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/77", "b"));
   // A link in place of the attachments folder's parent path.
   std::filesystem::create_directory_symlink(outside.toStdString(),
                                             (attachments + "/sub").toStdString());
@@ -215,14 +218,14 @@ TEST_F(bundleDeletion, nothingOutsideTheAttachmentsFolderIsDeleted) {
     EXPECT_NE(m.deleteAttachmentsBundle(fileItem(path)), QString()) << path.toStdString();
   EXPECT_TRUE(QFile::exists(outside + "/9"));
   EXPECT_TRUE(QFile::exists(outside + "/9f"));
-  EXPECT_TRUE(log.contains("Unable to delete attachments"));
+  EXPECT_TRUE(log.content.contains("Unable to delete attachments"));
 
   EXPECT_EQ(m.deleteAttachmentsBundle(fileItem(attachments + "/77")), QString());
   EXPECT_FALSE(QFileInfo::exists(attachments + "/77f"));  // the link went
   EXPECT_TRUE(QFile::exists(outside + "/keep"));          // not what it pointed to
 
   XJmessage::setAttachmentsFolder(QString());
-  ASSERT_TRUE(writeBytes(attachments + "/5", "b"));
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/5", "b"));
   EXPECT_NE(m.deleteAttachmentsBundle(fileItem(attachments + "/5")), QString());
   EXPECT_TRUE(QFile::exists(attachments + "/5"));
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/testFiles.h"
 #include "messages/XJmessageWireReader.h"
 #include "messages/bundleFileSink.h"
 #include "messages/messagesTestSupport.h"
@@ -61,7 +62,7 @@ TEST_F(wireReading, aMessageArrivingInAnyPiecesReadsTheSame) {
     EXPECT_EQ(m->get("text"), variant("Hi\r\nthere"));
     EXPECT_EQ(m->get("date"), variant("3800000000"));
     ASSERT_TRUE(m->hasAttachments());
-    EXPECT_EQ(readBytes(m->get("encs").as<fileItem>()->path), "BUN\r\nDLE");
+    EXPECT_EQ(testFiles::readFile(m->get("encs").as<fileItem>()->path), "BUN\r\nDLE");
     EXPECT_EQ(m->order.get(m->order.ubound()), variant("ZQtype"));
   }
   EXPECT_EQ(filesInAttachments().size(), 4);  // one bundle kept per message read
@@ -173,9 +174,9 @@ TEST_F(wireReading, theTextTakesTheEncodingThatArrivesAfterIt) {
 }
 
 TEST_F(wireReading, theSinkRefusesTakenNamesAndFullDisks) {
-  ASSERT_TRUE(writeBytes(attachments + "/1", "older"));
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "older"));
   EXPECT_NE(sink.bundleBegin(5), QString());
-  EXPECT_EQ(readBytes(attachments + "/1"), "older");
+  EXPECT_EQ(testFiles::readFile(attachments + "/1"), "older");
 
   sink.freeBytes = [](const QString&) { return bundleFileSink::kMinFreeBytes + 10; };
   EXPECT_EQ(sink.bundleBegin(10), QString());

@@ -1,14 +1,8 @@
 #pragma once
-// For the tests of this folder only: a stand-in catalog record, a log that keeps its lines, and
-// small file helpers.
-#include <QDir>
-#include <QFile>
-#include <QStringList>
+// For the tests of this folder only: the sender of test messages, a stand-in catalog record and a
+// factory of the records the stores hold.
 
 #include "core/SerializableStuff.h"
-#include "core/appContext.h"
-#include "core/logView.h"
-#include "core/logger.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/XJmessage.h"
 
@@ -59,32 +53,5 @@ class testRecordsFactory : public serializableFactory {
     return std::make_shared<XJenvelopeDelivery>();
   }
 };
-
-// Installs a logger whose lines (without their dates) are kept, while it lives.
-class capturedLog : public logView {
- public:
-  capturedLog() {
-    theLog.logLevel = 9;
-    theLog.myEditField = this;
-    theApp().theLog = &theLog;
-  }
-  ~capturedLog() override { theApp().theLog = nullptr; }
-  QString text() const override { return content; }
-  void setText(const QString& t) override { content = t; }
-  bool contains(const QString& part) const { return content.contains(part); }
-
-  logger theLog;
-  QString content;
-};
-
-inline QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 }  // namespace quillet
