@@ -10,6 +10,7 @@
 #include "core/hashStuff.h"
 #include "core/listUtilities.h"
 #include "core/logger.h"
+#include "core/pathStuff.h"
 #include "messages/bundleRemoval.h"
 #include "messages/textEncodings.h"
 
@@ -182,9 +183,8 @@ void XJmessage::decodeAndSetAttachments(const QString& key, const QString& value
   const QString digits = value.mid(start);
   const QString folder = attachmentsFolder();
   QString path;
-  if (!digits.isEmpty() && !folder.isEmpty()) {
-    path = QDir(folder).filePath(digits);
-  } else {
+  if (!digits.isEmpty() && !folder.isEmpty()) path = pathStuff::childPath(folder, digits);
+  if (path.isEmpty()) {
     // A file that is not expected to exist: the message keeps a bundle key, but no bundle.
     const QString home =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/pathStuff.h"
+
 namespace quillet::bundleRemoval {
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder
 
   const fs::path bundle = toPath(bundlePath).lexically_normal();
   const fs::path name = bundle.filename();
-  if (name.empty() || name == "." || name == "..")
+  if (!pathStuff::isSafePathComponent(QString::fromStdString(name.string())))
     return QStringLiteral("not a bundle: ") + bundlePath;
   fs::path parent = bundle.parent_path();
   if (parent.empty()) parent = ".";
