@@ -65,16 +65,10 @@ XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
     if (!client) throw NilObjectException("XJnode needs a node client");
     nodeClient = client;
     setParams(parameters);
-    const bool existed = QFileInfo::exists(parameters.destListFile);
+    // The list is this user's own file (0600, written by the store), never world-writable.
     destinations = std::make_unique<XJdestinationList>(
         parameters.destListFile, parameters.deletedNameFile, parameters.privateNotesFile, this);
     if (!destinations->getDestination(myname)) destinations->setDefault(true);
-    // Other accounts of this machine may read the list, as they always could; only its owner
-    // writes it. Set directly, never through a shell.
-    if (!existed) {
-      QFile::setPermissions(parameters.destListFile, QFile::ReadOwner | QFile::WriteOwner |
-                                                         QFile::ReadGroup | QFile::ReadOther);
-    }
   });
 }
 
