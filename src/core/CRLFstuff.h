@@ -11,5 +11,7 @@ namespace quillet::CRLFstuff {
 
 QString CRLFencoder(const QString& text);
 QString CRLFdecoder(const QString& text);
+// The same over a part of a longer text, so that readers need not copy the part first.
+QString CRLFdecoder(QStringView text);
 
 }  // namespace quillet::CRLFstuff

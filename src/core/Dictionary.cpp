@@ -4,6 +4,25 @@
 
 namespace quillet {
 
+// Unicode simple case folding. Nearly every key is ASCII (identifiers, setting names, user
+// names), where folding is lower-casing A to Z; Qt's general folding costs a table look-up per
+// character, and every look-up in a dictionary folds its key first.
+QString Dictionary::fold(const QString& key) {
+  const auto* p = reinterpret_cast<const char16_t*>(key.constData());
+  const qsizetype n = key.size();
+  qsizetype firstCapital = n;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] >= 0x80) return key.toCaseFolded();
+    if (firstCapital == n && p[i] >= u'A' && p[i] <= u'Z') firstCapital = i;
+  }
+  if (firstCapital == n) return key;
+  QString folded = key;
+  char16_t* q = reinterpret_cast<char16_t*>(folded.data());
+  for (qsizetype i = firstCapital; i < n; ++i)
+    if (q[i] >= u'A' && q[i] <= u'Z') q[i] = static_cast<char16_t>(q[i] + (u'a' - u'A'));
+  return folded;
+}
+
 bool Dictionary::HasKey(const QString& key) const { return where_.contains(fold(key)); }
 
 const variant& Dictionary::Value(const QString& key) const {
@@ -52,6 +71,11 @@ bool Dictionary::Remove(const QString& key) {
     gapLen_ = 0;
   }
   return true;
+}
+
+void Dictionary::reserve(qsizetype count) {
+  slots_.reserve(static_cast<size_t>(count + gapLen_));
+  where_.reserve(count);
 }
 
 void Dictionary::Clear() {

@@ -18,6 +18,10 @@ namespace quillet {
 
 class Dictionary {
  public:
+  // The form under which keys are compared: Unicode simple case folding, fast for ASCII. Tables
+  // keyed the same way elsewhere use it too.
+  static QString fold(const QString& key);
+
   bool HasKey(const QString& key) const;
   // The value under `key`; throws KeyNotFoundException when it is missing.
   const variant& Value(const QString& key) const;
@@ -28,6 +32,8 @@ class Dictionary {
   // Removes the pair; true when there was one.
   bool Remove(const QString& key);
   void Clear();
+  // Makes room for `count` pairs in all, so that filling a large dictionary does not move it.
+  void reserve(qsizetype count);
   qsizetype Count() const { return static_cast<qsizetype>(slots_.size()) - gapLen_; }
   // The key and value at `index`; throw OutOfBoundsException outside 0 to Count() - 1.
   const QString& Key(qsizetype index) const;
@@ -39,7 +45,7 @@ class Dictionary {
     QString folded;
     variant value;
   };
-  static QString fold(const QString& key) { return key.toCaseFolded(); }
+
   qsizetype physical(qsizetype index) const;
   void moveGapTo(qsizetype index);
   void moveSlot(qsizetype from, qsizetype to);

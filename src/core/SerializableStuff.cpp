@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/CRLFstuff.h"
+#include "core/Dictionary.h"
 #include "core/betaStuff.h"
 #include "core/stringUtilities.h"
 
@@ -21,9 +22,9 @@ QHash<QString, serializableFactory*>& factories() {
   return *table;
 }
 
-uint8_t component(const QString& text) {
+uint8_t component(QStringView text) {
   return static_cast<uint8_t>(
-      std::clamp(stringUtilities::toInt32(stringUtilities::val(text)), 0, 255));
+      std::clamp(stringUtilities::toInt32(stringUtilities::val(text.toString())), 0, 255));
 }
 
 bool writeTypedLine(const variant& value, QString& text) {
@@ -47,24 +48,26 @@ bool writeTypedLine(const variant& value, QString& text) {
   return true;
 }
 
-bool readTypedLine(const QString& text, variant& value) {
+// Works on a view of the line: a store reads thousands of records, and copying each line and
+// payload before decoding it was most of the cost of reading one.
+bool readTypedLine(QStringView text, variant& value) {
   if (text.isEmpty()) return false;
-  const QString payload = text.mid(1);
+  const QStringView payload = text.mid(1);
   switch (text[0].toLower().unicode()) {
     case u's':
       value = CRLFstuff::CRLFdecoder(payload);
       return true;
     case u'i':
-      value = stringUtilities::toInt32(stringUtilities::val(payload));
+      value = stringUtilities::toInt32(stringUtilities::val(payload.toString()));
       return true;
     case u'b':
       value = payload.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
       return true;
     case u'f':
-      value = stringUtilities::val(payload);
+      value = stringUtilities::val(payload.toString());
       return true;
     case u'c': {
-      const QStringList pieces = payload.split(u'.');
+      const QList<QStringView> pieces = payload.split(u'.');
       value = pieces.size() == 3
                   ? color{component(pieces[0]), component(pieces[1]), component(pieces[2])}
                   : color{};
@@ -74,13 +77,34 @@ bool readTypedLine(const QString& text, variant& value) {
       value = variant();
       const qsizetype dot = payload.indexOf(u'.');
       if (dot < 0) return true;
-      auto record = SerializableStuff::NewSerializableObject(payload.left(dot));
+      auto record = SerializableStuff::NewSerializableObject(payload.left(dot).toString());
       if (!record) return false;
       if (record->unserialize(CRLFstuff::CRLFdecoder(payload.mid(dot + 1)))) value = record;
       return true;
     }
     default:
       return false;
+  }
+}
+
+// The first CR LF of `text`, or -1. A search for the CR alone is vectorised, where a search for
+// the pair is not; records are read a line at a time, so this is on every store's read path.
+qsizetype findCRLF(QStringView text) {
+  for (qsizetype from = 0;;) {
+    const qsizetype cr = text.indexOf(u'\r', from);
+    if (cr < 0 || cr + 1 >= text.size()) return -1;
+    if (text[cr + 1] == u'\n') return cr;
+    from = cr + 1;
+  }
+}
+
+// typedStringToVariant, also for the lines unserializeFromString reads, reporting under its name.
+bool readTypedLineReported(QStringView text, variant& value) {
+  try {
+    return readTypedLine(text, value);
+  } catch (const std::exception& e) {
+    betaStuff::betaException(e, QStringLiteral("SerializableStuff.typedStringToVariant"));
+    return false;
   }
 }
 
@@ -98,12 +122,7 @@ bool variantToTypedString(const variant& value, QString& text) {
 }
 
 bool typedStringToVariant(const QString& text, variant& value) {
-  try {
-    return readTypedLine(text, value);
-  } catch (const std::exception& e) {
-    betaStuff::betaException(e, QStringLiteral("SerializableStuff.typedStringToVariant"));
-    return false;
-  }
+  return readTypedLineReported(text, value);
 }
 
 QString serializeToString(const variant& value) {
@@ -119,9 +138,9 @@ QString serializeToString(const variant& value) {
 
 int32_t unserializeFromString(QString& text, variant& value, bool consume) {
   try {
-    const qsizetype end = text.indexOf(kCRLF);
+    const qsizetype end = findCRLF(text);
     if (end < 0) return 0;
-    typedStringToVariant(text.left(end), value);
+    readTypedLineReported(QStringView(text).left(end), value);
     if (consume) text.remove(0, end + 2);
     return static_cast<int32_t>(end + 2);
   } catch (const std::exception& e) {
@@ -133,9 +152,9 @@ int32_t unserializeFromString(QString& text, variant& value, bool consume) {
 void RegisterSerializableFactory(const QString& tag, serializableFactory* factory) {
   try {
     if (factory)
-      factories().insert(tag.toCaseFolded(), factory);
+      factories().insert(Dictionary::fold(tag), factory);
     else
-      factories().remove(tag.toCaseFolded());
+      factories().remove(Dictionary::fold(tag));
   } catch (const std::exception& e) {
     betaStuff::betaException(e, QStringLiteral("SerializableStuff.registerSerializableFactory"));
   }
@@ -143,7 +162,7 @@ void RegisterSerializableFactory(const QString& tag, serializableFactory* factor
 
 std::shared_ptr<Serializable> NewSerializableObject(const QString& tag) {
   try {
-    serializableFactory* factory = factories().value(tag.toCaseFolded());
+    serializableFactory* factory = factories().value(Dictionary::fold(tag));
     return factory ? factory->serializableFactoryNew(tag) : nullptr;
   } catch (const std::exception& e) {
     betaStuff::betaException(e, QStringLiteral("SerializableStuff.NewSerializableObject"));

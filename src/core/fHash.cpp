@@ -1,0 +1,299 @@
+#include "core/fHash.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/SerializableStuff.h"
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "core/pathStuff.h"
+
+namespace quillet {
+
+namespace {
+
+QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// Reads the whole file `name` of the open folder `folder` (or the path `name` with AT_FDCWD) and
+// decodes it as UTF-8; false when it cannot be opened or read. Plain system calls: this is the
+// store's hot path, and a value file is one short line that a single read takes whole. A read
+// that returns less than it was asked for has reached the end of a regular file (value files are
+// replaced whole by rename, never grown in place), which saves the second read that would only
+// say so. O_NONBLOCK keeps a named pipe that someone put in the folder from stopping the program;
+// it changes nothing for regular files.
+bool readText(int folder, const char* name, QString& text) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char buffer[4096];
+  QByteArray more;  // only for files longer than the buffer
+  qsizetype held = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t wanted = static_cast<ssize_t>(sizeof buffer) - held;
+    const ssize_t n = ::read(fd, buffer + held, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    held += n;
+    if (n < wanted) break;
+    more.append(buffer, held);
+    held = 0;
+  }
+  ::close(fd);
+  if (!ok) return false;
+  if (more.isEmpty()) {
+    text = QString::fromUtf8(buffer, held);
+  } else {
+    more.append(buffer, held);
+    text = QString::fromUtf8(more);
+  }
+  return true;
+}
+
+// Writes `bytes` as the whole new contents of `path`, atomically and with mode 0600; the empty
+// text on success, else the reason.
+QString writeWhole(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (file.write(bytes) != bytes.size()) {
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return why;
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+}  // namespace
+
+fHash::fHash(const QString& root_, const QString& creator_, const QString& fileType_)
+    : root(QDir::cleanPath(root_)), creator(creator_), fileType(fileType_) {
+  rootBytes_ = QFile::encodeName(root) + '/';
+  betaStuff::guarded(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
+}
+
+fHash::~fHash() {
+  if (rootFd_ >= 0) ::close(rootFd_);
+}
+
+void fHash::init() {
+  betaStuff::guarded(QStringLiteral("fHash.init"), [&] {
+    index_.Clear();
+    shadows_.clear();
+    if (rootFd_ >= 0) ::close(rootFd_);
+    rootFd_ = -1;
+    if (!QFileInfo(root).isDir()) {
+      if (!QDir().mkpath(root)) {
+        report(QStringLiteral("Could not make the store folder \"%1\"").arg(root));
+        return;
+      }
+      QFile::setPermissions(
+          root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Reads open their files relative to the folder: the file system then looks up one name
+    // instead of the whole path, which is a good part of the cost of reading a small file.
+    rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = ::opendir(rootBytes_.constData());
+    if (!dir) {
+      report(
+          QStringLiteral("Could not read the store folder \"%1\": %2").arg(root, errnoText(errno)));
+      return;
+    }
+    QStringList names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const QByteArray raw(entry->d_name);
+      if (raw == "." || raw == "..") continue;
+      QString name = QString::fromUtf8(raw);
+      if (name.toUtf8() != raw) {  // a name no key can spell
+        report(QStringLiteral("Left out the entry \"%1\" of \"%2\": its name is not UTF-8")
+                   .arg(logger::peerText(name), root));
+        continue;
+      }
+      names.append(std::move(name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    index_.reserve(names.size());
+    for (const QString& name : std::as_const(names)) {
+      const variant taken = index_.lookup(name);
+      if (!taken.isNil()) {
+        shadows_[taken.toString()].append(name);
+        report(QStringLiteral("The entries \"%1\" and \"%2\" of \"%3\" are one key; \"%1\" is used")
+                   .arg(logger::peerText(taken.toString()), logger::peerText(name), root));
+        continue;
+      }
+      index_.set(name, name);
+    }
+  });
+}
+
+variant fHash::get(const QString& key) {
+  return betaStuff::guarded(QStringLiteral("fHash.get"), [&]() -> variant {
+    const variant name = index_.lookup(key);
+    if (name.isNil()) return {};
+    QString text;
+    const bool read = rootFd_ >= 0
+                          ? readText(rootFd_, entryName(name.toString()).constData(), text)
+                          : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
+    if (!read) return {};
+    variant value;
+    SerializableStuff::unserializeFromString(text, value, false);
+    return value;
+  });
+}
+
+void fHash::set(const QString& key, const variant& value) { trySet(key, value); }
+
+QString fHash::trySet(const QString& key, const variant& value) {
+  QString why = QStringLiteral("unexpected error");
+  betaStuff::guarded(QStringLiteral("fHash.set:key") + key, [&] {
+    const variant spelled = index_.lookup(key);
+    const QString name = spelled.isNil() ? key : spelled.toString();
+    why = pathStuff::componentError(name);
+    if (why.isEmpty())
+      why = writeWhole(root + QLatin1Char('/') + name,
+                       SerializableStuff::serializeToString(value).toUtf8());
+    if (!why.isEmpty()) {
+      report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
+                 .arg(logger::peerText(key), root, why));
+      return;
+    }
+    if (spelled.isNil()) index_.set(name, name);
+  });
+  return why;
+}
+
+int32_t fHash::len() {
+  return betaStuff::guarded(QStringLiteral("fHash.len"),
+                            [&] { return static_cast<int32_t>(index_.Count()); });
+}
+
+QString fHash::nthKey(int32_t index) {
+  return betaStuff::guarded(QStringLiteral("fHash.nthKey"), [&]() -> QString {
+    if (index < 0 || index >= index_.Count()) return {};
+    return index_.Key(index);
+  });
+}
+
+void fHash::delete_(const QString& key) {
+  betaStuff::guarded(QStringLiteral("fHash.delete"), [&] { tryDelete(key); });
+}
+
+QString fHash::tryDelete(const QString& key) {
+  const variant spelled = index_.lookup(key);
+  if (spelled.isNil()) return {};
+  const QString name = spelled.toString();
+  QString why = removeEntry(name);
+  if (!why.isEmpty()) {
+    report(QStringLiteral("Could not delete \"%1\" from \"%2\": %3")
+               .arg(logger::peerText(name), root, why));
+    return why;
+  }
+  index_.Remove(name);
+  for (const QString& other : shadows_.take(name)) {
+    const QString otherWhy = removeEntry(other);
+    if (!otherWhy.isEmpty())
+      report(QStringLiteral("Could not delete \"%1\" from \"%2\": %3")
+                 .arg(logger::peerText(other), root, otherWhy));
+  }
+  return {};
+}
+
+void fHash::clear() {
+  betaStuff::guarded(QStringLiteral("fHash.clear"), [&] {
+    // From the last key back, so that each removal from the index is at its end.
+    for (qsizetype i = index_.Count() - 1; i >= 0; --i) tryDelete(index_.Key(i));
+  });
+}
+
+bool fHash::defined(const QString& key) {
+  return betaStuff::guarded(QStringLiteral("fHash.defined"), [&] { return index_.HasKey(key); });
+}
+
+void fHash::keysAsStringList(QStringList& keys) {
+  betaStuff::guarded(QStringLiteral("fHash.keysAsStringList"), [&] {
+    const qsizetype n = index_.Count();
+    keys.reserve(keys.size() + n);
+    for (qsizetype i = 0; i < n; ++i) keys.append(index_.Key(i));
+  });
+}
+
+variant fHash::nthValue(int32_t index) {
+  return betaStuff::guarded(QStringLiteral("fHash.nthValue"), [&] { return get(nthKey(index)); });
+}
+
+void fHash::nthPair(int32_t index, QString& key, variant& value) {
+  betaStuff::guarded(QStringLiteral("fHash.nthPair"), [&] {
+    key = nthKey(index);
+    value = get(key);
+  });
+}
+
+QString fHash::dumpDir(const QString& folder) {
+  return betaStuff::guarded(QStringLiteral("fHash.dumpDir"), [&] {
+    QString out;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+      out += QLatin1Char('\r') + entry.fileName();
+      if (entry.isDir() && !entry.isSymLink()) {
+        out += dumpDir(entry.filePath()).replace(QLatin1String("\r"), QLatin1String("\r    "));
+      } else {
+        QFile file(entry.filePath());
+        out +=
+            QLatin1Char('=') + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                                               : QStringLiteral("NIL"));
+      }
+    }
+    return out;
+  });
+}
+
+QString fHash::dump() {
+  return betaStuff::guarded(QStringLiteral("fHash.dump"), [&] { return dumpDir(root); });
+}
+
+void fHash::doQueue() {}
+
+QByteArray fHash::pathBytes(const QString& name) const { return rootBytes_ + name.toUtf8(); }
+
+fHash::entryName::entryName(const QString& name) {
+  // Keys are nearly always ASCII digits, which need no conversion and no allocation; every name
+  // in the index is at most maxComponentBytes long, so it fits.
+  if (name.size() <= pathStuff::maxComponentBytes) {
+    qsizetype i = 0;
+    for (; i < name.size() && name[i].unicode() < 0x80; ++i)
+      ascii_[i] = static_cast<char>(name[i].unicode());
+    if (i == name.size()) {
+      ascii_[i] = 0;
+      return;
+    }
+  }
+  other_ = name.toUtf8();
+}
+
+QString fHash::removeEntry(const QString& name) {
+  // remove() takes empty folders too, as deleting a folder item always did.
+  if (std::remove(pathBytes(name).constData()) == 0 || errno == ENOENT) return {};
+  return errnoText(errno);
+}
+
+void fHash::report(const QString& text) const {
+  if (auto* l = theApp().theLog) l->log(3, QStringLiteral("fHash"), text);
+}
+
+}  // namespace quillet

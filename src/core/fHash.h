@@ -1,0 +1,118 @@
+#pragma once
+// A dictionary that lives on disk: one folder, one file per key. The file is named by the key and
+// holds the value's typed line and CR LF (SerializableStuff::serializeToString) in UTF-8, nothing
+// else. The message and envelope stores use it so that a store of thousands of records is never
+// read or written whole.
+//
+// Keys. Keys compare without regard to letter case, like every dictionary here, while the file
+// system does not: the spelling under which a key was first stored names its file, and every
+// later spelling of the same key reaches that file. Setting "ABC" and then "abc" rewrites the
+// file "ABC"; after the key is deleted, the next spelling set names the new file. Only a key that
+// is a safe single file name (pathStuff::componentError) is ever turned into a path; any other
+// is refused with an error and its value is not stored.
+//
+// The index. The store reads the folder's entries once, when it is opened (init), sorted by name,
+// and from then on keeps that list in step with every set and delete: len, nthKey, defined and
+// the walks never list the folder again, and get of a key that is not in the index answers nil
+// without touching the disk. Keys set afterwards follow in the order they were first set. Every
+// entry counts, whatever it is: a hidden file that a desktop drops in folders or a sub-folder is
+// a key like any other; readers that walk the keys skip such names themselves. Because the index
+// is the store's own, one folder must have one fHash at a time (the program runs once per user).
+// Two entries whose names differ only in letter case (made by something else) are one key: the
+// name that sorts first is its file, the other is set aside, logged, and removed with the key.
+//
+// Writes. Every value file is written whole and atomically (QSaveFile), mode 0600: a crash or a
+// full disk leaves the old value intact. A write that fails is logged at level 3 and the index is
+// not changed; trySet and tryDelete also return the reason. The folder itself is made 0700 when
+// it is missing.
+//
+// Unexpected runtime errors (real bugs) inside an operation go to betaStuff::betaException with
+// the operation's place text ("fHash.get", "fHash.set:key<key>", ...). Everything runs on the
+// event-loop thread. Between operations the store holds no open file, only a handle on its folder
+// (O_PATH) through which it looks names up.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "core/Dictionary.h"
+#include "core/hash.h"
+
+namespace quillet {
+
+class fHash : public hash {
+ public:
+  // Opens the store over the folder `root`, making it when it does not exist, and reads its
+  // entries. `creator` and `fileType` are the Macintosh codes of old; they are kept but mean
+  // nothing here (the messenger gives empty ones).
+  explicit fHash(const QString& root, const QString& creator = {}, const QString& fileType = {});
+  ~fHash() override;
+  fHash(const fHash&) = delete;
+  fHash& operator=(const fHash&) = delete;
+
+  // Makes the folder when it is missing and reads its entries into the index afresh.
+  virtual void init();
+
+  // The value in the key's file; nil for a key the store does not hold and for a file that cannot
+  // be read. Only the file's first line counts.
+  variant get(const QString& key) override;
+  // Writes the value's line to the key's file at once; a failure is logged (see trySet).
+  void set(const QString& key, const variant& value) override;
+  int32_t len() override;
+  // The key at `index`, counting from 0; the empty text outside 0 to len() - 1.
+  QString nthKey(int32_t index) override;
+  // Deletes the key's file; a key the store does not hold is no error.
+  void delete_(const QString& key) override;
+  // Deletes every entry of the folder. An entry that cannot be deleted (a sub-folder that is not
+  // empty, say) is logged and stays.
+  void clear() override;
+  bool defined(const QString& key) override;
+  void keysAsStringList(QStringList& keys) override;
+  variant nthValue(int32_t index) override;
+  void nthPair(int32_t index, QString& key, variant& value) override;
+
+  // A listing of `folder` and its sub-folders for diagnostics: for each entry, CR and its name;
+  // for a file "=" and its contents (or "NIL" when it cannot be read); for a sub-folder its own
+  // listing with every CR followed by four spaces.
+  virtual QString dumpDir(const QString& folder);
+  virtual QString dump();
+  // Nothing to do: every change is written at once.
+  virtual void doQueue();
+
+  // set and delete_ with the outcome as a value: the empty text on success, else the reason
+  // (already logged). On failure the store and its index are as they were.
+  QString trySet(const QString& key, const variant& value);
+  QString tryDelete(const QString& key);
+
+  const QString& rootPath() const { return root; }
+
+ protected:
+  QString root;
+  QString creator;
+  QString fileType;
+
+ private:
+  QByteArray pathBytes(const QString& name) const;
+  // A name of the index as the file system spells it, as a C string.
+  class entryName {
+   public:
+    explicit entryName(const QString& name);
+    const char* constData() const { return other_.isNull() ? ascii_ : other_.constData(); }
+
+   private:
+    char ascii_[256];
+    QByteArray other_;
+  };
+  // Removes the entry `name` from the folder; the empty text when it is gone (or was already).
+  QString removeEntry(const QString& name);
+  void report(const QString& text) const;
+
+  // The keys: each entry's name under itself, so that a lookup by any spelling of a key gives
+  // the name of its file.
+  Dictionary index_;
+  // Other spellings of a key found on disk when the folder was read (key name -> names).
+  QHash<QString, QStringList> shadows_;
+  QByteArray rootBytes_;  // root as the file system spells it, with a trailing "/"
+  int rootFd_ = -1;       // the folder, opened for looking names up in it; -1 when missing
+};
+
+}  // namespace quillet

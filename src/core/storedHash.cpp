@@ -1,0 +1,96 @@
+#include "core/storedHash.h"
+
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
+
+namespace quillet {
+
+storedHash::storedHash(std::shared_ptr<fHash> store_, const QString& root_) : root(root_) {
+  betaStuff::guarded(QStringLiteral("storedHash.constructor2"),
+                     [&] { storedHash::setStore(std::move(store_)); });
+}
+
+fHash& storedHash::theStore() const {
+  if (!store) throw NilObjectException("storedHash has no store");
+  return *store;
+}
+
+variant storedHash::get(const QString& key) {
+  return betaStuff::guarded(QStringLiteral("storedHash.get"), [&]() -> variant {
+    if (theHash.HasKey(key)) return theHash.Value(key);
+    fHash& source = theStore();
+    // The cache's first miss: a walk will bring in every stored key, so make room for them at
+    // once rather than moving the cache again and again as it grows.
+    if (theHash.Count() == 0) theHash.reserve(source.len());
+    variant value = source.get(key);
+    theHash.set(key, value);  // a miss too, so that asking again costs nothing
+    return value;
+  });
+}
+
+void storedHash::set(const QString& key, const variant& value) { trySet(key, value); }
+
+QString storedHash::trySet(const QString& key, const variant& value) {
+  QString why = QStringLiteral("unexpected error");
+  betaStuff::guarded(QStringLiteral("storedHash.set:") + key, [&] {
+    fHash& target = theStore();
+    theHash.set(key, value);
+    why = target.trySet(key, value);
+    // The cache must not answer with a value the disk does not hold.
+    if (!why.isEmpty()) theHash.Remove(key);
+  });
+  return why;
+}
+
+int32_t storedHash::len() {
+  return betaStuff::guarded(QStringLiteral("storedHash.len"), [&] { return theStore().len(); });
+}
+
+QString storedHash::nthKey(int32_t index) {
+  return betaStuff::guarded(QStringLiteral("storedHash.nthKey"),
+                            [&] { return theStore().nthKey(index); });
+}
+
+void storedHash::delete_(const QString& key) {
+  betaStuff::guarded(QStringLiteral("storedHash.delete"), [&] {
+    fHash& target = theStore();
+    theHash.Remove(key);
+    target.delete_(key);
+  });
+}
+
+void storedHash::clear() {
+  betaStuff::guarded(QStringLiteral("storedHash.clear"), [&] {
+    theHash.Clear();
+    theStore().clear();
+  });
+}
+
+bool storedHash::defined(const QString& key) {
+  return betaStuff::guarded(QStringLiteral("storedHash.defined"),
+                            [&] { return theStore().defined(key); });
+}
+
+void storedHash::nthPair(int32_t index, QString& key, variant& value) {
+  betaStuff::guarded(QStringLiteral("storedHash.nthPair"), [&] {
+    key = nthKey(index);
+    value = get(key);
+  });
+}
+
+void storedHash::setStore(std::shared_ptr<fHash> store_) {
+  betaStuff::guarded(QStringLiteral("storedHash.setStore"), [&] {
+    store = std::move(store_);
+    theHash.Clear();
+  });
+}
+
+void storedHash::clearCache() {
+  betaStuff::guarded(QStringLiteral("storedHash.clearClearCache"), [&] { theHash.Clear(); });
+}
+
+void storedHash::deleteCache(const QString& key) {
+  betaStuff::guarded(QStringLiteral("storedHash.deleteCashe"), [&] { theHash.Remove(key); });
+}
+
+}  // namespace quillet
