@@ -19,9 +19,9 @@ inline void install() {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition)                                      \
-  do {                                                             \
-    if (!(condition)) ::quillet::fuzzSupport::fail(#condition);    \
+#define FUZZ_CHECK(condition)                                   \
+  do {                                                          \
+    if (!(condition)) ::quillet::fuzzSupport::fail(#condition); \
   } while (0)
 
 }  // namespace quillet::fuzzSupport
