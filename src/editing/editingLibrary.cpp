@@ -1,0 +1,2 @@
+// The editing library; its classes live beside this file.
+namespace quillet {}

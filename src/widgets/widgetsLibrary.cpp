@@ -1,0 +1,2 @@
+// The widgets library; its classes live beside this file.
+namespace quillet {}
