@@ -166,13 +166,13 @@ class nodeTest : public ::testing::Test {
   std::vector<std::shared_ptr<XJmessage>> messages;
 };
 
-TEST_F(nodeTest, ConstructionAddsTheOwnEntryAndKeepsTheListFileFromOthers) {
+TEST_F(nodeTest, ConstructionAddsTheOwnEntryAndKeepsTheListFileToItsOwner) {
   auto own = node->destinations->getDestination("Me");
   ASSERT_TRUE(own);
   EXPECT_EQ(own->TCPIPdest.ipAddr, "127.0.0.1");
   const auto perms = QFile::permissions(dir.filePath("Quillet 5 users"));
-  EXPECT_TRUE(perms & QFile::ReadOther);
-  EXPECT_FALSE(perms & (QFile::WriteOther | QFile::WriteGroup));
+  EXPECT_FALSE(perms & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
+                        QFile::WriteGroup));
 }
 
 TEST_F(nodeTest, SendMessageRoutesEachRecipient) {
