@@ -28,8 +28,9 @@ TEST(divider, limitsTable) {
 
 class dividerTest : public ::testing::Test {
  protected:
+  // The widgets below are members: the application must come first.
+  static void SetUpTestSuite() { uiTestApp(); }
   void SetUp() override {
-    uiTestApp();
     window.resize(400, 500);
     top.setGeometry(10, 100, 300, 94);
     bar.setGeometry(10, 200, 300, 6);
