@@ -1,2 +1,0 @@
-// The widgets library; its classes live beside this file.
-namespace quillet {}
