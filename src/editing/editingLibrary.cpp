@@ -1,2 +1,0 @@
-// The editing library; its classes live beside this file.
-namespace quillet {}
