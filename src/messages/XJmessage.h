@@ -27,6 +27,7 @@
 #include "core/Serializable.h"
 #include "core/aHash.h"
 #include "core/list.h"
+#include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
 
 namespace quillet {
@@ -40,15 +41,15 @@ struct messageOrigin {
   QString name;
 };
 
-// A packed attachment bundle and its catalog, as the attacher makes them; not stored by itself
-// (the message stores the two parts).
+// A packed attachment bundle and its catalog, as XJattacher::bundleAttachments makes them; not
+// stored by itself (the message stores the two parts).
 class XJattachments {
  public:
-  XJattachments(std::shared_ptr<fileItem> bundle, std::shared_ptr<Serializable> catalog)
+  XJattachments(std::shared_ptr<fileItem> bundle, std::shared_ptr<attachmentsCatalog> catalog)
       : bundle(std::move(bundle)), catalog(std::move(catalog)) {}
 
   std::shared_ptr<fileItem> bundle;
-  std::shared_ptr<Serializable> catalog;
+  std::shared_ptr<attachmentsCatalog> catalog;
 };
 
 // One piece of an encoded message: bytes, or the content of a file that the sender streams.
