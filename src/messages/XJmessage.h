@@ -4,9 +4,10 @@
 // because that order is the order of the wire and storage forms, and receivers read the first
 // four pairs ("plat", "vers", "fromFlags", "from") by position.
 //
-// Values are the usual ones; two keys hold records: "encsCat" the attachments catalog (any
-// Serializable record; the catalog class registers the tag "attachmentsCatalog") and "encs" the
-// bundle file (a fileItem). A message has attachments only when it holds both.
+// Values are the usual ones; two keys hold records: "encsCat" the attachments catalog (an
+// attachmentsCatalog, made from its text by the factory registered for the tag
+// "attachmentsCatalog", which is the networking objects factory's) and "encs" the bundle file (a
+// fileItem). A message has attachments only when it holds both.
 //
 // Two text forms (XJmessageEncoding.cpp):
 //   wire     key CR LF value CR LF per pair, the bundle as the counted block "encs.<n>" CR LF and
