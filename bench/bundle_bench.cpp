@@ -21,6 +21,7 @@
 
 #include "messages/XJattacher.h"
 #include "messages/attachmentsStuff.h"
+#include "messages/bundleRemoval.h"
 
 using namespace quillet;
 
@@ -129,13 +130,13 @@ std::pair<double, double> packAndUnpack(const QString& source, const QString& at
     throw std::runtime_error("packing failed");
   ::sync();
   start = std::chrono::steady_clock::now();
-  const auto result =
-      attachmentsStuff::unpackBundle(*packed->catalog, packed->bundle, packed->bundle + "f");
+  const QString bundle = packed->bundle->path;
+  const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(bundle);
+  const auto result = attachmentsStuff::unpackBundle(*packed->catalog, bundle, folder);
   const double unpack = seconds(start);
-  if (result.error || treeBytes(packed->bundle + "f") != bytes)
-    throw std::runtime_error("unpacking failed");
-  QFile::remove(packed->bundle);
-  QDir(packed->bundle + "f").removeRecursively();
+  if (result.error || treeBytes(folder) != bytes) throw std::runtime_error("unpacking failed");
+  if (!bundleRemoval::deleteBundle(bundle, attachments).isEmpty())
+    throw std::runtime_error("deleting the bundle failed");
   return {mbps(bytes, pack), mbps(bytes, unpack)};
 }
 

@@ -12,6 +12,7 @@
 #include "core/logger.h"
 #include "core/tickClock.h"
 #include "messages/attachmentsStuff.h"
+#include "messages/bundleRemoval.h"
 
 namespace quillet {
 
@@ -188,10 +189,12 @@ void XJattacher::encodeFile(const QString& file, attachmentStream& stream, int64
   length = stream.getPosition() - start;
 }
 
-std::optional<packedBundle> XJattacher::writeAttachmentsToBundle(
+std::shared_ptr<XJattachments> XJattacher::writeAttachmentsToBundle(
     const QString& file, const std::shared_ptr<attachmentsCatalog>& catalog, const QString& mode,
     bool compressed) {
   attachmentStream stream(file, compressed, true);
+  // Only a file this run created is ever deleted again.
+  const bool created = stream.isOpen();
   const QString captionTemplate =
       compressed ? QStringLiteral("Compressing: $1") : QStringLiteral("Attaching: $1");
   QString savedCaption;
@@ -210,8 +213,8 @@ std::optional<packedBundle> XJattacher::writeAttachmentsToBundle(
     const QFileInfo info(path);
     const QString caption = QString(captionTemplate).replace(QLatin1String("$1"), info.fileName());
     if (progress) {
-      progress->attacherProgressClientFile(caption);
-      progress->attacherProgressClientFileSize(info.size());
+      progress->attacherProgressClientSetCaption(caption);
+      progress->attacherProgressClientSetLength(info.size());
     }
     if (transferProgress) transferProgress->setCaption(caption);
     QString encoding = mode;
@@ -232,21 +235,21 @@ std::optional<packedBundle> XJattacher::writeAttachmentsToBundle(
   }
   if (!stream.close()) {
     logProblem(QStringLiteral("bundle not written: ") + stream.lastError());
-    ::unlink(QFile::encodeName(file).constData());
+    if (created) bundleRemoval::deleteBundle(file, QFileInfo(file).absolutePath());
     attachmentsStuff::showAlert(
         attachmentsStuff::cautionAlert,
         QStringLiteral("The attachments could not be packed (%1).").arg(stream.lastError()));
-    return std::nullopt;
+    return nullptr;
   }
-  return packedBundle{file, catalog};
+  return std::make_shared<XJattachments>(std::make_shared<fileItem>(file), catalog);
 }
 
-std::optional<packedBundle> XJattacher::bundleAttachments(const QString& folder,
-                                                          bool useCompression,
-                                                          const QString& encoding) {
-  if (getCount() < 1) return std::nullopt;
+std::shared_ptr<XJattachments> XJattacher::bundleAttachments(const QString& folder,
+                                                             bool useCompression,
+                                                             const QString& encoding) {
+  if (getCount() < 1) return nullptr;
   if (progress) progress->attacherProgressClientStart(QStringLiteral("Attaching Files"));
-  std::optional<packedBundle> result;
+  std::shared_ptr<XJattachments> result;
   const auto catalog = makeAttachmentsCatalog();
   if (catalog->missingFile) {
     attachmentsStuff::showAlert(
@@ -261,7 +264,7 @@ std::optional<packedBundle> XJattacher::bundleAttachments(const QString& folder,
     else
       result = writeAttachmentsToBundle(file, catalog, encoding, compressed);
   }
-  if (progress) progress->attacherProgressClientEnd();
+  if (progress) progress->attacherProgressClientDone();
   return result;
 }
 

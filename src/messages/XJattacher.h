@@ -19,22 +19,16 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/XJtransferProgress.h"
+#include "messages/XJmessage.h"
 #include "messages/attacherMenu.h"
 #include "messages/attacherProgressClient.h"
 #include "messages/attachmentStream.h"
 #include "messages/attachmentsCatalog.h"
 
 namespace quillet {
-
-// A written bundle file and its catalog.
-struct packedBundle {
-  QString bundle;
-  std::shared_ptr<attachmentsCatalog> catalog;
-};
 
 class XJattacher {
  public:
@@ -72,16 +66,17 @@ class XJattacher {
   // worth it. `encoding` is what the receivers would like; this system always sends files as
   // they are ("none"). Nothing when nothing is attached, when an item has gone missing (with
   // the alert "A file was unable to be found during the attachment process!") or when the
-  // bundle cannot be written (with an alert; no partial bundle is left).
-  std::optional<packedBundle> bundleAttachments(const QString& folder, bool useCompression,
-                                                const QString& encoding);
+  // bundle cannot be written (with an alert; no partial bundle is left). The bundle is named by
+  // the process's identifier generator (attachmentsStuff::XJNmakeAttachmentsFile).
+  std::shared_ptr<XJattachments> bundleAttachments(const QString& folder, bool useCompression,
+                                                   const QString& encoding);
 
  protected:
   std::shared_ptr<attachmentsCatalog> makeAttachmentsCatalog();
   // Compression pays when the files not compressed already pass 250,000 bytes and outweigh
   // half of those that are (by their name's extension).
   bool shouldCompress() const;
-  std::optional<packedBundle> writeAttachmentsToBundle(
+  std::shared_ptr<XJattachments> writeAttachmentsToBundle(
       const QString& file, const std::shared_ptr<attachmentsCatalog>& catalog, const QString& mode,
       bool compressed);
   // Appends one file to the stream; `length` gets the bytes written and `mode` the encoding.

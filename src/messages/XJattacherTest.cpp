@@ -200,8 +200,8 @@ TEST_F(XJattacherTest, laysFilesOneAfterAnotherAndFoldersTakeNoBytes) {
   EXPECT_EQ(c.value("offset4"), "150");
   EXPECT_EQ(c.value("bundle_len4"), "0");
   EXPECT_EQ(c.value("size4"), "0");
-  EXPECT_EQ(readFile(packed->bundle), QByteArray(100, 'a') + QByteArray(50, 'c'));
-  EXPECT_EQ(QFileInfo(packed->bundle).path(), path("attachments"));
+  EXPECT_EQ(readFile(packed->bundle->path), QByteArray(100, 'a') + QByteArray(50, 'c'));
+  EXPECT_EQ(QFileInfo(packed->bundle->path).path(), path("attachments"));
 }
 
 TEST_F(XJattacherTest, roundTripsATreeThroughPackAndUnpack) {
@@ -227,12 +227,12 @@ TEST_F(XJattacherTest, roundTripsATreeThroughPackAndUnpack) {
     ASSERT_TRUE(packed);
     EXPECT_EQ(packed->catalog->has("compressed"), compressed);
     if (compressed) {
-      EXPECT_LT(QFileInfo(packed->bundle).size(), 10000);
+      EXPECT_LT(QFileInfo(packed->bundle->path).size(), 10000);
     }
     attachmentsCatalog received;
     received.unserialize(packed->catalog->serialize());
-    const QString target = packed->bundle + "f";
-    const auto result = attachmentsStuff::unpackBundle(received, packed->bundle, target);
+    const QString target = packed->bundle->path + "f";
+    const auto result = attachmentsStuff::unpackBundle(received, packed->bundle->path, target);
     EXPECT_FALSE(result.error);
     EXPECT_EQ(snapshot(target, true), snapshot(path("src"), true));
   }
@@ -242,14 +242,14 @@ class recordingClient : public attacherProgressClient {
  public:
   QStringList calls;
   XJtransferProgress* transfers = nullptr;
-  void attacherProgressClientFile(const QString& caption) override {
+  void attacherProgressClientSetCaption(const QString& caption) override {
     calls << caption + " sent=" + QString::number(transfers ? transfers->sent : -1);
   }
-  void attacherProgressClientFileSize(int64_t bytes) override {
+  void attacherProgressClientSetLength(int64_t bytes) override {
     calls << "size " + QString::number(bytes);
   }
   void attacherProgressClientStart(const QString& caption) override { calls << caption; }
-  void attacherProgressClientEnd() override { calls << "end"; }
+  void attacherProgressClientDone() override { calls << "end"; }
 };
 
 TEST_F(XJattacherTest, reportsProgressAndRefusesWhenAFileHasGone) {

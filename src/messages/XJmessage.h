@@ -4,9 +4,10 @@
 // because that order is the order of the wire and storage forms, and receivers read the first
 // four pairs ("plat", "vers", "fromFlags", "from") by position.
 //
-// Values are the usual ones; two keys hold records: "encsCat" the attachments catalog (any
-// Serializable record; the catalog class registers the tag "attachmentsCatalog") and "encs" the
-// bundle file (a fileItem). A message has attachments only when it holds both.
+// Values are the usual ones; two keys hold records: "encsCat" the attachments catalog (an
+// attachmentsCatalog, made from its text by the factory registered for the tag
+// "attachmentsCatalog", which is the networking objects factory's) and "encs" the bundle file (a
+// fileItem). A message has attachments only when it holds both.
 //
 // Two text forms (XJmessageEncoding.cpp):
 //   wire     key CR LF value CR LF per pair, the bundle as the counted block "encs.<n>" CR LF and
@@ -27,6 +28,7 @@
 #include "core/Serializable.h"
 #include "core/aHash.h"
 #include "core/list.h"
+#include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
 
 namespace quillet {
@@ -40,15 +42,15 @@ struct messageOrigin {
   QString name;
 };
 
-// A packed attachment bundle and its catalog, as the attacher makes them; not stored by itself
-// (the message stores the two parts).
+// A packed attachment bundle and its catalog, as XJattacher::bundleAttachments makes them; not
+// stored by itself (the message stores the two parts).
 class XJattachments {
  public:
-  XJattachments(std::shared_ptr<fileItem> bundle, std::shared_ptr<Serializable> catalog)
+  XJattachments(std::shared_ptr<fileItem> bundle, std::shared_ptr<attachmentsCatalog> catalog)
       : bundle(std::move(bundle)), catalog(std::move(catalog)) {}
 
   std::shared_ptr<fileItem> bundle;
-  std::shared_ptr<Serializable> catalog;
+  std::shared_ptr<attachmentsCatalog> catalog;
 };
 
 // One piece of an encoded message: bytes, or the content of a file that the sender streams.

@@ -41,7 +41,7 @@ class messageEncoding : public ::testing::Test {
     m->set("encoding", textEncodings::kUTF8);
     m->set("attachmentNames", "a.txt");
     XJattachments packed(std::make_shared<fileItem>(bundlePath),
-                         std::make_shared<testCatalog>("count.1:name0.YS50eHQ="));
+                         catalogOf("count.1:name0.YS50eHQ="));
     m->setAttachments(&packed);
     m->set("ZQtype", "mail");
     m->set("Mdelay", 60.0);

@@ -78,7 +78,7 @@ TEST(XJmessage, cloneSharesValuesButKeepsItsOwnOrder) {
 TEST(XJmessage, attachmentsNeedBothAnExistingBundleAndItsCatalog) {
   QTemporaryDir dir;
   const QString path = dir.filePath("123");
-  auto catalog = std::make_shared<testCatalog>("count.1");
+  auto catalog = catalogOf("count.1");
 
   XJmessage missing;
   XJattachments gone(std::make_shared<fileItem>(path), catalog);

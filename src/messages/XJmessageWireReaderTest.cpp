@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ranges>
 
 #include "core/testFiles.h"
+#include "messages/XJattacher.h"
 #include "messages/XJmessageWireReader.h"
+#include "messages/attachmentsStuff.h"
+#include "messages/attachmentsTestFiles.h"
 #include "messages/bundleFileSink.h"
+#include "messages/messageIdGenerator.h"
 #include "messages/messagesTestSupport.h"
 #include "messages/textEncodings.h"
 
@@ -22,6 +27,7 @@ class wireReading : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     attachments = dir.path();
     sink.freeBytes = [](const QString&) { return int64_t{1} << 40; };
+    sink.newBundlePath = [this] { return attachments + "/" + QString::number(++made); };
   }
   QStringList filesInAttachments() const {
     return QDir(attachments).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -33,7 +39,7 @@ class wireReading : public ::testing::Test {
   QTemporaryDir dir;
   QString attachments;
   int made = 0;
-  bundleFileSink sink{[this] { return attachments + "/" + QString::number(++made); }};
+  bundleFileSink sink{dir.path()};
 };
 
 const QByteArray kMessage =
@@ -187,6 +193,92 @@ TEST_F(wireReading, theSinkRefusesTakenNamesAndFullDisks) {
   EXPECT_EQ(readAll(reader, "encs.11\r\n"), readResult::failed);
   EXPECT_EQ(reader.error(), "not enough disk space for attachments");
   EXPECT_EQ(filesInAttachments(), QStringList{"1"});
+}
+
+// What one peer packs and sends arrives whole at the other: the attacher's bundle and catalog go
+// into a message, its wire form is read back with the bundle streamed into a second attachments
+// folder, the catalog is made again from its text, and unpacking rebuilds the tree.
+TEST(attachedTree, crossesTheWireInAMessageAndUnpacksWhole) {
+  using attachmentsTest::snapshot;
+  catalogFactory<attachmentsCatalog> catalogs;
+  QTemporaryDir dir;
+  const QString src = dir.filePath("src");
+  for (const char* folder : {"src/Ordner/leer", "src/Ordner/sub"})
+    QDir().mkpath(dir.filePath(folder));
+  ASSERT_TRUE(testFiles::writeFile(src + "/Ordner/empty.txt", ""));
+  ASSERT_TRUE(testFiles::writeFile(src + QStringLiteral("/Ordner/Grüße 文件.txt"), "grüße"));
+  ASSERT_TRUE(testFiles::writeFile(src + "/Ordner/sub/big.txt", QByteArray(300000, 'q')));
+  ASSERT_TRUE(testFiles::writeFile(src + "/top.txt", "top"));
+  for (const QString& p : snapshot(src) | std::views::keys) {
+    const QString full = src + "/" + p;
+    ::chmod(QFile::encodeName(full).constData(), QFileInfo(full).isDir() ? 0755 : 0644);
+    attachmentsTest::setModified(full, 1600000000);
+  }
+
+  for (const bool compressed : {false, true}) {
+    const QString tag = compressed ? "z" : "p";
+    XJattacher attacher;
+    attacher.add(src + "/Ordner");
+    attacher.add(src + "/top.txt");
+    const auto packed = attacher.bundleAttachments(dir.filePath("sent" + tag), compressed, "none");
+    ASSERT_TRUE(packed);
+    XJmessage sent("msg", kOrigin, "Bob", 3800000000.0);
+    sent.set("id", "1700000000000");
+    sent.setAttachments(packed.get());
+    ASSERT_TRUE(sent.hasAttachments());
+    const auto chunks = sent.buildEncodedMessage("linux", false);
+    ASSERT_TRUE(chunks);
+    QByteArray wire;
+    for (const encodedChunk& chunk : *chunks)
+      wire += chunk.isFile() ? testFiles::readFile(chunk.file->path).left(chunk.fileLength)
+                             : chunk.text;
+
+    const QString received = dir.filePath("received" + tag);
+    ASSERT_TRUE(QDir().mkpath(received));
+    bundleFileSink sink(received);
+    XJmessageWireReader reader(&sink);
+    ASSERT_EQ(reader.read(wire), readResult::complete) << reader.error().toStdString();
+    const auto message = reader.message();
+    ASSERT_TRUE(message->hasAttachments());
+    const auto bundle = message->get("encs").as<fileItem>();
+    const auto catalog = message->get("encsCat").as<attachmentsCatalog>();
+    ASSERT_TRUE(bundle && catalog);
+    EXPECT_EQ(QFileInfo(bundle->path).path(), received);
+    EXPECT_TRUE(messageIdGenerator::isValidId(bundle->name()));
+    EXPECT_EQ(catalog->has("compressed"), compressed);
+
+    const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(bundle->path);
+    EXPECT_EQ(folder, bundle->path + "f");
+    const auto result = attachmentsStuff::unpackBundle(*catalog, bundle->path, folder);
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(snapshot(folder, true), snapshot(src, true)) << tag.toStdString();
+
+    // Deleting the received message's attachments takes the bundle and its folder, nothing else.
+    XJmessage::setAttachmentsFolder(received);
+    message->deleteAttachments();
+    XJmessage::setAttachmentsFolder(QString());
+    EXPECT_TRUE(QDir(received).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(packed->bundle->path));
+  }
+}
+
+// A sink left to name its own bundles takes them from the identifier generator, never over an
+// existing name, and deletes a discarded one.
+TEST(bundleFileSink, namesBundlesByTheGeneratorAndDeletesDiscardedOnes) {
+  QTemporaryDir dir;
+  const QString next = QString::number(messageIds().next().toLongLong() + 1);
+  ASSERT_TRUE(testFiles::writeFile(dir.filePath(next), "older"));
+  bundleFileSink sink(dir.path());
+  sink.freeBytes = [](const QString&) { return int64_t{1} << 40; };
+  ASSERT_EQ(sink.bundleBegin(3), QString());
+  ASSERT_EQ(sink.bundleWrite("abc"), QString());
+  QString error;
+  const auto bundle = sink.bundleEnd(error);
+  ASSERT_TRUE(bundle);
+  EXPECT_GT(bundle->name().toLongLong(), next.toLongLong());
+  EXPECT_EQ(testFiles::readFile(dir.filePath(next)), "older");
+  sink.bundleDiscard();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{next});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/dateUtilities.h"
 #include "core/iconText.h"
 #include "core/stringUtilities.h"
+#include "messages/textEncodings.h"
 
 namespace quillet {
 
@@ -91,7 +92,8 @@ void attachmentsCatalog::buildFromDictionary(const std::vector<QString>& items,
     catalog.set(QStringLiteral("modified") + t,
                 stringUtilities::doubleToString(
                     dateUtilities::dateTimeToTotalSeconds(item.lastModified())));
-    catalog.set(QStringLiteral("nameEncoding") + t, stringUtilities::integerToString(utf8Encoding));
+    catalog.set(QStringLiteral("nameEncoding") + t,
+                stringUtilities::integerToString(textEncodings::kUTF8));
     if (i < folderIDs.size() && folderIDs[i] >= 0)
       catalog.set(QStringLiteral("folderID") + t, stringUtilities::integerToString(folderIDs[i]));
     if (item.isDir()) {
@@ -135,12 +137,11 @@ QString attachmentsCatalog::getFileName(const QString& index) const {
   const QString key = QStringLiteral("name") + index;
   if (!catalog.HasKey(key)) return {};
   const QByteArray bytes = QByteArray::fromBase64(value(key).toLatin1());
-  const QString encodingKey = QStringLiteral("nameEncoding") + index;
+  const QString encoding = value(QStringLiteral("nameEncoding") + index);
   // Names from this system are UTF-8; so is the system's default text encoding here.
-  if (catalog.HasKey(encodingKey) &&
-      stringUtilities::toInt32(stringUtilities::val(value(encodingKey))) == latin1Encoding)
-    return QString::fromLatin1(bytes);
-  return QString::fromUtf8(bytes);
+  return textEncodings::decode(
+      bytes, encoding.isEmpty() ? textEncodings::kUTF8
+                                : stringUtilities::toInt32(stringUtilities::val(encoding)));
 }
 
 bool attachmentsCatalog::setFileAttributes(const QString& item, const QString& index) const {

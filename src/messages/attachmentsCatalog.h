@@ -35,9 +35,6 @@ namespace quillet {
 
 class attachmentsCatalog : public Serializable {
  public:
-  static constexpr int32_t utf8Encoding = 134217984;
-  static constexpr int32_t latin1Encoding = 0x0201;
-
   Dictionary catalog;  // key text to value text
   bool missingFile = false;
 
@@ -62,7 +59,8 @@ class attachmentsCatalog : public Serializable {
   QString value(const QString& key) const;
   bool has(const QString& key) const { return catalog.HasKey(key); }
 
-  // The entry's name as the sender had it; empty when the entry has no name.
+  // The entry's name as the sender had it, read in the encoding its "nameEncoding" names (UTF-8
+  // when that is missing or empty); empty when the entry has no name.
   QString getFileName(const QString& index) const;
 
   // Gives an item the entry's modification date (Linux keeps no settable creation date, and

@@ -110,11 +110,14 @@ TEST(attachmentsCatalog, readsEveryTextAsItComes) {
 
 TEST(attachmentsCatalog, decodesNamesByTheirEncoding) {
   attachmentsCatalog catalog;
-  catalog.unserialize("name0.w6k=:nameEncoding0.134217984:name1.w6k=:name2.6Q==:nameEncoding2.513");
+  catalog.unserialize(
+      "name0.w6k=:nameEncoding0.134217984:name1.w6k=:name2.6Q==:nameEncoding2.513"
+      ":name3.jg==:nameEncoding3.0");
   EXPECT_EQ(catalog.getFileName("0"), QString("é"));
   EXPECT_EQ(catalog.getFileName("1"), QString("é"));  // no encoding: the system's, UTF-8
   EXPECT_EQ(catalog.getFileName("2"), QString("é"));  // ISO Latin-1
-  EXPECT_EQ(catalog.getFileName("3"), QString());
+  EXPECT_EQ(catalog.getFileName("3"), QString("é"));  // MacRoman, from an older peer
+  EXPECT_EQ(catalog.getFileName("4"), QString());
 }
 
 TEST(attachmentsCatalog, givesAnItemItsModificationDateButNeverThroughALink) {

@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "core/pathStuff.h"
 #include "core/stringUtilities.h"
 #include "messages/macBinaryHeader.h"
+#include "messages/messageIdGenerator.h"
 
 namespace quillet::attachmentsStuff {
 
@@ -295,14 +294,18 @@ void unpacker::run(const QString& bundle, const QString& target) {
 
 }  // namespace
 
-int64_t copyStreamData(const fileDescriptor& source, attachmentStream& target, int64_t count,
-                       const progressSink& sent) {
+namespace {
+
+// Moves up to `count` bytes in chunks from `read` to `write`; stops at a short read, which is
+// the source's end, or at a failed write. The bytes actually moved.
+template <class Read, class Write>
+int64_t copyInChunks(int64_t count, Read read, Write write, const progressSink& sent) {
   std::vector<char>& buffer = copyBuffer();
   int64_t copied = 0;
   while (copied < count) {
     const int64_t want = std::min(copyChunk, count - copied);
-    const int64_t got = source.readFull(buffer.data(), want);
-    if (got <= 0 || !target.write(buffer.data(), got)) break;
+    const int64_t got = read(buffer.data(), want);
+    if (got <= 0 || !write(buffer.data(), got)) break;
     copied += got;
     if (sent) sent(got);
     if (got < want) break;
@@ -310,17 +313,19 @@ int64_t copyStreamData(const fileDescriptor& source, attachmentStream& target, i
   return copied;
 }
 
+}  // namespace
+
+int64_t copyStreamData(const fileDescriptor& source, attachmentStream& target, int64_t count,
+                       const progressSink& sent) {
+  return copyInChunks(
+      count, [&](char* data, int64_t n) { return source.readFull(data, n); },
+      [&](const char* data, int64_t n) { return target.write(data, n); }, sent);
+}
+
 int64_t copyStreamData(attachmentStream& source, const fileDescriptor& target, int64_t count) {
-  std::vector<char>& buffer = copyBuffer();
-  int64_t copied = 0;
-  while (copied < count) {
-    const int64_t want = std::min(copyChunk, count - copied);
-    const int64_t got = source.read(buffer.data(), want);
-    if (got <= 0 || !target.writeAll(buffer.data(), got)) break;
-    copied += got;
-    if (got < want) break;
-  }
-  return copied;
+  return copyInChunks(
+      count, [&](char* data, int64_t n) { return source.read(data, n); },
+      [&](const char* data, int64_t n) { return target.writeAll(data, n); }, {});
 }
 
 int64_t decodeMacBinaryFile(const fileDescriptor& folder, const QString& name,
@@ -377,22 +382,17 @@ QString getAttachmentFolderFromBundle(const QString& bundle) { return bundle + Q
 QString XJNmakeAttachmentsFile(const QString& folder) {
   if (folder.isEmpty()) return {};
   const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
   struct stat st {};
-  if (::stat(path.constData(), &st) != 0) {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
-  }
-  static std::atomic<int64_t> previous{0};
-  int64_t name = std::max<int64_t>(previous.load() + 1, QDateTime::currentMSecsSinceEpoch());
-  for (;;) {
-    int64_t last = previous.load();
-    while (name <= last) name = last + 1;
-    if (!previous.compare_exchange_weak(last, name)) continue;
-    const QByteArray candidate = path + '/' + QByteArray::number(name);
-    if (::lstat(candidate.constData(), &st) != 0 &&
-        ::lstat((candidate + 'f').constData(), &st) != 0)
-      return folder + QLatin1Char('/') + QString::number(name);
-    ++name;
-  }
+  if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  // A name is taken while a bundle or an unpacked folder of that name is there, whatever it is.
+  const auto taken = [&path](const QString& name) {
+    struct stat item {};
+    const QByteArray candidate = path + '/' + name.toLatin1();
+    return ::lstat(candidate.constData(), &item) == 0 ||
+           ::lstat((candidate + 'f').constData(), &item) == 0;
+  };
+  return folder + QLatin1Char('/') + messageIds().next(taken);
 }
 
 alertHook setAlertHook(alertHook hook) {

@@ -79,9 +79,11 @@ void detachFilesFromBundle(const attachmentsCatalog& catalog, const QString& bun
 // The folder a bundle is unpacked into: its sibling named the bundle's name followed by "f".
 QString getAttachmentFolderFromBundle(const QString& bundle);
 
-// A path in `folder` for a new bundle, under a name of decimal digits that neither an item
-// nor an unpacked folder there has yet; the folder is made (0700) when missing. Empty for an
-// empty `folder` or one that cannot be made. Names grow: never below the last one given.
+// A path in `folder` for a new bundle, named by the process's identifier generator
+// (messageIds(): digits, never below the last one given) and bumped while an item or an
+// unpacked folder there has that name; the folder is made (0700) when missing. The file is not
+// made: whoever writes the bundle creates it exclusively. Empty for an empty `folder` or one
+// that cannot be made.
 QString XJNmakeAttachmentsFile(const QString& folder);
 
 // The caution and note alerts of the attachment code go through one hook, which the window

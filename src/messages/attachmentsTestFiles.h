@@ -13,6 +13,7 @@
 #include <ostream>
 #include <utility>
 
+#include "core/testFiles.h"
 #include "messages/attachmentsStuff.h"
 
 // Readable failures: texts and bytes as they are.
@@ -25,16 +26,8 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
 
 namespace quillet::attachmentsTest {
 
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return;
-  f.write(bytes);
-}
-
-inline QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testFiles::readFile;
+using testFiles::writeFile;
 
 // Sets the modification date, in Unix seconds.
 inline void setModified(const QString& path, int64_t unixSeconds) {

@@ -3,11 +3,18 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "core/appContext.h"
+#include "core/logger.h"
+#include "messages/attachmentsStuff.h"
+#include "messages/bundleRemoval.h"
+
 namespace quillet {
 
-bundleFileSink::bundleFileSink(std::function<QString()> newBundlePath)
+bundleFileSink::bundleFileSink(QString attachmentsFolder)
     : freeBytes([](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); }),
-      newBundlePath_(std::move(newBundlePath)) {}
+      newBundlePath(
+          [this] { return attachmentsStuff::XJNmakeAttachmentsFile(attachmentsFolder_); }),
+      attachmentsFolder_(std::move(attachmentsFolder)) {}
 
 bundleFileSink::~bundleFileSink() {
   if (file_.isOpen()) file_.close();
@@ -17,7 +24,7 @@ QString bundleFileSink::bundleBegin(int64_t length) {
   // A bundle finished earlier belongs to its message now; only its name is forgotten.
   if (file_.isOpen()) file_.close();
   path_.clear();
-  const QString path = newBundlePath_ ? newBundlePath_() : QString();
+  const QString path = newBundlePath ? newBundlePath() : QString();
   if (path.isEmpty()) return QStringLiteral("no attachments folder");
   if (freeBytes(QFileInfo(path).absolutePath()) - length < kMinFreeBytes)
     return QStringLiteral("not enough disk space for attachments");
@@ -53,7 +60,13 @@ std::shared_ptr<fileItem> bundleFileSink::bundleEnd(QString& error) {
 
 void bundleFileSink::bundleDiscard() {
   if (file_.isOpen()) file_.close();
-  if (!path_.isEmpty()) QFile::remove(path_);
+  if (!path_.isEmpty()) {
+    const QString error = bundleRemoval::deleteBundle(path_, attachmentsFolder_);
+    if (!error.isEmpty())
+      if (auto* log = theApp().theLog)
+        log->log(3, QStringLiteral("bundleFileSink"),
+                 QStringLiteral("Unable to delete attachments: ") + error);
+  }
   path_.clear();
 }
 

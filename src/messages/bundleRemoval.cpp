@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/pathStuff.h"
+#include "messages/attachmentsStuff.h"
 
 namespace quillet::bundleRemoval {
 
@@ -16,8 +17,6 @@ fs::path toPath(const QString& text) { return fs::path(text.toStdString()); }
 QString describe(const std::error_code& error) { return QString::fromStdString(error.message()); }
 
 }  // namespace
-
-QString unpackedFolderOf(const QString& bundlePath) { return bundlePath + u'f'; }
 
 QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder) {
   if (attachmentsFolder.isEmpty()) return QStringLiteral("no attachments folder");
@@ -39,8 +38,8 @@ QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder
   if (realParent != folder) return QStringLiteral("not in the attachments folder: ") + bundlePath;
 
   const fs::path target = realParent / name;
-  fs::path unpacked = target;
-  unpacked += "f";
+  const fs::path unpacked = toPath(
+      attachmentsStuff::getAttachmentFolderFromBundle(QString::fromStdString(target.string())));
   QString failure;
   // remove_all deletes a link in place of the folder, and links inside it, without following.
   fs::remove_all(unpacked, error);

@@ -1,14 +1,11 @@
 #pragma once
 // Deleting a received or sent attachment bundle together with the folder its items were
-// unpacked into. Both live directly in the attachments folder: the bundle under its digits and
-// the folder under the same name followed by "f". Nothing outside that folder is ever deleted,
-// whatever path a record holds.
+// unpacked into (attachmentsStuff::getAttachmentFolderFromBundle). Both live directly in the
+// attachments folder. Nothing outside that folder is ever deleted, whatever path a record holds.
+// Every deletion of a bundle goes through here.
 #include <QString>
 
 namespace quillet::bundleRemoval {
-
-// The folder beside `bundlePath` into which its items are unpacked: its path followed by "f".
-QString unpackedFolderOf(const QString& bundlePath);
 
 // Deletes the bundle file and, with everything in it, its unpacked folder. Refuses (deleting
 // nothing) unless `attachmentsFolder` exists and the bundle lies directly inside it, judged by

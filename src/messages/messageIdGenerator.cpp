@@ -11,12 +11,15 @@ messageIdGenerator::messageIdGenerator()
     : currentMSecs([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
 QString messageIdGenerator::next(const inUseTest& inUse) {
-  const int64_t now = currentMSecs();
-  uint64_t candidate = std::max(previous_ + 1, static_cast<uint64_t>(std::max<int64_t>(now, 0)));
-  // Ends: each store holds finitely many files, so some candidate is free.
-  while (inUse && inUse(QString::number(candidate))) ++candidate;
-  previous_ = candidate;
-  return QString::number(candidate);
+  const auto now = static_cast<uint64_t>(std::max<int64_t>(currentMSecs(), 0));
+  uint64_t last = previous_.load();
+  for (;;) {
+    uint64_t candidate = std::max(last + 1, now);
+    // Ends: each store holds finitely many files, so some candidate is free.
+    while (inUse && inUse(QString::number(candidate))) ++candidate;
+    // Another thread may have taken an id meanwhile; then start again above it.
+    if (previous_.compare_exchange_weak(last, candidate)) return QString::number(candidate);
+  }
 }
 
 bool messageIdGenerator::isValidId(const QString& id) {

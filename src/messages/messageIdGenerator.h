@@ -2,8 +2,11 @@
 // Message identifiers. They name a message in the message store and its envelope in the envelope
 // store, so they must be unique among both and safe as file names: decimal digits only. New ones
 // come from one generator: the milliseconds since the Unix epoch, but always above the last one
-// it gave, and bumped while the caller says the id is in use.
+// it gave, and bumped while the caller says the id is in use. Attachment bundles are named by the
+// same generator (attachmentsStuff::XJNmakeAttachmentsFile). `next` may be called from a worker
+// thread too (a bundle packed there); no two calls ever give the same id.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -32,7 +35,7 @@ class messageIdGenerator {
   bool ensureUsableId(XJmessage& message, const inUseTest& inUse = {});
 
  private:
-  uint64_t previous_ = 0;
+  std::atomic<uint64_t> previous_{0};
 };
 
 // The one generator of the process.

@@ -5,6 +5,7 @@
 #include "core/SerializableStuff.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/XJmessage.h"
+#include "messages/attachmentsCatalog.h"
 
 namespace quillet {
 
@@ -26,16 +27,24 @@ class testCatalog : public Serializable {
   QString text;
 };
 
-// Makes testCatalogs for "attachmentsCatalog" while it lives.
-class testCatalogFactory : public serializableFactory {
+// A real catalog holding the pairs of `text`.
+inline std::shared_ptr<attachmentsCatalog> catalogOf(const QString& text) {
+  auto catalog = std::make_shared<attachmentsCatalog>();
+  catalog->unserialize(text);
+  return catalog;
+}
+
+// Makes records of type `Catalog` for "attachmentsCatalog" while it lives: testCatalogs, or real
+// catalogs as the node's factory makes them in the program.
+template <class Catalog>
+class catalogFactory : public serializableFactory {
  public:
-  testCatalogFactory() {
-    SerializableStuff::RegisterSerializableFactory("attachmentsCatalog", this);
-  }
+  catalogFactory() { SerializableStuff::RegisterSerializableFactory("attachmentsCatalog", this); }
   std::shared_ptr<Serializable> serializableFactoryNew(const QString&) override {
-    return std::make_shared<testCatalog>();
+    return std::make_shared<Catalog>();
   }
 };
+using testCatalogFactory = catalogFactory<testCatalog>;
 
 // Makes empty messages, envelopes and delivery envelopes for their tags while it lives, as the
 // networking and messenger factories do in the program.
