@@ -64,7 +64,7 @@ class XJsendConn : public XJconn {
   // Ends the send now with "sending was aborted" (unless the reply already said "+").
   void abort() override;
 
-  QByteArray reply;  // every byte of the reply so far
+  QByteArray reply;                        // every byte of the reply so far
   XJsenderClient* senderClient = nullptr;  // not owned
   std::shared_ptr<encodedChunkList> message;
   size_t messageIndex = 0;  // the next chunk to take
