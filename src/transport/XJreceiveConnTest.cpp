@@ -94,6 +94,8 @@ TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {
       {"low disk", bundleHead, refusal("not enough disk space for attachments"),
        [this] { receiver.freeBytes = [](const QString&) { return int64_t{100} << 20; }; }},
       {"unknown cipher", "~zzz~5.abcde", refusal("unknown encryption type")},
+      {"cipher factory without a reason", "~silent~5.abcde",
+       refusal("unknown error while creating decrypter")},
       {"wrong pass phrase", opener("not our secret"), refusal("unable to decrypt test string")},
       {"garbage after ~", "~std~x1.", refusal("malformed encryption header")},
       {"control byte after ~", "~\x01\x02", refusal("malformed encryption header")},

@@ -121,6 +121,17 @@ TEST_F(XJsendConnTest, messagesReachTheReceiverPlainAndEnciphered) {
   }
 }
 
+TEST_F(XJsendConnTest, aWrongPassPhraseIsRefusedByTheReceiver) {
+  fakeReceiveHost receiver;
+  sendingSide sender;
+  sender.node.crypter = std::make_shared<XJencryptionStandard>("not our secret");
+  EXPECT_EQ(sender.deliver(sendingSide::makeMessage("4", "hi"), receiverIP, receiver.port()),
+            refusedPrefix + "unable to decrypt test string");
+  EXPECT_TRUE(receiver.received.empty());
+  EXPECT_EQ(receiver.holder.adopted, 0);
+  EXPECT_FALSE(receiver.holder.held);
+}
+
 TEST_F(XJsendConnTest, aPingAnsweredWithAHelloPacketRefreshesThatPeer) {
   fakeReceiveHost receiver;
   sendingSide sender;
