@@ -62,8 +62,9 @@ class XJreceiveConn : public XJconn {
   cipherReader crypt;
   bundleFileSink sink;
   XJmessageWireReader reader;
-  QByteArray buffer;  // plain bytes not yet read
-  QString refusal;    // set by a pair that must end the exchange
+  QByteArray buffer;     // plain bytes not yet read
+  QString refusal;       // set by a pair that must end the exchange
+  bool refused = false;  // a "-" reply was written
 };
 
 }  // namespace quillet

@@ -47,7 +47,8 @@ class XJsendConn : public XJconn {
   // Makes the connection live: builds the message's chunk list, puts the connection into the
   // node's sendQ, opens an endpoint to `address` and tells `senderClient` (may be null) that it
   // is starting. `progress` (may be null) shows the transfer. The node's cipher, when it has
-  // one, enciphers the exchange. Null when no endpoint could be made (nothing queued then).
+  // one, enciphers the exchange. A message that cannot be encoded, or an address that gives
+  // no endpoint, ends the send at once with its outcome reported like any other.
   static std::shared_ptr<XJsendConn> make(XJmessage& message, XJaddress& address,
                                           const QString& platform, XJnode& node,
                                           XJtransferProgress* progress,
@@ -64,7 +65,7 @@ class XJsendConn : public XJconn {
   // Ends the send now with "sending was aborted" (unless the reply already said "+").
   void abort() override;
 
-  QByteArray reply;  // every byte of the reply so far
+  QByteArray reply;                        // every byte of the reply so far
   XJsenderClient* senderClient = nullptr;  // not owned
   std::shared_ptr<encodedChunkList> message;
   size_t messageIndex = 0;  // the next chunk to take
