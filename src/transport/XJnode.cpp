@@ -114,10 +114,7 @@ std::shared_ptr<XJmessage> XJnode::makeIDMessage(const QString& id, const list& 
       message->set("attachmentNames", attacher->getText(", "));
       auto bundle = attacher->bundleAttachments(attachmentsFolder, useCompression,
                                                 macbin ? "macbin" : "none");
-      if (bundle) {
-        XJattachments packed(std::make_shared<fileItem>(bundle->bundle), bundle->catalog);
-        message->setAttachments(&packed, macbin);
-      }
+      if (bundle) message->setAttachments(bundle.get(), macbin);
     }
     return message;
   });

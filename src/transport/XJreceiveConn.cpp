@@ -28,9 +28,7 @@ XJreceiveConn::XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& theHost
       label(drawReceiveLabel()),
       host(theHost),
       crypt(theHost.receiveCrypterHolder()),
-      sink([this] {
-        return attachmentsStuff::XJNmakeAttachmentsFile(host.receiveAttachmentsFolder());
-      }),
+      sink(theHost.receiveAttachmentsFolder()),
       reader(&sink) {
   conn = std::move(e);
   reader.pairComplete = [this](int32_t number, const QString& key, const QString& value) {
