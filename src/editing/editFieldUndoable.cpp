@@ -1,0 +1,218 @@
+#include "editing/editFieldUndoable.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "editing/qtKeys.h"
+
+namespace quillet {
+
+// The field as the core sees it. A masked field keeps its text here and shows one bullet per
+// character, so offsets in the document and in the text agree.
+class editFieldUndoable::target : public editFieldTarget {
+ public:
+  explicit target(QTextEdit& edit) : edit(edit) {}
+  int selStart() const override { return edit.textCursor().selectionStart(); }
+  void setSelStart(int start) override {
+    QTextCursor c = edit.textCursor();
+    c.setPosition(qBound(0, start, int(text().size())));
+    edit.setTextCursor(c);
+  }
+  int selLength() const override {
+    const QTextCursor c = edit.textCursor();
+    return c.selectionEnd() - c.selectionStart();
+  }
+  void setSelLength(int length) override {
+    QTextCursor c = edit.textCursor();
+    const int start = c.selectionStart();
+    c.setPosition(start);
+    c.setPosition(qBound(start, start + length, int(text().size())), QTextCursor::KeepAnchor);
+    edit.setTextCursor(c);
+  }
+  QString selText() const override { return text().mid(selStart(), selLength()); }
+  void setSelText(const QString& s) override {
+    QTextCursor c = edit.textCursor();
+    if (masked) secret.replace(selStart(), selLength(), s);
+    c.insertText(masked ? QString(s.size(), QChar(0x2022)) : s);
+    edit.setTextCursor(c);
+  }
+  QString text() const override {
+    if (masked) return secret;
+    // The document separates lines by paragraph separators; the field's text uses CR.
+    QString t = edit.document()->toPlainText();
+    return t.replace('\n', '\r');
+  }
+  void refresh() override { edit.viewport()->update(); }
+
+  QTextEdit& edit;
+  bool masked = false;
+  QString secret;
+};
+
+editFieldUndoable::editFieldUndoable(QWidget* parent)
+    : editFieldUndoable(parent, [](editFieldTarget& t, editFieldHost& h) {
+        return std::make_unique<editFieldUndoableCore>(t, h);
+      }) {}
+
+editFieldUndoable::editFieldUndoable(QWidget* parent, const coreFactory& make)
+    : QTextEdit(parent), myTarget(std::make_unique<target>(*this)), myCore(make(*myTarget, host)) {
+  setAcceptRichText(false);
+  setUndoRedoEnabled(false);  // the core keeps the history
+  setTabChangesFocus(true);
+  myMenuHandler = std::make_unique<undoerMenuHandler>(*myCore);
+  anUndoableSelstartTimer.setSingleShot(true);
+  anUndoableSelstartTimer.setInterval(5);
+  connect(this, &QTextEdit::textChanged, this, [this] { myCore->textChanged(); });
+  setMultiLine(false);
+}
+
+editFieldUndoable::~editFieldUndoable() {
+  disconnect(this, &QTextEdit::textChanged, this, nullptr);
+}
+
+void editFieldUndoable::setMultiLine(bool on) {
+  myCore->multiLine = on;
+  setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void editFieldUndoable::setReadOnlyField(bool on) {
+  myCore->readOnly = on;
+  setReadOnly(on);
+}
+
+void editFieldUndoable::setMasked(bool on) {
+  if (myTarget->masked == on) return;
+  const QString current = myTarget->text();
+  myTarget->masked = on;
+  myCore->masked = on;
+  myTarget->secret = on ? current : QString();
+  QTextEdit::setPlainText(on ? QString(current.size(), QChar(0x2022)) : current);
+  myCore->forgetHistory();
+}
+
+void editFieldUndoable::setText(const QString& text) {
+  myCore->setText(text);
+  verticalScrollBar()->setValue(0);
+}
+
+QString editFieldUndoable::text() const { return myTarget->text(); }
+
+void editFieldUndoable::keyPressEvent(QKeyEvent* event) {
+  const bool command = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const QString key = editKeys::fromEvent(*event);
+  if (command) {
+    // The Edit menu's shortcuts reach the field's own commands, never the control's, which
+    // would edit past the history.
+    if (event->matches(QKeySequence::Undo)) return (void)myCore->editUndo();
+    if (event->matches(QKeySequence::Redo)) return (void)myCore->editRedo();
+    if (event->matches(QKeySequence::Cut)) return (void)myCore->editCut();
+    if (event->matches(QKeySequence::Copy)) return myCore->doCopy();
+    if (event->matches(QKeySequence::Paste)) return (void)myCore->editPaste();
+    if (event->matches(QKeySequence::SelectAll)) return (void)myCore->editSelectAll();
+  }
+  if (key.isEmpty()) return QTextEdit::keyPressEvent(event);
+  if (myCore->keyDownEvent(key, command, shift)) return event->accept();
+  if (editKeys::is(key, editKeys::returnKey) || editKeys::is(key, editKeys::enter)) {
+    return event->ignore();  // for the window's default button, never typed past the history
+  }
+  if (command && !editKeys::is(key, editKeys::tab) && key.at(0) >= QChar(32)) {
+    return event->ignore();  // an unanswered command key is left to the window's menus
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+void editFieldUndoable::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (commit.isEmpty() || !event->preeditString().isEmpty()) {
+    QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
+    QTextEdit::inputMethodEvent(&preeditOnly);
+  }
+  if (commit.isEmpty() || myCore->readOnly) return;
+  for (QChar c : commit) myCore->keyDownEvent(QString(c), false, false);
+  event->accept();
+}
+
+bool editFieldUndoable::canInsertFromMimeData(const QMimeData* source) const {
+  return !myCore->readOnly && source && source->hasText();
+}
+
+void editFieldUndoable::insertFromMimeData(const QMimeData* source) {
+  if (!canInsertFromMimeData(source)) return;
+  // The control has already put the caret where the text goes (a drop or a middle click).
+  myCore->insertText(source->text(), true);
+}
+
+QMimeData* editFieldUndoable::createMimeDataFromSelection() const {
+  if (myTarget->masked) return new QMimeData;  // no copy, drag or selection clipboard
+  auto* data = new QMimeData;
+  data->setText(myTarget->selText().replace('\r', '\n'));
+  return data;
+}
+
+void editFieldUndoable::dropEvent(QDropEvent* event) {
+  // Dropped here rather than by the control, which would group the change into an edit block
+  // reported after the step, and would move (delete past the history) a drag within the field.
+  if (!canInsertFromMimeData(event->mimeData())) return event->ignore();
+  myTarget->setSelStart(cursorForPosition(event->position().toPoint()).position());
+  insertFromMimeData(event->mimeData());
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  setFocus(Qt::MouseFocusReason);
+}
+
+void editFieldUndoable::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton && mouseDownHandler &&
+      mouseDownHandler(int(event->position().x()), int(event->position().y()))) {
+    return event->accept();
+  }
+  QTextEdit::mousePressEvent(event);
+}
+
+void editFieldUndoable::contextMenuEvent(QContextMenuEvent* event) {
+  viewport()->setCursor(Qt::ArrowCursor);
+  myCore->highlightWord(cursorForPosition(event->pos()).position());
+  qMenuPresenter presenter(this);
+  myMenuHandler->displayMenu(event->globalPos() + QPoint(5, 10), presenter);
+  viewport()->setCursor(Qt::IBeamCursor);
+  const int start = myTarget->selStart();
+  const int length = myTarget->selLength();
+  anUndoableSelstartTimer.disconnect();
+  connect(&anUndoableSelstartTimer, &QTimer::timeout, this, [this, start, length] {
+    myTarget->setSelStart(start);
+    myTarget->setSelLength(length);
+  });
+  anUndoableSelstartTimer.start();
+}
+
+void editFieldUndoable::hideEvent(QHideEvent* event) {
+  if (myTarget->masked) myCore->forgetHistory();
+  QTextEdit::hideEvent(event);
+}
+
+void editFieldUndoable::enterEvent(QEnterEvent* event) {
+  viewport()->setCursor(Qt::IBeamCursor);
+  QTextEdit::enterEvent(event);
+}
+
+int qMenuPresenter::open(const std::vector<menuItemModel>& items, QPoint screenPoint) {
+  QMenu menu(parent);
+  std::vector<QAction*> actions;
+  for (const auto& item : items) {
+    QAction* action = item.separator ? menu.addSeparator() : menu.addAction(item.text);
+    action->setEnabled(item.enabled && !item.separator);
+    actions.push_back(action);
+  }
+  QAction* chosen = menu.exec(screenPoint);
+  for (size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i] == chosen) return int(i);
+  }
+  return -1;
+}
+
+}  // namespace quillet

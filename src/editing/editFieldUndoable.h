@@ -1,0 +1,68 @@
+#pragma once
+// The text field with unlimited undo. Every way text arrives (keys, input methods, paste,
+// drops, middle-click paste) goes through the core's insertion, so it is all recorded alike;
+// a change made past the core (the control's own setPlainText) drops the history.
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "editing/editFieldUndoableCore.h"
+#include "editing/qtEditFieldHost.h"
+#include "editing/undoerMenuHandler.h"
+
+namespace quillet {
+
+class editFieldUndoable : public QTextEdit {
+  Q_OBJECT
+ public:
+  explicit editFieldUndoable(QWidget* parent = nullptr);
+  ~editFieldUndoable() override;
+
+  editFieldUndoableCore& core() { return *myCore; }
+  void setMultiLine(bool on);
+  void setReadOnlyField(bool on);
+  // A password: shown as bullets, never copied, cut or dragged, its history dropped on hiding.
+  void setMasked(bool on);
+  // The whole text as one undoable step.
+  void setText(const QString& text);
+  QString text() const;
+
+  std::function<bool(int x, int y)> mouseDownHandler;
+
+ protected:
+  using coreFactory =
+      std::function<std::unique_ptr<editFieldUndoableCore>(editFieldTarget&, editFieldHost&)>;
+  editFieldUndoable(QWidget* parent, const coreFactory& make);
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void dropEvent(QDropEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+
+ private:
+  class target;
+  std::unique_ptr<target> myTarget;
+  qtEditFieldHost host;
+  std::unique_ptr<editFieldUndoableCore> myCore;
+  std::unique_ptr<undoerMenuHandler> myMenuHandler;
+  QTimer anUndoableSelstartTimer;
+};
+
+// Shows menu items as a QMenu at a screen point.
+class qMenuPresenter : public menuPresenter {
+ public:
+  explicit qMenuPresenter(QWidget* parent) : parent(parent) {}
+  int open(const std::vector<menuItemModel>& items, QPoint screenPoint) override;
+
+ private:
+  QWidget* parent;
+};
+
+}  // namespace quillet

@@ -1,0 +1,158 @@
+// The widgets route typing, paste, drops and input methods through their cores.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include "core/ui/uiTestApp.h"
+#include "editing/dateTimeThing.h"
+#include "editing/editFieldKeyChecker.h"
+#include "editing/editFieldUndoable.h"
+#include "editing/editFieldUndoableKeyChecker.h"
+#include "editing/typeAhead.h"
+
+namespace quillet {
+namespace {
+
+void drop(QWidget* target, const QString& text, QPoint at) {
+  QMimeData data;
+  data.setText(text);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &move);
+  QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+TEST(editFieldUndoable, TypingPasteDropAndInputMethodsAreRecordedAlike) {
+  uiTestApp();
+  editFieldUndoable field;
+  field.resize(300, 40);
+  QTest::keyClicks(&field, "ab");
+  QGuiApplication::clipboard()->setText("CD");
+  QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClicks(&field, "e");  // extends the paste's step
+  QInputMethodEvent composed;
+  composed.setCommitString("f");
+  QCoreApplication::sendEvent(&field, &composed);  // extends it too: the same path as typing
+  EXPECT_EQ(field.text(), "abCDef");
+  drop(field.viewport(), "XY", QPoint(1, 5));
+  EXPECT_EQ(field.text(), "XYabCDef");
+  field.core().editUndo();
+  EXPECT_EQ(field.text(), "abCDef");
+  field.core().editUndo();
+  EXPECT_EQ(field.text(), "ab") << field.text().toStdString();
+  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(field.text(), "");
+  EXPECT_TRUE(field.core().canRedo());
+}
+
+TEST(editFieldUndoable, ChangesPastTheHistoryClearIt) {
+  uiTestApp();
+  editFieldUndoable field;
+  QTest::keyClicks(&field, "abc");
+  field.setPlainText("other");
+  EXPECT_FALSE(field.core().canUndo());
+  field.setText("set");  // the field's own setter is one undoable step
+  field.core().editUndo();
+  EXPECT_EQ(field.text(), "other");
+}
+
+TEST(editFieldUndoable, ReadOnlyAndMasked) {
+  uiTestApp();
+  editFieldUndoable field;
+  field.setText("fixed");
+  field.setReadOnlyField(true);
+  QTest::keyClicks(&field, "x");
+  drop(field.viewport(), "Y", QPoint(1, 5));
+  EXPECT_EQ(field.text(), "fixed");
+
+  editFieldUndoable password;
+  password.setMasked(true);
+  QTest::keyClicks(&password, "secret");
+  EXPECT_EQ(password.text(), "secret");
+  EXPECT_EQ(password.toPlainText(), QString(6, QChar(0x2022)));
+  QGuiApplication::clipboard()->setText("before");
+  password.selectAll();
+  QTest::keyClick(&password, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(&password, Qt::Key_X, Qt::ControlModifier);
+  password.copy();
+  EXPECT_NE(QGuiApplication::clipboard()->text(), "secret");
+  EXPECT_EQ(password.text(), "secret");
+  password.show();
+  password.hide();  // its dialog closes
+  EXPECT_FALSE(password.core().canUndo());
+}
+
+TEST(keyCheckingFields, RefuseTypedPastedAndDroppedText) {
+  uiTestApp();
+  editFieldUndoableKeyChecker undoable;
+  undoable.init(false, "0123456789");
+  QTest::keyClicks(&undoable, "1a2");
+  drop(undoable.viewport(), "x3", QPoint(1, 5));
+  QGuiApplication::clipboard()->setText("4b");
+  QTest::keyClick(&undoable, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(undoable.text(), "12");
+
+  editFieldKeyChecker plain;
+  plain.init(true, ";|");
+  QTest::keyClicks(&plain, "a;b|c");
+  QGuiApplication::clipboard()->setText("d;e");
+  QTest::keyClick(&plain, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(plain.text(), "abc");
+  QGuiApplication::clipboard()->setText("de");
+  QTest::keyClick(&plain, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(plain.text(), "abcde");
+  QInputMethodEvent composed;
+  composed.setCommitString(";");
+  QCoreApplication::sendEvent(&plain, &composed);
+  EXPECT_EQ(plain.text(), "abcde");
+}
+
+TEST(dateTimeThing, KeysAndArrowsReachTheCore) {
+  uiTestApp();
+  timeThing field;
+  int changes = 0;
+  QObject::connect(&field, &dateTimeThing::valueChanged, [&] { ++changes; });
+  field.open();
+  field.time().fillWithSpecifiedInfo(QTime(9, 5));
+  field.core().highlightField(1);
+  QTest::keyClick(&field, Qt::Key_3);
+  EXPECT_EQ(field.QLineEdit::text(), "09:53 AM");
+  EXPECT_EQ(field.selectedText(), "53");
+  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(field.QLineEdit::text(), "09:05 AM");
+  QTest::keyClick(&field, Qt::Key_Backspace);
+  EXPECT_EQ(field.QLineEdit::text(), "09:05 AM");
+  dateTimeArrows arrows;
+  arrows.attachTo(field);
+  arrows.up();
+  EXPECT_EQ(field.QLineEdit::text(), "09:06 AM");
+  EXPECT_GT(changes, 0);
+}
+
+TEST(typeAhead, PaintsTheGuessOnlyAfterTypedText) {
+  uiTestApp();
+  typeAhead shown;
+  shown.resize(120, 20);
+  auto inkIn = [&](int fromX) {
+    const QImage image = shown.grab().toImage();
+    int ink = 0;
+    for (int x = fromX; x < image.width(); ++x) {
+      for (int y = 0; y < image.height(); ++y) ink += image.pixelColor(x, y).lightness() < 200;
+    }
+    return ink;
+  };
+  shown.guessText = "rest";
+  EXPECT_EQ(inkIn(0), 0);
+  shown.knownText = "Jo";
+  EXPECT_GT(inkIn(30), 0);
+  shown.clear();
+  EXPECT_EQ(inkIn(0), 0);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,271 @@
+#include "messages/XJattacher.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/appContext.h"
+#include "core/logger.h"
+#include "core/tickClock.h"
+#include "messages/attachmentsStuff.h"
+#include "messages/bundleRemoval.h"
+
+namespace quillet {
+
+namespace {
+
+const QStringList& compressedExtensions() {
+  static const QStringList list = {"sit", "zip", "z", "gz", "cpt", "taz", "tgz", "sea"};
+  return list;
+}
+
+bool isInvisible(const QString& name) { return name.startsWith(QLatin1Char('.')); }
+
+void logProblem(const QString& text) {
+  if (auto* log = theApp().theLog) log->log(3, QStringLiteral("XJattacher"), text);
+}
+
+// What packing looks at: items that exist and are not folders.
+bool isPackedFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() && !info.isDir();
+}
+
+}  // namespace
+
+XJattacher::XJattacher(attacherProgressClient* progress, attacherMenu* button)
+    : myButton(button), progress(progress) {}
+
+int32_t XJattacher::addItem(const QString& path, bool isFolder, int64_t size, int32_t folderID,
+                            QString& refusal) {
+  const QString name = QFileInfo(path).fileName();
+  if (static_cast<int64_t>(attachments.size()) >= maxItems) {
+    refusal = QStringLiteral(
+                  "The attachments would hold more than 10,000 items, so \"%1\" was not attached.")
+                  .arg(addingName);
+    return 0;
+  }
+  if (!isFolder && size > attachmentStream::maxLength) {
+    refusal = QStringLiteral("\"%1\" is 2 GB or larger and cannot be attached.").arg(name);
+    return 0;
+  }
+  if (!isFolder && size > attachmentStream::maxLength - totalBytes) {
+    refusal =
+        QStringLiteral("The attachments would come to 2 GB or more, so \"%1\" was not attached.")
+            .arg(addingName);
+    return 0;
+  }
+  attachments.push_back(path);
+  attachmentFolderIDs.push_back(folderID);
+  if (!isFolder) {
+    totalBytes += size;
+    return isInvisible(name) ? 0 : 1;
+  }
+  // This system has no packages (folders shown as one document): a folder counts what it holds.
+  return addFolderCarbon(path, static_cast<int32_t>(attachments.size() - 1), refusal);
+}
+
+int32_t XJattacher::addFolderCarbon(const QString& folder, int32_t folderID, QString& refusal) {
+  int32_t count = 0;
+  const QFileInfoList children = QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& child : children) {
+    if (child.isSymLink() || !(child.isFile() || child.isDir())) continue;
+    count += addItem(child.absoluteFilePath(), child.isDir(), child.size(), folderID, refusal);
+    if (!refusal.isEmpty()) return count;
+  }
+  return std::max(1, count);
+}
+
+bool XJattacher::add(const QString& item) {
+  const QFileInfo chosen(item);
+  const QString path = chosen.absoluteFilePath();
+  if (attachedPaths.contains(path)) return true;
+  // A link the user chose stands for what it points to.
+  const QFileInfo real(chosen.isSymLink() ? chosen.canonicalFilePath() : path);
+  if (real.filePath().isEmpty() || !(real.isFile() || real.isDir())) {
+    logProblem(QStringLiteral("not attached, neither a file nor a folder: ") + path);
+    return false;
+  }
+  const size_t mark = attachments.size();
+  const int64_t bytesMark = totalBytes;
+  QString refusal;
+  addingName = chosen.fileName();
+  const int32_t count = addItem(real.absoluteFilePath(), real.isDir(), real.size(), -1, refusal);
+  if (!refusal.isEmpty()) {
+    attachments.resize(mark);
+    attachmentFolderIDs.resize(mark);
+    totalBytes = bytesMark;
+    attachmentsStuff::showAlert(attachmentsStuff::cautionAlert, refusal);
+    return false;
+  }
+  trueCount += count;
+  attachedPaths.insert(path, 1);
+  return true;
+}
+
+void XJattacher::clear() {
+  attachedPaths.clear();
+  attachments.clear();
+  attachmentFolderIDs.clear();
+  trueCount = 0;
+  totalBytes = 0;
+}
+
+QString XJattacher::getText(const QString& separator) const {
+  QStringList names;
+  for (size_t i = 0; i < attachments.size(); ++i)
+    if (attachmentFolderIDs[i] < 0 && QFileInfo::exists(attachments[i]))
+      names << QFileInfo(attachments[i]).fileName();
+  return names.join(separator);
+}
+
+QString XJattacher::getMissingAttachmentPaths() const {
+  QStringList missing;
+  for (const QString& path : attachments)
+    if (!QFileInfo::exists(path)) missing << path;
+  return missing.join(QLatin1Char('\r'));
+}
+
+QString XJattacher::buildString() const {
+  QStringList paths;
+  for (size_t i = 0; i < attachments.size(); ++i)
+    if (attachmentFolderIDs[i] < 0) paths << attachments[i];
+  return paths.join(QLatin1Char('\r'));
+}
+
+void XJattacher::buildMenu(bool showPaths) {
+  if (attachments.empty() || !myButton) return;
+  myButton->appendMenuItem(QStringLiteral("-"), true);
+  for (size_t i = 0; i < attachments.size(); ++i) {
+    if (attachmentFolderIDs[i] >= 0) continue;
+    const QFileInfo info(attachments[i]);
+    myButton->appendMenuItem(showPaths ? attachments[i] : info.fileName(), info.exists());
+  }
+}
+
+std::shared_ptr<attachmentsCatalog> XJattacher::makeAttachmentsCatalog() {
+  auto catalog = std::make_shared<attachmentsCatalog>();
+  catalog->buildFromDictionary(attachments, attachmentFolderIDs);
+  return catalog;
+}
+
+bool XJattacher::shouldCompress() const {
+  int64_t compressed = 0, other = 0;
+  for (const QString& path : attachments) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) continue;
+    // Creator codes have no place on Linux: the name's extension alone tells.
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    (!extension.isEmpty() && compressedExtensions().contains(extension) ? compressed : other) +=
+        info.size();
+  }
+  return other > 250000 && static_cast<double>(compressed) / 2 < static_cast<double>(other);
+}
+
+void XJattacher::encodeFile(const QString& file, attachmentStream& stream, int64_t& length,
+                            QString& mode) {
+  const int64_t start = stream.getPosition();
+  // MacBinary is for receivers on another system; this one sends every file as it is.
+  mode = QStringLiteral("none");
+  fileDescriptor source(
+      ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (source.valid() && ::fstat(source.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    attachmentsStuff::progressSink sent;
+    if (transferProgress)
+      sent = [this](int64_t bytes) { transferProgress->increaseSent(progressID, bytes); };
+    ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    attachmentsStuff::copyStreamData(source, stream, st.st_size, sent);
+  } else {
+    logProblem(QStringLiteral("cannot read ") + file + QStringLiteral(", sent empty"));
+  }
+  length = stream.getPosition() - start;
+}
+
+std::shared_ptr<XJattachments> XJattacher::writeAttachmentsToBundle(
+    const QString& file, const std::shared_ptr<attachmentsCatalog>& catalog, const QString& mode,
+    bool compressed) {
+  attachmentStream stream(file, compressed, true);
+  // Only a file this run created is ever deleted again.
+  const bool created = stream.isOpen();
+  const QString captionTemplate =
+      compressed ? QStringLiteral("Compressing: $1") : QStringLiteral("Attaching: $1");
+  QString savedCaption;
+  if (transferProgress) {
+    int64_t total = 0;
+    for (const QString& path : attachments)
+      if (isPackedFile(path)) total += QFileInfo(path).size();
+    progressID = QString::number(tickClock::monotonic().ticks());
+    transferProgress->addItem(progressID, total, 0);
+    savedCaption = transferProgress->getCaption();
+  }
+  int64_t offset = 0;
+  for (size_t i = 0; i < attachments.size() && !stream.failed(); ++i) {
+    const QString& path = attachments[i];
+    if (!isPackedFile(path)) continue;
+    const QFileInfo info(path);
+    const QString caption = QString(captionTemplate).replace(QLatin1String("$1"), info.fileName());
+    if (progress) {
+      progress->attacherProgressClientSetCaption(caption);
+      progress->attacherProgressClientSetLength(info.size());
+    }
+    if (transferProgress) transferProgress->setCaption(caption);
+    QString encoding = mode;
+    int64_t length = 0;
+    encodeFile(path, stream, length, encoding);
+    const QString t = QString::number(static_cast<int64_t>(i));
+    catalog->catalog.set(QStringLiteral("encoding") + t, encoding);
+    catalog->catalog.set(QStringLiteral("offset") + t, QString::number(offset));
+    catalog->catalog.set(QStringLiteral("bundle_len") + t, QString::number(length));
+    // The receiver writes no more than the sizes add up to: they must tell what was sent, also
+    // of a file that changed since it was attached.
+    catalog->catalog.set(QStringLiteral("size") + t, QString::number(length));
+    offset += length;
+  }
+  if (transferProgress) {
+    transferProgress->removeItem(progressID);
+    transferProgress->setCaption(savedCaption);
+  }
+  if (!stream.close()) {
+    logProblem(QStringLiteral("bundle not written: ") + stream.lastError());
+    if (created) bundleRemoval::deleteBundle(file, QFileInfo(file).absolutePath());
+    attachmentsStuff::showAlert(
+        attachmentsStuff::cautionAlert,
+        QStringLiteral("The attachments could not be packed (%1).").arg(stream.lastError()));
+    return nullptr;
+  }
+  return std::make_shared<XJattachments>(std::make_shared<fileItem>(file), catalog);
+}
+
+std::shared_ptr<XJattachments> XJattacher::bundleAttachments(const QString& folder,
+                                                             bool useCompression,
+                                                             const QString& encoding) {
+  if (getCount() < 1) return nullptr;
+  if (progress) progress->attacherProgressClientStart(QStringLiteral("Attaching Files"));
+  std::shared_ptr<XJattachments> result;
+  const auto catalog = makeAttachmentsCatalog();
+  if (catalog->missingFile) {
+    attachmentsStuff::showAlert(
+        attachmentsStuff::cautionAlert,
+        QStringLiteral("A file was unable to be found during the attachment process!"));
+  } else {
+    const bool compressed = useCompression && shouldCompress();
+    if (compressed) catalog->catalog.set(QStringLiteral("compressed"), QStringLiteral("1"));
+    const QString file = attachmentsStuff::XJNmakeAttachmentsFile(folder);
+    if (file.isEmpty())
+      logProblem(QStringLiteral("no attachments folder at ") + folder);
+    else
+      result = writeAttachmentsToBundle(file, catalog, encoding, compressed);
+  }
+  if (progress) progress->attacherProgressClientDone();
+  return result;
+}
+
+}  // namespace quillet

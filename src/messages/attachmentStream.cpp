@@ -1,0 +1,182 @@
+#include "messages/attachmentStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quillet {
+
+namespace {
+
+constexpr int64_t zBufferSize = 256 * 1024;
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+}  // namespace
+
+attachmentStream::attachmentStream(const QString& file, bool compressed, bool writing)
+    : compression(compressed), amWriting(writing) {
+  const QByteArray path = QFile::encodeName(file);
+  const int flags = writing ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
+                            : O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+  streamBinary.reset(::open(path.constData(), flags, 0600));
+  if (!streamBinary.valid()) {
+    fail(QStringLiteral("cannot open %1: %2").arg(file, errnoText()));
+    return;
+  }
+  if (!compression) return;
+  zStream = std::make_unique<z_stream_s>();
+  std::memset(zStream.get(), 0, sizeof(z_stream_s));
+  zBuffer.resize(zBufferSize);
+  const int result =
+      writing ? deflateInit(zStream.get(), Z_DEFAULT_COMPRESSION) : inflateInit(zStream.get());
+  if (result != Z_OK) {
+    zStream.reset();
+    fail(QStringLiteral("zlib cannot start (%1)").arg(result));
+  }
+}
+
+attachmentStream::~attachmentStream() {
+  if (zStream) {
+    if (amWriting)
+      deflateEnd(zStream.get());
+    else
+      inflateEnd(zStream.get());
+  }
+}
+
+bool attachmentStream::fail(const QString& why) {
+  if (error.isEmpty()) error = why;
+  return false;
+}
+
+int64_t attachmentStream::read(char* data, int64_t count) {
+  if (amWriting || failed() || !isOpen() || count <= 0) return 0;
+  return compression ? readCompressed(data, count) : readPlain(data, count);
+}
+
+QByteArray attachmentStream::read(int64_t count) {
+  QByteArray bytes;
+  if (count <= 0) return bytes;
+  bytes.resize(static_cast<qsizetype>(std::min(count, maxLength)));
+  bytes.resize(static_cast<qsizetype>(read(bytes.data(), bytes.size())));
+  return bytes;
+}
+
+int64_t attachmentStream::readPlain(char* data, int64_t count) {
+  const int64_t got = streamBinary.readFull(data, count);
+  if (got < 0) {
+    fail(QStringLiteral("cannot read the bundle: %1").arg(errnoText()));
+    return 0;
+  }
+  if (got < count) ended = true;
+  position += got;
+  return got;
+}
+
+int64_t attachmentStream::readCompressed(char* data, int64_t count) {
+  int64_t got = 0;
+  while (got < count && !ended) {
+    if (zStream->avail_in == 0 && !inputEnded) {
+      const int64_t in = streamBinary.readFull(zBuffer.data(), zBufferSize);
+      if (in < 0) {
+        fail(QStringLiteral("cannot read the bundle: %1").arg(errnoText()));
+        break;
+      }
+      if (in < zBufferSize) inputEnded = true;
+      zStream->next_in = reinterpret_cast<Bytef*>(zBuffer.data());
+      zStream->avail_in = static_cast<uInt>(in);
+    }
+    const int64_t want = std::min<int64_t>(count - got, 1 << 30);
+    zStream->next_out = reinterpret_cast<Bytef*>(data + got);
+    zStream->avail_out = static_cast<uInt>(want);
+    const int result = inflate(zStream.get(), Z_NO_FLUSH);
+    got += want - zStream->avail_out;
+    if (result == Z_STREAM_END) {
+      ended = true;
+    } else if (result == Z_BUF_ERROR && zStream->avail_in == 0 && inputEnded) {
+      // No input is left and the stream has not ended: the file was cut short.
+      ended = true;
+      fail(QStringLiteral("the compressed bundle ends too early"));
+    } else if (result != Z_OK && result != Z_BUF_ERROR) {
+      ended = true;
+      fail(QStringLiteral("the compressed bundle is damaged (%1)").arg(result));
+    }
+  }
+  position += got;
+  return got;
+}
+
+bool attachmentStream::write(const char* data, int64_t count) {
+  if (!amWriting) return fail(QStringLiteral("the bundle was opened for reading"));
+  if (failed() || !isOpen()) return false;
+  if (count <= 0) return true;
+  if (count > maxLength - position)
+    return fail(QStringLiteral("the bundle would be larger than %1 bytes").arg(maxLength));
+  const bool written =
+      compression ? writeCompressed(data, count, false) : streamBinary.writeAll(data, count);
+  if (!written) return fail(QStringLiteral("cannot write the bundle: %1").arg(errnoText()));
+  position += count;
+  return true;
+}
+
+bool attachmentStream::writeCompressed(const char* data, int64_t count, bool finish) {
+  zStream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  zStream->avail_in = static_cast<uInt>(count);
+  for (;;) {
+    zStream->next_out = reinterpret_cast<Bytef*>(zBuffer.data());
+    zStream->avail_out = static_cast<uInt>(zBufferSize);
+    const int result = deflate(zStream.get(), finish ? Z_FINISH : Z_NO_FLUSH);
+    if (result == Z_STREAM_ERROR) return false;
+    const int64_t out = zBufferSize - zStream->avail_out;
+    if (out > 0 && !streamBinary.writeAll(zBuffer.data(), out)) return false;
+    if (finish ? result == Z_STREAM_END : zStream->avail_out != 0) return true;
+  }
+}
+
+bool attachmentStream::skip(int64_t count) {
+  char scratch[16 * 1024];
+  while (count > 0) {
+    const int64_t want = std::min<int64_t>(count, sizeof scratch);
+    const int64_t got = read(scratch, want);
+    count -= got;
+    if (got < want) return false;
+  }
+  return true;
+}
+
+bool attachmentStream::setPosition(int64_t offset) {
+  if (amWriting || failed() || !isOpen() || offset < 0) return false;
+  if (!compression) {
+    if (::lseek(streamBinary.get(), offset, SEEK_SET) < 0)
+      return fail(QStringLiteral("cannot seek in the bundle: %1").arg(errnoText()));
+    position = offset;
+    ended = false;
+    return true;
+  }
+  if (offset < position) {
+    if (::lseek(streamBinary.get(), 0, SEEK_SET) < 0 || inflateReset(zStream.get()) != Z_OK)
+      return fail(QStringLiteral("cannot go back in the bundle"));
+    zStream->avail_in = 0;
+    inputEnded = false;
+    ended = false;
+    position = 0;
+  }
+  return skip(offset - position);
+}
+
+bool attachmentStream::close() {
+  if (!isOpen()) return !failed();
+  if (amWriting && compression && zStream && !failed() && !writeCompressed(nullptr, 0, true))
+    fail(QStringLiteral("cannot write the bundle: %1").arg(errnoText()));
+  if (!streamBinary.close() && amWriting)
+    fail(QStringLiteral("cannot close the bundle: %1").arg(errnoText()));
+  return !failed();
+}
+
+}  // namespace quillet

@@ -1,0 +1,81 @@
+#pragma once
+// The byte stream of one attachment bundle file, for reading or for writing, plain or
+// compressed as a whole. Whoever packs or unpacks a bundle sees one kind of stream whose
+// positions count bytes of the content stream (the files one after the other), never bytes of
+// the compressed file.
+//
+// The compressed form is a zlib stream (RFC 1950). A reader inflates only as many bytes as it
+// is asked for, so a small bundle that would inflate to gigabytes costs no more than what the
+// caller chose to read. Memory use is fixed (a few hundred KiB) whatever the bundle's size.
+//
+// Errors are values: a stream that could not be opened, a write that failed, a compressed
+// stream that is damaged or cut short all leave failed() true with the reason in lastError().
+// A stream is used by one thread at a time; it touches no shared state.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "messages/fileDescriptor.h"
+
+struct z_stream_s;
+
+namespace quillet {
+
+class attachmentStream {
+ public:
+  // The largest content stream a bundle may hold: its offsets and lengths are 32-bit numbers.
+  static constexpr int64_t maxLength = 0x7FFFFFFF;
+
+  // Reading opens `file` read-only, never through a symbolic link. Writing creates `file`,
+  // which must not exist yet (mode 0600: the bundle lies in the program's own data folder).
+  attachmentStream(const QString& file, bool compressed, bool writing);
+  ~attachmentStream();
+  attachmentStream(const attachmentStream&) = delete;
+  attachmentStream& operator=(const attachmentStream&) = delete;
+
+  bool isOpen() const { return streamBinary.valid(); }
+  bool failed() const { return !error.isEmpty(); }
+  const QString& lastError() const { return error; }
+
+  // Up to `count` bytes of the content stream; fewer only at its end or after an error.
+  int64_t read(char* data, int64_t count);
+  QByteArray read(int64_t count);
+  // Whether a reader has met the end of the content stream.
+  bool atEnd() const { return ended; }
+
+  // Appends the bytes; false when the stream is not a writer, has failed, or would grow past
+  // maxLength.
+  bool write(const char* data, int64_t count);
+  bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+
+  int64_t getPosition() const { return position; }
+  // Moves a reader to `offset` of the content stream. A compressed reader inflates and drops
+  // the bytes in between (going back starts it over); false when the stream ends first.
+  bool setPosition(int64_t offset);
+
+  // Finishes a writer (the end of the compressed stream) and closes the file; false when
+  // anything of it failed. Closing twice does nothing.
+  bool close();
+
+  const bool compression;
+  const bool amWriting;
+
+ private:
+  bool fail(const QString& why);
+  int64_t readPlain(char* data, int64_t count);
+  int64_t readCompressed(char* data, int64_t count);
+  bool writeCompressed(const char* data, int64_t count, bool finish);
+  bool skip(int64_t count);
+
+  fileDescriptor streamBinary;
+  std::unique_ptr<z_stream_s> zStream;  // the inflater or deflater of a compressed stream
+  std::vector<char> zBuffer;            // compressed bytes on their way to or from the file
+  bool inputEnded = false;              // a compressed reader has read the whole file
+  bool ended = false;
+  int64_t position = 0;
+  QString error;
+};
+
+}  // namespace quillet

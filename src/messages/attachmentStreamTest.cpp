@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "messages/attachmentStream.h"
+#include "messages/attachmentsTestFiles.h"
+
+namespace quillet {
+namespace {
+
+using attachmentsTest::readFile;
+using attachmentsTest::writeFile;
+
+QByteArray pattern(int64_t n) {
+  QByteArray bytes(static_cast<qsizetype>(n), Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 13) & 0xff);
+  return bytes;
+}
+
+TEST(attachmentStream, countsPositionsInBytesOfTheContentInBothForms) {
+  QTemporaryDir dir;
+  for (const bool compressed : {false, true}) {
+    const QString file = dir.filePath(compressed ? "z" : "p");
+    attachmentStream out(file, compressed, true);
+    ASSERT_TRUE(out.isOpen());
+    EXPECT_EQ(out.getPosition(), 0);
+    out.write(pattern(10));
+    EXPECT_EQ(out.getPosition(), 10);
+    out.write(QByteArray());
+    EXPECT_EQ(out.getPosition(), 10);
+    out.write(pattern(100000));
+    EXPECT_EQ(out.getPosition(), 100010);
+    EXPECT_TRUE(out.close());
+    if (compressed) {
+      EXPECT_LT(QFileInfo(file).size(), 100010);
+    }
+
+    attachmentStream in(file, compressed, false);
+    ASSERT_TRUE(in.setPosition(10));
+    EXPECT_EQ(in.read(100000), pattern(100000));
+    EXPECT_EQ(in.getPosition(), 100010);
+    EXPECT_EQ(in.read(5).size(), 0);  // the end
+    ASSERT_TRUE(in.setPosition(3));   // going back starts over
+    EXPECT_EQ(in.read(7), pattern(10).mid(3));
+    EXPECT_FALSE(in.failed());
+  }
+}
+
+TEST(attachmentStream, writesOnlyNewFilesAndReadsNoLinks) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("b");
+  writeFile(file, "old");
+  attachmentStream over(file, false, true);
+  EXPECT_FALSE(over.isOpen());
+  EXPECT_TRUE(over.failed());
+  EXPECT_FALSE(over.write("x", 1));
+  EXPECT_EQ(readFile(file), "old");
+
+  ASSERT_EQ(::symlink("b", QFile::encodeName(dir.filePath("link")).constData()), 0);
+  attachmentStream viaLink(dir.filePath("link"), false, false);
+  EXPECT_FALSE(viaLink.isOpen());
+  EXPECT_EQ(viaLink.read(3).size(), 0);
+}
+
+TEST(attachmentStream, refusesToGrowPastTheFormatsLimit) {
+  QTemporaryDir dir;
+  attachmentStream out(dir.filePath("b"), false, true);
+  ASSERT_TRUE(out.write("abc", 3));
+  // The length alone is refused; the bytes are never looked at.
+  EXPECT_FALSE(out.write("x", attachmentStream::maxLength - 2));
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.getPosition(), 3);
+}
+
+QByteArray deflated(const QByteArray& plain) {
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()), 1);
+  out.resize(static_cast<qsizetype>(size));
+  return out;
+}
+
+TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
+  QTemporaryDir dir;
+  // 16 MiB of zeros in about 16 KiB: a reader asked for 100 bytes delivers exactly 100.
+  const QString bomb = dir.filePath("bomb");
+  writeFile(bomb, deflated(QByteArray(16 << 20, '\0')));
+  attachmentStream in(bomb, true, false);
+  EXPECT_EQ(in.read(100), QByteArray(100, '\0'));
+  EXPECT_EQ(in.getPosition(), 100);
+
+  const QByteArray whole = deflated(pattern(200000));
+  const QString cut = dir.filePath("cut");
+  writeFile(cut, whole.left(whole.size() / 2));
+  attachmentStream shortened(cut, true, false);
+  EXPECT_LT(shortened.read(200000).size(), 200000);
+  EXPECT_TRUE(shortened.failed());
+  EXPECT_TRUE(shortened.atEnd());
+
+  const QString garbage = dir.filePath("garbage");
+  writeFile(garbage, "this is not a zlib stream at all");
+  attachmentStream damaged(garbage, true, false);
+  EXPECT_EQ(damaged.read(10).size(), 0);
+  EXPECT_TRUE(damaged.failed());
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,291 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include "messages/attachmentsStuff.h"
+#include "messages/attachmentsTestFiles.h"
+#include "messages/macBinaryHeader.h"
+
+namespace quillet {
+namespace {
+
+using attachmentsTest::readFile;
+using attachmentsTest::snapshot;
+using attachmentsTest::writeFile;
+
+struct entry {
+  QString name;
+  QByteArray bytes;
+  bool folder = false;
+  int folderID = -1;
+};
+
+// A bundle in an attachments folder, written the way a sender writes one, with a sibling
+// folder "outside" that nothing may ever reach.
+class detachTest : public testing::Test {
+ public:
+  QTemporaryDir dir;
+  QString attachments = dir.filePath("attachments");
+  QString outside = dir.filePath("outside");
+  QString bundle = attachments + "/1234567";
+  QString target = bundle + "f";
+  attachmentsCatalog catalog;
+
+  void SetUp() override {
+    QDir().mkdir(attachments);
+    QDir().mkdir(outside);
+  }
+
+  void set(const QString& key, const QString& value) { catalog.catalog.set(key, value); }
+
+  void make(const std::vector<entry>& entries, bool compressed = false) {
+    attachmentStream out(bundle, compressed, true);
+    set("count", QString::number(entries.size()));
+    if (compressed) set("compressed", "1");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const QString t = QString::number(i);
+      const entry& e = entries[i];
+      set("name" + t, e.name.toUtf8().toBase64());
+      set("nameEncoding" + t, "134217984");
+      set("modified" + t, "3082844800");  // 2001-09-09 01:46:40 UTC
+      if (e.folderID >= 0) set("folderID" + t, QString::number(e.folderID));
+      if (e.folder) {
+        set("size" + t, "");
+        continue;
+      }
+      set("size" + t, QString::number(e.bytes.size()));
+      set("encoding" + t, "none");
+      set("offset" + t, QString::number(out.getPosition()));
+      set("bundle_len" + t, QString::number(e.bytes.size()));
+      out.write(e.bytes);
+    }
+    ASSERT_TRUE(out.close());
+  }
+
+  attachmentsStuff::detachResult unpack() {
+    return attachmentsStuff::unpackBundle(catalog, bundle, target);
+  }
+
+  // Everything in the test's folder that is not the bundle or inside its target folder.
+  std::map<QString, QByteArray> outsideTarget() {
+    auto items = snapshot(dir.path());
+    std::erase_if(items,
+                  [](const auto& item) { return item.first.startsWith("attachments/1234567f/"); });
+    return items;
+  }
+
+  std::map<QString, QByteArray> untouched() {
+    std::map<QString, QByteArray> items = {
+        {"attachments", "d"}, {"attachments/1234567f", "d"}, {"outside", "d"}};
+    if (QFileInfo::exists(bundle)) items["attachments/1234567"] = readFile(bundle);
+    return items;
+  }
+};
+
+TEST_F(detachTest, rebuildsFoldersFilesModesAndDates) {
+  const mode_t mask = ::umask(077);
+  const QString longName = QString(40, QChar('n'));
+  make({{"Ordner", {}, true},
+        {"inner.txt", "inside", false, 0},
+        {"leer", {}, true, 0},
+        {longName, "long", false, 2},
+        {"top", "", false}});
+  const auto result = unpack();
+  ::umask(mask);
+  EXPECT_FALSE(result.error);
+  EXPECT_EQ(result.itemsMade, 5);
+  const QByteArray dated = " mtime=1000000000";
+  EXPECT_EQ(snapshot(target, true),
+            (std::map<QString, QByteArray>{{"Ordner", "d mode=755" + dated},
+                                           {"Ordner/inner.txt", "inside mode=644" + dated},
+                                           {"Ordner/leer", "d mode=755" + dated},
+                                           {"Ordner/leer/" + longName, "long mode=644" + dated},
+                                           {"top", " mode=644" + dated}}));
+}
+
+TEST_F(detachTest, macBinaryEntriesKeepTheirDataForkOnly) {
+  QByteArray header(128, '\0');
+  header[1] = 4;
+  header.replace(2, 4, "name");
+  const QByteArray data = "data fork";
+  header[86] = static_cast<char>(data.size());
+  header[90] = 3;  // a resource fork of 3 bytes
+  header[122] = static_cast<char>(129);
+  const uint16_t crc = macBinaryHeader::crc(header.constData(), 124);
+  header[124] = static_cast<char>(crc >> 8);
+  header[125] = static_cast<char>(crc & 0xff);
+  QByteArray segment =
+      header + data + QByteArray(128 - data.size(), '\0') + "rsc" + QByteArray(125, '\0');
+  QByteArray broken = segment;
+  broken[0] = 1;
+  make({{"mac", segment}, {"broken", broken}});
+  set("encoding0", "macbin");
+  set("encoding1", "MacBin");
+  set("size0", QString::number(data.size()));
+  set("size1", QString::number(data.size()));
+
+  const auto result = unpack();
+  EXPECT_EQ(readFile(target + "/mac"), data);
+  EXPECT_FALSE(QFileInfo::exists(target + "/broken"));
+  EXPECT_TRUE(result.error);
+  ASSERT_EQ(result.log.size(), 1u);
+  EXPECT_EQ(result.log[0].category, "decodeMacBinaryFile");
+  EXPECT_EQ(result.log[0].text, "Unable to decode to broken (err=1)");
+}
+
+TEST_F(detachTest, passesOverATakenNameAndAlertsOnceAtTheEnd) {
+  make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  QDir().mkdir(target);
+  writeFile(target + "/b", "mine");
+  attachmentsTest::alertRecorder alerts;
+  attachmentsStuff::detachFilesFromBundle(catalog, bundle, target);
+  EXPECT_EQ(snapshot(target),
+            (std::map<QString, QByteArray>{{"a", "1"}, {"b", "mine"}, {"c", "3"}}));
+  EXPECT_EQ(alerts.alerts,
+            QStringList{"There may have been an error extracting one or more attachments."});
+
+  attachmentsTest::alertRecorder none;
+  catalog.unserialize("count.0");
+  attachmentsStuff::detachFilesFromBundle(catalog, bundle, dir.filePath("attachments/7f"));
+  EXPECT_TRUE(none.alerts.isEmpty());
+}
+
+// Each case spoils a good bundle in one way; whatever it does, nothing may appear outside the
+// target folder and the run must report the failure.
+struct hostileCase {
+  const char* what;
+  std::function<void(detachTest&)> spoil;
+  friend void PrintTo(const hostileCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class hostileBundles : public detachTest, public testing::WithParamInterface<hostileCase> {};
+
+TEST_P(hostileBundles, leaveNothingOutsideTheTargetAndRaiseTheErrorFlag) {
+  make({{"good", "fine"}, {"second", "0123456789"}});
+  GetParam().spoil(*this);
+  const auto result = unpack();
+  EXPECT_TRUE(result.error);
+  auto expected = untouched();
+  // Cases that planted something outside on purpose list it themselves.
+  for (const auto& [path, value] : outsideTarget())
+    if (path.startsWith("outside/") || path == "attachments/1234567f") expected[path] = value;
+  EXPECT_EQ(outsideTarget(), expected);
+  for (const auto& [path, value] : snapshot(dir.filePath("outside")))
+    EXPECT_NE(value, "0123456789") << path.toStdString();
+  int64_t written = 0;
+  for (const auto& [path, value] : snapshot(target))
+    if (value != "d" && value != "link") written += value.size();
+  EXPECT_LE(written, 14);  // never more than the catalog's sizes
+}
+
+QString base64(const QString& name) { return name.toUtf8().toBase64(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    attachmentsStuff, hostileBundles,
+    testing::Values(
+        hostileCase{"dotDotName", [](detachTest& t) { t.set("name1", base64("../second")); }},
+        hostileCase{"slashName", [](detachTest& t) { t.set("name1", base64("x/../../second")); }},
+        hostileCase{"absoluteName",
+                    [](detachTest& t) { t.set("name1", base64(t.outside + "/second")); }},
+        hostileCase{"dotDot", [](detachTest& t) { t.set("name1", base64("..")); }},
+        hostileCase{"controlCharacter", [](detachTest& t) { t.set("name1", base64("a\nb")); }},
+        hostileCase{"emptyName", [](detachTest& t) { t.set("name1", ""); }},
+        hostileCase{"countFarAboveTheNames", [](detachTest& t) { t.set("count", "100000000"); }},
+        hostileCase{"overlappingSegments", [](detachTest& t) { t.set("offset1", "2"); }},
+        hostileCase{"segmentPastTheSizes", [](detachTest& t) { t.set("size1", "3"); }},
+        hostileCase{"negativeOffset", [](detachTest& t) { t.set("offset1", "-4"); }},
+        hostileCase{"segmentPastTheFormat",
+                    [](detachTest& t) {
+                      t.set("offset1", "2147483640");
+                      t.set("size1", "2147483647");
+                    }},
+        hostileCase{"truncatedStream",
+                    [](detachTest& t) { ::truncate(QFile::encodeName(t.bundle).constData(), 9); }},
+        hostileCase{"truncatedCompressedStream",
+                    [](detachTest& t) {
+                      QFile::remove(t.bundle);
+                      t.catalog.catalog.Clear();
+                      t.make({{"good", "fine"}, {"second", QByteArray(300000, 'x')}}, true);
+                      ::truncate(QFile::encodeName(t.bundle).constData(), 100);
+                    }},
+        hostileCase{"compressionBomb",
+                    [](detachTest& t) {
+                      // 64 MiB of zeros where the catalog promises 10 bytes.
+                      QFile::remove(t.bundle);
+                      t.catalog.catalog.Clear();
+                      {
+                        attachmentStream out(t.bundle, true, true);
+                        const QByteArray zeros(1 << 20, '\0');
+                        for (int i = 0; i < 64; ++i) out.write(zeros);
+                        out.close();
+                      }
+                      t.catalog.unserialize(
+                          "count.1:compressed.1:name0.Ym9tYg==:size0.10:encoding0.none:offset0.0"
+                          ":bundle_len0.67108864");
+                    }},
+        hostileCase{"linkPlantedAtAnItem",
+                    [](detachTest& t) {
+                      QDir().mkdir(t.target);
+                      ::symlink(QFile::encodeName(t.outside + "/victim").constData(),
+                                QFile::encodeName(t.target + "/second").constData());
+                    }},
+        hostileCase{"linkPlantedAsTheTarget",
+                    [](detachTest& t) {
+                      ::symlink(QFile::encodeName(t.outside).constData(),
+                                QFile::encodeName(t.target).constData());
+                    }},
+        hostileCase{"folderIDOfAFile", [](detachTest& t) { t.set("folderID1", "0"); }},
+        hostileCase{"folderIDOfALaterEntry", [](detachTest& t) { t.set("folderID0", "1"); }},
+        hostileCase{"folderIDNotANumber", [](detachTest& t) { t.set("folderID1", "-1"); }},
+        hostileCase{"unknownEncoding", [](detachTest& t) { t.set("encoding1", "gzip"); }},
+        hostileCase{"missingBundle", [](detachTest& t) { QFile::remove(t.bundle); }}),
+    [](const testing::TestParamInfo<hostileCase>& info) { return info.param.what; });
+
+TEST(attachmentsStuff, copyStreamDataReportsTheBytesActuallyCopied) {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("source"), QByteArray(70000, 'a'));
+  fileDescriptor source(::open(QFile::encodeName(dir.filePath("source")).constData(), O_RDONLY));
+  attachmentStream out(dir.filePath("bundle"), false, true);
+  int64_t reported = 0;
+  EXPECT_EQ(
+      attachmentsStuff::copyStreamData(source, out, 100000, [&](int64_t n) { reported += n; }),
+      70000);
+  EXPECT_EQ(reported, 70000);
+  EXPECT_EQ(attachmentsStuff::copyStreamData(source, out, 0), 0);
+  out.close();
+
+  attachmentStream in(dir.filePath("bundle"), false, false);
+  fileDescriptor copy(::open(QFile::encodeName(dir.filePath("copy")).constData(),
+                             O_WRONLY | O_CREAT | O_EXCL, 0600));
+  EXPECT_EQ(attachmentsStuff::copyStreamData(in, copy, 80000), 70000);
+}
+
+TEST(attachmentsStuff, namesBundlesAndTheirFolders) {
+  EXPECT_EQ(attachmentsStuff::getAttachmentFolderFromBundle("/data/attachments/1234567"),
+            "/data/attachments/1234567f");
+  EXPECT_EQ(attachmentsStuff::XJNmakeAttachmentsFile(""), "");
+
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("attachments");
+  const QString first = attachmentsStuff::XJNmakeAttachmentsFile(folder);
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(QFileInfo(folder).permissions() & QFileDevice::ReadOther, 0);
+  EXPECT_EQ(QFileInfo(first).path(), folder);
+  const QString name = QFileInfo(first).fileName();
+  EXPECT_TRUE(!name.isEmpty() && name.toLongLong() > 0 &&
+              name == QString::number(name.toLongLong()));
+  EXPECT_FALSE(QFileInfo::exists(first));
+  // A name taken by a bundle or by an unpacked folder is never given again.
+  const qint64 next = name.toLongLong() + 1;
+  writeFile(folder + "/" + QString::number(next), "");
+  QDir().mkdir(folder + "/" + QString::number(next + 1) + "f");
+  const QString second = attachmentsStuff::XJNmakeAttachmentsFile(folder);
+  EXPECT_GE(QFileInfo(second).fileName().toLongLong(), next + 2);
+}
+
+}  // namespace
+}  // namespace quillet

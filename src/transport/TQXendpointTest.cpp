@@ -1,0 +1,292 @@
+// Endpoints and the listener over real sockets on loopback addresses only.
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include "core/testApplication.h"
+#include "core/testLog.h"
+#include "directory/TCPIPaddress.h"
+#include "transport/TQXendpoint.h"
+#include "transport/TQXlistener.h"
+#include "transport/XJstuff.h"
+#include "transport/listenerClient.h"
+
+namespace quillet {
+namespace {
+
+constexpr int waitMs = 5000;
+
+// Records the events of the endpoints it serves, reading what arrives unless told not to.
+struct recorder : endpointClient {
+  QStringList events;
+  QByteArray received;
+  bool readData = true;
+  std::function<void(endpoint&)> onData;
+
+  void endpointDisconnected(endpoint&) override { events << "disconnected"; }
+  void endpointError(endpoint&, int32_t code) override {
+    events << "error " + QString::number(code);
+  }
+  void endpointSendComplete(endpoint&) override { events << "sendComplete"; }
+  void endpointDataAvailable(endpoint& e) override {
+    if (!readData) return;
+    const QByteArray bytes = e.ReadAll();
+    received += bytes;
+    events << "data " + QString::fromLatin1(bytes);
+    if (onData) onData(e);
+  }
+  void endpointConnected(endpoint&) override { events << "connected"; }
+  void endpointSendProgress(int32_t, int32_t) override {}
+
+  bool ended() const {
+    return events.contains("disconnected") || !events.filter("error").isEmpty();
+  }
+};
+
+// Keeps what the listener accepts and gives each connection a recorder of its own.
+struct acceptor : listenerClient {
+  std::vector<std::shared_ptr<endpoint>> accepted;
+  std::vector<std::unique_ptr<recorder>> recorders;
+  QList<int32_t> errors;
+  listener* errorSource = nullptr;
+
+  void listenerClose() override {}
+  void listenerBound() override {}
+  void listenerNewConnection(std::shared_ptr<endpoint> e) override {
+    recorders.push_back(std::make_unique<recorder>());
+    e->setClient(recorders.back().get());
+    accepted.push_back(std::move(e));
+  }
+  void listenerError(int32_t code, listener& source) override {
+    errors << code;
+    errorSource = &source;
+  }
+};
+
+class TQXendpointTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+  }
+  void TearDown() override { XJstuff::XJNinitializeNetworking(nullptr); }
+
+  bool logged(const QString& line) const { return log.lines().contains(line); }
+
+  testLog log{6};
+  acceptor server;
+};
+
+TEST_F(TQXendpointTest, ConnectWriteReadAndCloseWithLastBytesFirst) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  ASSERT_TRUE(l.isListening());
+  EXPECT_EQ(l.getLocalIPaddress(), "127.0.0.2");
+
+  recorder c;
+  auto e = TQXendpoint::make(&c, "127.0.0.2", l.getPort());
+  EXPECT_EQ(e->getAddress(), "127.0.0.2");  // before it connects: the address it was given
+  e->open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.events.contains("connected"); }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 1; }, waitMs));
+  auto& s = *server.recorders[0];
+  endpoint& accepted = *server.accepted[0];
+  EXPECT_EQ(accepted.getAddress(), "127.0.0.1");
+  EXPECT_TRUE(log.lines().filter("connection requested from: 127.0.0.1").size() == 1);
+  EXPECT_TRUE(s.events.isEmpty());  // an accepted endpoint never reports endpointConnected
+
+  e->dowrite("hello ");
+  e->dowrite("peer");
+  EXPECT_EQ(e->getSpaceInOutputBuffer(), 128000);  // even with writes still queued
+  EXPECT_EQ(e->getMaxSendSize(), 128000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.received == "hello peer"; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.events.contains("sendComplete"); }, waitMs));
+
+  // The reply and the close come together: the client parses the reply before the end.
+  accepted.dowrite("+\r\n.\r\n");
+  accepted.closeConnection();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.ended() && s.ended(); }, waitMs));
+  EXPECT_EQ(c.received, "+\r\n.\r\n");
+  EXPECT_EQ(c.events.last(), "disconnected");
+  EXPECT_GT(c.events.indexOf("data +\r\n.\r\n"), c.events.indexOf("sendComplete"));
+  EXPECT_EQ(s.events.last(), "disconnected");  // our own close is reported as a close
+  EXPECT_EQ(l.connectedCount(), 0);
+}
+
+TEST_F(TQXendpointTest, UnreachablePeersAreReportedAs103) {
+  TQXlistener closed(&server, QHostAddress("127.0.0.4"), 0);
+  const int32_t closedPort = closed.getPort();
+  closed.stop();
+  struct row {
+    QString address;
+    int32_t port;
+  };
+  for (const row& r : {row{"127.0.0.4", closedPort}, row{"no.such.host", 3484}, row{"127.0.0.4", 0},
+                       row{"127.0.0.4", 70000}}) {
+    SCOPED_TRACE(r.address.toStdString() + ":" + std::to_string(r.port));
+    recorder c;
+    auto e = TQXendpoint::make(&c, r.address, r.port);
+    e->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ended(); }, waitMs));
+    EXPECT_EQ(c.events, QStringList{"error 103"});
+    EXPECT_EQ(e->getAddress(), r.address);
+  }
+  EXPECT_FALSE(log.lines().filter("lastErrorCode = 103").isEmpty());
+  EXPECT_EQ(TQXendpoint::errorCodeFor(QAbstractSocket::RemoteHostClosedError), 102);
+  EXPECT_EQ(TQXendpoint::errorCodeFor(QAbstractSocket::NetworkError), 103);
+}
+
+TEST_F(TQXendpointTest, NilClientLeavesDataUnreadAndAbortEndsAtOnce) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  recorder c;
+  auto e = TQXendpoint::make(&c, "127.0.0.2", l.getPort());
+  e->closeConnection();  // not connected: nothing happens
+  e->open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 1; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.events.contains("connected"); }, waitMs));
+  server.accepted[0]->setClient(nullptr);
+
+  e->dowrite("unread");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return log.lines().filter("Data available with nil client!!!").size() >= 1; }, waitMs));
+  EXPECT_EQ(server.accepted[0]->getAvailableDataLength(), 6);
+
+  // Aborting reports nothing to the one who aborted; the peer hears the close.
+  server.accepted[0]->setClient(server.recorders[0].get());
+  e->abortConnection();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.recorders[0]->ended(); }, waitMs));
+  EXPECT_EQ(server.recorders[0]->events.last(), "disconnected");
+  QTest::qWait(50);
+  EXPECT_FALSE(c.ended());
+}
+
+TEST_F(TQXendpointTest, ClientMayDropTheEndpointInsideItsCallback) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  recorder c;
+  auto e = TQXendpoint::make(&c, "127.0.0.2", l.getPort());
+  c.onData = [&](endpoint&) { e.reset(); };
+  e->open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 1; }, waitMs));
+  server.accepted[0]->dowrite("bye");
+  server.accepted[0]->closeConnection();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !e; }, waitMs));
+  EXPECT_EQ(c.received, "bye");
+  QTest::qWait(50);  // the socket's deferred deletion runs without fault
+}
+
+TEST_F(TQXendpointTest, TCPIPaddressOpensTQXendpoints) {
+  TQXlistener l(&server, QHostAddress("127.0.0.3"), 0);
+  TCPIPaddress address("127.0.0.3", l.getPort());
+  recorder c;
+  auto e = address.makeEndpoint(&c, 1024, 64000);
+  ASSERT_TRUE(e);
+  e->open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.events.contains("connected"); }, waitMs));
+  EXPECT_EQ(XJstuff::XJNbufferSendSize, 64000);
+}
+
+// Raw sockets from chosen loopback source addresses, for the limits.
+std::unique_ptr<QTcpSocket> connectFrom(const QString& source, int32_t port) {
+  auto s = std::make_unique<QTcpSocket>();
+  s->bind(QHostAddress(source));
+  s->connectToHost(QHostAddress("127.0.0.2"), static_cast<quint16>(port));
+  return s;
+}
+
+TEST_F(TQXendpointTest, ConnectionLimitsCloseTheExcessAtAccept) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  std::vector<std::unique_ptr<QTcpSocket>> peers;
+  for (int i = 0; i < 7; ++i) peers.push_back(connectFrom("127.0.0.11", l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return log.lines().filter("too many connections").size() == 2; }, waitMs));
+  EXPECT_EQ(server.accepted.size(), 5u);  // five from one address
+  for (const char* source : {"127.0.0.12", "127.0.0.13"})
+    for (int i = 0; i < 4; ++i) peers.push_back(connectFrom(source, l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return log.lines().filter("too many connections").size() == 5; }, waitMs));
+  EXPECT_EQ(server.accepted.size(), 10u);  // ten in all
+  EXPECT_EQ(l.connectedCount(), 10);
+  int refused = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        refused = static_cast<int>(std::count_if(peers.begin(), peers.end(), [](auto& p) {
+          return p->state() == QAbstractSocket::UnconnectedState;
+        }));
+        return refused == 5;
+      },
+      waitMs));
+
+  // A slot that frees up is taken by the next peer.
+  server.accepted[0]->abortConnection();
+  server.accepted.erase(server.accepted.begin());
+  peers.push_back(connectFrom("127.0.0.14", l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 10; }, waitMs));
+  EXPECT_EQ(log.lines().filter("too many connections").size(), 5);
+}
+
+TEST_F(TQXendpointTest, APeerThatOutrunsTheReaderIsHeldBackNotBuffered) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  auto flood = connectFrom("127.0.0.11", l.getPort());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 1; }, waitMs));
+  server.recorders[0]->readData = false;
+  const QByteArray block(64 * 1024, 'x');
+  for (int i = 0; i < 128; ++i) flood->write(block);  // 8 MiB, more than the socket buffers
+  endpoint& e = *server.accepted[0];
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return e.getAvailableDataLength() >= TQXendpoint::readBufferLimit; }, waitMs));
+  QTest::qWait(100);
+  EXPECT_EQ(e.getAvailableDataLength(), TQXendpoint::readBufferLimit);
+  EXPECT_GT(flood->bytesToWrite(), 0);  // the rest waits on the peer's side
+
+  // Reading frees room and the rest flows on.
+  qint64 total = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        total += e.ReadAll().size();
+        return total == 128 * block.size();
+      },
+      waitMs));
+}
+
+TEST_F(TQXendpointTest, AnAcceptedConnectionWithoutProgressIsClosed) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  l.setIdleLimit(std::chrono::milliseconds(300));
+  auto quiet = connectFrom("127.0.0.11", l.getPort());
+  auto talker = connectFrom("127.0.0.12", l.getPort());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 2; }, waitMs));
+  for (int i = 0; i < 6; ++i) {  // progress every 100 ms keeps the talker open
+    talker->write("x");
+    QTest::qWait(100);
+  }
+  const auto& quietEvents = server.recorders[0]->events;
+  const auto& talkerEvents = server.recorders[1]->events;
+  EXPECT_EQ(quietEvents, QStringList{"error 103"});
+  EXPECT_FALSE(server.recorders[1]->ended()) << talkerEvents.join(",").toStdString();
+  EXPECT_EQ(log.lines().filter("no progress from 127.0.0.11 for 0 s; closed").size(), 1);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return quiet->state() == QAbstractSocket::UnconnectedState; }, waitMs));
+}
+
+TEST_F(TQXendpointTest, ListeningErrorsReachTheClientWithTheListener) {
+  TQXlistener first(&server, QHostAddress("127.0.0.2"), 0);
+  acceptor other;
+  TQXlistener second(&other, QHostAddress("127.0.0.2"), first.getPort());
+  EXPECT_FALSE(second.isListening());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !other.errors.isEmpty(); }, waitMs));
+  EXPECT_EQ(other.errors, QList<int32_t>{105});
+  EXPECT_EQ(other.errorSource, &second);
+  EXPECT_TRUE(logged("TQXlistener\terror: 105"));
+  EXPECT_EQ(second.getLocalIPaddress(), "");
+
+  // Once the port is free, a restart through the starter hook listens again.
+  const int32_t port = first.getPort();
+  first.stop();
+  second.starterGo();
+  EXPECT_TRUE(second.isListening());
+  EXPECT_EQ(second.getPort(), port);
+  second.starterGo();  // already listening: listens again
+  EXPECT_TRUE(second.isListening());
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,94 @@
+#include "transport/TQXlistener.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "core/stringUtilities.h"
+#include "transport/XJstuff.h"
+#include "transport/listenerClient.h"
+
+namespace quillet {
+
+TQXlistener::TQXlistener(listenerClient* c, const QHostAddress& address, int32_t portNumber)
+    : client(c), listenAddress(address), port(portNumber) {
+  QObject::connect(&server, &QTcpServer::newConnection, [this] { Event_AddSocket(); });
+  QObject::connect(&server, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError e) {
+    Event_Error(TQXendpoint::errorCodeFor(e));
+  });
+  startListening();
+}
+
+void TQXlistener::stop() { server.close(); }
+
+void TQXlistener::startListening() {
+  if (server.isListening()) server.close();
+  const bool portOK = port >= 0 && port <= 65535;
+  if (portOK && server.listen(listenAddress, static_cast<quint16>(port))) return;
+  const int32_t code =
+      portOK ? TQXendpoint::errorCodeFor(server.serverError()) : TQXendpoint::socketFaultCode;
+  // Reported from the loop, so that the owner already holds the listener when it hears.
+  QTimer::singleShot(0, &server, [this, code] { Event_Error(code); });
+}
+
+QString TQXlistener::getLocalIPaddress() {
+  if (!server.isListening()) return {};
+  const QHostAddress bound = server.serverAddress();
+  if (bound == QHostAddress::Any || bound == QHostAddress::AnyIPv4 ||
+      bound == QHostAddress::AnyIPv6)
+    return destinationStuff::localIPv4().address;
+  return TQXendpoint::addressText(bound);
+}
+
+void TQXlistener::starterGo() { startListening(); }
+
+int32_t TQXlistener::getPort() const {
+  return server.isListening() ? static_cast<int32_t>(server.serverPort()) : port;
+}
+
+void TQXlistener::prune() {
+  std::erase_if(accepted, [](const std::weak_ptr<TQXendpoint>& w) {
+    auto e = w.lock();
+    return !e || e->hasEnded();
+  });
+}
+
+int32_t TQXlistener::connectedCount() {
+  prune();
+  return static_cast<int32_t>(accepted.size());
+}
+
+void TQXlistener::Event_AddSocket() {
+  while (server.hasPendingConnections()) {
+    std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+    if (!socket) break;
+    const QString from = TQXendpoint::addressText(socket->peerAddress());
+    prune();
+    const auto fromThere = std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
+      auto e = w.lock();
+      return e && e->getAddress() == from;
+    });
+    if (static_cast<int32_t>(accepted.size()) >= MaximumSocketsConnected ||
+        fromThere >= MaximumFromOneAddress) {
+      XJstuff::XJNlog(5, "TQXlistener",
+                      "too many connections; closed the one from " + logger::peerText(from));
+      socket->abort();
+      socket.release()->deleteLater();
+      continue;
+    }
+    auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit);
+    accepted.push_back(e);
+    e->announce();
+  }
+}
+
+void TQXlistener::Event_Error(int32_t code) {
+  betaStuff::guarded("TQXlistener:Error", [&] {
+    XJstuff::XJNlog(3, "TQXlistener", "error: " + stringUtilities::integerToString(code));
+    if (client) client->listenerError(code, *this);
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,71 @@
+#pragma once
+// The listening TCP socket of the server, over QTcpServer. It listens from the moment it is made,
+// on the address it is given (every interface in the program; a loopback address in tests) and
+// the port set, and hands each accepted connection to its client as a TQXendpoint.
+//
+// It holds the limits on what peers can make us keep open: at most MaximumSocketsConnected
+// accepted connections alive at once, and MaximumFromOneAddress from one address; a connection
+// beyond either is closed as it is accepted and logged. Accepted connections are closed after
+// `idleLimit` without progress. Event-loop thread only.
+#include <QHostAddress>
+#include <QTcpServer>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "core/starterClient.h"
+#include "transport/TQXendpoint.h"
+#include "transport/listener.h"
+
+namespace quillet {
+
+class listenerClient;
+
+class TQXlistener : public listener, public starterClient {
+ public:
+  static constexpr int32_t MaximumSocketsConnected = 10;
+  static constexpr int32_t MaximumFromOneAddress = 5;
+
+  // Starts listening at once; a failure reaches `client` (not owned) as listenerError once
+  // control is back in the event loop.
+  TQXlistener(listenerClient* client, const QHostAddress& listenAddress, int32_t port);
+  ~TQXlistener() override = default;
+  TQXlistener(const TQXlistener&) = delete;
+  TQXlistener& operator=(const TQXlistener&) = delete;
+
+  void stop() override;
+  // Listens again on the port now set (listening already is ended first).
+  void startListening() override;
+  // The listen address when it is a particular one; for all interfaces, this machine's address
+  // (the first interface that is up, not the loopback, with an IPv4 address). Empty while not
+  // listening.
+  QString getLocalIPaddress() override;
+  // A restart after a listening error, from a one-shot starter.
+  void starterGo() override;
+
+  // The port used by the next startListening; 0 picks a free one.
+  void setPort(int32_t newPort) { port = newPort; }
+  // The port listened on, or the port set while not listening.
+  int32_t getPort() const;
+  bool isListening() const { return server.isListening(); }
+  // How long an accepted connection may go without progress; applies to later connections.
+  void setIdleLimit(std::chrono::milliseconds limit) { idleLimit = limit; }
+  // Accepted connections still alive.
+  int32_t connectedCount();
+
+  // Event handlers.
+  void Event_AddSocket();
+  void Event_Error(int32_t code);
+
+ private:
+  void prune();
+
+  listenerClient* client = nullptr;  // not owned
+  QHostAddress listenAddress;
+  int32_t port = 0;
+  std::chrono::milliseconds idleLimit = TQXendpoint::defaultIdleLimit;
+  std::vector<std::weak_ptr<TQXendpoint>> accepted;
+  QTcpServer server;
+};
+
+}  // namespace quillet

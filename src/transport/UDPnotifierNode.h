@@ -1,0 +1,39 @@
+#pragma once
+// What the UDP notifier needs of the local node: its name, its hello packet, a parser of the
+// hello packets of others, its destination list and its ping. The node implements it; tests use
+// a fake. Kept this small so that the notifier never depends on how the node is built.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace quillet {
+
+class XJdestinationList;
+
+// The four fields of a received hello packet and whether it parsed (four CR LF-ended lines).
+struct helloFields {
+  bool isValid = false;
+  QString name;
+  QString platform;
+  QString version;
+  QString flags;
+};
+
+class UDPnotifierNode {
+ public:
+  virtual ~UDPnotifierNode() = default;
+
+  // The node's user name now (it can change between datagrams).
+  virtual QString myname() = 0;
+  // The node's hello packet, built from its values now.
+  virtual QByteArray helloPacketText() = 0;
+  // A received hello packet, parsed.
+  virtual helloFields parseHello(const QByteArray& text) = 0;
+  // The node's destination list; not owned, never null while the notifier lives.
+  virtual XJdestinationList& destinations() = 0;
+  // Pings `address` on the node's port as part of scan batch `batch` (0: none) and gives back
+  // the label of the ping's send connection.
+  virtual void sendPing(const QString& address, int32_t batch, QString& label) = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,166 @@
+#include "transport/XJreceiveConn.h"
+
+#include <QFile>
+
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
+#include "core/randomGetter.h"
+#include "core/stringUtilities.h"
+#include "directory/XJdestinationList.h"
+#include "messages/attachmentsStuff.h"
+#include "transport/XJreceiveHost.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+
+namespace {
+
+QString drawReceiveLabel() {
+  static randomGetter labels;
+  return stringUtilities::doubleToString(labels.getRandom(1000, 0));
+}
+
+}  // namespace
+
+XJreceiveConn::XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& theHost)
+    : XJconn(QStringLiteral("XJreceiveConn")),
+      label(drawReceiveLabel()),
+      host(theHost),
+      crypt(theHost.receiveCrypterHolder()),
+      sink(theHost.receiveAttachmentsFolder()),
+      reader(&sink) {
+  conn = std::move(e);
+  reader.pairComplete = [this](int32_t number, const QString& key, const QString& value) {
+    pairArrived(number, key, value);
+  };
+}
+
+std::shared_ptr<XJreceiveConn> XJreceiveConn::make(std::shared_ptr<endpoint> e,
+                                                   XJreceiveHost& host) {
+  std::shared_ptr<XJreceiveConn> c(new XJreceiveConn(e, host));
+  betaStuff::guarded(c->label + " XJreceiveConn", [&] {
+    if (c->conn) c->conn->setClient(c.get());
+  });
+  return c;
+}
+
+XJreceiveConn::~XJreceiveConn() {
+  // The reader deletes a bundle still being written; nothing else is left to do.
+  betaStuff::guarded(label + " XJreceiveConn.destructor", [&] {
+    if (conn) conn->setClient(nullptr);
+  });
+}
+
+void XJreceiveConn::leaveQueue() {
+  if (!done) reader.abandon();
+  host.receiveDeQueue(*this);
+}
+
+void XJreceiveConn::endpointDataAvailable(endpoint& e) {
+  auto keep = weak_from_this().lock();
+  betaStuff::guarded(label + " XJreceiveConn:endpointDataAvailable", [&] {
+    if (done) return;  // later bytes stay unread
+    crypt.append(e.ReadAll());
+    handleData();
+  });
+}
+
+void XJreceiveConn::handleData() {
+  betaStuff::guarded(label + " XJreceiveConn.handleData", [&] {
+    while (!done) {
+      cipherReader::event next = crypt.next();
+      if (next.what == cipherReader::kind::wait) return;
+      if (next.what == cipherReader::kind::refused) {
+        returnError(next.refusal);
+        return;
+      }
+      buffer += next.plain;
+      const auto result = reader.read(buffer);
+      if (!refusal.isEmpty()) {
+        returnError(refusal);
+      } else if (result == XJmessageWireReader::readResult::failed) {
+        returnError(reader.error());
+      } else if (result == XJmessageWireReader::readResult::complete) {
+        finishMessage();
+      }
+    }
+  });
+}
+
+void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QString& value) {
+  if (!refusal.isEmpty()) return;
+  switch (number) {
+    case 1:
+      platform = value;
+      return;
+    case 2:
+      version = value;
+      return;
+    case 3:
+      flags = value;
+      return;
+    case 4:
+      break;
+    default:
+      return;
+  }
+  // The fourth pair is the sender's name: checked here, where it enters, before anything of
+  // the sender is kept.
+  if (!nameRules::isValidUserName(value)) {
+    XJstuff::XJNlog(3, nodeType,
+                    "refused a message whose " + logger::peerText(key) +
+                        " breaks the name rule: " + logger::peerText(value));
+    refusal = QString::fromLatin1(invalidSenderName);
+    return;
+  }
+  if (XJdestinationList* list = host.receiveDestinations(); list && conn) {
+    list->addTCPIP(value, conn->getAddress(), true, platform, version, flags, true);
+    list->save();
+  }
+}
+
+void XJreceiveConn::finishMessage() {
+  done = true;
+  std::shared_ptr<XJmessage> msg = reader.message();
+  const QString from = msg->get(QStringLiteral("from")).toString();
+  if (msg->defined(QStringLiteral("from")) && !nameRules::isValidUserName(from)) {
+    XJstuff::XJNlog(3, nodeType, "refused a message from " + logger::peerText(from));
+    returnError(QString::fromLatin1(invalidSenderName));
+  } else {
+    const receiveReply answer = host.handleMessage(msg);
+    if (answer.accepted)
+      returnResult(answer.text);
+    else
+      returnError(answer.text);
+  }
+  // A refused message keeps nothing: its bundle goes with it.
+  if (refused)
+    if (auto bundle = msg->get(QStringLiteral("encs")).as<fileItem>())
+      QFile::remove(bundle->absolutePath());
+}
+
+void XJreceiveConn::returnResult(const QString& text) {
+  betaStuff::guarded(label + " XJReceiveConn:returnResult" + text, [&] {
+    done = true;
+    if (conn) conn->dowrite("+\r\n" + text.toUtf8() + ".\r\n");
+  });
+}
+
+void XJreceiveConn::returnOK() {
+  betaStuff::guarded(label + " XJreceiveConn:returnOK", [&] { returnResult(QString()); });
+}
+
+void XJreceiveConn::returnError(const QString& text) {
+  betaStuff::guarded(label + " XJreceiveConn:returnError", [&] {
+    done = true;
+    refused = true;
+    reader.abandon();
+    XJstuff::XJNlog(5, nodeType,
+                    "refused the exchange from " + (conn ? conn->getAddress() : QString()) + ": " +
+                        logger::peerText(text));
+    if (conn) conn->dowrite("- " + text.toUtf8() + "\r\n.\r\n");
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,163 @@
+// The receiving side against raw peers: exact reply bytes for every refusal, nothing kept of a
+// refused or cut exchange, and an honest peer served after each.
+#include <gtest/gtest.h>
+
+#include "messages/messagesTestSupport.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJreceiveConn.h"
+#include "transport/cipherFraming.h"
+#include "transport/connTestSupport.h"
+
+namespace quillet {
+namespace {
+
+const QByteArray head = "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nfrom\r\nEve\r\n";
+
+QByteArray opener(const QString& passPhrase) {
+  XJencryptionStandard cipher(passPhrase);
+  return *cipherFraming::opener(cipher);
+}
+
+QByteArray refusal(const char* text) { return "- " + QByteArray(text) + "\r\n.\r\n"; }
+
+class XJreceiveConnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+  }
+  void TearDown() override { XJstuff::XJNinitializeNetworking(nullptr); }
+
+  // An honest sender still gets its message through.
+  void expectStillServing(const char* after) {
+    SCOPED_TRACE(after);
+    const size_t before = receiver.received.size();
+    EXPECT_EQ(
+        sender.deliver(sendingSide::makeMessage("1", "still there?"), receiverIP, receiver.port()),
+        "");
+    EXPECT_EQ(receiver.received.size(), before + 1);
+  }
+
+  testLog log{6};
+  testCatalogFactory catalogs;
+  fakeReceiveHost receiver;
+  sendingSide sender;
+};
+
+TEST_F(XJreceiveConnTest, aPlainMessageIsHandedOverAndAcknowledged) {
+  const QByteArray message = head + "type\r\nmsg\r\ntext\r\nshi\r\n.\r\n";
+  // Whole, and a few bytes a read.
+  EXPECT_EQ(rawExchange(receiver.port(), message), "+\r\n.\r\n");
+  EXPECT_EQ(rawExchange(receiver.port(), message, 3), "+\r\n.\r\n");
+  ASSERT_EQ(receiver.received.size(), 2u);
+  EXPECT_EQ(receiver.received[1]->get("text").toString(), "hi");
+  // The sender was recorded as soon as its name arrived, at its address.
+  auto eve = receiver.list->getDestination("Eve");
+  ASSERT_TRUE(eve);
+  EXPECT_EQ(eve->TCPIPdest.ipAddr, peerIP);
+  // A ping's result is the hello packet, with "." on a line of its own.
+  EXPECT_EQ(rawExchange(receiver.port(), head + "type\r\nping\r\n.\r\n"),
+            "+\r\nBee\r\nlinux\r\n5.1\r\ns\r\n.\r\n");
+  // A second message on the same connection is not read.
+  EXPECT_EQ(rawExchange(receiver.port(), message + message), "+\r\n.\r\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+  EXPECT_EQ(receiver.received.size(), 4u);
+}
+
+TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {
+  struct hostile {
+    const char* name;
+    QByteArray bytes;
+    QByteArray reply;
+    std::function<void()> setup = {};
+  };
+  QByteArray manyPairs = head;
+  for (int i = 0; i < 10001; ++i) manyPairs += "k" + QByteArray::number(i) + "\r\nsv\r\n";
+  const QByteArray bundleHead = head + "encsCat\r\ncount.1\r\nencs.5\r\nabcde";
+  const std::vector<hostile> cases = {
+      {"no type", head + ".\r\n", refusal("no type!")},
+      {"unknown type with a bundle", bundleHead + "type\r\nzzz\r\n.\r\n",
+       refusal("unknown message type")},
+      {"over-long key line", head + QByteArray(300, 'k'), refusal("key line too long")},
+      {"over-long value", head + "text\r\ns" + QByteArray(17 * 1024 * 1024, 'v'),
+       refusal("value too long")},
+      {"too many pairs", manyPairs + ".\r\n", refusal("too many pairs")},
+      {"bundle of 2 GiB", head + "encsCat\r\ncount.1\r\nencs.2147483648\r\n",
+       refusal("attachments too large")},
+      {"huge count", head + "text.99999999999999999999\r\n", refusal("bad count")},
+      {"negative count", head + "text.-5\r\n", refusal("bad count")},
+      {"large counted value", head + "text.20000000\r\n", refusal("value too long")},
+      {"two bundles", bundleHead + "encs.1\r\nx", refusal("more than one attachments bundle")},
+      {"sender name breaks the rule",
+       "plat\r\nl\r\nvers\r\n5\r\nfromFlags\r\n\r\nfrom\r\nE\tve\r\n",
+       refusal("invalid sender name")},
+      {"low disk", bundleHead, refusal("not enough disk space for attachments"),
+       [this] { receiver.freeBytes = [](const QString&) { return int64_t{100} << 20; }; }},
+      {"unknown cipher", "~zzz~5.abcde", refusal("unknown encryption type")},
+      {"cipher factory without a reason", "~silent~5.abcde",
+       refusal("unknown error while creating decrypter")},
+      {"wrong pass phrase", opener("not our secret"), refusal("unable to decrypt test string")},
+      {"garbage after ~", "~std~x1.", refusal("malformed encryption header")},
+      {"control byte after ~", "~\x01\x02", refusal("malformed encryption header")},
+      {"bad block header", opener("shared secret") + "ab.", refusal("bad cryptformat")},
+      {"twelve digits", opener("shared secret") + "123456789012", refusal("bad cryptformat")},
+      {"block that does not authenticate", opener("shared secret") + "40." + QByteArray(40, 'z'),
+       refusal("unable to decrypt block")},
+      {"plain while encryption is required", head, refusal("encryption required"),
+       [this] { receiver.holder.required = true; }},
+  };
+  for (const hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver.freeBytes = {};
+    receiver.holder = fakeCrypterHolder();
+    if (c.setup) c.setup();
+    const size_t handled = receiver.received.size();
+    EXPECT_EQ(rawExchange(receiver.port(), c.bytes), c.reply);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+    EXPECT_TRUE(receiver.kept().isEmpty()) << receiver.kept().join(" ").toStdString();
+    // Only the complete messages reached the node.
+    EXPECT_LE(receiver.received.size(), handled + 1);
+    receiver.holder.required = false;
+    receiver.freeBytes = {};
+    expectStillServing(c.name);
+  }
+  // The name that broke the rule was never recorded.
+  EXPECT_FALSE(receiver.list->getDestination("E\tve"));
+}
+
+TEST_F(XJreceiveConnTest, aPeerThatStallsMidBundleIsClosedAndItsBundleDeleted) {
+  receiver.listen->setIdleLimit(std::chrono::milliseconds(300));
+  QTcpSocket s;
+  s.bind(QHostAddress(peerIP));
+  s.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
+  ASSERT_TRUE(s.waitForConnected(connWaitMs));
+  // A slow sender: a byte at a time is still read as it comes...
+  const QByteArray start = head + "type\r\nmsg\r\nencsCat\r\ncount.1\r\nencs.100\r\n0123456789";
+  for (char byte : start) {
+    s.write(QByteArray(1, byte));
+    s.flush();
+    QTest::qWait(0);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.kept().size() == 1; }, connWaitMs));
+  // ...but one that stops mid-bundle is closed once idle, and its part of a bundle goes.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+  EXPECT_TRUE(receiver.kept().isEmpty());
+  EXPECT_TRUE(receiver.received.empty());
+  EXPECT_TRUE(receiver.list->getDestination("Eve"));  // its name had arrived
+  receiver.listen->setIdleLimit(TQXendpoint::defaultIdleLimit);
+  expectStillServing("stall");
+}
+
+TEST_F(XJreceiveConnTest, anAcceptedOpenerIsAdoptedAndItsBlocksRead) {
+  const QByteArray plain = head + "type\r\nmsg\r\ntext\r\nssecret\r\n.\r\n";
+  XJencryptionStandard cipher("shared secret");
+  const QByteArray bytes = opener("shared secret") + *cipher.encryptForSend(plain);
+  EXPECT_EQ(rawExchange(receiver.port(), bytes, 7), "+\r\n.\r\n");
+  ASSERT_EQ(receiver.received.size(), 1u);
+  EXPECT_EQ(receiver.received[0]->get("text").toString(), "secret");
+  EXPECT_EQ(receiver.holder.adopted, 1);
+  EXPECT_TRUE(receiver.holder.held);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,307 @@
+#include "transport/XJsendConn.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/XJtransferProgress.h"
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "core/stringUtilities.h"
+#include "directory/XJaddress.h"
+#include "directory/XJdestinationList.h"
+#include "transport/TQXendpoint.h"
+#include "transport/XJencryption.h"
+#include "transport/XJnode.h"
+#include "transport/XJsenderClient.h"
+#include "transport/XJstuff.h"
+#include "transport/cipherFraming.h"
+#include "transport/helloPacket.h"
+
+namespace quillet {
+
+namespace {
+
+const QByteArray replyEnd = QByteArrayLiteral("\r\n.\r\n");
+
+QString microsecondsText() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return stringUtilities::doubleToString(
+      static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+}
+
+// The receiver wrote "+" only once it had taken the message, so a reply that begins with it
+// means delivered, whatever became of the rest.
+bool accepted(const QByteArray& reply) { return reply.startsWith("+\r\n"); }
+
+}  // namespace
+
+XJsendConn::XJsendConn(const tickClock& theClock) : XJconn(QString()), clock(theClock) {
+  queued = false;
+}
+
+XJsendConn::~XJsendConn() {
+  betaStuff::guarded("XJsendConn.destructor", [&] { message.reset(); });
+}
+
+std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
+                                             const QString& platform, XJnode& theNode,
+                                             XJtransferProgress* progress, XJsenderClient* client,
+                                             const tickClock& clock) {
+  std::shared_ptr<XJsendConn> c(new XJsendConn(clock));
+  c->senderClient = client;
+  betaStuff::guarded(" XJsendConn.init", [&] {
+    c->node = &theNode;
+    c->message = msg.buildEncodedMessage(platform, false);
+    c->destName = address.name;
+    if (msg.defined(QStringLiteral("id"))) c->msgID = msg.get(QStringLiteral("id")).toString();
+    if (progress) {
+      c->transferProgress = progress;
+      c->progressID = microsecondsText();
+      c->delay = msg.hasAttachments() ? 0 : 2000;
+      progress->addItem(c->progressID, msg.encodedMessageSize, c->delay);
+      progress->setCaption(QStringLiteral("Sending..."));
+    }
+    c->ZQtype = msg.get(QStringLiteral("ZQtype")).toString();
+    int32_t firstSize = 1024;
+    int32_t secondSize = XJstuff::XJNbufferSendSize;
+    if (msg.get(QStringLiteral("type"))
+            .toString()
+            .compare(QLatin1String("ping"), Qt::CaseInsensitive) == 0) {
+      c->isPing = true;
+      firstSize = secondSize = 2048;
+    }
+    c->crypter = theNode.crypter;
+    c->conn = address.makeEndpoint(c.get(), firstSize, secondSize);
+    if (auto* tqx = dynamic_cast<TQXendpoint*>(c->conn.get())) c->label = tqx->label;
+    c->nodeType = c->label;
+    c->queued = true;
+    theNode.sendQ.push_back(c);
+    if (c->conn) c->conn->open();
+  });
+  if (client) client->XJsenderClientStarting(c.get(), c->msgID, c->destName);
+  // What cannot go out ends at once, with its outcome reported like any other.
+  if (!c->message)
+    c->fail(msg.lastEncodeError.isEmpty() ? QStringLiteral("unable to encode the message")
+                                          : msg.lastEncodeError);
+  else if (!c->conn)
+    c->abort();
+  return c;
+}
+
+void XJsendConn::leaveQueue() {
+  if (!node) return;
+  auto& q = node->sendQ;
+  q.erase(std::remove_if(q.begin(), q.end(), [this](const auto& c) { return c.get() == this; }),
+          q.end());
+}
+
+void XJsendConn::endpointConnected(endpoint& e) {
+  auto keep = weak_from_this().lock();
+  betaStuff::guarded(label + " XJsendConn:endpointConnected", [&] {
+    XJconn::endpointConnected(e);
+    mySendProgressTimer = std::make_unique<sendProgressTimer>(*this, label, clock);
+    if (crypter) {
+      if (!conn) {
+        abort();
+        return;
+      }
+      const auto opener = cipherFraming::opener(*crypter);
+      if (!opener) {
+        fail(QStringLiteral("unable to encipher the message"));
+        return;
+      }
+      conn->dowrite(*opener);
+    }
+    writeMessage();
+  });
+}
+
+void XJsendConn::endpointSendComplete(endpoint&) {
+  auto keep = weak_from_this().lock();
+  betaStuff::guarded("SendComplete", [&] { writeMessage(); });
+}
+
+void XJsendConn::endpointSendProgress(int32_t bytesSent, int32_t) {
+  betaStuff::guarded("XJsendConn.endPointSendProgress", [&] {
+    if (transferProgress) transferProgress->increaseSent(progressID, bytesSent);
+    if (mySendProgressTimer) mySendProgressTimer->sendProgressFired();
+  });
+}
+
+std::optional<QByteArray> XJsendConn::prepare(const QByteArray& data) {
+  if (!crypter) return data;
+  return crypter->encryptForSend(data);
+}
+
+void XJsendConn::writeMessage() {
+  betaStuff::guarded("XJsendConn.writeMessage", [&] {
+    if (done || !queued) return;
+    if (!pendingWriteData.isEmpty()) {
+      const QByteArray data = std::exchange(pendingWriteData, QByteArray());
+      write(data);
+      return;
+    }
+    if (curFile) {
+      writeFileBlock();
+      return;
+    }
+    while (message && messageIndex < message->size()) {
+      const encodedChunk& chunk = (*message)[messageIndex++];
+      if (!chunk.isFile()) {
+        const auto data = prepare(chunk.text);
+        if (!data) {
+          fail(QStringLiteral("unable to encipher the message"));
+          return;
+        }
+        write(*data);
+        return;
+      }
+      if (chunk.fileLength < 1) continue;  // an empty bundle: its count said 0
+      if (!openFile(chunk)) return;
+      writeFileBlock();
+      return;
+    }
+  });
+}
+
+bool XJsendConn::openFile(const encodedChunk& chunk) {
+  // The text before announced the bundle's length; a file that cannot give exactly that many
+  // bytes would leave the receiver waiting for the rest, so the send ends here instead.
+  auto file = std::make_unique<QFile>(chunk.file->absolutePath());
+  if (!file->open(QIODevice::ReadOnly) || file->size() != chunk.fileLength) {
+    XJstuff::XJNlog(3, label + " XJsendConn",
+                    "attachments file " + chunk.file->absolutePath() + " does not hold " +
+                        stringUtilities::doubleToString(static_cast<double>(chunk.fileLength)) +
+                        " bytes");
+    fail(QStringLiteral("unable to read the attachments file"));
+    return false;
+  }
+  curFile = std::move(file);
+  remainingFileLen = chunk.fileLength;
+  return true;
+}
+
+void XJsendConn::writeFileBlock() {
+  betaStuff::guarded("XJsendConn.writeFileBlock", [&] {
+    if (!curFile || !conn) return;
+    const int64_t n = std::min<int64_t>(conn->getMaxSendSize(), remainingFileLen);
+    const QByteArray bytes = curFile->read(n);
+    if (bytes.size() != n) {
+      fail(QStringLiteral("unable to read the attachments file"));
+      return;
+    }
+    remainingFileLen -= n;
+    if (remainingFileLen < 1) curFile.reset();
+    if (bytes.isEmpty()) return;
+    const auto data = prepare(bytes);
+    if (!data) {
+      fail(QStringLiteral("unable to encipher the message"));
+      return;
+    }
+    write(*data);
+  });
+}
+
+void XJsendConn::write(const QByteArray& data) {
+  betaStuff::guarded("XJsendConn.write", [&] {
+    if (!conn) {
+      abort();
+      return;
+    }
+    const int32_t space = conn->getSpaceInOutputBuffer();
+    if (data.size() > space) {
+      if (space > 0) conn->dowrite(data.left(space));
+      pendingWriteData = data.mid(std::max(space, 0));
+    } else {
+      conn->dowrite(data);
+    }
+  });
+}
+
+void XJsendConn::endpointDataAvailable(endpoint& e) {
+  auto keep = weak_from_this().lock();
+  QString missing;
+  if (!conn) missing = ".conn" + missing;
+  if (!node)
+    missing = ".node" + missing;
+  else if (!node->destinations)
+    missing = ".node.destinations" + missing;
+  betaStuff::guarded(label + " XJsendConn:endpointDataAvailable" + missing, [&] {
+    const QByteArray data = e.ReadAll();
+    XJstuff::XJNlog(6, label + " XJsendConn",
+                    "reply from " + e.getPrintableAddress() + " : " +
+                        logger::peerText(QString::fromUtf8(data)));
+    if (done) return;
+    reply += data;
+    const bool complete = reply.contains(replyEnd) ||
+                          (accepted(reply) && reply.endsWith(".\r\n")) || reply.size() > maxReply;
+    if (!complete) return;
+    replyComplete();
+  });
+}
+
+void XJsendConn::replyComplete() {
+  done = true;
+  const QString address = conn ? conn->getPrintableAddress() : QString();
+  if (reply.size() > maxReply && !accepted(reply)) {
+    error = QStringLiteral("reply too long");
+  } else if (reply.startsWith('+')) {
+    if (isPing && accepted(reply)) {
+      const helloPacket hello(reply.mid(3));
+      if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
+        node->destinations->addTCPIP(hello, conn->getAddress(), true);
+        node->destinations->save();
+      }
+    }
+  } else if (reply.startsWith('-')) {
+    const qsizetype end = reply.indexOf("\r\n");
+    error = QString::fromUtf8(reply.mid(2, end - 2));
+  } else {
+    error = QString::fromUtf8(reply);
+  }
+  if (!error.isEmpty()) {
+    XJstuff::XJNlog(5, label + " XJsendConn",
+                    "Bad reply from " + address + " : " + logger::peerText(error));
+    error = "recipient did not accept the message and gave the error message: " + error;
+  }
+  Close();
+}
+
+void XJsendConn::deQueue() {
+  if (!queued) return;
+  auto keep = weak_from_this().lock();
+  betaStuff::guarded(label + " XJsendConn:deQueue", [&] {
+    XJconn::deQueue();
+    if (transferProgress) transferProgress->removeItem(progressID);
+    if (mySendProgressTimer) mySendProgressTimer->stop();
+    curFile.reset();
+    if (msgID.isEmpty()) return;
+    QString outcome = error;
+    if (!done && !accepted(reply)) {
+      if (node && node->destinations) node->destinations->setUnavailable(destName);
+      outcome = lastErr == 0
+                    ? QStringLiteral("unable to establish TCP/IP connection")
+                    : "TCP/IP connection error: " + stringUtilities::integerToString(lastErr);
+    }
+    if (senderClient) senderClient->XJsenderClientFinished(this, msgID, destName, outcome);
+  });
+}
+
+void XJsendConn::abort() {
+  auto keep = weak_from_this().lock();
+  betaStuff::guarded("XJsendConn.abort", [&] {
+    if (!done) {
+      done = true;
+      if (!accepted(reply)) error = QStringLiteral("sending was aborted");
+    }
+    XJconn::abort();
+  });
+}
+
+void XJsendConn::fail(const QString& why) {
+  done = true;
+  error = why;
+  XJconn::abort();
+}
+
+}  // namespace quillet

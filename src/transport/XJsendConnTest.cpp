@@ -1,0 +1,235 @@
+// The sending side against a real receiver and against peers that answer oddly, over loopback.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/testFiles.h"
+#include "messages/messagesTestSupport.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJsendConn.h"
+#include "transport/connTestSupport.h"
+
+namespace quillet {
+namespace {
+
+const QString refusedPrefix =
+    QStringLiteral("recipient did not accept the message and gave the error message: ");
+
+class XJsendConnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+  }
+  void TearDown() override { XJstuff::XJNinitializeNetworking(nullptr); }
+
+  // A message with a bundle of `size` bytes in the sender's own folder.
+  XJmessage withBundle(const QString& id, qsizetype size) {
+    XJmessage m = sendingSide::makeMessage(id, "with a file");
+    bundleBytes = QByteArray(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+      bundleBytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    const QString path = sendFolder.filePath("12345");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bundleBytes);
+    f.close();
+    m.set("encsCat",
+          variant(std::shared_ptr<Serializable>(std::make_shared<testCatalog>("count.1"))));
+    m.set("encs", variant(std::shared_ptr<Serializable>(std::make_shared<fileItem>(path))));
+    return m;
+  }
+
+  testLog log{6};
+  testCatalogFactory catalogs;
+  QTemporaryDir sendFolder;
+  QByteArray bundleBytes;
+};
+
+// A peer that reads until the end line, then answers with `reply` in pieces of `step` bytes
+// (the whole reply when 0), or closes at once when `reply` is empty.
+class answeringPeer {
+ public:
+  answeringPeer(QByteArray reply, qsizetype step = 0) : reply(std::move(reply)), step(step) {
+    server.listen(QHostAddress(peerIP), 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      QTcpSocket* s = server.nextPendingConnection();
+      QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+        received += s->readAll();
+        if (!received.contains("\r\n.\r\n") || answered || stall) return;
+        answered = true;
+        if (this->reply.isEmpty()) {
+          s->disconnectFromHost();
+          return;
+        }
+        const qsizetype n = this->step > 0 ? this->step : this->reply.size();
+        for (qsizetype at = 0; at < this->reply.size(); at += n) {
+          s->write(this->reply.mid(at, n));
+          s->flush();
+          s->waitForBytesWritten(100);
+        }
+      });
+    });
+  }
+  int32_t port() const { return server.serverPort(); }
+
+  QTcpServer server;
+  QByteArray reply;
+  qsizetype step;
+  QByteArray received;
+  bool answered = false;
+  bool stall = false;  // never answer
+};
+
+TEST_F(XJsendConnTest, messagesReachTheReceiverPlainAndEnciphered) {
+  struct sendCase {
+    const char* name;
+    bool enciphered;
+    qsizetype bundle;  // -1: none
+  };
+  for (const sendCase& c :
+       {sendCase{"plain", false, -1}, sendCase{"plain with file", false, 300000},
+        sendCase{"enciphered", true, -1}, sendCase{"enciphered with file", true, 300000},
+        sendCase{"empty file", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    fakeReceiveHost receiver;
+    sendingSide sender;
+    if (c.enciphered) sender.node.crypter = std::make_shared<XJencryptionStandard>("shared secret");
+    XJmessage m =
+        c.bundle < 0 ? sendingSide::makeMessage("7", "hello, Bee") : withBundle("7", c.bundle);
+    EXPECT_EQ(sender.deliver(m, receiverIP, receiver.port()), "");
+    EXPECT_EQ(sender.client.starting, QStringList{"7"});
+    EXPECT_EQ(sender.client.finished, QStringList{"7 Bee: "});
+    EXPECT_TRUE(sender.node.sendQ.empty());
+    ASSERT_EQ(receiver.received.size(), 1u);
+    const auto& got = receiver.received[0];
+    EXPECT_EQ(got->get("text").toString(), c.bundle < 0 ? "hello, Bee" : "with a file");
+    if (c.bundle >= 0) {
+      auto bundle = got->get("encs").as<fileItem>();
+      ASSERT_TRUE(bundle);
+      EXPECT_EQ(testFiles::readFile(bundle->path), bundleBytes);
+      EXPECT_EQ(receiver.kept().size(), 1);
+    } else {
+      EXPECT_TRUE(receiver.kept().isEmpty());
+    }
+    // The receiver adopted the sender's cipher only for the enciphered exchange.
+    EXPECT_EQ(receiver.holder.adopted, c.enciphered ? 1 : 0);
+    // The sender is known to the receiver at the address it came from.
+    auto ann = receiver.list->getDestination("Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_TRUE(ann->TCPIPdest.ipAddr.startsWith("127."));
+  }
+}
+
+TEST_F(XJsendConnTest, aWrongPassPhraseIsRefusedByTheReceiver) {
+  fakeReceiveHost receiver;
+  sendingSide sender;
+  sender.node.crypter = std::make_shared<XJencryptionStandard>("not our secret");
+  EXPECT_EQ(sender.deliver(sendingSide::makeMessage("4", "hi"), receiverIP, receiver.port()),
+            refusedPrefix + "unable to decrypt test string");
+  EXPECT_TRUE(receiver.received.empty());
+  EXPECT_EQ(receiver.holder.adopted, 0);
+  EXPECT_FALSE(receiver.holder.held);
+}
+
+TEST_F(XJsendConnTest, aPingAnsweredWithAHelloPacketRefreshesThatPeer) {
+  fakeReceiveHost receiver;
+  sendingSide sender;
+  XJmessage ping(QStringLiteral("ping"), messageOrigin{"linux", "5.0", "", "Ann"}, QString());
+  auto c = sender.send(ping, receiverIP, receiver.port());
+  EXPECT_TRUE(c->isPing);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sender.node.sendQ.empty(); }, connWaitMs));
+  EXPECT_TRUE(sender.client.finished.isEmpty());  // no id, no report
+  auto bee = sender.node.destinations->getDestination("Bee");
+  ASSERT_TRUE(bee);
+  EXPECT_EQ(bee->TCPIPdest.ipAddr, receiverIP);
+  EXPECT_EQ(bee->version, "5.1");
+}
+
+TEST_F(XJsendConnTest, repliesBecomeOutcomes) {
+  struct replyCase {
+    QByteArray reply;
+    qsizetype step;
+    QString outcome;
+    bool unavailable;
+  };
+  const QByteArray longReply = "-" + QByteArray(XJsendConn::maxReply + 10, 'x');
+  const std::vector<replyCase> cases = {
+      {"+\r\n.\r\n", 0, "", false},
+      {"+\r\n.\r\n", 1, "", false},  // one byte a read
+      {"- no type!\r\n.\r\n", 3, refusedPrefix + "no type!", false},
+      {"what?\r\n.\r\n", 0, refusedPrefix + "what?\r\n.\r\n", false},
+      // A result without its final CR LF still says the message was taken.
+      {"+\r\nstored.\r\n", 0, "", false},
+      {longReply, 65536, refusedPrefix + "reply too long", false},
+      {"", 0, "unable to establish TCP/IP connection", true},  // closed without a reply
+  };
+  for (const replyCase& c : cases) {
+    SCOPED_TRACE(c.reply.left(40).toStdString());
+    answeringPeer peer(c.reply, c.step);
+    sendingSide sender;
+    sender.node.destinations->addTCPIP("Bee", peerIP, true, "linux", "5.0", "", true);
+    EXPECT_EQ(sender.deliver(sendingSide::makeMessage("9", "hi"), peerIP, peer.port()), c.outcome);
+    EXPECT_EQ(sender.node.destinations->isAvailable("Bee"), !c.unavailable);
+    EXPECT_TRUE(peer.received.endsWith("\r\n.\r\n"));
+  }
+}
+
+TEST_F(XJsendConnTest, anUnreachablePeerGivesError103) {
+  sendingSide sender;
+  QTcpServer closed;  // a port known to be free once this closes
+  closed.listen(QHostAddress(peerIP), 0);
+  const int32_t port = closed.serverPort();
+  closed.close();
+  EXPECT_EQ(sender.deliver(sendingSide::makeMessage("3", "hi"), peerIP, port),
+            "TCP/IP connection error: 103");
+  EXPECT_TRUE(log.lines().filter("host unreachable").size() == 1);
+}
+
+TEST_F(XJsendConnTest, theWatchdogAbortsASendWithoutProgressAfter120Seconds) {
+  answeringPeer peer("+\r\n.\r\n");
+  peer.stall = true;
+  sendingSide sender;
+  auto c = sender.send(*std::make_unique<XJmessage>(sendingSide::makeMessage("5", "hi")), peerIP,
+                       peer.port());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return c->mySendProgressTimer && peer.received.endsWith(".\r\n"); }, connWaitMs));
+  sendProgressTimer& watchdog = *c->mySendProgressTimer;
+  EXPECT_TRUE(watchdog.isActive());
+  const int64_t last = watchdog.lastFired;
+  sender.clock.now = last + 7200;  // exactly 120 s: not yet
+  watchdog.Event_Action();
+  EXPECT_TRUE(sender.client.finished.isEmpty());
+  c->endpointSendProgress(10, 0);  // progress moves the mark
+  EXPECT_EQ(watchdog.lastFired, last + 7200);
+  sender.clock.now = last + 7200 + 7200;
+  watchdog.Event_Action();
+  EXPECT_TRUE(sender.client.finished.isEmpty());
+  sender.clock.now += 1;
+  watchdog.Event_Action();
+  EXPECT_EQ(sender.client.finished, QStringList{"5 Bee: sending was aborted"});
+  EXPECT_TRUE(sender.node.sendQ.empty());
+  c->abort();  // once dequeued, nothing is reported again
+  c->deQueue();
+  EXPECT_EQ(sender.client.finished.size(), 1);
+}
+
+TEST_F(XJsendConnTest, aBundleShortOfItsCountEndsTheSendWithAnError) {
+  fakeReceiveHost receiver;
+  sendingSide sender;
+  XJmessage m = withBundle("8", 200000);
+  auto bundle = m.get("encs").as<fileItem>();
+  ASSERT_TRUE(bundle);
+  // The file shrinks between the count and the sending.
+  auto c = sender.send(m, receiverIP, receiver.port());
+  QFile::resize(bundle->path, 1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.client.finished.isEmpty(); }, connWaitMs));
+  EXPECT_EQ(sender.client.finished, QStringList{"8 Bee: unable to read the attachments file"});
+  // The receiver keeps nothing of the cut exchange.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+  EXPECT_TRUE(receiver.kept().isEmpty());
+  EXPECT_TRUE(receiver.received.empty());
+}
+
+}  // namespace
+}  // namespace quillet

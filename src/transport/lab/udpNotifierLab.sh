@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# UDP hello and bye between two peers of a private lab network: each peer in turn broadcasts
+# hellos and byes on the lab's bridge while the other listens. Needs root (network namespaces);
+# skipped otherwise. Every wait is bounded and the lab is always torn down.
+set -uo pipefail
+
+labTool=$1
+peer=$2
+
+if [ "$(id -u)" != 0 ]; then
+  echo "udpNotifierLab: skipped: needs root (network namespaces)"
+  exit 0
+fi
+
+name="udp$$"
+port=$((20000 + $$ % 20000))
+work=$(mktemp -d /tmp/quillet-udp-lab.XXXXXX)
+export QUILLET_LAB_DIR="$work/labs"
+failures=0
+
+cleanup() {
+  trap - EXIT INT TERM HUP
+  "$labTool" down "$name" >/dev/null 2>&1
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+"$labTool" up "$name" 2 >/dev/null || {
+  echo "FAIL: lab up $name 2"
+  exit 1
+}
+subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
+broadcast="${subnet%.0/24}.255"
+
+# One round: peer $1 announces itself as $3, peer $2 listens for it.
+round() {
+  local from=$1 to=$2 who=$3 fromAddr listener i
+  fromAddr=$("$labTool" addr "$name" "$from")
+  timeout 30 "$labTool" exec "$name" "$to" "$peer" listen "$port" "$who" "$fromAddr" 20 \
+    >"$work/listen.out" 2>&1 &
+  listener=$!
+  for ((i = 0; i < 100; i++)); do
+    grep -q "listening on" "$work/listen.out" && break
+    sleep 0.1
+  done
+  timeout 30 "$labTool" exec "$name" "$from" "$peer" announce "$port" "$who" "$broadcast" 5 \
+    || failures=$((failures + 1))
+  if wait "$listener"; then
+    cat "$work/listen.out"
+  else
+    cat "$work/listen.out"
+    echo "FAIL: peer $to did not see the hello and bye of peer $from"
+    failures=$((failures + 1))
+  fi
+}
+
+round 1 2 Alpha
+round 2 1 Bravo
+
+if ((failures)); then
+  echo "udpNotifierLab: $failures failure(s)"
+  exit 1
+fi
+echo "udpNotifierLab: all passed"

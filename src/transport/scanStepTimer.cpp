@@ -1,0 +1,24 @@
+#include "transport/scanStepTimer.h"
+
+namespace quillet {
+
+scanStepQTimer::scanStepQTimer() {
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [this] {
+    // The action may start the timer again; it runs from a copy.
+    const auto action = pending;
+    if (action) action();
+  });
+}
+
+void scanStepQTimer::start(int32_t milliseconds, std::function<void()> action) {
+  pending = std::move(action);
+  timer.start(milliseconds);
+}
+
+void scanStepQTimer::stop() {
+  timer.stop();
+  pending = nullptr;
+}
+
+}  // namespace quillet
