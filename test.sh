@@ -8,4 +8,29 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON >
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 | tee "$build/ctest.log"
+passed=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\).*/\1/p' "$build/ctest.log")
+
+# Every fuzz target for 20 s, when clang is here: a crash, a leak or a hang fails the run.
+if command -v clang++ >/dev/null; then
+  tools/fuzz --build >/dev/null
+  failed=()
+  for name in $(tools/fuzz --list); do
+    log="build/fuzz/$name.log"
+    if tools/fuzz "$name" 20 >"$log" 2>&1; then
+      echo "fuzz $name: $(grep -m1 '^Done' "$log" || echo done)"
+    else
+      echo "fuzz $name: FAILED" >&2
+      tail -n 60 "$log" >&2
+      failed+=("$name")
+    fi
+    passed=$((passed + 1))
+  done
+  if ((${#failed[@]})); then
+    echo "fuzz targets failed: ${failed[*]} (inputs kept in build/fuzz/artifacts/)" >&2
+    exit 1
+  fi
+fi
+
+# One closing line for the whole run: every ctest test and every fuzz target.
+echo "all: ${passed:-0} passed, 0 failed"

@@ -1,11 +1,77 @@
 #include "transport/XJnode.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/aHash.h"
+#include "core/betaStuff.h"
+#include "core/dateUtilities.h"
+#include "core/exceptions.h"
+#include "core/list.h"
+#include "core/listUtilities.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
+#include "core/preferences.h"
+#include "directory/TCPIPaddress.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
+#include "messages/XJmessage.h"
+#include "messages/messageIdGenerator.h"
+#include "messages/textEncodings.h"
+#include "transport/XJnodeClient.h"
 #include "transport/XJnodeParameters.h"
+#include "transport/XJreceiverClient.h"
+#include "transport/XJsendConn.h"
+#include "transport/XJsenderClient.h"
+#include "transport/XJstuff.h"
+#include "transport/cipherFraming.h"
+#include "transport/helloPacket.h"
 
 namespace quillet {
 
-XJnode::XJnode() = default;
+namespace {
+
+const QString anyPlatform = QStringLiteral("any");
+
+QString nameOf(const variant& v) { return v.toString(); }
+
+// The few things the node does to a queued connection. Kept free of the sanitizer's dynamic type
+// check, which would tie the node to the connections' type information, so that the node and its
+// tests build and link without the connections' code.
+#define QUILLET_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+QUILLET_NO_VPTR_CHECK int32_t batchOf(const XJsendConn& c) { return c.batchID; }
+QUILLET_NO_VPTR_CHECK QString msgIDOf(const XJsendConn& c) { return c.msgID; }
+QUILLET_NO_VPTR_CHECK QString labelOf(const XJsendConn& c) { return c.label; }
+QUILLET_NO_VPTR_CHECK void setBatch(XJsendConn& c, int32_t batch) { c.batchID = batch; }
+QUILLET_NO_VPTR_CHECK void abortConn(XJsendConn& c) { c.abort(); }
+#undef QUILLET_NO_VPTR_CHECK
+
+sendConnMaker& processSendConnMaker() {
+  static sendConnMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void XJnode::setSendConnMaker(sendConnMaker maker) { processSendConnMaker() = std::move(maker); }
+
+XJnode::XJnode() : makeSendConn(processSendConnMaker()), later(std::make_unique<QObject>()) {}
+
+XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
+    : makeSendConn(processSendConnMaker()), later(std::make_unique<QObject>()) {
+  betaStuff::guarded("XJnode:XJnode", [&] {
+    if (!client) throw NilObjectException("XJnode needs a node client");
+    nodeClient = client;
+    setParams(parameters);
+    // The list is this user's own file (0600, written by the store), never world-writable.
+    destinations = std::make_unique<XJdestinationList>(
+        parameters.destListFile, parameters.deletedNameFile, parameters.privateNotesFile, this);
+    if (!destinations->getDestination(myname)) destinations->setDefault(true);
+  });
+}
+
 XJnode::~XJnode() = default;
 
 void XJnode::setParams(const XJnodeParameters& parameters) {
@@ -23,6 +89,298 @@ void XJnode::registerReceiverClient(XJreceiverClient* client, const QString& typ
 
 XJreceiverClient* XJnode::receiverClientFor(const QString& type) const {
   return receiveClients.value(type.toCaseFolded(), nullptr);
+}
+
+messageOrigin XJnode::origin() const { return {XJstuff::XJNplatform(), version, myFlags, myname}; }
+
+QByteArray XJnode::helloPacketText() {
+  return helloPacket::build(myname, XJstuff::XJNplatform(), version, myFlags).packet;
+}
+
+// --- sending --------------------------------------------------------------------------------
+
+std::shared_ptr<XJmessage> XJnode::makeIDMessage(const QString& id, const list& recipients,
+                                                 const QString& text, XJattacher* attacher) {
+  return betaStuff::guarded("makeIDmessage", [&] {
+    auto message = std::make_shared<XJmessage>(QStringLiteral("msg"), origin(),
+                                               listUtilities::joinList(recipients, ";"),
+                                               dateUtilities::nowTotalSeconds());
+    message->set("id", id.isEmpty() ? messageIds().next() : id);
+    message->set("text", text);
+    // Our texts are always Unicode, sent as UTF-8.
+    message->set("encoding", textEncodings::kUTF8);
+    if (attacher && attacher->getCount() > 0) {
+      const bool macbin = !getPlatformDests("mac", recipients).isEmpty();
+      message->set("attachmentNames", attacher->getText(", "));
+      auto bundle = attacher->bundleAttachments(attachmentsFolder, useCompression,
+                                                macbin ? "macbin" : "none");
+      if (bundle) {
+        XJattachments packed(std::make_shared<fileItem>(bundle->bundle), bundle->catalog);
+        message->setAttachments(&packed, macbin);
+      }
+    }
+    return message;
+  });
+}
+
+std::shared_ptr<XJsendConn> XJnode::send(const sendRequest& request) {
+  if (!makeSendConn) {
+    XJstuff::XJNlog(3, "XJnode", "no send connections can be made");
+    return nullptr;
+  }
+  return makeSendConn(*this, request);
+}
+
+void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipients,
+                         XJtransferProgress* progress, XJsenderClient* senderClient) {
+  betaStuff::guarded("XJnode:sendMessage1", [&] {
+    if (!message) throw NilObjectException("sendMessage without a message");
+    for (int32_t i = 0; i < recipients.len(); ++i) {
+      const QString name = nameOf(recipients.get(i));
+      if (!realSendToSelf && name.compare(myname, Qt::CaseInsensitive) == 0) {
+        const QString type = message->get("type").toString();
+        if (auto* client = receiverClientFor(type))
+          client->XJreceiverClientReceiveMessage(message->cloneMessage(), type, true);
+        if (senderClient)
+          senderClient->XJsenderClientFinished(nullptr, message->get("id").toString(), name, {});
+        continue;
+      }
+      if (!destinations) continue;
+      auto dest = destinations->getDestination(name);
+      if (!dest) continue;
+      auto address = dest->makeAddress(port);
+      if (!address) continue;
+      send({message, address, dest->platform, progress, senderClient});
+    }
+  });
+}
+
+void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const QString& recipients) {
+  betaStuff::guarded("sendMessage", [&] {
+    sendMessage(std::move(message), listUtilities::splitList(recipients, ";"), nullptr, nullptr);
+  });
+}
+
+QString XJnode::getPlatformDests(const QString& platform, const list& names) {
+  return betaStuff::guarded("XJnode:getPlatformDests", [&] {
+    QStringList found;
+    const QString prefix = platform.left(3);
+    for (int32_t i = 0; i < names.len() && destinations; ++i) {
+      const QString name = nameOf(names.get(i));
+      auto dest = destinations->getDestination(name);
+      if (dest && dest->platform.left(3).compare(prefix, Qt::CaseInsensitive) == 0) found << name;
+    }
+    return found.join(';');
+  });
+}
+
+// --- the send queue ---------------------------------------------------------------------------
+
+void XJnode::clearSendQueue(int32_t batch) {
+  betaStuff::guarded("clearSendQueue", [&] {
+    // Collected first: every abort takes its connection out of the queue.
+    std::vector<std::shared_ptr<XJsendConn>> doomed;
+    for (const auto& conn : sendQ)
+      if (batch == 0 || batchOf(*conn) == batch) doomed.push_back(conn);
+    for (const auto& conn : doomed) abortConn(*conn);
+  });
+}
+
+int32_t XJnode::batchCount(int32_t batch) {
+  return betaStuff::guarded("batchCount", [&] {
+    int32_t n = 0;
+    for (const auto& conn : sendQ)
+      if (batchOf(*conn) == batch) ++n;
+    return n;
+  });
+}
+
+std::shared_ptr<XJsendConn> XJnode::isMessageInSendQueue(const QString& id) {
+  return betaStuff::guarded("XJnode:isMessageInSendQueue", [&] {
+    for (const auto& conn : sendQ)
+      if (msgIDOf(*conn) == id) return conn;
+    return std::shared_ptr<XJsendConn>();
+  });
+}
+
+void XJnode::abortMessageSend(const QString& id) {
+  betaStuff::guarded("XJnode:abortMessageSend", [&] {
+    if (auto conn = isMessageInSendQueue(id)) abortConn(*conn);
+  });
+}
+
+void XJnode::pollSendQueue() {
+  betaStuff::guarded("pollSendQueue", [&] {
+    // Qt's sockets are served by the event loop; letting it run once handles what is pending.
+    if (!sendQ.empty()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+}
+
+void XJnode::close() {
+  clearSendQueue(0);
+  destinations.reset();
+}
+
+// --- presence and names -----------------------------------------------------------------------
+
+void XJnode::sendPing(const QString& address, int32_t batch, QString& label) {
+  betaStuff::guarded("sendPing", [&] {
+    label.clear();
+    auto message = std::make_shared<XJmessage>(QStringLiteral("ping"), origin(), QString());
+    auto conn = send({message, std::make_shared<TCPIPaddress>(address, port), anyPlatform});
+    if (!conn) return;
+    label = labelOf(*conn);
+    setBatch(*conn, batch);
+  });
+}
+
+void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet) {
+  if (!destinations) return;
+  list available;
+  destinations->getAvailableList(available);
+  for (int32_t i = 0; i < available.len(); ++i) {
+    auto dest = available.get(i).as<XJdestination>();
+    if (!dest || dest->name.compare(myname, Qt::CaseInsensitive) == 0) continue;
+    if (skipOwnSubnet && isAddressInMySubnet(dest->TCPIPdest.ipAddr)) continue;
+    if (auto address = dest->makeAddress(port)) send({message, address, anyPlatform});
+  }
+}
+
+void XJnode::sendGoodBye(bool skipOwnSubnet) {
+  betaStuff::guarded("sendGoodBye", [&] {
+    sendToAvailable(std::make_shared<XJmessage>(QStringLiteral("bye"), origin(), QString()),
+                    skipOwnSubnet);
+  });
+}
+
+void XJnode::sendDeleteName(const QString& name) {
+  betaStuff::guarded("sendDeleteName", [&] {
+    auto message = std::make_shared<XJmessage>(QStringLiteral("delname"), origin(), QString());
+    message->set("name", name);
+    sendToAvailable(message, false);
+  });
+}
+
+void XJnode::doChangeName(const QString& oldName, const QString& newName, double date) {
+  if (!nameRules::isValidUserName(newName)) {
+    XJstuff::XJNlog(3, "XJnode", "rename refused: bad new name " + logger::peerText(newName));
+    return;
+  }
+  changingName = true;
+  destinations->changeName(oldName, newName, date);
+  if (oldName.compare(myname, Qt::CaseInsensitive) == 0) {
+    if (identity) {
+      aHash changes;
+      changes.set("name", newName);
+      identity->applyChangesNoCallback(changes);
+    }
+    myname = newName;
+  }
+  destinations->save();
+  changingName = false;
+}
+
+bool XJnode::doDeleteName(const QString& name, double date) {
+  if (name.compare(myname, Qt::CaseInsensitive) == 0) return false;
+  destinations->delete_(name, date, true);
+  destinations->save();
+  return true;
+}
+
+void XJnode::setOwnFlags() {
+  if (auto own = destinations ? destinations->getDestination(myname) : nullptr)
+    own->flags = myFlags;
+  if (destinations) destinations->save();
+}
+
+void XJnode::myFlagsSet(const QString& flag) {
+  if (flag.isEmpty() || myFlags.contains(flag, Qt::CaseInsensitive)) return;
+  myFlags += flag;
+  setOwnFlags();
+}
+
+void XJnode::myFlagsClear(const QString& flag) {
+  if (flag.isEmpty() || !myFlags.contains(flag, Qt::CaseInsensitive)) return;
+  myFlags.remove(flag, Qt::CaseInsensitive);
+  setOwnFlags();
+}
+
+bool XJnode::isAddressInMySubnet(const QString& address) {
+  return betaStuff::guarded("XJnode:isAddressInMySubnet", [&] {
+    const auto own = localInterface();
+    // The whole octets the mask covers: the length of the mask text before its first "0",
+    // divided by four ("255.255.255." gives 3).
+    const qsizetype zero = own.mask.indexOf('0');
+    const qsizetype k = (zero < 0 ? 0 : zero) / 4;
+    // No whole octet: nothing can be said to share our subnet.
+    if (k == 0) return false;
+    static const QRegularExpression octets[] = {
+        QRegularExpression(R"([0-9]*\.)"), QRegularExpression(R"([0-9]*\.[0-9]*\.)"),
+        QRegularExpression(R"([0-9]*\.[0-9]*\.[0-9]*\.)"),
+        QRegularExpression(R"([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\.)")};
+    const auto match = octets[std::min<qsizetype>(k, 4) - 1].match(address);
+    if (!match.hasMatch()) return false;
+    const QString m = match.captured(0);
+    return own.address.left(m.size()) == m;
+  });
+}
+
+// --- receiving --------------------------------------------------------------------------------
+
+receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
+  return betaStuff::guarded("XJnode:handleMessage", [&]() -> receiveReply {
+    if (!message || !message->defined("type")) return {false, QStringLiteral("no type!")};
+    const QString type = message->get("type").toString();
+    if (type.compare("ping", Qt::CaseInsensitive) == 0) {
+      return {true, QString::fromUtf8(helloPacketText())};
+    }
+    if (type.compare("bye", Qt::CaseInsensitive) == 0) {
+      const QString from = message->get("from").toString();
+      if (!nameRules::isValidUserName(from)) {
+        XJstuff::XJNlog(3, "XJnode", "bye with a bad name " + logger::peerText(from));
+      } else {
+        QMetaObject::invokeMethod(
+            later.get(),
+            [this, from] {
+              if (destinations) destinations->setUnavailable(from);
+            },
+            Qt::QueuedConnection);
+      }
+      return {};
+    }
+    if (type.compare("delname", Qt::CaseInsensitive) == 0) {
+      const QString name = message->get("name").toString();
+      const double date = message->get("date").toDouble();
+      if (!nameRules::isValidUserName(name)) {
+        XJstuff::XJNlog(3, "XJnode", "delname with a bad name " + logger::peerText(name));
+      } else {
+        QMetaObject::invokeMethod(
+            later.get(),
+            [this, name, date] {
+              if (destinations) doDeleteName(name, date);
+            },
+            Qt::QueuedConnection);
+      }
+      return {};
+    }
+    message->setMesssageTextEncoding();
+    auto* client = receiverClientFor(type);
+    if (!client) return {false, QStringLiteral("unknown message type")};
+    return {true, client->XJreceiverClientReceiveMessage(message, type, false)};
+  });
+}
+
+int32_t XJnode::getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,
+                           QString& error) {
+  return cipherFraming::getCrypter(opener, *this, cipher, error);
+}
+
+std::shared_ptr<XJencryption> XJnode::makeCrypter(const QString& type, QString& error) {
+  if (!nodeClient) {
+    error = QStringLiteral("unknown encryption type");
+    return nullptr;
+  }
+  return nodeClient->XJnodeClientMakeCrypter(type, error);
 }
 
 }  // namespace quillet

@@ -3,26 +3,71 @@
 // known peers, its connection cipher, its send queue, its attachments folder and who takes the
 // received messages of each type. There is one node in a running program, owned by the
 // application object. Event-loop thread only.
+//
+// Sending: makeIDMessage builds a message, sendMessage makes one send connection per available
+// recipient (a message to our own name is handed to its receiver client at once, unless
+// `realSendToSelf`). Each connection enters `sendQ` itself when it is made and leaves it itself
+// when its send has ended; the node never adds to or removes from the queue.
+//
+// Receiving: handleMessage dispatches one complete message by its "type" and gives back the
+// reply. Names that peers send ("from" of a "bye", "name" of a "delname") are checked against the
+// system's name rule here, where they enter; a bad one is logged and ignored.
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "directory/XJnodeIdentity.h"
+#include "directory/destinationStuff.h"
+#include "transport/XJreceiveHost.h"
+#include "transport/crypterHolder.h"
 
 namespace quillet {
 
+class XJaddress;
+class XJattacher;
 class XJdestinationList;
 class XJencryption;
+class XJmessage;
+class XJnode;
 class XJnodeClient;
 class XJnodeParameters;
 class XJreceiverClient;
 class XJsendConn;
+class XJsenderClient;
+class XJtransferProgress;
+class list;
+class preferences;
+struct messageOrigin;
 
-class XJnode : public XJnodeIdentity {
+// What one send connection is made from: the message (shared by every connection of one send),
+// the recipient's address (its `name` is the recipient's), the recipient's platform and the
+// optional progress display and sender client (neither owned).
+struct sendRequest {
+  std::shared_ptr<XJmessage> message;
+  std::shared_ptr<XJaddress> address;
+  QString platform;
+  XJtransferProgress* progress = nullptr;
+  XJsenderClient* senderClient = nullptr;
+};
+
+// Makes a send connection for the node: it joins the node's `sendQ` and starts connecting at
+// once. Returns it, or null when none could be made (nothing queued then).
+using sendConnMaker =
+    std::function<std::shared_ptr<XJsendConn>(XJnode& node, const sendRequest& request)>;
+
+class XJnode : public XJnodeIdentity, public crypterHolder {
  public:
+  // A bare node for tests of its fields: no client, no directory.
   XJnode();
+  // The node of the program: copies the parameters, opens the destination list on the
+  // parameters' files and makes sure it holds our own entry. `client` (not owned) must not be
+  // null. A destination list file that did not exist is made readable by everyone and writable
+  // by its owner.
+  XJnode(const XJnodeParameters& parameters, XJnodeClient* client);
   ~XJnode() override;
   XJnode(const XJnode&) = delete;
   XJnode& operator=(const XJnode&) = delete;
@@ -36,8 +81,83 @@ class XJnode : public XJnodeIdentity {
   // The client registered for `type`, or null.
   XJreceiverClient* receiverClientFor(const QString& type) const;
 
+  // --- sending --------------------------------------------------------------------------
+  // A new message of type "msg" from this node to `recipients` joined by ";", dated now, with
+  // "id" (a fresh one from the process's generator when `id` is empty), "text", "encoding" and,
+  // when `attacher` holds items, "attachmentNames" and one bundle for every recipient
+  // (MacBinary when any recipient's platform begins with "mac").
+  std::shared_ptr<XJmessage> makeIDMessage(const QString& id, const list& recipients,
+                                           const QString& text, XJattacher* attacher);
+  // For each name in order: our own name (unless `realSendToSelf`) is delivered to the receiver
+  // client of the message's type at once and reported as delivered; every other name with an
+  // available destination gets a send connection; the rest are skipped without a report.
+  void sendMessage(std::shared_ptr<XJmessage> message, const list& recipients,
+                   XJtransferProgress* progress, XJsenderClient* senderClient);
+  // The same for names separated by ";", without progress display or sender client.
+  void sendMessage(std::shared_ptr<XJmessage> message, const QString& recipients);
+  // The names of `names`, in order, whose destinations' platforms share their first three
+  // characters with `platform`, joined by ";".
+  QString getPlatformDests(const QString& platform, const list& names);
+
+  // --- the send queue -------------------------------------------------------------------
+  // Aborts every connection of scan batch `batch`, or every connection when it is 0.
+  void clearSendQueue(int32_t batch);
+  // The connections of batch `batch` in the queue (0: those of no batch).
+  int32_t batchCount(int32_t batch);
+  // The first connection in the queue that carries message `id`, or null.
+  std::shared_ptr<XJsendConn> isMessageInSendQueue(const QString& id);
+  // Aborts the one connection isMessageInSendQueue finds.
+  void abortMessageSend(const QString& id);
+  // Lets pending network events of the queued connections be handled now.
+  void pollSendQueue();
+  // Aborts every send and lets go of the directory; the node is not used afterwards.
+  void close();
+
+  // --- presence and names ---------------------------------------------------------------
+  // A "ping" to `address` on our port as part of scan batch `batch` (0: none); `label` gets the
+  // connection's label (empty when none could be made).
+  void sendPing(const QString& address, int32_t batch, QString& label);
+  // A "bye" to every available peer but ourselves; with `skipOwnSubnet` only to those outside
+  // our subnet (the UDP notifier says good-bye to the rest).
+  void sendGoodBye(bool skipOwnSubnet);
+  // A "delname" of `name` to every available peer but ourselves.
+  void sendDeleteName(const QString& name);
+  // Renames `oldName` in the directory at `date`; when it is our own name, the identity store
+  // and `myname` follow. The directory is saved. A new name that breaks the name rule changes
+  // nothing.
+  void doChangeName(const QString& oldName, const QString& newName, double date);
+  // Deletes `name` at `date` from the directory and saves it; false, changing nothing, for our
+  // own name.
+  bool doDeleteName(const QString& name, double date);
+  // Adds or removes a flag letter of ours, in `myFlags` and in our own directory entry, and
+  // saves the directory when something changed.
+  void myFlagsSet(const QString& flag);
+  void myFlagsClear(const QString& flag);
+  // True when `address` starts with the same leading octets as this machine's address, as many
+  // as the netmask covers whole. False when the netmask covers no whole octet.
+  bool isAddressInMySubnet(const QString& address);
+
+  // --- receiving ------------------------------------------------------------------------
+  // The reply to one complete received message: "ping" with our hello packet, "bye" and
+  // "delname" with an empty result (acted upon once the reply has gone out), any other type
+  // with what its receiver client returns.
+  receiveReply handleMessage(std::shared_ptr<XJmessage> message);
+  // The cipher for a received opener (cipherFraming::getCrypter over this node).
+  int32_t getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,
+                     QString& error);
+
+  // --- crypterHolder --------------------------------------------------------------------
+  std::shared_ptr<XJencryption> heldCrypter() override { return crypter; }
+  std::shared_ptr<XJencryption> makeCrypter(const QString& type, QString& error) override;
+  void adoptCrypter(std::shared_ptr<XJencryption> cipher) override { crypter = std::move(cipher); }
+  bool encryptionRequired() override { return requireEncryption; }
+
   QString getMyname() override { return myname; }
   QString getVersion() override { return version; }
+  // Our hello packet text as it is now.
+  QByteArray helloPacketText();
+  // Who we are, for the messages we make.
+  messageOrigin origin() const;
 
   // The send connections in flight; each is held only here.
   std::vector<std::shared_ptr<XJsendConn>> sendQ;
@@ -55,6 +175,26 @@ class XJnode : public XJnodeIdentity {
   XJnodeClient* nodeClient = nullptr;  // not owned
   QString myFlags;                     // single letters; "s" marks a server
   bool changingName = false;           // true while a rename of this node runs
+  // Plain exchanges are refused (the setting "useEncryption"); set by the application.
+  bool requireEncryption = false;
+  // The user identity store that a rename of this node writes to; not owned, may be null.
+  preferences* identity = nullptr;
+  // Makes the send connections; a new node takes the process's (setSendConnMaker).
+  sendConnMaker makeSendConn;
+  // Installs the maker of send connections for every node made afterwards (the connections'
+  // code supplies the program's at initialisation).
+  static void setSendConnMaker(sendConnMaker maker);
+  // This machine's IPv4 address and netmask; tests give their own.
+  std::function<destinationStuff::localAddress()> localInterface = destinationStuff::localIPv4;
+
+ private:
+  std::shared_ptr<XJsendConn> send(const sendRequest& request);
+  void sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet);
+  void setOwnFlags();
+
+  // Work that must wait until a reply has gone out runs through this object's queue, so that
+  // it is dropped with the node.
+  std::unique_ptr<QObject> later;
 };
 
 }  // namespace quillet

@@ -69,3 +69,325 @@ TEST(XJstuffTest, LogsOnlyThroughTheLoggerItWasGiven) {
 
 }  // namespace
 }  // namespace quillet
+
+// ---------------------------------------------------------------------------------------------
+// The node over a real destination list in a temporary folder; send connections are recorded by
+// a fake maker instead of being opened.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/list.h"
+#include "core/listUtilities.h"
+#include "directory/TCPIPaddress.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
+#include "messages/XJmessage.h"
+#include "messages/messageIdGenerator.h"
+#include "messages/textEncodings.h"
+#include "transport/XJnodeClient.h"
+#include "transport/XJsenderClient.h"
+#include "transport/cipherFraming.h"
+#include "transport/fakeCrypterHolder.h"
+#include "transport/helloPacket.h"
+
+namespace quillet {
+namespace {
+
+struct stdClient : XJnodeClient {
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
+                                                        QString& error) override {
+    if (type == "std") return std::make_shared<XJencryptionStandard>("shared secret");
+    error = "unknown encryption type";
+    return nullptr;
+  }
+};
+
+struct recordingReceiver : XJreceiverClient {
+  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString& type,
+                                         bool local) override {
+    heard << type + (local ? " local " : " remote ") + m->get("text").toString();
+    last = m;
+    return answer;
+  }
+  QStringList heard;
+  std::shared_ptr<XJmessage> last;
+  QString answer = "fine";
+};
+
+struct recordingSender : XJsenderClient {
+  void XJsenderClientFinished(XJsendConn* conn, const QString& id, const QString& dest,
+                              const QString& error) override {
+    heard << QString("%1 %2 %3 [%4]").arg(conn ? "conn" : "null", id, dest, error);
+  }
+  void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
+  QStringList heard;
+};
+
+list names(const QString& text) { return listUtilities::splitList(text, ";"); }
+
+class nodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJnodeParameters p("Me", "5.0");
+    p.destListFile = dir.filePath("Quillet 5 users");
+    p.deletedNameFile = dir.filePath("deleted names");
+    p.privateNotesFile = dir.filePath("notes");
+    p.attachmentsFolder = dir.filePath("attachments");
+    node = std::make_unique<XJnode>(p, &client);
+    // Each request as "address:port platform type recipient-of-the-address".
+    node->makeSendConn = [this](XJnode&, const sendRequest& r) {
+      auto* tcp = dynamic_cast<TCPIPaddress*>(r.address.get());
+      sent << QString("%1:%2 %3 %4")
+                  .arg(tcp ? tcp->address : "?")
+                  .arg(tcp ? tcp->port : 0)
+                  .arg(r.platform, r.message->get("type").toString());
+      messages.push_back(r.message);
+      return std::shared_ptr<XJsendConn>();
+    };
+    node->localInterface = [] {
+      return destinationStuff::localAddress{"10.0.1.5", "255.255.255.0"};
+    };
+  }
+  void addPeer(const QString& name, const QString& ip, bool available,
+               const QString& platform = "linux") {
+    node->destinations->addTCPIP(name, ip, available, platform, "5.0", "", true);
+  }
+  // Runs the event loop until it is idle (deferred work of the node included).
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir dir;
+  stdClient client;
+  std::unique_ptr<XJnode> node;
+  QStringList sent;
+  std::vector<std::shared_ptr<XJmessage>> messages;
+};
+
+TEST_F(nodeTest, ConstructionAddsTheOwnEntryAndKeepsTheListFileFromOthers) {
+  auto own = node->destinations->getDestination("Me");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->TCPIPdest.ipAddr, "127.0.0.1");
+  const auto perms = QFile::permissions(dir.filePath("Quillet 5 users"));
+  EXPECT_TRUE(perms & QFile::ReadOther);
+  EXPECT_FALSE(perms & (QFile::WriteOther | QFile::WriteGroup));
+}
+
+TEST_F(nodeTest, SendMessageRoutesEachRecipient) {
+  recordingReceiver receiver;
+  recordingSender sender;
+  node->registerReceiverClient(&receiver, "msg");
+  addPeer("Ann", "127.0.0.2", true, "mac os");
+  addPeer("Away", "127.0.0.3", false);
+  auto m = node->makeIDMessage("42", names("Ann;Me"), "hello", nullptr);
+
+  node->sendMessage(m, names("Ann;Nobody;Away;me"), nullptr, &sender);
+  // One connection, to the available peer on the node's port, with its platform.
+  EXPECT_EQ(sent, QStringList{"127.0.0.2:3484 mac os msg"});
+  // Our own name: a copy, delivered locally, and reported as delivered with no connection.
+  EXPECT_EQ(receiver.heard, QStringList{"msg local hello"});
+  EXPECT_NE(receiver.last, m);
+  EXPECT_EQ(sender.heard, QStringList{"null 42 me []"});
+
+  // Without a receiver client the local delivery still reports success.
+  node->receiveClients.clear();
+  node->sendMessage(m, names("Me"), nullptr, &sender);
+  EXPECT_EQ(sender.heard.size(), 2);
+
+  // Sending to ourselves for real goes over TCP to our own entry.
+  node->realSendToSelf = true;
+  sent.clear();
+  node->sendMessage(m, "Me");
+  EXPECT_EQ(sent, QStringList{"127.0.0.1:3484 linux msg"});
+}
+
+TEST_F(nodeTest, MakeIDMessageSetsItsKeysInOrder) {
+  auto m = node->makeIDMessage("", names("Ann;Bob"), "text", nullptr);
+  EXPECT_EQ(listUtilities::joinList(m->order, ","),
+            "plat,vers,fromFlags,from,type,date,to,id,text,encoding");
+  EXPECT_EQ(m->get("to").toString(), "Ann;Bob");
+  EXPECT_TRUE(messageIdGenerator::isValidId(m->get("id").toString()));
+  EXPECT_EQ(m->get("encoding").toInt(), textEncodings::kUTF8);
+
+  XJattacher empty;
+  m = node->makeIDMessage("7", names("Ann"), "text", &empty);
+  EXPECT_FALSE(m->defined("attachmentNames"));
+  EXPECT_FALSE(m->hasAttachments());
+}
+
+TEST_F(nodeTest, MakeIDMessagePacksOneBundleForAllRecipients) {
+  QFile file(dir.filePath("report.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("quarterly figures");
+  file.close();
+  XJattacher attacher;
+  ASSERT_TRUE(attacher.add(file.fileName()));
+  addPeer("Ann", "127.0.0.2", true);
+  auto m = node->makeIDMessage("7", names("Ann;Bob"), "see attached", &attacher);
+  EXPECT_EQ(m->get("attachmentNames").toString(), "report.txt");
+  EXPECT_TRUE(m->hasAttachments());
+}
+
+TEST_F(nodeTest, GetPlatformDestsComparesThreeLetters) {
+  addPeer("Ann", "127.0.0.2", true, "macintosh");
+  addPeer("Bob", "127.0.0.3", true, "linux");
+  addPeer("Cy", "127.0.0.4", true, "mac");
+  EXPECT_EQ(node->getPlatformDests("mac", names("Ann;Bob;Cy;Nobody")), "Ann;Cy");
+  EXPECT_EQ(node->getPlatformDests("mac", names("Bob")), "");
+}
+
+TEST_F(nodeTest, HandleMessageDispatchesByType) {
+  recordingReceiver receiver;
+  node->registerReceiverClient(&receiver, "msg");
+  const messageOrigin peer{"linux", "5.0", "", "Ann"};
+  auto make = [&](const QString& type) { return std::make_shared<XJmessage>(type, peer, ""); };
+
+  auto untyped = std::make_shared<XJmessage>();
+  struct expectation {
+    std::shared_ptr<XJmessage> message;
+    bool accepted;
+    QString text;
+  };
+  auto text = make("msg");
+  text->set("text", "hi");
+  const std::vector<expectation> table = {
+      {untyped, false, "no type!"},
+      {make("ping"), true, QString::fromUtf8(node->helloPacketText())},
+      {make("alert"), false, "unknown message type"},
+      {text, true, "fine"},
+  };
+  for (const auto& row : table) {
+    const auto reply = node->handleMessage(row.message);
+    EXPECT_EQ(reply.accepted, row.accepted) << row.text.toStdString();
+    EXPECT_EQ(reply.text, row.text);
+  }
+  EXPECT_EQ(receiver.heard, QStringList{"msg remote hi"});
+  EXPECT_TRUE(helloPacket(node->helloPacketText()).isValid);
+}
+
+TEST_F(nodeTest, ByeAndDelnameActOnceTheReplyHasGone) {
+  const messageOrigin ann{"linux", "5.0", "", "Ann"};
+  addPeer("Ann", "127.0.0.2", true);
+  addPeer("Bob", "127.0.0.3", true);
+
+  auto reply = node->handleMessage(std::make_shared<XJmessage>("bye", ann, ""));
+  EXPECT_TRUE(reply.accepted);
+  EXPECT_TRUE(reply.text.isEmpty());
+  EXPECT_TRUE(node->destinations->isAvailable("Ann"));  // not yet: the reply goes first
+  settle();
+  EXPECT_FALSE(node->destinations->isAvailable("Ann"));
+
+  // A bye from a name nobody knows is still answered.
+  const messageOrigin stranger{"linux", "5.0", "", "Stranger"};
+  EXPECT_TRUE(node->handleMessage(std::make_shared<XJmessage>("bye", stranger, "")).accepted);
+
+  for (const QString& victim : {QString("Bob"), QString("Me"), QString("bad\tname")}) {
+    auto del = std::make_shared<XJmessage>("delname", ann, "");
+    del->set("name", victim);
+    EXPECT_TRUE(node->handleMessage(del).accepted);
+  }
+  settle();
+  EXPECT_FALSE(node->destinations->getDestination("Bob"));
+  EXPECT_TRUE(node->destinations->getDestination("Me"));
+  EXPECT_FALSE(node->destinations->deletedNames->defined("bad\tname"));
+}
+
+TEST_F(nodeTest, FlagsNamesAndDeletions) {
+  node->myFlagsSet("s");
+  node->myFlagsSet("s");
+  EXPECT_EQ(node->myFlags, "s");
+  EXPECT_EQ(node->destinations->getDestination("Me")->flags, "s");
+  node->myFlags = "sxs";
+  node->myFlagsClear("s");
+  EXPECT_EQ(node->myFlags, "x");
+  EXPECT_EQ(node->destinations->getDestination("Me")->flags, "x");
+
+  addPeer("Ann", "127.0.0.2", true);
+  EXPECT_FALSE(node->doDeleteName("me", 0));
+  EXPECT_TRUE(node->doDeleteName("Ann", 0));
+  EXPECT_FALSE(node->destinations->getDestination("Ann"));
+
+  addPeer("Bob", "127.0.0.3", true);
+  node->doChangeName("Bob", "Robert", 0);
+  EXPECT_EQ(node->myname, "Me");
+  EXPECT_TRUE(node->destinations->getDestination("Robert"));
+  node->doChangeName("Me", "Myself", 0);
+  EXPECT_EQ(node->myname, "Myself");
+  EXPECT_TRUE(node->destinations->getDestination("Myself"));
+  EXPECT_FALSE(node->changingName);
+  node->doChangeName("Myself", "bad/name", 0);
+  EXPECT_EQ(node->myname, "Myself");
+}
+
+TEST_F(nodeTest, IsAddressInMySubnetComparesWholeOctets) {
+  struct row {
+    QString mask, address;
+    bool inside;
+  };
+  const std::vector<row> table = {
+      {"255.255.255.0", "10.0.1.200", true},  {"255.255.255.0", "10.0.10.5", false},
+      {"255.255.0.0", "10.0.77.1", true},     {"255.0.0.0", "10.9.9.9", true},
+      {"255.0.0.0", "11.0.1.5", false},       {"255.255.254.0", "10.0.1.9", true},
+      {"255.255.240.0", "10.0.99.1", true},   {"255.255.255.0", "garbage", false},
+      {"255.255.255.255", "10.0.1.5", false},  // no "0": no whole octet to compare
+  };
+  for (const auto& r : table) {
+    node->localInterface = [&] { return destinationStuff::localAddress{"10.0.1.5", r.mask}; };
+    EXPECT_EQ(node->isAddressInMySubnet(r.address), r.inside)
+        << r.mask.toStdString() << " " << r.address.toStdString();
+  }
+}
+
+TEST_F(nodeTest, GoodByeAndDeleteNameGoToAvailablePeersButUs) {
+  node->realSendToSelf = true;
+  addPeer("Near", "10.0.1.200", true);
+  addPeer("Far", "10.0.10.5", true);
+  addPeer("Gone", "10.0.10.6", false);
+  node->port = 3484;
+
+  node->sendGoodBye(false);
+  EXPECT_EQ(sent, (QStringList{"10.0.1.200:3484 any bye", "10.0.10.5:3484 any bye"}));
+  sent.clear();
+  node->sendGoodBye(true);
+  EXPECT_EQ(sent, QStringList{"10.0.10.5:3484 any bye"});
+  sent.clear();
+  messages.clear();
+  node->sendDeleteName("Old");
+  EXPECT_EQ(sent.size(), 2);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0]->get("name").toString(), "Old");
+  EXPECT_FALSE(messages[0]->defined("id"));
+  // Every connection of one send shares the message.
+  EXPECT_EQ(messages[0], messages[1]);
+}
+
+TEST_F(nodeTest, SendPingTargetsTheAddressOnOurPort) {
+  node->port = 4000;
+  QString label = "stale";
+  node->sendPing("127.0.0.9", 17, label);
+  EXPECT_EQ(sent, QStringList{"127.0.0.9:4000 any ping"});
+  EXPECT_TRUE(label.isEmpty());  // the fake made no connection
+  EXPECT_EQ(node->batchCount(17), 0);
+}
+
+TEST_F(nodeTest, GetCrypterAdoptsThePeersCipherOnlyAfterAGoodCheck) {
+  XJencryptionStandard right("shared secret"), wrong("other secret");
+  std::shared_ptr<XJencryption> cipher;
+  QString error;
+  const QByteArray bad = *cipherFraming::opener(wrong);
+  EXPECT_GT(node->getCrypter(bad, cipher, error), 0);
+  EXPECT_FALSE(cipher);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(node->crypter);
+
+  error.clear();
+  const QByteArray good = *cipherFraming::opener(right);
+  EXPECT_EQ(node->getCrypter(good, cipher, error), good.size());
+  EXPECT_TRUE(cipher);
+  EXPECT_EQ(node->crypter, cipher);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -4,16 +4,22 @@
 #include "core/logger.h"
 #include "directory/TCPIPaddress.h"
 #include "transport/TQXendpoint.h"
+#include "transport/XJserializableFactory.h"
 
 namespace quillet::XJstuff {
 
 namespace {
 logger* keptLogger = nullptr;
-}
+std::unique_ptr<XJserializableFactory> factory;
+}  // namespace
 
 void XJNinitializeNetworking(logger* log) {
   betaStuff::guarded("XJstuff.XJNinitializeNetworking", [&] {
     XJNbufferSendSize = 64000;
+    if (!factory)
+      factory = std::make_unique<XJserializableFactory>();
+    else
+      factory->registerTags();
     keptLogger = log;
     TCPIPaddress::setEndpointMaker(
         [](endpointClient* client, const QString& address, int32_t port) {
@@ -27,6 +33,8 @@ void XJNlog(int level, const QString& category, const QString& text) {
     if (keptLogger) keptLogger->log(level, category, text);
   });
 }
+
+XJserializableFactory* networkingObjectsFactory() { return factory.get(); }
 
 logger* theLogger() { return keptLogger; }
 

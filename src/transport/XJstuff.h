@@ -10,7 +10,8 @@
 
 namespace quillet {
 class logger;
-}
+class XJserializableFactory;
+}  // namespace quillet
 
 namespace quillet::XJstuff {
 
@@ -26,15 +27,20 @@ inline int32_t XJNbufferSendSize = 0;
 inline bool XJNbadLocalIP = false;
 
 // Once at start-up, after the networking settings are open and before the node is made: sets
-// the send-buffer size to 64000, installs TQXendpoint as the maker of the endpoints that
-// destinations' TCP/IP addresses open, and keeps `theLogger` (not owned; it must outlive the
-// networking code, or be replaced by another call) for XJNlog.
+// the send-buffer size to 64000, makes the factory of the networking records (registered for
+// "XJdest", "attachmentsCatalog" and "XJme"; made once, later calls register it again), installs
+// TQXendpoint as the maker of the endpoints that destinations' TCP/IP addresses open, and keeps
+// `theLogger` (not owned; it must outlive the networking code, or be replaced by another call)
+// for XJNlog.
 void XJNinitializeNetworking(logger* theLogger);
 
 // One entry through the kept logger; nothing before the initialisation. Progress is logged at
 // level 6, warnings at 5, faults at 3. Text that came from a peer must pass through
 // logger::peerText first.
 void XJNlog(int level, const QString& category, const QString& text);
+
+// The factory of the networking records; null before the initialisation.
+XJserializableFactory* networkingObjectsFactory();
 
 // The kept logger, or null.
 logger* theLogger();

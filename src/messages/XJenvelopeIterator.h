@@ -1,0 +1,40 @@
+#pragma once
+// One walk over the envelope store: the keys are those stored when the walk begins (envelopes
+// stored later are not visited; keys deleted meanwhile are, and give nothing). The folder file
+// ".DS_Store" that a Mac may leave is no envelope and is passed over.
+//
+//   XJenvelopeIterator walk(envelopes);
+//   std::shared_ptr<XJenvelope> envelope;
+//   while (walk.nextEnvelope(envelope)) if (envelope) ...
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "core/storedHash.h"
+#include "messages/XJenvelope.h"
+
+namespace quillet {
+
+class XJenvelopeIterator {
+ public:
+  // Takes the store's keys now. The store is held by reference and outlives the walk.
+  explicit XJenvelopeIterator(storedHash& store);
+
+  // False once every key was visited. Otherwise visits the next key and returns true, with
+  // `envelope` its envelope (a delivery envelope is one too) or null when the key holds none; a
+  // stored file that does not read as an envelope is logged.
+  bool nextEnvelope(std::shared_ptr<XJenvelope>& envelope);
+  // The key of the last visit; empty before the first.
+  QString lastKeyDelivered() const { return lastKey; }
+
+ protected:
+  QStringList keys;
+  storedHash& hash;
+  int32_t index = 0;
+
+ private:
+  QString lastKey;
+};
+
+}  // namespace quillet

@@ -1,0 +1,44 @@
+#include "messages/XJenvelopeStuff.h"
+
+#include "core/betaStuff.h"
+#include "messages/XJmessage.h"
+
+namespace quillet::XJenvelopeStuff {
+
+namespace {
+
+constexpr qsizetype kSubjectCharacters = 127;
+
+// The first `count` characters (code points, so a pair of surrogates is never cut) of `text`.
+QString firstCharacters(const QString& text, qsizetype count) {
+  qsizetype units = 0;
+  for (qsizetype n = 0; n < count && units < text.size(); ++n)
+    units +=
+        text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate()
+            ? 2
+            : 1;
+  return text.left(units);
+}
+
+}  // namespace
+
+void envelopeRemoveSubjectPrefix(QString& text) {
+  betaStuff::guarded(QStringLiteral("XJenvelopeStuff:envelopeRemoveSubjectPrefix"), [&] {
+    if (!text.startsWith(QLatin1String("Subject:"), Qt::CaseInsensitive)) return;
+    qsizetype start = 8;
+    while (start < text.size() && text[start] == u' ') ++start;
+    text.remove(0, start);
+  });
+}
+
+QString envelopeGetSubject(XJmessage& message) {
+  QString text = message.get(QStringLiteral("text")).toString();
+  envelopeRemoveSubjectPrefix(text);
+  const qsizetype cr = text.indexOf(u'\r');
+  if (cr >= 1) return text.left(cr);
+  return firstCharacters(text, kSubjectCharacters);
+}
+
+bool doesFolderAppearInAll(int32_t folderID) { return folderID != kFolderTrash; }
+
+}  // namespace quillet::XJenvelopeStuff

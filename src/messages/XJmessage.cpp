@@ -1,0 +1,196 @@
+#include "messages/XJmessage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "core/SerializableStuff.h"
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/dateUtilities.h"
+#include "core/hashStuff.h"
+#include "core/listUtilities.h"
+#include "core/logger.h"
+#include "core/pathStuff.h"
+#include "messages/bundleRemoval.h"
+#include "messages/textEncodings.h"
+
+namespace quillet {
+
+namespace {
+
+QString& attachmentsFolderSetting() {
+  static QString folder;
+  return folder;
+}
+
+list namesOf(XJmessage& message, const QString& key) {
+  return message.defined(key) ? listUtilities::splitList(message.get(key).toString(), ";") : list();
+}
+
+}  // namespace
+
+XJmessage::XJmessage() {
+  betaStuff::guarded(QStringLiteral("XJmessage"), [&] { initialize(); });
+}
+
+XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QString& to)
+    : XJmessage(type, origin, to, dateUtilities::nowTotalSeconds()) {}
+
+XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QString& to,
+                     double date) {
+  betaStuff::guarded(QStringLiteral("XJmessage"), [&] {
+    initialize();
+    set(QStringLiteral("plat"), origin.platform);
+    set(QStringLiteral("vers"), origin.version);
+    set(QStringLiteral("fromFlags"), origin.flags);
+    set(QStringLiteral("from"), origin.name);
+    set(QStringLiteral("type"), type);
+    set(QStringLiteral("date"), date);
+    if (!to.isEmpty()) set(QStringLiteral("to"), to);
+  });
+}
+
+void XJmessage::set(const QString& key, const variant& value) {
+  betaStuff::guarded(QStringLiteral("XJmessage.set"), [&] {
+    if (!aHash::defined(key)) order.append(key);
+    aHash::set(key, value);
+  });
+}
+
+void XJmessage::delete_(const QString& key) {
+  betaStuff::guarded(QStringLiteral("delete"), [&] {
+    listUtilities::removeFromStringList(key, order);
+    aHash::delete_(key);
+  });
+}
+
+void XJmessage::clear() {
+  aHash::clear();
+  order.clear();
+}
+
+void XJmessage::init() {
+  aHash::init();
+  order.clear();
+}
+
+std::unique_ptr<aHash> XJmessage::clone() {
+  auto copy = std::make_unique<XJmessage>();
+  hashStuff::copyHash(*this, *copy);
+  return copy;
+}
+
+std::shared_ptr<XJmessage> XJmessage::cloneMessage() {
+  auto copy = std::make_shared<XJmessage>();
+  hashStuff::copyHash(*this, *copy);
+  return copy;
+}
+
+void XJmessage::initialize() {
+  betaStuff::guarded(QStringLiteral("XJmessage.init"), [&] {
+    init();
+    encodedMessage.reset();
+    encodedMessageSize = 0;
+    receivedTextBytes.reset();
+  });
+}
+
+void XJmessage::setAttachments(const XJattachments* attachments, bool /*flag*/) {
+  if (!attachments || !attachments->bundle) return;
+  set(QStringLiteral("encsCat"), attachments->catalog);
+  if (attachments->bundle->exists()) set(QStringLiteral("encs"), attachments->bundle);
+}
+
+bool XJmessage::hasAttachments() {
+  const variant catalog = get(QStringLiteral("encsCat"));
+  return get(QStringLiteral("encs")).as<fileItem>() && catalog.isObject() &&
+         !catalog.as<fileItem>();
+}
+
+void XJmessage::deleteAttachments() {
+  for (const QString& key : {QStringLiteral("encs"), QStringLiteral("encsMac")})
+    if (auto bundle = get(key).as<fileItem>()) deleteAttachmentsBundle(*bundle);
+}
+
+QString XJmessage::deleteAttachmentsBundle(const fileItem& bundle) {
+  const QString error = bundleRemoval::deleteBundle(bundle.path, attachmentsFolder());
+  if (!error.isEmpty())
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("XJmessage"),
+               QStringLiteral("Unable to delete attachments: ") + logger::peerText(error));
+  return error;
+}
+
+void XJmessage::setMesssageTextEncoding() {
+  if (!receivedTextBytes) return;
+  const QByteArray bytes = std::move(*receivedTextBytes);
+  receivedTextBytes.reset();
+  const QString textKey = QStringLiteral("text");
+  const QString encodingKey = QStringLiteral("encoding");
+  if (!defined(textKey) || !defined(encodingKey)) return;
+  variant text;
+  if (SerializableStuff::typedStringToVariant(
+          textEncodings::decode(bytes, get(encodingKey).toInt()), text))
+    set(textKey, text);
+}
+
+QString XJmessage::getTo() {
+  const QString key = QStringLiteral("to");
+  return defined(key) ? get(key).toString() : QString();
+}
+
+void XJmessage::fillDestNameStrings(QString& to, QString& cc, QString& bcc) {
+  const list toNames = namesOf(*this, QStringLiteral("to"));
+  const list ccNames = namesOf(*this, QStringLiteral("ccDestNames"));
+  const list bccNames = namesOf(*this, QStringLiteral("bccDestNames"));
+  for (const variant& item : toNames.a) {
+    const QString name = item.toString();
+    QString& target = listUtilities::inStringList(name, ccNames)    ? cc
+                      : listUtilities::inStringList(name, bccNames) ? bcc
+                                                                    : to;
+    target += u';' + name;
+  }
+  to.remove(0, 1);
+  cc.remove(0, 1);
+  bcc.remove(0, 1);
+}
+
+void XJmessage::getToCCDestNames(list& toList, list& ccList) {
+  const QString all = getTo();
+  const list bccNames = namesOf(*this, QStringLiteral("bccDestNames"));
+  if (defined(QStringLiteral("ccDestNames")))
+    ccList = namesOf(*this, QStringLiteral("ccDestNames"));
+  if (all.isEmpty()) return;
+  for (const QString& name : all.split(u';'))
+    if (!listUtilities::inStringList(name, bccNames) && !listUtilities::inStringList(name, ccList))
+      toList.append(name);
+}
+
+void XJmessage::setAttachmentsFolder(const QString& folder) { attachmentsFolderSetting() = folder; }
+
+QString XJmessage::attachmentsFolder() { return attachmentsFolderSetting(); }
+
+void XJmessage::decodeAndSetAttachmentsCatalog(const QString& key, const QString& value) {
+  auto catalog = SerializableStuff::NewSerializableObject(QStringLiteral("attachmentsCatalog"));
+  if (catalog && catalog->unserialize(value)) set(key, catalog);
+}
+
+void XJmessage::decodeAndSetAttachments(const QString& key, const QString& value) {
+  // Bundles are named by digits alone, so a stored message finds its bundle in the current
+  // attachments folder by the digits at the end of the stored path, wherever that path pointed.
+  qsizetype start = value.size();
+  while (start > 0 && value[start - 1] >= u'0' && value[start - 1] <= u'9') --start;
+  const QString digits = value.mid(start);
+  const QString folder = attachmentsFolder();
+  QString path;
+  if (!digits.isEmpty() && !folder.isEmpty()) path = pathStuff::childPath(folder, digits);
+  if (path.isEmpty()) {
+    // A file that is not expected to exist: the message keeps a bundle key, but no bundle.
+    const QString home =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    path = QDir(home).filePath(QStringLiteral("__x"));
+  }
+  set(key, std::make_shared<fileItem>(path));
+}
+
+}  // namespace quillet

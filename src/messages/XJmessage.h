@@ -1,0 +1,165 @@
+#pragma once
+// The message record: the one record that travels between peers and lies in the message store.
+// A dictionary of keys to values that also remembers the order in which keys were first set,
+// because that order is the order of the wire and storage forms, and receivers read the first
+// four pairs ("plat", "vers", "fromFlags", "from") by position.
+//
+// Values are the usual ones; two keys hold records: "encsCat" the attachments catalog (any
+// Serializable record; the catalog class registers the tag "attachmentsCatalog") and "encs" the
+// bundle file (a fileItem). A message has attachments only when it holds both.
+//
+// Two text forms (XJmessageEncoding.cpp):
+//   wire     key CR LF value CR LF per pair, the bundle as the counted block "encs.<n>" CR LF and
+//            n raw bytes, then "." CR LF. Parsed by XJmessageWireReader.
+//   storage  the same, but the bundle pair is "encs" CR LF <absolute path> CR LF.
+// Pair forms: "plat", "vers", "fromFlags", "from" and "type" as their text unchanged; "date" as
+// whole seconds (doubleToString); "encsCat" as the catalog's serialize(); every other key as its
+// typed line (SerializableStuff). A value without a typed line (nil, a fileItem) is left out.
+//
+// Records are shared by std::shared_ptr. Everything runs on the event-loop thread.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Serializable.h"
+#include "core/aHash.h"
+#include "core/list.h"
+#include "messages/fileItem.h"
+
+namespace quillet {
+
+// Who sends a message made here: the sending node's platform text, version, flags ("s" marks a
+// server peer) and user name. The node fills one from its own fields.
+struct messageOrigin {
+  QString platform = QStringLiteral("linux");
+  QString version;
+  QString flags;
+  QString name;
+};
+
+// A packed attachment bundle and its catalog, as the attacher makes them; not stored by itself
+// (the message stores the two parts).
+class XJattachments {
+ public:
+  XJattachments(std::shared_ptr<fileItem> bundle, std::shared_ptr<Serializable> catalog)
+      : bundle(std::move(bundle)), catalog(std::move(catalog)) {}
+
+  std::shared_ptr<fileItem> bundle;
+  std::shared_ptr<Serializable> catalog;
+};
+
+// One piece of an encoded message: bytes, or the content of a file that the sender streams.
+struct encodedChunk {
+  QByteArray text;                 // a text chunk: one or more whole lines
+  std::shared_ptr<fileItem> file;  // a file chunk: set
+  int64_t fileLength = 0;          // a file chunk: the bytes announced in its counted line
+
+  bool isFile() const { return file != nullptr; }
+};
+
+// Texts are never adjacent (a text added after a text joins it); a file chunk always follows the
+// text that ends with its counted line; the last chunk is a text ending with "." CR LF.
+using encodedChunkList = std::vector<encodedChunk>;
+
+class XJmessage : public aHash, public Serializable {
+ public:
+  // An empty record (the factory's for the tag "XJme", and clone's).
+  XJmessage();
+  // A new message of node-level `type` ("msg", "ping", "bye", "delname") from `origin`, dated
+  // now or at `date` (total seconds). Sets "plat", "vers", "fromFlags", "from", "type" and
+  // "date" in this order, then "to" only when `to` is not empty.
+  XJmessage(const QString& type, const messageOrigin& origin, const QString& to);
+  XJmessage(const QString& type, const messageOrigin& origin, const QString& to, double date);
+
+  // --- the dictionary --------------------------------------------------------------------
+  // A key set for the first time goes to the end of `order`; setting it again keeps its place.
+  void set(const QString& key, const variant& value) override;
+  // Takes the key out of `order` and the table.
+  void delete_(const QString& key) override;
+  // Empties the table and `order` alike, so that keys set afterwards are not listed twice.
+  void clear() override;
+  void init() override;
+  // Another XJmessage with every pair (values shared), in the table's order, with its own order.
+  std::unique_ptr<aHash> clone() override;
+  std::shared_ptr<XJmessage> cloneMessage();
+  // Starts over empty: the table, `order` and the encoding.
+  void initialize();
+
+  // --- Serializable (tag "XJme") ----------------------------------------------------------
+  // The storage form, ending with "." CR LF.
+  QString serialize() override;
+  // Reads the storage form; every text is accepted (a pair that cannot be read is dropped).
+  bool unserialize(const QString& text) override;
+  QString type() override { return QStringLiteral("XJme"); }
+
+  // --- encoding ----------------------------------------------------------------------------
+  // A new chunk list of the whole record, kept in `encodedMessage` and returned: the wire form,
+  // or with `pathsOnly` the storage form. `platform` is the receiver's and changes nothing.
+  // Keys that cannot be carried (holding ".", CR or LF) are left out and logged. Null, with the
+  // reason in `lastEncodeError`, when the bundle is too large to count (2 GiB or more).
+  std::shared_ptr<encodedChunkList> buildEncodedMessage(const QString& platform, bool pathsOnly);
+  void addPair(const QString& key, const QString& value);
+  void addPair(const QString& key, const std::shared_ptr<fileItem>& file);
+  void addFileToMessage(const std::shared_ptr<fileItem>& file);
+  void addStringToMessage(const QString& text);
+  void closeMessage();
+
+  // Stores one pair read from the storage form (or one the wire reader passes on): the plain
+  // keys and "date" as text, "encsCat" as a catalog, "encs" as the bundle of that name in the
+  // attachments folder, any other key through its typed line (dropped when that cannot be read).
+  void decodeAndSet(const QString& key, const QString& value);
+
+  // --- attachments -------------------------------------------------------------------------
+  // Sets "encsCat" to the catalog and, when the bundle file exists, "encs" to it. `flag` is
+  // not used.
+  void setAttachments(const XJattachments* attachments, bool flag = false);
+  // True when the message holds a bundle file under "encs" and a catalog under "encsCat".
+  bool hasAttachments();
+  // Deletes the bundle files under "encs" and "encsMac" with their unpacked folders; the keys
+  // stay.
+  void deleteAttachments();
+  // Deletes one bundle and its unpacked folder, inside the attachments folder only; the empty
+  // text on success.
+  QString deleteAttachmentsBundle(const fileItem& bundle);
+
+  // Gives "text" the character encoding that "encoding" names, when it arrived as raw bytes
+  // (`receivedTextBytes`, set by the wire reader); text already read is left alone.
+  void setMesssageTextEncoding();
+
+  // --- recipients --------------------------------------------------------------------------
+  // "to" as text; empty when missing.
+  QString getTo();
+  // Appends the names of "to" to `to`, `cc` or `bcc` by "ccDestNames" and "bccDestNames", each
+  // preceded by ";", then drops the first character of each.
+  void fillDestNameStrings(QString& to, QString& cc, QString& bcc);
+  // Appends the plain recipients (in neither "ccDestNames" nor "bccDestNames") to `toList`;
+  // replaces `ccList` by the names of "ccDestNames" when that key is there. An empty "to" has
+  // no names; an empty field between two ";" is a name.
+  void getToCCDestNames(list& toList, list& ccList);
+
+  // --- where bundles live --------------------------------------------------------------------
+  // The node's attachments folder: stored bundle paths are found there by their digits, and only
+  // bundles there are ever deleted. The application sets it at start-up; empty until then.
+  static void setAttachmentsFolder(const QString& folder);
+  static QString attachmentsFolder();
+
+  list order;  // every key once, in the order `set` first added it
+  std::shared_ptr<encodedChunkList> encodedMessage;  // the last encoding; null when there is none
+  int64_t encodedMessageSize = 0;                    // its length in bytes, files included
+  QString lastEncodeError;  // why the last buildEncodedMessage returned null
+  // The bytes of the typed "text" line as they arrived, before any encoding was applied; set by
+  // the wire reader and consumed by setMesssageTextEncoding.
+  std::optional<QByteArray> receivedTextBytes;
+
+ protected:
+  void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);
+  void decodeAndSetAttachments(const QString& key, const QString& value);
+
+ private:
+  void appendFileChunk(const std::shared_ptr<fileItem>& file, int64_t length);
+};
+
+}  // namespace quillet

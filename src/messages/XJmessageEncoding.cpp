@@ -1,0 +1,211 @@
+// The wire and storage forms of XJmessage (see XJmessage.h); the wire form is read back by
+// XJmessageWireReader.
+#include <limits>
+
+#include "core/SerializableStuff.h"
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
+#include "core/logger.h"
+#include "core/stringUtilities.h"
+#include "messages/XJmessage.h"
+
+namespace quillet {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+enum class pairForm { plain, date, catalog, bundle, typed };
+
+bool keyIs(const QString& key, const char* name) {
+  return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+pairForm formOf(const QString& key) {
+  for (const char* plain : {"plat", "vers", "fromFlags", "from", "type"})
+    if (keyIs(key, plain)) return pairForm::plain;
+  if (keyIs(key, "date")) return pairForm::date;
+  if (keyIs(key, "encsCat") || keyIs(key, "encsCatMac")) return pairForm::catalog;
+  if (keyIs(key, "encs") || keyIs(key, "encsMac")) return pairForm::bundle;
+  return pairForm::typed;
+}
+
+// A reader takes a key line holding "." as a counted line and the line "." as the end, and a CR
+// or LF would split the line: such a key would let its value be read as other pairs.
+bool carriableKey(const QString& key) {
+  return !key.contains(u'.') && !key.contains(u'\r') && !key.contains(u'\n');
+}
+
+// Plain and catalog values are written unescaped; a CR LF inside would end the line early and
+// turn the rest of the value into pairs of its own.
+QString oneLine(QString text) { return text.replace(kCRLF, QStringLiteral(" ")); }
+
+void logEncoding(int level, const QString& text) {
+  if (auto* log = theApp().theLog) log->log(level, QStringLiteral("XJmessage"), text);
+}
+
+}  // namespace
+
+void XJmessage::addStringToMessage(const QString& text) {
+  betaStuff::guarded(QStringLiteral("addStringToMessage"), [&] {
+    const QByteArray bytes = text.toUtf8();
+    if (!encodedMessage) encodedMessage = std::make_shared<encodedChunkList>();
+    encodedMessageSize += bytes.size();
+    if (!encodedMessage->empty() && !encodedMessage->back().isFile())
+      encodedMessage->back().text += bytes;
+    else
+      encodedMessage->push_back(encodedChunk{bytes, nullptr, 0});
+  });
+}
+
+void XJmessage::addFileToMessage(const std::shared_ptr<fileItem>& file) {
+  betaStuff::guarded(QStringLiteral("addFileToMessage"), [&] {
+    if (!file) throw NilObjectException("no file");
+    appendFileChunk(file, file->length());
+  });
+}
+
+void XJmessage::appendFileChunk(const std::shared_ptr<fileItem>& file, int64_t length) {
+  if (!encodedMessage) encodedMessage = std::make_shared<encodedChunkList>();
+  encodedMessageSize += length;
+  encodedMessage->push_back(encodedChunk{QByteArray(), file, length});
+}
+
+void XJmessage::addPair(const QString& key, const QString& value) {
+  betaStuff::guarded(QStringLiteral("addPair"),
+                     [&] { addStringToMessage(key + kCRLF + value + kCRLF); });
+}
+
+void XJmessage::addPair(const QString& key, const std::shared_ptr<fileItem>& file) {
+  betaStuff::guarded(QStringLiteral("addPair"), [&] {
+    if (!file) throw NilObjectException("no file");
+    // The length is taken once, so that the counted line and the chunk cannot disagree.
+    const int64_t length = file->length();
+    if (length > std::numeric_limits<int32_t>::max())
+      throw OutOfBoundsException("bundle of 2 GiB or more");
+    addStringToMessage(key + u'.' + stringUtilities::integerToString(static_cast<int32_t>(length)) +
+                       kCRLF);
+    appendFileChunk(file, length);
+  });
+}
+
+void XJmessage::closeMessage() {
+  betaStuff::guarded(QStringLiteral("closeMessage"),
+                     [&] { addStringToMessage(QStringLiteral(".") + kCRLF); });
+}
+
+std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& /*platform*/,
+                                                                 bool pathsOnly) {
+  return betaStuff::guarded(QStringLiteral("buildEncodedMessage"), [&] {
+    encodedMessage = std::make_shared<encodedChunkList>();
+    encodedMessageSize = 0;
+    lastEncodeError.clear();
+    for (int32_t i = 0; i < order.len(); ++i) {
+      const QString key = order.get(i).toString();
+      if (key.isEmpty()) continue;
+      if (!carriableKey(key)) {
+        logEncoding(
+            2, QStringLiteral("Left out a key that cannot be encoded: ") + logger::peerText(key));
+        continue;
+      }
+      const variant value = get(key);
+      switch (formOf(key)) {
+        case pairForm::plain:
+          addPair(key, oneLine(value.toString()));
+          break;
+        case pairForm::date:
+          addPair(key, stringUtilities::doubleToString(value.toDouble()));
+          break;
+        case pairForm::catalog: {
+          if (value.isNil()) break;
+          auto catalog = value.toObject();
+          if (!catalog || value.as<fileItem>())
+            throw TypeMismatchException("a catalog key holds no catalog");
+          addPair(key, oneLine(catalog->serialize()));
+          break;
+        }
+        case pairForm::bundle: {
+          if (value.isNil()) break;
+          auto bundle = value.as<fileItem>();
+          if (!bundle) throw TypeMismatchException("a bundle key holds no file");
+          if (pathsOnly) {
+            addPair(key, bundle->absolutePath());
+          } else if (bundle->length() > std::numeric_limits<int32_t>::max()) {
+            // A counted block is a signed 32-bit length; a larger bundle cannot travel.
+            lastEncodeError = QStringLiteral("attachments of 2 GiB or more cannot be sent");
+            logEncoding(2, lastEncodeError);
+            encodedMessage.reset();
+            encodedMessageSize = 0;
+            return std::shared_ptr<encodedChunkList>();
+          } else {
+            addPair(key, bundle);
+          }
+          break;
+        }
+        case pairForm::typed: {
+          if (value.as<fileItem>()) break;  // a file has no typed line
+          QString text;
+          if (SerializableStuff::variantToTypedString(value, text)) addPair(key, text);
+          break;
+        }
+      }
+    }
+    closeMessage();
+    return encodedMessage;
+  });
+}
+
+QString XJmessage::serialize() {
+  return betaStuff::guarded(QStringLiteral("XJmessage.serialize"), [&] {
+    QString text;
+    if (auto chunks = buildEncodedMessage(QStringLiteral("any"), true))
+      for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);
+    encodedMessage.reset();
+    return text;
+  });
+}
+
+bool XJmessage::unserialize(const QString& text) {
+  qsizetype pos = 0;
+  for (;;) {
+    const qsizetype keyEnd = text.indexOf(kCRLF, pos);
+    if (keyEnd < 0) break;
+    const QString key = text.mid(pos, keyEnd - pos);
+    if (key == u'.') break;
+    const qsizetype valueStart = keyEnd + 2;
+    const qsizetype valueEnd = text.indexOf(kCRLF, valueStart);
+    if (valueEnd < 0) {
+      decodeAndSet(key, QString());
+      break;
+    }
+    decodeAndSet(key, text.mid(valueStart, valueEnd - valueStart));
+    pos = valueEnd + 2;
+  }
+  setMesssageTextEncoding();
+  return true;
+}
+
+void XJmessage::decodeAndSet(const QString& key, const QString& value) {
+  betaStuff::guarded(QStringLiteral("decodeAndSet"), [&] {
+    switch (formOf(key)) {
+      case pairForm::plain:
+      case pairForm::date:
+        set(key, value);
+        break;
+      case pairForm::catalog:
+        decodeAndSetAttachmentsCatalog(key, value);
+        break;
+      case pairForm::bundle:
+        decodeAndSetAttachments(key, value);
+        break;
+      case pairForm::typed: {
+        variant decoded;
+        if (SerializableStuff::typedStringToVariant(value, decoded)) set(key, decoded);
+        break;
+      }
+    }
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/testFiles.h"
+#include "messages/XJmessageWireReader.h"
+#include "messages/bundleFileSink.h"
+#include "messages/messagesTestSupport.h"
+#include "messages/textEncodings.h"
+
+namespace quillet {
+namespace {
+
+using readResult = XJmessageWireReader::readResult;
+
+// A bundleFileSink over a temporary attachments folder, naming bundles 1, 2, 3 ...
+class wireReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    attachments = dir.path();
+    sink.freeBytes = [](const QString&) { return int64_t{1} << 40; };
+  }
+  QStringList filesInAttachments() const {
+    return QDir(attachments).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+  }
+  // Reads `bytes` in one piece.
+  readResult readAll(XJmessageWireReader& reader, QByteArray bytes) { return reader.read(bytes); }
+
+  testCatalogFactory catalogs;
+  QTemporaryDir dir;
+  QString attachments;
+  int made = 0;
+  bundleFileSink sink{[this] { return attachments + "/" + QString::number(++made); }};
+};
+
+const QByteArray kMessage =
+    "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\ns\r\nfrom\r\nAnn\r\ntype\r\nmsg\r\n"
+    "date\r\n3800000000\r\nid\r\ns17\r\ntext\r\nsHi\\nthere\r\n"
+    "encsCat\r\ncount.1\r\nencs.8\r\nBUN\r\nDLEZQtype\r\nsmail\r\n.\r\n";
+
+TEST_F(wireReading, aMessageArrivingInAnyPiecesReadsTheSame) {
+  for (int piece : {1, 3, 7, 1000}) {
+    XJmessageWireReader reader(&sink);
+    QStringList firstPairs;
+    reader.pairComplete = [&](int32_t n, const QString& key, const QString& value) {
+      if (n <= 4) firstPairs << key + "=" + value;
+    };
+    QByteArray buffer;
+    readResult result = readResult::needMore;
+    for (qsizetype at = 0; at < kMessage.size() && result == readResult::needMore; at += piece) {
+      buffer += kMessage.mid(at, piece);
+      result = reader.read(buffer);
+    }
+    ASSERT_EQ(result, readResult::complete) << piece << " " << reader.error().toStdString();
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(firstPairs, (QStringList{"plat=linux", "vers=5.0", "fromFlags=s", "from=Ann"}));
+    auto m = reader.message();
+    EXPECT_EQ(reader.pairsRead(), 11);
+    EXPECT_EQ(m->get("text"), variant("Hi\r\nthere"));
+    EXPECT_EQ(m->get("date"), variant("3800000000"));
+    ASSERT_TRUE(m->hasAttachments());
+    EXPECT_EQ(testFiles::readFile(m->get("encs").as<fileItem>()->path), "BUN\r\nDLE");
+    EXPECT_EQ(m->order.get(m->order.ubound()), variant("ZQtype"));
+  }
+  EXPECT_EQ(filesInAttachments().size(), 4);  // one bundle kept per message read
+}
+
+TEST_F(wireReading, bytesAfterTheEndLineStayUnread) {
+  XJmessageWireReader reader(&sink);
+  QByteArray buffer = "\r\ntype\r\nping\r\n.\r\nnext\r\n";  // an empty key line is skipped
+  EXPECT_EQ(reader.read(buffer), readResult::complete);
+  EXPECT_EQ(buffer, "next\r\n");
+  EXPECT_EQ(reader.read(buffer), readResult::complete);
+  EXPECT_EQ(buffer, "next\r\n");
+  EXPECT_EQ(reader.message()->get("type"), variant("ping"));
+}
+
+TEST_F(wireReading, peersCannotNameFilesOrSendBundlesWithoutCatalog) {
+  testRecordsFactory records;  // so that a nested message could be made
+  {
+    XJmessageWireReader reader(&sink);
+    ASSERT_EQ(readAll(reader,
+                      "encs\r\n/etc/passwd\r\nencsMac.3\r\nabcencsMac\r\n/x/1\r\n"
+                      "encsCatMac\r\ncount.1\r\nencsCat.7\r\ncount.0\r\n"
+                      "fwd\r\noxjme.encs\\n/a/1\\n.\\n\r\n.\r\n"),
+              readResult::complete);
+    auto m = reader.message();
+    QStringList keys;
+    m->keysAsStringList(keys);
+    EXPECT_EQ(keys, QStringList{"encsCat"});
+    EXPECT_EQ(reader.pairsRead(), 6);
+  }
+  {
+    // A bundle whose message has no catalog is deleted at the end.
+    XJmessageWireReader reader(&sink);
+    ASSERT_EQ(readAll(reader, "encs.2\r\nab.\r\n"), readResult::complete);
+    EXPECT_FALSE(reader.message()->defined("encs"));
+  }
+  EXPECT_TRUE(filesInAttachments().isEmpty());
+}
+
+TEST_F(wireReading, limitsAndMalformedCountsEndTheReadWithAnError) {
+  const QByteArray longKey(257, 'k');
+  const QByteArray bigValue(XJmessageWireReader::kMaxValue + 2, 'v');
+  struct testCase {
+    QByteArray bytes;
+    QString error;
+  } cases[] = {
+      {longKey + "\r\nv\r\n", "key line too long"},
+      {longKey + "x", "key line too long"},  // no line end yet: refused before it comes
+      {"k\r\n" + bigValue, "value too long"},
+      {"k." + QByteArray::number(XJmessageWireReader::kMaxValue + 1) + "\r\n", "value too long"},
+      {"k.-5\r\n", "bad count"},
+      {"k.1x\r\n", "bad count"},
+      {"k.12345678901\r\n", "bad count"},
+      {".5\r\nabcde", "bad key line"},
+      {"encs.2147483648\r\n", "attachments too large"},
+      {"encsCat\r\nc.1\r\nencs.1\r\nxencs.1\r\ny", "more than one attachments bundle"},
+      {"encsCat\r\nc.1\r\nencs.3\r\nxy", ""},  // waits for the last byte; then abandoned
+  };
+  for (const auto& c : cases) {
+    XJmessageWireReader reader(&sink);
+    const readResult result = readAll(reader, c.bytes);
+    if (c.error.isEmpty()) {
+      EXPECT_EQ(result, readResult::needMore);
+      reader.abandon();
+      QByteArray more = "z.\r\n";
+      EXPECT_EQ(reader.read(more), readResult::failed);
+    } else {
+      EXPECT_EQ(result, readResult::failed) << c.error.toStdString();
+      EXPECT_EQ(reader.error(), c.error);
+    }
+    EXPECT_TRUE(filesInAttachments().isEmpty()) << c.error.toStdString();
+  }
+
+  // The largest values within the limits are accepted.
+  XJmessageWireReader edge(&sink);
+  QByteArray ok = QByteArray(256, 'k') + "\r\nsv\r\nw." +
+                  QByteArray::number(XJmessageWireReader::kMaxValue) + "\r\n" +
+                  QByteArray(XJmessageWireReader::kMaxValue, 'w') + "x.\r\n.\r\n";
+  EXPECT_EQ(edge.read(ok), readResult::complete) << edge.error().toStdString();
+}
+
+TEST_F(wireReading, tooManyPairsEndTheRead) {
+  QByteArray bytes;
+  for (int i = 0; i <= XJmessageWireReader::kMaxPairs; ++i) bytes += "k\r\nsv\r\n";
+  XJmessageWireReader reader(&sink);
+  EXPECT_EQ(readAll(reader, bytes), readResult::failed);
+  EXPECT_EQ(reader.error(), "too many pairs");
+  EXPECT_EQ(reader.pairsRead(), XJmessageWireReader::kMaxPairs);
+}
+
+TEST_F(wireReading, anUnfinishedMessageLeavesNoBundleBehind) {
+  {
+    XJmessageWireReader reader(&sink);
+    // The bundle is complete, the end line never comes.
+    EXPECT_EQ(readAll(reader, "encsCat\r\nc.1\r\nencs.2\r\nab"), readResult::needMore);
+    EXPECT_EQ(filesInAttachments().size(), 1);
+  }
+  EXPECT_TRUE(filesInAttachments().isEmpty());
+
+  XJmessageWireReader refused;  // no sink: no bundle is accepted
+  EXPECT_EQ(readAll(refused, "encs.2\r\nab"), readResult::failed);
+  EXPECT_EQ(refused.error(), "attachments not accepted");
+}
+
+TEST_F(wireReading, theTextTakesTheEncodingThatArrivesAfterIt) {
+  XJmessageWireReader reader(&sink);
+  ASSERT_EQ(readAll(reader, "text\r\nsCaf\x8E\r\nencoding\r\ni0\r\n.\r\n"), readResult::complete);
+  EXPECT_EQ(reader.message()->get("text"), variant(QStringLiteral("Caf\u00E9")));
+}
+
+TEST_F(wireReading, theSinkRefusesTakenNamesAndFullDisks) {
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "older"));
+  EXPECT_NE(sink.bundleBegin(5), QString());
+  EXPECT_EQ(testFiles::readFile(attachments + "/1"), "older");
+
+  sink.freeBytes = [](const QString&) { return bundleFileSink::kMinFreeBytes + 10; };
+  EXPECT_EQ(sink.bundleBegin(10), QString());
+  sink.bundleDiscard();
+  EXPECT_EQ(sink.bundleBegin(11), "not enough disk space for attachments");
+
+  XJmessageWireReader reader(&sink);
+  EXPECT_EQ(readAll(reader, "encs.11\r\n"), readResult::failed);
+  EXPECT_EQ(reader.error(), "not enough disk space for attachments");
+  EXPECT_EQ(filesInAttachments(), QStringList{"1"});
+}
+
+}  // namespace
+}  // namespace quillet

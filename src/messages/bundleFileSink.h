@@ -1,0 +1,37 @@
+#pragma once
+// The receiving side's bundle sink: each received bundle goes into a new file that only this
+// sink creates (exclusively, never through an existing name or link, mode 0600), after checking
+// that the disk keeps enough room.
+#include <QFile>
+#include <functional>
+
+#include "messages/messageBundleSink.h"
+
+namespace quillet {
+
+class bundleFileSink : public messageBundleSink {
+ public:
+  // A bundle is refused when the disk would keep less than this free after it.
+  static constexpr int64_t kMinFreeBytes = int64_t{256} * 1024 * 1024;
+
+  // `newBundlePath` gives the path of a new bundle file in the attachments folder (named by
+  // digits, not yet existing) each time it is called, or the empty text when there is none.
+  explicit bundleFileSink(std::function<QString()> newBundlePath);
+  // Closes a file still open; deleting it is the reader's call (bundleDiscard).
+  ~bundleFileSink() override;
+
+  // Free bytes of the file system holding `folder`; tests replace it.
+  std::function<int64_t(const QString& folder)> freeBytes;
+
+  QString bundleBegin(int64_t length) override;
+  QString bundleWrite(const QByteArray& bytes) override;
+  std::shared_ptr<fileItem> bundleEnd(QString& error) override;
+  void bundleDiscard() override;
+
+ private:
+  std::function<QString()> newBundlePath_;
+  QFile file_;
+  QString path_;  // the bundle being written or last finished; empty when there is none
+};
+
+}  // namespace quillet

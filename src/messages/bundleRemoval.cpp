@@ -1,0 +1,58 @@
+#include "messages/bundleRemoval.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/pathStuff.h"
+
+namespace quillet::bundleRemoval {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString& text) { return fs::path(text.toStdString()); }
+
+QString describe(const std::error_code& error) { return QString::fromStdString(error.message()); }
+
+}  // namespace
+
+QString unpackedFolderOf(const QString& bundlePath) { return bundlePath + u'f'; }
+
+QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder) {
+  if (attachmentsFolder.isEmpty()) return QStringLiteral("no attachments folder");
+  if (bundlePath.isEmpty()) return QStringLiteral("no bundle");
+  std::error_code error;
+  const fs::path folder = fs::canonical(toPath(attachmentsFolder), error);
+  if (error) return QStringLiteral("attachments folder: ") + describe(error);
+
+  const fs::path bundle = toPath(bundlePath).lexically_normal();
+  const fs::path name = bundle.filename();
+  if (!pathStuff::isSafePathComponent(QString::fromStdString(name.string())))
+    return QStringLiteral("not a bundle: ") + bundlePath;
+  fs::path parent = bundle.parent_path();
+  if (parent.empty()) parent = ".";
+  const fs::path realParent = fs::canonical(parent, error);
+  // A bundle whose folder is gone has nothing left to delete.
+  if (error == std::errc::no_such_file_or_directory) return QString();
+  if (error) return QStringLiteral("bundle folder: ") + describe(error);
+  if (realParent != folder) return QStringLiteral("not in the attachments folder: ") + bundlePath;
+
+  const fs::path target = realParent / name;
+  fs::path unpacked = target;
+  unpacked += "f";
+  QString failure;
+  // remove_all deletes a link in place of the folder, and links inside it, without following.
+  fs::remove_all(unpacked, error);
+  if (error) failure = QStringLiteral("unpacked folder: ") + describe(error);
+  const fs::file_status status = fs::symlink_status(target, error);
+  if (!error && fs::is_directory(status)) {
+    if (failure.isEmpty()) failure = QStringLiteral("not a bundle file: ") + bundlePath;
+    return failure;
+  }
+  fs::remove(target, error);
+  if (error && failure.isEmpty()) failure = QStringLiteral("bundle: ") + describe(error);
+  return failure;
+}
+
+}  // namespace quillet::bundleRemoval

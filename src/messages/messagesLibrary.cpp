@@ -1,2 +1,0 @@
-// The messages library; its classes live beside this file.
-namespace quillet {}

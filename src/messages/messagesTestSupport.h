@@ -1,0 +1,57 @@
+#pragma once
+// For the tests of this folder only: the sender of test messages, a stand-in catalog record and a
+// factory of the records the stores hold.
+
+#include "core/SerializableStuff.h"
+#include "messages/XJenvelopeDelivery.h"
+#include "messages/XJmessage.h"
+
+namespace quillet {
+
+// The sender of the test messages.
+inline const messageOrigin kOrigin{QStringLiteral("linux"), QStringLiteral("5.0"),
+                                   QStringLiteral("s"), QStringLiteral("Ann")};
+
+// A catalog as the message sees one: a record whose text is one line of "key.value" pairs
+// joined by ":".
+class testCatalog : public Serializable {
+ public:
+  explicit testCatalog(QString text = QString()) : text(std::move(text)) {}
+  QString serialize() override { return text; }
+  bool unserialize(const QString& t) override {
+    text = t;
+    return true;
+  }
+  QString type() override { return QStringLiteral("attachmentsCatalog"); }
+  QString text;
+};
+
+// Makes testCatalogs for "attachmentsCatalog" while it lives.
+class testCatalogFactory : public serializableFactory {
+ public:
+  testCatalogFactory() {
+    SerializableStuff::RegisterSerializableFactory("attachmentsCatalog", this);
+  }
+  std::shared_ptr<Serializable> serializableFactoryNew(const QString&) override {
+    return std::make_shared<testCatalog>();
+  }
+};
+
+// Makes empty messages, envelopes and delivery envelopes for their tags while it lives, as the
+// networking and messenger factories do in the program.
+class testRecordsFactory : public serializableFactory {
+ public:
+  testRecordsFactory() {
+    for (const char* tag : {"XJme", "XJen", "XJed"})
+      SerializableStuff::RegisterSerializableFactory(tag, this);
+  }
+  std::shared_ptr<Serializable> serializableFactoryNew(const QString& tag) override {
+    if (tag.compare(QLatin1String("XJme"), Qt::CaseInsensitive) == 0)
+      return std::make_shared<XJmessage>();
+    if (tag.compare(QLatin1String("XJen"), Qt::CaseInsensitive) == 0)
+      return std::make_shared<XJenvelope>();
+    return std::make_shared<XJenvelopeDelivery>();
+  }
+};
+
+}  // namespace quillet

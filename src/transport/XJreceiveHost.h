@@ -1,0 +1,51 @@
+#pragma once
+// What a receive connection needs of the node and of the server that owns it. The server
+// implements it (handing the node's parts on); tests use a fake. Every call comes from inside
+// the connection's endpoint event, on the event-loop thread.
+#include <QString>
+#include <memory>
+
+namespace quillet {
+
+class XJdestinationList;
+class XJmessage;
+class XJreceiveConn;
+class crypterHolder;
+
+// The answer to one received message: "+" with `text` as the result (empty: the plain
+// acknowledgement), or "-" with `text` as the error.
+struct receiveReply {
+  bool accepted = true;
+  QString text;
+};
+
+class XJreceiveHost {
+ public:
+  virtual ~XJreceiveHost() = default;
+
+  // The node's dispatch of a complete message (called once per connection): "ping" answers
+  // with the hello packet, "bye" and "delname" with an empty result, any other type with what
+  // its receiver client returns; no "type" gives {false, "no type!"}, a type nobody takes
+  // {false, "unknown message type"}. The connection writes the reply as soon as this returns;
+  // a host that must act only after the reply has gone out defers that work to the event loop.
+  virtual receiveReply handleMessage(std::shared_ptr<XJmessage> message) = 0;
+
+  // The node's destination list, refreshed with the sender once its name has arrived (and
+  // saved); null while the node has none.
+  virtual XJdestinationList* receiveDestinations() = 0;
+
+  // The node's attachments folder, where received bundles are written; empty when it has none
+  // (a bundle is then refused).
+  virtual QString receiveAttachmentsFolder() = 0;
+
+  // The node's cipher holder: checks openers, adopts a peer's cipher after a good check block,
+  // and says whether plain exchanges are refused ("useEncryption").
+  virtual crypterHolder& receiveCrypterHolder() = 0;
+
+  // The connection has ended (the peer left, or the socket failed): the server removes it from
+  // its receive queue. The host may let go of its last reference here; the connection keeps
+  // itself alive until the call that led here returns and touches nothing of the host after.
+  virtual void receiveDeQueue(XJreceiveConn& conn) = 0;
+};
+
+}  // namespace quillet

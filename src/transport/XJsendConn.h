@@ -1,0 +1,109 @@
+#pragma once
+// The sending side of one peer exchange: opens a connection to one recipient, writes the opener
+// (with a cipher), the encoded message and its bundle, reads the reply and reports the outcome
+// to its sender client once it has left the node's send queue.
+//
+// The exchange, sender to receiver: [ "~" type "~" check-block ] message-chunks; each text chunk
+// and each bundle block of at most 128000 bytes is written plain or as cipher blocks. Receiver to
+// sender, always plain: "+" CR LF result "." CR LF, or "-" blank error CR LF "." CR LF.
+//
+// Outcomes (empty: delivered):
+//   "+" reply                      ""  (also a "+" reply cut short or whose result lacks its
+//                                       final CR LF: the receiver took the message)
+//   "-" reply / other reply        "recipient did not accept the message and gave the error
+//                                   message: " + its text / the whole reply
+//   abort, watchdog                "sending was aborted"
+//   bundle short of its count      "unable to read the attachments file"
+//   no reply, no error code        "unable to establish TCP/IP connection" (marked unavailable)
+//   no reply after error N         "TCP/IP connection error: N"            (marked unavailable)
+// Messages without an "id" ("ping", "bye", "delname") report nothing and never mark a
+// destination unavailable; a ping answered with a good hello packet refreshes that peer.
+//
+// Bounded: one block of the bundle is read at a time and the next only after the endpoint has
+// sent the previous one; a reply is read up to maxReply bytes.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "core/tickClock.h"
+#include "messages/XJmessage.h"
+#include "transport/XJconn.h"
+#include "transport/sendProgressTimer.h"
+
+namespace quillet {
+
+class XJaddress;
+class XJencryption;
+class XJnode;
+class XJsenderClient;
+class XJtransferProgress;
+
+class XJsendConn : public XJconn {
+ public:
+  static constexpr qsizetype maxReply = 1024 * 1024;
+
+  // Makes the connection live: builds the message's chunk list, puts the connection into the
+  // node's sendQ, opens an endpoint to `address` and tells `senderClient` (may be null) that it
+  // is starting. `progress` (may be null) shows the transfer. The node's cipher, when it has
+  // one, enciphers the exchange. Null when no endpoint could be made (nothing queued then).
+  static std::shared_ptr<XJsendConn> make(XJmessage& message, XJaddress& address,
+                                          const QString& platform, XJnode& node,
+                                          XJtransferProgress* progress,
+                                          XJsenderClient* senderClient = nullptr,
+                                          const tickClock& clock = tickClock::monotonic());
+  ~XJsendConn() override;
+
+  void endpointDataAvailable(endpoint& e) override;
+  void endpointSendComplete(endpoint& e) override;
+  void endpointConnected(endpoint& e) override;
+  void endpointSendProgress(int32_t bytesSent, int32_t bytesLeft) override;
+  // Leaves the queue and reports the outcome; acts once.
+  void deQueue() override;
+  // Ends the send now with "sending was aborted" (unless the reply already said "+").
+  void abort() override;
+
+  QByteArray reply;  // every byte of the reply so far
+  XJsenderClient* senderClient = nullptr;  // not owned
+  std::shared_ptr<encodedChunkList> message;
+  size_t messageIndex = 0;  // the next chunk to take
+  std::unique_ptr<QFile> curFile;
+  int64_t remainingFileLen = 0;
+  QString progressID;
+  QByteArray pendingWriteData;  // prepared bytes that did not fit the output buffer yet
+  std::shared_ptr<XJencryption> crypter;
+  bool done = false;  // the reply is complete, or the send ended otherwise
+  QString msgID;
+  QString destName;
+  XJtransferProgress* transferProgress = nullptr;  // not owned
+  int32_t batchID = 0;
+  XJnode* node = nullptr;  // not owned
+  bool isPing = false;
+  QString error;
+  QString label;
+  std::unique_ptr<sendProgressTimer> mySendProgressTimer;
+  int32_t delay = 0;
+  QString ZQtype;
+
+ protected:
+  void leaveQueue() override;
+
+ private:
+  XJsendConn(const tickClock& clock);
+  void writeMessage();
+  void write(const QByteArray& data);
+  void writeFileBlock();
+  // Opens the bundle of a file chunk; false (after ending the send) when it cannot give the
+  // bytes its count announced.
+  bool openFile(const encodedChunk& chunk);
+  // Ends the send with an outcome of our own: `why` is the error text.
+  void fail(const QString& why);
+  // The bytes for the wire: enciphered as blocks with a cipher. Nothing when that failed.
+  std::optional<QByteArray> prepare(const QByteArray& data);
+  void replyComplete();
+
+  const tickClock& clock;
+};
+
+}  // namespace quillet

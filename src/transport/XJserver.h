@@ -1,0 +1,158 @@
+#pragma once
+// The listening side of the node. It owns the three ways other peers reach this one: the TCP
+// listener on the node's port, whose accepted connections become receive connections kept in
+// `receiveQ`; the UDP notifier ("hello" and "bye" datagrams); and the DNS-SD handler, which
+// registers our service and browses for the others. A listener or UDP notifier that fails is
+// restarted after `restartDelay` (or `badLocalIPRestartDelay` while the node has no local IP
+// address of its own, XJstuff::XJNbadLocalIP).
+//
+// DNS-SD runs only while `useBonjour` is on; stopping the listener stops any registration,
+// whatever the setting. When this machine offers no DNS-SD, `noBonjour` is set and discovery goes
+// on by UDP and scans.
+//
+// The addresses are parameters: all interfaces in the program, loopback addresses in tests.
+// The server is made once at start-up and starts nothing until startListening. Event-loop thread
+// only.
+#include <QHostAddress>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/starter.h"
+#include "core/starterClient.h"
+#include "transport/UDPnotifierClient.h"
+#include "transport/UDPnotifierNode.h"
+#include "transport/XJreceiveHost.h"
+#include "transport/bonjourHandlerClient.h"
+#include "transport/listenerClient.h"
+
+namespace quillet {
+
+class TQXlistener;
+class UDPnotifier;
+class XJbonjourHandler;
+class XJnode;
+class endpoint;
+
+// Where the server listens and announces.
+struct serverAddresses {
+  QHostAddress listen;        // the TCP listener's address
+  QHostAddress udpBind;       // the UDP notifier's socket
+  QHostAddress udpBroadcast;  // where "hello" and "bye" datagrams go
+  // Every interface, and the broadcast address of the machine's network: for the program only.
+  static serverAddresses program();
+  // One loopback address for all three: for tests.
+  static serverAddresses loopback(const QString& address);
+};
+
+// Makes a receive connection over an accepted endpoint; it reports to `host`, which keeps it in
+// its receive queue. The connections' code supplies the program's.
+using receiveConnMaker =
+    std::function<std::shared_ptr<XJreceiveConn>(std::shared_ptr<endpoint> e, XJreceiveHost& host)>;
+// Makes the DNS-SD handler of `client`; the program's uses this machine's DNS-SD client.
+using bonjourHandlerMaker =
+    std::function<std::unique_ptr<XJbonjourHandler>(bonjourHandlerClient& client)>;
+
+class XJserver : public listenerClient,
+                 public starterClient,
+                 public UDPnotifierClient,
+                 public UDPnotifierNode,
+                 public bonjourHandlerClient,
+                 public XJreceiveHost {
+ public:
+  static constexpr int32_t defaultRestartDelay = 10000;            // ms
+  static constexpr int32_t defaultBadLocalIPRestartDelay = 60000;  // ms
+  static constexpr int32_t maxUDPRestarts = 5;
+
+  // Stores its arguments; starts nothing. `node` must outlive the server.
+  XJserver(int32_t port, XJnode& node, bool useUDP, bool useBonjour,
+           serverAddresses addresses = serverAddresses::program());
+  ~XJserver() override;
+  XJserver(const XJserver&) = delete;
+  XJserver& operator=(const XJserver&) = delete;
+
+  // The listener, then the UDP notifier when `useUDP`. DNS-SD is started by startBonjour.
+  void startListening();
+  // The listener, the UDP notifier and DNS-SD, whatever the settings say.
+  void stopListening();
+  void restartIPListener();
+  void startIPlistener();
+  void stopIPlistener();
+  void startUDPnotifier();
+  void stopUDPnotifier();
+  // `port` = p, and the listener restarts on it.
+  void setPort(int32_t p);
+  void setUseUDP(bool on);
+  void setUseBonjour(bool on);
+  // Makes the DNS-SD handler when `useBonjour` is on and there is none (`onlyIfEnabled` is
+  // kept for the callers: DNS-SD never runs while it is off).
+  void startBonjour(bool onlyIfEnabled);
+  void stopBonjour();
+  // Registers our service again (name, port, hello packet) when DNS-SD runs.
+  void registerBonjour();
+  // The listener's local IP address; empty when no listener was ever made.
+  QString getLocalIPaddress();
+  // Says "bye" by UDP when the notifier runs, then stops listening.
+  void close();
+  // Forgets every receive connection; those still exchanging finish by themselves.
+  void stopReceives();
+
+  // --- listenerClient -------------------------------------------------------------------
+  void listenerClose() override {}
+  void listenerBound() override {}
+  void listenerOpen() {}
+  void listenerNewConnection(std::shared_ptr<endpoint> e) override;
+  void listenerError(int32_t code, listener& source) override;
+  // --- UDPnotifierClient and the UDP restarter ------------------------------------------
+  void UDPerror(int32_t code) override;
+  void starterGo() override;
+  // --- UDPnotifierNode ------------------------------------------------------------------
+  QString myname() override;
+  QByteArray helloPacketText() override;
+  helloFields parseHello(const QByteArray& text) override;
+  XJdestinationList& destinations() override;
+  void sendPing(const QString& address, int32_t batch, QString& label) override;
+  // --- bonjourHandlerClient -------------------------------------------------------------
+  QString bonjourName() override;
+  int32_t bonjourPort() override;
+  QByteArray bonjourHelloPacket() override;
+  void bonjourPeerFound(const helloPacket& packet, const QString& ip) override;
+  void bonjourPeerGone(const QString& name) override;
+  // --- XJreceiveHost --------------------------------------------------------------------
+  receiveReply handleMessage(std::shared_ptr<XJmessage> message) override;
+  XJdestinationList* receiveDestinations() override;
+  QString receiveAttachmentsFolder() override;
+  crypterHolder& receiveCrypterHolder() override;
+  void receiveDeQueue(XJreceiveConn& conn) override;
+
+  // The process's makers, copied into every server made afterwards.
+  static void setReceiveConnMaker(receiveConnMaker maker);
+
+  std::unique_ptr<TQXlistener> listenerIP;
+  std::unique_ptr<starter> IPListenerRestarter;
+  std::unique_ptr<UDPnotifier> notifier;
+  std::unique_ptr<starter> UDPrestarter;
+  int32_t errorCount = 0;
+  int32_t port = 0;
+  bool useUDP = false;
+  // The live receive connections.
+  std::vector<std::shared_ptr<XJreceiveConn>> receiveQ;
+  XJnode& node;
+  std::unique_ptr<XJbonjourHandler> bonjourHandler;
+  bool useBonjour = false;
+  bool noBonjour = false;  // the last start found no DNS-SD on this machine
+
+  serverAddresses addresses;
+  int32_t restartDelay = defaultRestartDelay;
+  int32_t badLocalIPRestartDelay = defaultBadLocalIPRestartDelay;
+  receiveConnMaker makeReceiveConn;
+  bonjourHandlerMaker makeBonjourHandler;
+
+ private:
+  int32_t currentRestartDelay() const;
+  // Connections forgotten by stopReceives, held until they end.
+  std::vector<std::shared_ptr<XJreceiveConn>> released;
+};
+
+}  // namespace quillet
