@@ -87,6 +87,16 @@ TEST_F(messageListTest, loadsFolderSortsByDateAndBreaksTiesByDate) {
   EXPECT_EQ(count.text(), "Transcripts: 3 (1 unread)");
   EXPECT_EQ(list.cell(0, 2), "Work");
 
+  // The engine's reports: a changed status refreshes the row and the count; a deleted ID goes.
+  list.getIDenvelope("a")->status = "6";
+  list.updateMessage("A");  // IDs match without regard to case
+  EXPECT_EQ(count.text(), "Transcripts: 3 ");
+  list.messageIDwasDeleted("c");
+  list.messageIDwasDeleted("nope");
+  EXPECT_EQ(ids(), (QStringList{"b", "a"}));
+  EXPECT_EQ(count.text(), "Transcripts: 2 ");
+  list.load(0);
+
   list.setColumnSortDirection(4, 1);  // the Date column again, ascending
   list.sort();
   EXPECT_EQ(ids(), (QStringList{"a", "c", "b"}));
