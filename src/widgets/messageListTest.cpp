@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+#include "core/ZQprefs.h"
+#include "core/fHash.h"
+#include "core/storedHash.h"
+#include "core/ui/uiTestApp.h"
+#include "messages/XJenvelopeDelivery.h"
+#include "messages/ZQfHash.h"
+#include "messages/messagesTestSupport.h"
+#include "widgets/messageList.h"
+
+namespace quillet {
+namespace {
+
+class fakeMessenger : public messageListMessenger {
+ public:
+  explicit fakeMessenger(const QString& folder)
+      : envelopes(std::make_shared<fHash>(folder + "/envelopes")), messages(folder + "/messages") {}
+  storedHash& envelopeStore() override { return envelopes; }
+  ZQfHash& messageStore() override { return messages; }
+  bool amServer() override { return server; }
+  QString folderName(int32_t id) override { return id == 1 ? "In" : id == 7 ? "Work" : ""; }
+  void setMessageStatus(const QString& id, const QString& status) override {
+    calls << "status " + id + " " + status;
+  }
+  void abortMessageSend(const QString& id) override { calls << "abort " + id; }
+  void deleteMessages(const QStringList& ids, bool back, const QString& reason) override {
+    calls << "delete " + ids.join(",") + (back ? " back " : " ") + reason;
+  }
+  void deleteFolder(int32_t id) override { calls << "deleteFolder " + QString::number(id); }
+
+  storedHash envelopes;
+  ZQfHash messages;
+  bool server = false;
+  QStringList calls;
+};
+
+class messageListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uiTestApp();
+    ASSERT_TRUE(dir.isValid());
+    messenger = std::make_unique<fakeMessenger>(dir.path());
+    list.initialize(messenger.get(), &count);
+  }
+  void add(const QString& id, const QString& who, double date, int32_t folder,
+           const QString& status = "6") {
+    auto e = std::make_shared<XJenvelope>(id, who, date, "s", folder, false);
+    e->status = status;
+    messenger->envelopes.set(id, e);
+  }
+  QStringList ids() {
+    QStringList out;
+    for (int32_t r = 0; r < list.rowCount(); ++r) out << list.getRowMessageID(r);
+    return out;
+  }
+  QStringList selectedIds() {
+    QStringList out;
+    for (int32_t r = 0; r < list.rowCount(); ++r)
+      if (list.selected(r)) out << list.getRowMessageID(r);
+    return out;
+  }
+
+  QApplication& app = uiTestApp();  // before the widgets below
+  testRecordsFactory records;
+  QTemporaryDir dir;
+  std::unique_ptr<fakeMessenger> messenger;
+  QLabel count;
+  messageList list;
+};
+
+TEST_F(messageListTest, loadsFolderSortsByDateAndBreaksTiesByDate) {
+  add("a", "Ann", 3786825601, 1, "0");
+  add("b", "Bob", 3786825659, 7);
+  add("c", "ann", 3786825630, 1);
+  add("t", "Tim", 3786825700, 3);  // Trash: not in All
+  add("s", "Sue", 3786825800, 2);  // Sending: hidden on a peer that is no server
+  auto control =
+      std::make_shared<XJenvelope>("k", "Kim", 3786825900, XJenvelope::kControlSubject, 1, false);
+  messenger->envelopes.set("k", control);
+
+  list.load(0);
+  EXPECT_EQ(ids(), (QStringList{"b", "c", "a"}));  // newest first
+  EXPECT_EQ(count.text(), "Transcripts: 3 (1 unread)");
+  EXPECT_EQ(list.cell(0, 2), "Work");
+
+  // The engine's reports: a changed status refreshes the row and the count; a deleted ID goes.
+  list.getIDenvelope("a")->status = "6";
+  list.updateMessage("A");  // IDs match without regard to case
+  EXPECT_EQ(count.text(), "Transcripts: 3 ");
+  list.messageIDwasDeleted("c");
+  list.messageIDwasDeleted("nope");
+  EXPECT_EQ(ids(), (QStringList{"b", "a"}));
+  EXPECT_EQ(count.text(), "Transcripts: 2 ");
+  list.load(0);
+
+  list.setColumnSortDirection(4, 1);  // the Date column again, ascending
+  list.sort();
+  EXPECT_EQ(ids(), (QStringList{"a", "c", "b"}));
+  EXPECT_EQ(list.lastDateSortDirection, 1);
+
+  // Same Who text: date order in the last Date direction, whichever way Who is sorted.
+  list.setSortedColumn(3);
+  list.setColumnSortDirection(3, -1);
+  list.sort();
+  EXPECT_EQ(ids(), (QStringList{"b", "a", "c"}));
+  list.setColumnSortDirection(3, 1);
+  list.sort();
+  EXPECT_EQ(ids(), (QStringList{"a", "c", "b"}));
+
+  list.load(2);
+  EXPECT_EQ(list.rowCount(), 0);
+  messenger->server = true;
+  list.load(0);
+  EXPECT_EQ(list.rowCount(), 5);
+}
+
+TEST_F(messageListTest, insertKeepsTheSelectionAndTransfersFollowTheRules) {
+  add("a", "Ann", 3786825601, 1);
+  add("b", "Bob", 3786825659, 1);
+  add("c", "Cy", 3786825630, 1);
+  list.load(0);
+  list.setSelected(list.getMessageIDrow("a"), true);
+  list.setSelected(list.getMessageIDrow("b"), true);
+  XJenvelope fresh("n", "New", 3786825640, "s", 1, false);
+  list.insertRow(fresh);
+  EXPECT_EQ(ids(), (QStringList{"b", "n", "c", "a"}));
+  EXPECT_EQ(selectedIds(), (QStringList{"b", "a"}));
+
+  // Moving to a folder while All shows keeps the rows with their new folder.
+  list.transferSelectedRows(7, false);
+  EXPECT_EQ(list.selCount(), 0);
+  EXPECT_EQ(list.cell(list.getMessageIDrow("a"), 2), "Work");
+  EXPECT_EQ(list.getIDenvelope("b")->folderID, 7);
+
+  // A pending outgoing message sent to the Trash on a peer that is no server is aborted.
+  XJmessage m;
+  m.set("id", "p");
+  quillet::list to;
+  to.append("Bob");
+  auto pending = std::make_shared<XJenvelopeDelivery>(m, "s", to, &to, 10);
+  pending->folderID = 1;
+  messenger->envelopes.set("p", pending);
+  list.insertRow(*pending);
+  list.setSelected(list.getMessageIDrow("p"), true);
+  list.transferSelectedRows(3, true);
+  EXPECT_EQ(list.getMessageIDrow("p"), -1);
+  EXPECT_EQ(pending->status, "11");
+  EXPECT_EQ(pending->folderID, 3);
+  EXPECT_TRUE(messenger->calls.contains("abort p"));
+
+  // On a server the same move returns the message instead and leaves its row.
+  auto again = std::make_shared<XJenvelopeDelivery>(m, "s", to, &to, 10);
+  again->folderID = 1;
+  messenger->envelopes.set("q", again);
+  again->id = "q";
+  list.insertRow(*again);
+  messenger->server = true;
+  list.setSelected(list.getMessageIDrow("q"), true);
+  list.transferSelectedRows(3, true);
+  EXPECT_NE(list.getMessageIDrow("q"), -1);
+  EXPECT_EQ(again->folderID, 1);
+  EXPECT_EQ(messenger->calls.last(), "delete q back message deleted manually on the server");
+
+  // Deleting for good on a server returns mail; the rows go at once.
+  list.setSelected(list.getMessageIDrow("c"), true);
+  list.deleteSelectedRows();
+  EXPECT_EQ(list.getMessageIDrow("c"), -1);
+  EXPECT_EQ(messenger->calls.last(), "delete c back message deleted manually on the server");
+  messenger->calls.clear();
+  list.deleteSelectedRows();  // nothing selected: no call
+  EXPECT_TRUE(messenger->calls.isEmpty());
+}
+
+TEST_F(messageListTest, folderColumnKeepsItsWidthAcrossHideAndShow) {
+  ZQprefs prefs(dir.path());
+  list.prefs = &prefs;
+  list.resize(600, 300);
+  list.restoreColumnWidths(false);
+  EXPECT_EQ(list.columnWidth(2), 0);
+  list.folderColumnVisible(true);
+  EXPECT_EQ(list.columnWidth(2), 90);
+  list.header()->resizeSection(2, 140);
+  list.folderColumnVisible(false);
+  EXPECT_EQ(list.columnWidth(2), 0);
+  list.folderColumnVisible(true);
+  EXPECT_EQ(list.columnWidth(2), 140);
+  EXPECT_EQ(list.columnWidth(4), 120);
+  EXPECT_EQ(list.columnWidth(6), 18);
+  EXPECT_EQ(list.columnWidth(7), 0);
+  list.folderColumnVisible(true);  // already shown: nothing changes
+  EXPECT_EQ(list.columnWidth(2), 140);
+  list.prefs = nullptr;
+}
+
+}  // namespace
+}  // namespace quillet
