@@ -15,7 +15,11 @@ passed=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\).*/\1/p'
 
 # Every fuzz target for 20 s, when clang is here: a crash, a leak or a hang fails the run.
 if command -v clang++ >/dev/null; then
-  tools/fuzz --build >/dev/null
+  if ! tools/fuzz --build >build/fuzz-build.log 2>&1; then
+    tail -n 40 build/fuzz-build.log >&2
+    echo "the fuzz targets did not build" >&2
+    exit 1
+  fi
   failed=()
   for name in $(tools/fuzz --list); do
     log="build/fuzz/$name.log"

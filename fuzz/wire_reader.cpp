@@ -45,14 +45,6 @@ class memorySink : public messageBundleSink {
   QByteArray bytesWritten;
 };
 
-class catalogFactory : public serializableFactory {
- public:
-  catalogFactory() { SerializableStuff::RegisterSerializableFactory("attachmentsCatalog", this); }
-  std::shared_ptr<Serializable> serializableFactoryNew(const QString&) override {
-    return std::make_shared<attachmentsCatalog>();
-  }
-};
-
 struct reading {
   XJmessageWireReader::readResult result = XJmessageWireReader::readResult::needMore;
   QString error;
@@ -114,7 +106,7 @@ reading read(const QByteArray& bytes, bool byByte) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzSupport::install();
   static testRecordsFactory records;
-  static catalogFactory catalogs;
+  static catalogFactory<attachmentsCatalog> catalogs;
   return 0;
 }
 
