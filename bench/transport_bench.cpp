@@ -37,6 +37,7 @@
 #include "transport/XJsenderClient.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
+#include "transport/nodeFolderSupport.h"
 
 using namespace quillet;
 
@@ -101,15 +102,8 @@ struct outcomes : XJsenderClient {
 
 struct peer {
   peer(const QString& name, const QString& ip, int32_t port, const QString& folder) {
-    QDir().mkpath(folder);
-    XJnodeParameters p(name, "5.0");
-    p.destListFile = folder + "/users";
-    p.deletedNameFile = folder + "/deleted";
-    p.privateNotesFile = folder + "/notes";
-    p.attachmentsFolder = folder + "/attachments";
+    XJnodeParameters p = nodeParametersIn(name, folder, port);
     p.useCompression = false;  // the bundle is random bytes: measure the transport, not zlib
-    QDir().mkpath(p.attachmentsFolder);
-    p.port = port;
     node = std::make_unique<XJnode>(p, &client);
     node->registerReceiverClient(&inbox, "msg");
     server = std::make_unique<XJserver>(port, *node, false, false, serverAddresses::loopback(ip));

@@ -28,6 +28,7 @@
 #include "transport/XJsenderClient.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
+#include "transport/nodeFolderSupport.h"
 
 namespace quillet {
 namespace {
@@ -83,14 +84,7 @@ int32_t freePort() {
 
 struct peer {
   peer(const QString& name, const QString& ip, int32_t port) {
-    XJnodeParameters p(name, "5.0");
-    p.destListFile = dir.filePath("users");
-    p.deletedNameFile = dir.filePath("deleted");
-    p.privateNotesFile = dir.filePath("notes");
-    p.attachmentsFolder = dir.filePath("attachments");
-    QDir().mkpath(p.attachmentsFolder);
-    p.port = port;
-    node = std::make_unique<XJnode>(p, &client);
+    node = std::make_unique<XJnode>(nodeParametersIn(name, dir.path(), port), &client);
     node->registerReceiverClient(&received, "msg");
     server = std::make_unique<XJserver>(port, *node, false, false, serverAddresses::loopback(ip));
     server->startIPlistener();
