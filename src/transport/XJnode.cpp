@@ -37,17 +37,6 @@ const QString anyPlatform = QStringLiteral("any");
 
 QString nameOf(const variant& v) { return v.toString(); }
 
-// The few things the node does to a queued connection. Kept free of the sanitizer's dynamic type
-// check, which would tie the node to the connections' type information, so that the node and its
-// tests build and link without the connections' code.
-#define QUILLET_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-QUILLET_NO_VPTR_CHECK int32_t batchOf(const XJsendConn& c) { return c.batchID; }
-QUILLET_NO_VPTR_CHECK QString msgIDOf(const XJsendConn& c) { return c.msgID; }
-QUILLET_NO_VPTR_CHECK QString labelOf(const XJsendConn& c) { return c.label; }
-QUILLET_NO_VPTR_CHECK void setBatch(XJsendConn& c, int32_t batch) { c.batchID = batch; }
-QUILLET_NO_VPTR_CHECK void abortConn(XJsendConn& c) { c.abort(); }
-#undef QUILLET_NO_VPTR_CHECK
-
 sendConnMaker& processSendConnMaker() {
   static sendConnMaker maker;
   return maker;
@@ -178,8 +167,8 @@ void XJnode::clearSendQueue(int32_t batch) {
     // Collected first: every abort takes its connection out of the queue.
     std::vector<std::shared_ptr<XJsendConn>> doomed;
     for (const auto& conn : sendQ)
-      if (batch == 0 || batchOf(*conn) == batch) doomed.push_back(conn);
-    for (const auto& conn : doomed) abortConn(*conn);
+      if (batch == 0 || conn->batchID == batch) doomed.push_back(conn);
+    for (const auto& conn : doomed) conn->abort();
   });
 }
 
@@ -187,7 +176,7 @@ int32_t XJnode::batchCount(int32_t batch) {
   return betaStuff::guarded("batchCount", [&] {
     int32_t n = 0;
     for (const auto& conn : sendQ)
-      if (batchOf(*conn) == batch) ++n;
+      if (conn->batchID == batch) ++n;
     return n;
   });
 }
@@ -195,14 +184,14 @@ int32_t XJnode::batchCount(int32_t batch) {
 std::shared_ptr<XJsendConn> XJnode::isMessageInSendQueue(const QString& id) {
   return betaStuff::guarded("XJnode:isMessageInSendQueue", [&] {
     for (const auto& conn : sendQ)
-      if (msgIDOf(*conn) == id) return conn;
+      if (conn->msgID == id) return conn;
     return std::shared_ptr<XJsendConn>();
   });
 }
 
 void XJnode::abortMessageSend(const QString& id) {
   betaStuff::guarded("XJnode:abortMessageSend", [&] {
-    if (auto conn = isMessageInSendQueue(id)) abortConn(*conn);
+    if (auto conn = isMessageInSendQueue(id)) conn->abort();
   });
 }
 
@@ -226,8 +215,8 @@ void XJnode::sendPing(const QString& address, int32_t batch, QString& label) {
     auto message = std::make_shared<XJmessage>(QStringLiteral("ping"), origin(), QString());
     auto conn = send({message, std::make_shared<TCPIPaddress>(address, port), anyPlatform});
     if (!conn) return;
-    label = labelOf(*conn);
-    setBatch(*conn, batch);
+    label = conn->label;
+    conn->batchID = batch;
   });
 }
 

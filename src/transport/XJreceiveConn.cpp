@@ -116,7 +116,8 @@ void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QStrin
   }
   if (XJdestinationList* list = host.receiveDestinations(); list && conn) {
     list->addTCPIP(value, conn->getAddress(), true, platform, version, flags, true);
-    list->save();
+    // Peer traffic writes the list at most once a second, however busy the network is.
+    list->saveSoon();
   }
 }
 

@@ -62,6 +62,9 @@ TEST_F(XJreceiveConnTest, aPlainMessageIsHandedOverAndAcknowledged) {
   EXPECT_EQ(rawExchange(receiver.port(), message + message), "+\r\n.\r\n");
   EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
   EXPECT_EQ(receiver.received.size(), 4u);
+  // Recording the sender of every message does not write the list each time.
+  EXPECT_EQ(receiver.list->saves, 0);
+  EXPECT_TRUE(receiver.list->savePending());
 }
 
 TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {

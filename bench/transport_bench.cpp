@@ -1,0 +1,346 @@
+// Two nodes with their servers on loopback (127.0.0.2 and 127.0.0.3) in one process: 10,000
+// small messages one after another, plain and enciphered, with the latency of each, and one
+// 1 GiB attachment, plain and enciphered; next to the same run's baselines over bare sockets
+// (one connection per 200-byte request with a 5-byte answer, and one socket stream). Prints one
+// figure a line as "<name>: <value> <unit>" (MB = 10^6 bytes). Everything it makes lives in one
+// temporary folder, removed at the end.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "core/list.h"
+#include "core/listUtilities.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
+#include "messages/XJmessage.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJnode.h"
+#include "transport/XJnodeClient.h"
+#include "transport/XJnodeParameters.h"
+#include "transport/XJreceiverClient.h"
+#include "transport/XJsenderClient.h"
+#include "transport/XJserver.h"
+#include "transport/XJstuff.h"
+#include "transport/nodeFolderSupport.h"
+
+using namespace quillet;
+
+namespace {
+
+constexpr int messageCount = 10000;
+constexpr int64_t bundleBytes = int64_t(1) << 30;
+constexpr int64_t streamBytes = int64_t(1) << 30;
+const QString annIP = QStringLiteral("127.0.0.2");
+const QString beeIP = QStringLiteral("127.0.0.3");
+
+template <class Condition>
+bool spinUntil(Condition done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return done();
+}
+
+void figure(const char* name, double value, const char* unit) {
+  std::printf("%s: %.1f %s\n", name, value, unit);
+  std::fflush(stdout);
+}
+
+double rssPeakMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+struct passPhraseClient : XJnodeClient {
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
+                                                        QString& error) override {
+    if (type == "std") return std::make_shared<XJencryptionStandard>("bench secret");
+    error = "unknown encryption type";
+    return nullptr;
+  }
+};
+
+struct countingInbox : XJreceiverClient {
+  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
+                                         bool) override {
+    ++count;
+    return QString();
+  }
+  int64_t count = 0;
+};
+
+struct outcomes : XJsenderClient {
+  void XJsenderClientFinished(XJsendConn*, const QString&, const QString&,
+                              const QString& e) override {
+    ++finished;
+    if (!e.isEmpty()) {
+      ++failed;
+      lastError = e;
+    }
+  }
+  void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
+  int64_t finished = 0;
+  int64_t failed = 0;
+  QString lastError;
+};
+
+struct peer {
+  peer(const QString& name, const QString& ip, int32_t port, const QString& folder) {
+    XJnodeParameters p = nodeParametersIn(name, folder, port);
+    p.useCompression = false;  // the bundle is random bytes: measure the transport, not zlib
+    node = std::make_unique<XJnode>(p, &client);
+    node->registerReceiverClient(&inbox, "msg");
+    server = std::make_unique<XJserver>(port, *node, false, false, serverAddresses::loopback(ip));
+    server->startIPlistener();
+  }
+  ~peer() {
+    server->stopListening();
+    node->close();
+  }
+  void encipher() {
+    node->crypter = std::make_shared<XJencryptionStandard>("bench secret");
+    node->requireEncryption = true;
+  }
+  passPhraseClient client;
+  countingInbox inbox;
+  outcomes sent;
+  std::unique_ptr<XJnode> node;
+  std::unique_ptr<XJserver> server;
+};
+
+int32_t freePort() {
+  for (int tries = 0; tries < 20; ++tries) {
+    QTcpServer a;
+    if (!a.listen(QHostAddress(annIP), 0)) continue;
+    QTcpServer b;
+    if (b.listen(QHostAddress(beeIP), a.serverPort())) return a.serverPort();
+  }
+  return 0;
+}
+
+// Sends `count` messages one after another from `from` to "Bee"; messages per second, with
+// each one's time from send to outcome added to `latencies` (microseconds).
+double sendMessages(peer& from, int count, std::vector<double>* latencies) {
+  const list to = listUtilities::splitList("Bee", ";");
+  QElapsedTimer all;
+  all.start();
+  for (int i = 0; i < count; ++i) {
+    QElapsedTimer one;
+    one.start();
+    auto m = from.node->makeIDMessage("", to, QStringLiteral("a short note"), nullptr);
+    const auto before = from.sent.finished;
+    from.node->sendMessage(m, to, nullptr, &from.sent);
+    if (!spinUntil([&] { return from.sent.finished > before; }, 10000)) {
+      std::fprintf(stderr, "message %d got no outcome\n", i);
+      return 0;
+    }
+    if (latencies) latencies->push_back(one.nsecsElapsed() / 1000.0);
+  }
+  return count / (all.nsecsElapsed() / 1e9);
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+// One attachment of `path` from Ann to Bee; MB per second from send to outcome (the packing
+// before the send is not counted). The received bundle is removed afterwards.
+double sendBundle(peer& from, peer& to, const QString& path) {
+  const list names = listUtilities::splitList("Bee", ";");
+  XJattacher attacher;
+  if (!attacher.add(path)) return 0;
+  auto m = from.node->makeIDMessage("", names, QStringLiteral("the big one"), &attacher);
+  const auto before = from.sent.finished;
+  const auto failedBefore = from.sent.failed;
+  QElapsedTimer t;
+  t.start();
+  from.node->sendMessage(m, names, nullptr, &from.sent);
+  const bool done = spinUntil([&] { return from.sent.finished > before; }, 600000);
+  const double seconds = t.nsecsElapsed() / 1e9;
+  m.reset();
+  QDir(to.node->attachmentsFolder).removeRecursively();
+  QDir().mkpath(to.node->attachmentsFolder);
+  if (!done || from.sent.failed > failedBefore) {
+    std::fprintf(stderr, "bundle failed: %s\n", qPrintable(from.sent.lastError));
+    return 0;
+  }
+  return bundleBytes / 1e6 / seconds;
+}
+
+bool writeRandomFile(const QString& path, int64_t size) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  std::mt19937_64 rng(42);
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  for (int64_t written = 0; written < size; written += block.size()) {
+    auto* words = reinterpret_cast<uint64_t*>(block.data());
+    for (qsizetype i = 0; i < block.size() / 8; ++i) words[i] = rng();
+    if (f.write(block) != block.size()) return false;
+  }
+  return true;
+}
+
+// --- bare-socket baselines ----------------------------------------------------------------
+
+int listenOn(const char* ip, uint16_t& port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, ip, &a.sin_addr);
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 128) != 0) {
+    close(s);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  port = ntohs(a.sin_port);
+  return s;
+}
+
+int connectTo(const char* ip, uint16_t port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, ip, &a.sin_addr);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+bool readFully(int s, char* buffer, size_t n) {
+  while (n > 0) {
+    const ssize_t got = read(s, buffer, n);
+    if (got <= 0) return false;
+    buffer += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+double rawConnectsPerSecond(int count) {
+  uint16_t port = 0;
+  const int l = listenOn("127.0.0.3", port);
+  if (l < 0) return 0;
+  std::thread server([&] {
+    char request[200];
+    for (int i = 0; i < count; ++i) {
+      const int c = accept(l, nullptr, nullptr);
+      if (c < 0) break;
+      if (readFully(c, request, sizeof request)) (void)!write(c, "+\r\n.\r", 5);
+      close(c);
+    }
+  });
+  const char request[200] = {};
+  char answer[5];
+  QElapsedTimer t;
+  t.start();
+  int done = 0;
+  for (; done < count; ++done) {
+    const int s = connectTo("127.0.0.3", port);
+    if (s < 0) break;
+    const bool ok =
+        write(s, request, sizeof request) == sizeof request && readFully(s, answer, sizeof answer);
+    close(s);
+    if (!ok) break;
+  }
+  const double seconds = t.nsecsElapsed() / 1e9;
+  shutdown(l, SHUT_RDWR);
+  server.join();
+  close(l);
+  return done / seconds;
+}
+
+double rawStreamMBps(int64_t bytes) {
+  uint16_t port = 0;
+  const int l = listenOn("127.0.0.3", port);
+  if (l < 0) return 0;
+  int64_t received = 0;
+  std::thread server([&] {
+    const int c = accept(l, nullptr, nullptr);
+    if (c < 0) return;
+    std::vector<char> buffer(1 << 16);
+    for (ssize_t got; (got = read(c, buffer.data(), buffer.size())) > 0;) received += got;
+    close(c);
+  });
+  const int s = connectTo("127.0.0.3", port);
+  std::vector<char> block(1 << 16, 'x');
+  QElapsedTimer t;
+  t.start();
+  for (int64_t sent = 0; s >= 0 && sent < bytes;) {
+    const ssize_t put = write(s, block.data(), block.size());
+    if (put <= 0) break;
+    sent += put;
+  }
+  if (s >= 0) close(s);
+  server.join();
+  const double seconds = t.nsecsElapsed() / 1e9;
+  close(l);
+  return received / 1e6 / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir work;
+  if (!work.isValid()) return 1;
+  XJstuff::XJNinitializeNetworking(nullptr);
+  const int32_t port = freePort();
+  if (port == 0) return 1;
+  int status = 0;
+  {
+    peer ann("Ann", annIP, port, work.filePath("ann"));
+    peer bee("Bee", beeIP, port, work.filePath("bee"));
+    QString label;
+    ann.node->sendPing(beeIP, 0, label);
+    if (!spinUntil([&] { return ann.node->destinations->isAvailable("Bee"); }, 10000)) {
+      std::fprintf(stderr, "Bee never answered the ping\n");
+      return 1;
+    }
+
+    std::vector<double> latencies;
+    latencies.reserve(messageCount);
+    figure("msgs_per_s_plain", sendMessages(ann, messageCount, &latencies), "msgs/s");
+    figure("p50_latency_us", percentile(latencies, 0.50), "us");
+    figure("p99_latency_us", percentile(latencies, 0.99), "us");
+    if (ann.sent.failed) status = 1;
+
+    const QString big = work.filePath("big.bin");
+    if (!writeRandomFile(big, bundleBytes)) return 1;
+    figure("bundle_MBps_plain", sendBundle(ann, bee, big), "MB/s");
+
+    ann.encipher();
+    bee.encipher();
+    figure("msgs_per_s_enciphered", sendMessages(ann, messageCount, nullptr), "msgs/s");
+    figure("bundle_MBps_enciphered", sendBundle(ann, bee, big), "MB/s");
+    QFile::remove(big);
+    if (ann.sent.failed) status = 1;
+  }
+  XJstuff::XJNinitializeNetworking(nullptr);
+
+  figure("raw_tcp_connects_per_s", rawConnectsPerSecond(messageCount), "conns/s");
+  figure("raw_tcp_MBps", rawStreamMBps(streamBytes), "MB/s");
+  figure("rss_peak_MB", rssPeakMB(), "MB");
+  return status;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A network scan of a lab subnet: peers 2 and 3 of a three-peer lab run a node and server, peer 1
+# scans the whole subnet and must find exactly those two. Needs root (network namespaces);
+# skipped otherwise. Every wait is bounded and the lab is always torn down.
+set -uo pipefail
+
+labTool=$1
+peer=$2
+
+if [ "$(id -u)" != 0 ]; then
+  echo "scannerLab: skipped: needs root (network namespaces)"
+  exit 0
+fi
+
+name="scan$$"
+port=$((20000 + $$ % 20000))
+work=$(mktemp -d /tmp/quillet-scan-lab.XXXXXX)
+export QUILLET_LAB_DIR="$work/labs"
+servers=()
+
+cleanup() {
+  trap - EXIT INT TERM HUP
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  "$labTool" down "$name" >/dev/null 2>&1
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+"$labTool" up "$name" 3 >/dev/null || {
+  echo "FAIL: lab up $name 3"
+  exit 1
+}
+subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
+prefix="${subnet%.0/24}"
+
+for k in 2 3; do
+  addr=$("$labTool" addr "$name" "$k")
+  timeout 90 "$labTool" exec "$name" "$k" "$peer" serve "Peer$k" "$addr" "$port" 80 \
+    >"$work/serve$k.out" 2>&1 &
+  servers+=($!)
+done
+for k in 2 3; do
+  for ((i = 0; i < 100; i++)); do
+    grep -q "listening on" "$work/serve$k.out" && break
+    sleep 0.1
+  done
+done
+
+addr=$("$labTool" addr "$name" 1)
+timeout 80 "$labTool" exec "$name" 1 "$peer" scan Peer1 "$addr" "$port" "$prefix" 60 \
+  >"$work/scan.out" 2>&1
+status=$?
+cat "$work/scan.out"
+found=$(sed -n 's/^found //p' "$work/scan.out" | sort | tr '\n' ' ')
+if [ "$status" != 0 ] || [ "$found" != "Peer2 Peer3 " ]; then
+  echo "FAIL: the scan found '$found' (exit $status), expected 'Peer2 Peer3 '"
+  exit 1
+fi
+echo "scannerLab: all passed"

@@ -1,0 +1,242 @@
+// Two real nodes with their servers on distinct loopback addresses, joined by the real send and
+// receive connections that the networking initialisation installs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "core/list.h"
+#include "core/listUtilities.h"
+#include "core/testApplication.h"
+#include "core/testLog.h"
+#include "directory/XJdestination.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
+#include "messages/XJmessage.h"
+#include "transport/TQXlistener.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJnode.h"
+#include "transport/XJnodeClient.h"
+#include "transport/XJnodeParameters.h"
+#include "transport/XJreceiveConn.h"
+#include "transport/XJreceiverClient.h"
+#include "transport/XJsendConn.h"
+#include "transport/XJsenderClient.h"
+#include "transport/XJserver.h"
+#include "transport/XJstuff.h"
+#include "transport/nodeFolderSupport.h"
+
+namespace quillet {
+namespace {
+
+// Runs the event loop until `done` holds or the time is up.
+template <class Condition>
+bool spinUntil(Condition done, int ms = 8000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+struct passPhraseClient : XJnodeClient {
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
+                                                        QString& error) override {
+    if (type == "std") return std::make_shared<XJencryptionStandard>(passPhrase);
+    error = "unknown encryption type";
+    return nullptr;
+  }
+  QString passPhrase = "shared secret";
+};
+
+struct inbox : XJreceiverClient {
+  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
+                                         bool) override {
+    got.push_back(m);
+    return QString();
+  }
+  std::vector<std::shared_ptr<XJmessage>> got;
+};
+
+// Outcomes as "msgID dest: error".
+struct outcomes : XJsenderClient {
+  void XJsenderClientFinished(XJsendConn*, const QString& id, const QString& dest,
+                              const QString& error) override {
+    finished << id + " " + dest + ": " + error;
+  }
+  void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
+  QStringList finished;
+};
+
+// A free TCP port on both test addresses, so that both servers listen on the node's port.
+int32_t freePort() {
+  for (int tries = 0; tries < 20; ++tries) {
+    QTcpServer a;
+    if (!a.listen(QHostAddress("127.0.0.2"), 0)) continue;
+    QTcpServer b;
+    if (b.listen(QHostAddress("127.0.0.3"), a.serverPort())) return a.serverPort();
+  }
+  return 0;
+}
+
+struct peer {
+  peer(const QString& name, const QString& ip, int32_t port) {
+    node = std::make_unique<XJnode>(nodeParametersIn(name, dir.path(), port), &client);
+    node->registerReceiverClient(&received, "msg");
+    server = std::make_unique<XJserver>(port, *node, false, false, serverAddresses::loopback(ip));
+    server->startIPlistener();
+  }
+  ~peer() {
+    server->stopListening();
+    node->close();
+  }
+  void encipher(const QString& passPhrase) {
+    client.passPhrase = passPhrase;
+    node->crypter = std::make_shared<XJencryptionStandard>(passPhrase);
+    node->requireEncryption = true;
+  }
+  QStringList attachments() const {
+    return QDir(node->attachmentsFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  }
+  QTemporaryDir dir;
+  passPhraseClient client;
+  inbox received;
+  outcomes sent;
+  std::unique_ptr<XJnode> node;
+  std::unique_ptr<XJserver> server;
+};
+
+list names(const QString& text) { return listUtilities::splitList(text, ";"); }
+
+class endToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+    port = freePort();
+    ASSERT_GT(port, 0);
+    ann = std::make_unique<peer>("Ann", "127.0.0.2", port);
+    bee = std::make_unique<peer>("Bee", "127.0.0.3", port);
+    ASSERT_TRUE(spinUntil([&] { return ann->server->listenerIP && bee->server->listenerIP; }));
+  }
+  void TearDown() override {
+    bee.reset();
+    ann.reset();
+    XJstuff::XJNinitializeNetworking(nullptr);
+  }
+  // Ann pings Bee and waits until Bee is available in her list.
+  bool annKnowsBee() {
+    QString label;
+    ann->node->sendPing("127.0.0.3", 0, label);
+    return spinUntil([&] { return ann->node->destinations->isAvailable("Bee"); });
+  }
+  // Ann sends `text` (and `attacher`'s items) to Bee; the outcome's error text, or "(none)".
+  QString annSends(const QString& text, XJattacher* attacher = nullptr) {
+    auto m = ann->node->makeIDMessage("", names("Bee"), text, attacher);
+    const auto before = ann->sent.finished.size();
+    ann->node->sendMessage(m, names("Bee"), nullptr, &ann->sent);
+    if (!spinUntil([&] { return ann->sent.finished.size() > before; })) return "(none)";
+    return ann->sent.finished.last().section(": ", 1);
+  }
+
+  testLog log{6};
+  int32_t port = 0;
+  std::unique_ptr<peer> ann;
+  std::unique_ptr<peer> bee;
+};
+
+TEST_F(endToEndTest, APingBringsBackTheHelloPacketOfThePeer) {
+  ASSERT_TRUE(annKnowsBee());
+  auto bee_ = ann->node->destinations->getDestination("Bee");
+  ASSERT_TRUE(bee_);
+  EXPECT_EQ(bee_->TCPIPdest.ipAddr, "127.0.0.3");
+  EXPECT_FALSE(bee_->platform.isEmpty());
+  // The exchange is over on both sides: the queues are empty again.
+  EXPECT_TRUE(spinUntil([&] { return ann->node->batchCount(0) == 0; }));
+  EXPECT_TRUE(spinUntil([&] { return bee->server->receiveQ.empty(); }));
+}
+
+TEST_F(endToEndTest, MessagesArriveWithAndWithoutAttachmentPlainAndEnciphered) {
+  QFile file(ann->dir.filePath("report.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QByteArray content = QByteArray("quarterly figures\n").repeated(5000);
+  file.write(content);
+  file.close();
+  for (bool enciphered : {false, true}) {
+    SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+    if (enciphered) {
+      ann->encipher("shared secret");
+      bee->encipher("shared secret");
+    }
+    ASSERT_TRUE(annKnowsBee());
+    const auto before = bee->received.got.size();
+    EXPECT_EQ(annSends("just words"), "");
+    ASSERT_EQ(bee->received.got.size(), before + 1);
+    EXPECT_EQ(bee->received.got.back()->get("text").toString(), "just words");
+    EXPECT_EQ(bee->received.got.back()->get("from").toString(), "Ann");
+
+    const auto kept = bee->attachments().size();
+    XJattacher attacher;
+    ASSERT_TRUE(attacher.add(file.fileName()));
+    EXPECT_EQ(annSends("see attached", &attacher), "");
+    ASSERT_EQ(bee->received.got.size(), before + 2);
+    EXPECT_EQ(bee->received.got.back()->get("attachmentNames").toString(), "report.txt");
+    EXPECT_EQ(bee->attachments().size(), kept + 1);
+  }
+}
+
+TEST_F(endToEndTest, AWrongPassPhraseIsRefusedAndNothingDelivered) {
+  ASSERT_TRUE(annKnowsBee());
+  ann->encipher("shared secret");
+  bee->encipher("another secret");
+  const QString error = annSends("secret words");
+  EXPECT_NE(error, "");
+  EXPECT_NE(error, "(none)");
+  EXPECT_TRUE(bee->received.got.empty());
+  // A plain sender is refused too while Bee requires the cipher.
+  ann->node->crypter.reset();
+  ann->node->requireEncryption = false;
+  EXPECT_NE(annSends("plain words"), "");
+  EXPECT_TRUE(bee->received.got.empty());
+}
+
+TEST_F(endToEndTest, TheSendQueueCountsAndAbortsRealConnections) {
+  ASSERT_TRUE(annKnowsBee());
+  // Stop Bee listening so that the connections stay queued while they try.
+  bee->server->stopIPlistener();
+  QString first, second, third;
+  ann->node->sendPing("127.0.0.3", 7, first);
+  ann->node->sendPing("127.0.0.3", 7, second);
+  ann->node->sendPing("127.0.0.3", 8, third);
+  auto m = ann->node->makeIDMessage("m-1", names("Bee"), "waits", nullptr);
+  ann->node->sendMessage(m, names("Bee"), nullptr, &ann->sent);
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_EQ(ann->node->batchCount(7), 2);
+  EXPECT_EQ(ann->node->batchCount(8), 1);
+  ASSERT_TRUE(ann->node->isMessageInSendQueue("m-1"));
+
+  ann->node->clearSendQueue(7);
+  EXPECT_EQ(ann->node->batchCount(7), 0);
+  EXPECT_EQ(ann->node->batchCount(8), 1);
+  ann->node->abortMessageSend("m-1");
+  EXPECT_FALSE(ann->node->isMessageInSendQueue("m-1"));
+  ASSERT_TRUE(spinUntil([&] { return !ann->sent.finished.isEmpty(); }));
+  EXPECT_TRUE(ann->sent.finished.last().startsWith("m-1 Bee: "));
+  EXPECT_NE(ann->sent.finished.last(), "m-1 Bee: ");
+  ann->node->clearSendQueue(0);
+  EXPECT_EQ(ann->node->batchCount(8), 0);
+  EXPECT_TRUE(bee->received.got.empty());
+}
+
+TEST_F(endToEndTest, FinishedReceivesLeaveTheServersQueue) {
+  ASSERT_TRUE(annKnowsBee());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(annSends(QString("note %1").arg(i)), "");
+  EXPECT_EQ(bee->received.got.size(), 5u);
+  EXPECT_TRUE(spinUntil([&] { return bee->server->receiveQ.empty(); }));
+}
+
+}  // namespace
+}  // namespace quillet
