@@ -1,3 +1,10 @@
+// GCC 12 at -O2 warns that a moved std::variant holding a QString "may be used uninitialized" in
+// the deque's insert and pop paths; it is a known false positive of that compiler. The pragma
+// stands before the includes because the warning is raised inside the standard headers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "core/list.h"
 
 #include <algorithm>
