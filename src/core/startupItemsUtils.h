@@ -13,7 +13,7 @@ namespace quillet::startupItemsUtils {
 QString autostartFilePath();
 
 // The Exec value that runs `program --autostart`, the program's path quoted and escaped as the
-// Desktop Entry Specification asks, so that blanks, quotes, "$", "%" and backslashes survive.
+// desktop-entry format asks, so that blanks, quotes, "$", "%" and backslashes survive.
 // Empty when the path holds a control character, which no Exec line can carry.
 QString execLine(const QString& program);
 
