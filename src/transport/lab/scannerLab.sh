@@ -7,41 +7,17 @@ set -uo pipefail
 labTool=$1
 peer=$2
 
-if [ "$(id -u)" != 0 ]; then
-  echo "scannerLab: skipped: needs root (network namespaces)"
-  exit 0
-fi
-
-name="scan$$"
+source "$(dirname "$0")/labTestCommon.sh"
+labTestBegin scannerLab scan
 port=$((20000 + $$ % 20000))
-work=$(mktemp -d /tmp/quillet-scan-lab.XXXXXX)
-export QUILLET_LAB_DIR="$work/labs"
-servers=()
-
-cleanup() {
-  trap - EXIT INT TERM HUP
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  "$labTool" down "$name" >/dev/null 2>&1
-  rm -rf -- "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
-"$labTool" up "$name" 3 >/dev/null || {
-  echo "FAIL: lab up $name 3"
-  exit 1
-}
-subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
+labTestUp 3
 prefix="${subnet%.0/24}"
 
 for k in 2 3; do
   addr=$("$labTool" addr "$name" "$k")
   timeout 90 "$labTool" exec "$name" "$k" "$peer" serve "Peer$k" "$addr" "$port" 80 \
     >"$work/serve$k.out" 2>&1 &
-  servers+=($!)
+  labPids+=($!)
 done
 for k in 2 3; do
   for ((i = 0; i < 100; i++)); do

@@ -7,32 +7,11 @@ set -uo pipefail
 labTool=$1
 peer=$2
 
-if [ "$(id -u)" != 0 ]; then
-  echo "udpNotifierLab: skipped: needs root (network namespaces)"
-  exit 0
-fi
-
-name="udp$$"
+source "$(dirname "$0")/labTestCommon.sh"
+labTestBegin udpNotifierLab udp
 port=$((20000 + $$ % 20000))
-work=$(mktemp -d /tmp/quillet-udp-lab.XXXXXX)
-export QUILLET_LAB_DIR="$work/labs"
 failures=0
-
-cleanup() {
-  trap - EXIT INT TERM HUP
-  "$labTool" down "$name" >/dev/null 2>&1
-  rm -rf -- "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
-"$labTool" up "$name" 2 >/dev/null || {
-  echo "FAIL: lab up $name 2"
-  exit 1
-}
-subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
+labTestUp 2
 broadcast="${subnet%.0/24}.255"
 
 # One round: peer $1 announces itself as $3, peer $2 listens for it.
