@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QTest>
 #include <QWidget>
 
 #include "app/Menu.h"
@@ -125,7 +126,8 @@ struct fakeMenuHost : appMenuHost {
   } hiding;
   handler hider{hiding, *this};
 
-  QWidget* theWindowEnterPassword() override { return prompt; }
+  bool passwordPromptExists() override { return prompt; }
+  bool passwordPromptVisible() override { return prompt && prompt->isVisible(); }
   bool hasAutoReplies() override { return replies; }
   QString autoReplyActive() override { return active; }
   Qt::KeyboardModifiers heldModifiers() override { return held; }
@@ -264,6 +266,33 @@ TEST_F(menuBarTest, quitAndHideAndLockHandlers) {
   // The version check carries the version unchanged.
   HelpNewVersion()->trigger();
   EXPECT_EQ(host.opened.value(0), "https://www.velmorquay.com/cgi/vcheck.cgi?p=15&v=5.0.1");
+}
+
+TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  QWidget main, other;
+  Menu::instance().menuBarFor(&main);
+  Menu::instance().menuBarFor(&other);
+  int prints = 0;
+  Menu::instance().addMenuHandler(&main, "filePrint", [&] {
+    ++prints;
+    return true;
+  });
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Menu::instance().enableMenuItems();
+  EXPECT_FALSE(FilePrint()->isEnabled());  // served by a window that is not in front
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(prints, 1);
+  EXPECT_TRUE(FilePrint()->isEnabled());
+  QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(host.quitRequests, 1);
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ appMenuHandlers::appMenuHandlers(appMenuHost& h) : host(h) {}
 
 void appMenuHandlers::Event_EnableMenuItems() {
   Menu& bar = Menu::instance();
-  QWidget* prompt = host.theWindowEnterPassword();
-  const bool unlocked = prompt && !prompt->isVisible();
+  const bool unlocked = host.passwordPromptExists() && !host.passwordPromptVisible();
   for (QAction* a : {AppleAbout(), appHideLock(), EditPrefs(), EditNamePassword(), EditNetworking(),
                      EditGroups(), EditZibBacks(), EditUsers(), FilePageSetup()})
     if (a) a->setEnabled(unlocked);

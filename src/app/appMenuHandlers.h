@@ -28,8 +28,10 @@ class appMenuHost {
  public:
   virtual ~appMenuHost() = default;
 
-  // The unlock prompt; null until the start-up has made it.
-  virtual QWidget* theWindowEnterPassword() = 0;
+  // Whether the unlock prompt (theWindowEnterPassword) has been made, and whether it shows now.
+  // The program counts as locked until it is made and whenever it shows.
+  virtual bool passwordPromptExists() = 0;
+  virtual bool passwordPromptVisible() = 0;
   // Whether the automatic-reply store exists, and the active reply ("" for none).
   virtual bool hasAutoReplies() = 0;
   virtual QString autoReplyActive() = 0;
@@ -51,7 +53,7 @@ class appMenuHost {
   // The main settings store (its "pageSetup"), and the window-states store.
   virtual preferences& prefs() = 0;
   virtual preferences& winStates() = 0;
-  // The main window; null before the start-up has made it.
+  // The main window as a window; null before the start-up has made it.
   virtual QWidget* theMainWin() = 0;
   // The number of entries of the node's destination list.
   virtual int32_t destinationCount() = 0;
