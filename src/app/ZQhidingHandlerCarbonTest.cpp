@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/ZQhidingHandlerCarbon.h"
+#include "app/addedMenuItemStuff.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -261,6 +262,23 @@ TEST_F(hidingTest, answeringAnAlertBringsTheWindowsBack) {
   EXPECT_TRUE(h->alertsInFrontList().isEmpty());
   h->WindowAlertClosing(&alert, true, true);
   EXPECT_EQ(host.closeAll, 1);
+}
+
+TEST_F(hidingTest, windowMenuShowsThroughTheHandler) {
+  host.processVisible = false;
+  auto h = make();
+  h->handleDeactivation();
+  alertWindow alert;
+  h->handleNotification(false, true, &alert);  // hidden: alert alone
+  main.hide();
+  addedMenuItemStuff::hidingWindowTargets targets(
+      *h, [this] { return &main; }, [this] { return &log; }, [] { return nullptr; });
+  windowMenuItem::setTargets(&targets);
+  windowMenuItem item;
+  item.setType("WindowMain");
+  item.Event_Action();
+  EXPECT_TRUE(main.isVisible());
+  windowMenuItem::setTargets(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/Menu.h"
+#include "app/ZQhidingHandler.h"
 #include "app/fileMenuItem.h"
 #include "widgets/windowMenuItem.h"
 
@@ -67,6 +68,16 @@ void fileMenuSetup() {
   close->setEnabled(hasCloseBox(front));
   menu->insertAction(menu->actions().first(), close);
   menu->insertAction(menu->actions().at(1), new fileMenuItem(QStringLiteral("-"), menu));
+}
+
+hidingWindowTargets::hidingWindowTargets(ZQhidingHandler& h, std::function<QWidget*()> m,
+                                         std::function<QWidget*()> l, std::function<QWidget*()> a)
+    : handler(h), main(std::move(m)), log(std::move(l)), archives(std::move(a)) {}
+
+void hidingWindowTargets::showHidingWindows() { handler.showHidingWindows(); }
+
+void hidingWindowTargets::showWindow(QWidget* window) {
+  if (window) handler.showWindow(window);
 }
 
 QWidget* getFrontmostVisibleWindow() { return windowMenuItem::frontmostVisibleWindow(); }
