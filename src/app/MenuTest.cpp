@@ -307,6 +307,11 @@ TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   ASSERT_TRUE(EditSelectAll()->isEnabled());
   EditSelectAll()->trigger();
   EXPECT_EQ(list->selectedItems().size(), 2);
+
+  // Close, made anew at the enabling that the command key itself brings, closes the window.
+  addedMenuItemStuff::fileMenuSetup();
+  QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(main.isVisible());
 }
 
 }  // namespace
