@@ -1,7 +1,7 @@
 #include "app/qtSoundOpener.h"
 
-#include <QFileInfo>
 #include <QAudioDevice>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMimeDatabase>

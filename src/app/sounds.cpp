@@ -7,6 +7,7 @@
 
 #include "app/Movie.h"
 #include "app/Sound.h"
+#include "app/appResources.h"
 #include "app/soundMovie.h"
 #include "app/soundOpener.h"
 #include "app/soundTQFile.h"
@@ -92,6 +93,17 @@ void sounds::playNamedSound(const QString& name, int32_t volume) {
       if (auto* file = dynamic_cast<soundTQFile*>(sound.get())) file->snd.reset();
     }
   });
+}
+
+void sounds::addBuiltInSounds(sounds& table) {
+  table.set(QStringLiteral("Quillet New"),
+            std::make_shared<soundTQ>(appResources::QuilletNew(), 100));
+  table.set(QStringLiteral("Quillet Continue"),
+            std::make_shared<soundTQ>(appResources::QuilletContinue(), 100));
+  table.set(QStringLiteral("Quillet Send"),
+            std::make_shared<soundTQ>(appResources::QuilletSend(), 100));
+  table.set(QStringLiteral("Quillet Hang Up"),
+            std::make_shared<soundTQ>(appResources::QuilletHangUp(), 100));
 }
 
 bool sounds::isValidSoundFile(const QString& file) {

@@ -46,6 +46,9 @@ class sounds : public prefsClient {
   // Plays the named sound at `volume` (1 to 100); nothing for an unknown name or volume <= 0.
   void playNamedSound(const QString& name, int32_t volume);
   static bool isValidSoundFile(const QString& file);
+  // The four built-in sounds of the program's resources, each at volume 100: what the
+  // application's fillDefaultSoundList sets.
+  static void addBuiltInSounds(sounds& table);
   void prefChanged(const QString& key, const variant& newValue, const variant& oldValue) override;
   void setQuickTimeFails();
 
