@@ -46,9 +46,10 @@ class windowOrder : public QObject {
 
 windowOrder* tracker() {
   static QPointer<windowOrder> current;
-  if (!current && qApp) {
-    current = new windowOrder(qApp);  // owned by the application object
-    qApp->installEventFilter(current);
+  // The plain core instance: under a non-widget application qApp would be a wrong downcast.
+  if (!current && QCoreApplication::instance()) {
+    current = new windowOrder(QCoreApplication::instance());  // owned by the application object
+    QCoreApplication::instance()->installEventFilter(current);
   }
   return current;
 }
