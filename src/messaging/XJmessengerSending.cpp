@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/betaStuff.h"
+#include "core/logger.h"
 #include "directory/XJdestinationList.h"
 #include "messages/messageIdGenerator.h"
 #include "messaging/XJmessenger.h"
@@ -94,7 +95,8 @@ void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> deli
                                                         delivery->folderID);
       client->XJmessengerClientMessageAddedToFolder(delivery);
     }
-    makeLogEntry("templateQueued", message->get("to").toString(), loggingLevelMessages);
+    makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
+                 loggingLevelMessages);
   });
 }
 
@@ -141,8 +143,10 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
     } else {
       delivery->deliveryFailed(destName, error);
       envelopes->set(msgID, variant(delivery));
-      makeLogEntry(QStringLiteral("Delivery to %1 failed (%2)").arg(destName, error),
-                   loggingLevelMessages);
+      // The error may carry the refusing peer's own text.
+      makeLogEntry(
+          QStringLiteral("Delivery to %1 failed (%2)").arg(destName, logger::peerText(error)),
+          loggingLevelMessages);
       // A peer that refused the message is asked again at the next tick of the deadlines, not
       // at once, so that a refusing peer is never flooded.
       if (error.startsWith(kRefusedPrefix)) refused[msgID].insert(destName.toCaseFolded());
