@@ -339,6 +339,16 @@ TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
   }
   EXPECT_EQ(messenger->messages->getM("70")->get("orig").toString(), "Me") << "kept";
 
+  // A writer's name that breaks the name rule: dropped, logged, nothing stored.
+  const int stored = messenger->envelopes->len();
+  client.calls.clear();
+  auto bad = message("90");
+  bad->set("orig", "../../etc");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(bad, "msg", false), "");
+  EXPECT_EQ(messenger->envelopes->len(), stored);
+  EXPECT_TRUE(client.calls.isEmpty());
+  EXPECT_TRUE(log.content.contains("writer breaks the name rule"));
+
   // A local copy is the user's own; a delayed one is dated by its delay.
   auto own = message("80");
   own->set("Mdelay", now + 60);
