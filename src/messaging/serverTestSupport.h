@@ -1,22 +1,19 @@
 #pragma once
 // For tests only: whole peers in one process, each a node listening on its own loopback address
 // (127.0.0.2, 127.0.0.3, ...) on one shared port, with its server, networking settings and a
-// messenger with the server role; a client that keeps what the messenger files; a scan host over
-// the peer's own node.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+// messenger with the server role; a client that also keeps what the messenger files; a scan host
+// over the peer's own node.
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "core/ZQnetworking.h"
-#include "core/listUtilities.h"
 #include "core/testApplication.h"
 #include "core/testLog.h"
 #include "directory/XJdestinationList.h"
 #include "messaging/XJmessengerServer.h"
+#include "messaging/messengerTestSupport.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
@@ -27,38 +24,11 @@
 
 namespace quillet {
 
-// Runs the event loop until `done` holds or the time is up.
-template <class Condition>
-bool spinUntil(Condition done, int ms = 8000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-// Runs the event loop for `ms` milliseconds.
-inline void spinFor(int ms) {
-  spinUntil([] { return false; }, ms);
-}
-
-inline list names(const QString& text) { return listUtilities::splitList(text, ";"); }
-
-inline QString loopbackAddress(int n) { return QStringLiteral("127.0.0.%1").arg(n + 2); }
-
-// A port free on the first `count` loopback test addresses.
-inline int32_t freePortOn(int count) {
-  for (int tries = 0; tries < 20; ++tries) {
-    std::vector<std::unique_ptr<QTcpServer>> held;
-    int32_t port = 0;
-    bool ok = true;
-    for (int n = 0; n < count && ok; ++n) {
-      held.push_back(std::make_unique<QTcpServer>());
-      ok = held.back()->listen(QHostAddress(loopbackAddress(n)), port);
-      if (ok && n == 0) port = held.back()->serverPort();
-    }
-    if (ok) return port;
-  }
-  return 0;
+// The test addresses of `count` peers: 127.0.0.2, 127.0.0.3, ...
+inline QStringList loopbackAddresses(int count) {
+  QStringList ips;
+  for (int n = 0; n < count; ++n) ips << QStringLiteral("127.0.0.%1").arg(n + 2);
+  return ips;
 }
 
 struct testPassPhrase : XJnodeClient {
@@ -71,24 +41,14 @@ struct testPassPhrase : XJnodeClient {
   QString passPhrase = "office secret";
 };
 
-// Keeps the messages the messenger files as arrivals.
-struct arrivals : XJmessengerClient {
+// Also keeps the messages the messenger files as arrivals.
+struct arrivals : recordingClient {
   void XJmessengerClientNewMessage(std::shared_ptr<XJmessage> m,
-                                   std::shared_ptr<XJenvelope>) override {
+                                   std::shared_ptr<XJenvelope> envelope) override {
+    recordingClient::XJmessengerClientNewMessage(m, envelope);
     got.push_back(m);
   }
-  void XJmessengerClientFolderChanged(int32_t) override {}
-  void XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope>) override {}
-  void XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope>) override {}
-  void XJmessengerClientMessageDeletedFromFolder(const QString&, int32_t) override {}
-  bool XJmessengerClientCancelAutoDelete(const QStringList&) override { return false; }
-  void XJmessengerClientNetworkScanFinished() override { ++scansFinished; }
-  void XJmessengerClientNetworkScanStarting() override { ++scansStarted; }
-  void XJmessengerClientChangingMessageStatus(std::shared_ptr<XJenvelope>,
-                                              const QString&) override {}
   std::vector<std::shared_ptr<XJmessage>> got;
-  int scansStarted = 0;
-  int scansFinished = 0;
 };
 
 // What a scan needs, over one peer's node; no service discovery, no UDP.
@@ -118,7 +78,9 @@ struct nodeScanHost : networkScannerHost {
 // One whole peer. Encipher before the first exchange when a test needs it.
 struct serverTestPeer {
   serverTestPeer(const QString& name, const QString& ip, int32_t port) : ip(ip) {
-    node = std::make_unique<XJnode>(nodeParametersIn(name, dir.path(), port), &passPhrase);
+    auto parameters = nodeParametersIn(name, dir.path(), port);
+    parameters.realSendToSelf = true;  // as the program runs
+    node = std::make_unique<XJnode>(parameters, &passPhrase);
     server = std::make_unique<XJserver>(port, *node, false, false, serverAddresses::loopback(ip));
     server->startIPlistener();
     networking = std::make_unique<ZQnetworking>(dir.path());
@@ -147,8 +109,6 @@ struct serverTestPeer {
   std::shared_ptr<XJdestination> dest(const QString& name) {
     return node->destinations->getDestination(name);
   }
-  // Nothing left to send: every outgoing delivery has ended.
-  bool idle() { return messenger->envelopes->len() == 0 && node->sendQ.empty(); }
 
   QTemporaryDir dir;
   QString ip;
