@@ -106,6 +106,7 @@ TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
   bee->TCPIPdest.available = true;
   ASSERT_FALSE(ann.dest("Bee"));
   ann.dest("Srv")->TCPIPdest.ipAddr = srv.ip;  // as it would be off loopback
+  ann.networking->set("IPscanningRangeList", "127.0.0.20-21:3484:t=Lab,127.0.0.30-31:3484:f=Off");
 
   ann.messenger->scanNetwork();
   ann.messenger->scanNetwork();  // one scan at a time
@@ -117,8 +118,15 @@ TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
   EXPECT_FALSE(ann.messenger->amScanning);
   EXPECT_FALSE(ann.messenger->scanner);
   EXPECT_EQ(ann.filed.calls.filter("scan").join(","), "scanStarting,scanFinished");
-  // Without active ranges only the recorded addresses of known peers are pinged.
+  // Without range scanning only the recorded addresses of known peers are pinged; with it the
+  // active ranges first.
   EXPECT_EQ(ann.scanHost->pinged, QStringList{srv.ip});
+  ann.scanHost->pinged.clear();
+  ann.dest("Srv")->TCPIPdest.ipAddr = srv.ip;
+  ann.networking->set("IPscanningActive", true);
+  ann.messenger->scanNetwork();
+  ASSERT_TRUE(spinUntil([&] { return ann.filed.calls.filter("scanFinished").size() == 2; }));
+  EXPECT_EQ(ann.scanHost->pinged, (QStringList{"127.0.0.20", "127.0.0.21", srv.ip}));
 }
 
 TEST_F(serverNetworkTest, AnAdministratorsPushAndARenameOverEncipheredExchanges) {
