@@ -296,10 +296,17 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       // our own node hands over, which would count as our own user's mail.
       if (forUs) ownCopy = message->cloneMessage();
       if (!amServer()) {
-        if (names.len() > 0)
+        if (names.len() > 0) {
           makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
                            logger::peerText(namesText) + ": this peer is not a server",
                        3);
+          // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
+          message->delete_("forward");
+          auto undelivered = std::make_shared<XJenvelopeDelivery>(
+              *message, createEnvelopeSubject(message), names, &names, returnAfterDelta);
+          queueNewMessageDoStore(undelivered, message);
+          returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
+        }
       } else if (names.len() > 0) {
         if (message->defined("Mreceived"))
           message->set("Mreceived", message->get("Mreceived").toString() + ";" +
