@@ -312,7 +312,8 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
           message->set("Mreceived", message->get("Mreceived").toString() + ";" +
                                         message->get("from").toString());
         message->delete_("forward");
-        if (!message->defined("hopCount")) message->set("hopCount", variant(int32_t{0}));
+        // A missing or negative count would let a message circle between servers for ever.
+        message->set("hopCount", variant(std::max(message->get("hopCount").toInt(), 0)));
         makeLogEntry("Arrival from " + logger::peerText(writer) + " for forwarding to " +
                          logger::peerText(namesText),
                      loggingLevelUserStatus);
