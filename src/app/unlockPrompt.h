@@ -1,0 +1,19 @@
+#pragma once
+// The unlock prompt: asks for the lock password modally. Made hidden at start-up and kept for the
+// whole run; the hide-and-lock handler uses it too.
+namespace quillet {
+
+class userIdentity;
+
+class unlockPrompt {
+ public:
+  virtual ~unlockPrompt() = default;
+
+  // Shows the prompt modally until the user enters the password `identity` accepts (true) or
+  // cancels (false). The field is empty when it opens and cleared when it closes.
+  virtual bool checkPassword(userIdentity& identity) = 0;
+  // Whether the prompt is shown now.
+  virtual bool Visible() = 0;
+};
+
+}  // namespace quillet
