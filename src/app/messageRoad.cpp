@@ -1,7 +1,9 @@
 #include "app/messageRoad.h"
 
+#include "app/WindowARactive.h"
+#include "app/WindowAlert.h"
+#include "app/arrivalMainWindow.h"
 #include "app/messageRoadHost.h"
-#include "app/messageRoadWindows.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/listUtilities.h"
@@ -28,8 +30,8 @@ QString textOf(XJmessage& message, const char* key) {
 
 }  // namespace
 
-messageRoad::messageRoad(messageRoadHost& host)
-    : startDetacher(&XJdetacherThread::start), host(host) {}
+messageRoad::messageRoad(messageRoadHost& host, messageRoadFields fields)
+    : startDetacher(&XJdetacherThread::start), host(host), fields(fields) {}
 
 // --- sending ---------------------------------------------------------------------------------
 
@@ -71,7 +73,7 @@ void messageRoad::markReplied(const QString& id) {
 // --- arrival ---------------------------------------------------------------------------------
 
 bool messageRoad::isAutoReplyFor(XJmessage& message) const {
-  return !autoReplyActive.isEmpty() && !message.defined("ZQisAutoReply");
+  return !fields.autoReplyActive.isEmpty() && !message.defined("ZQisAutoReply");
 }
 
 void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
@@ -94,7 +96,7 @@ void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
 void messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
   const QString sender = textOf(*message, "orig");
   if (sender.isEmpty()) return;  // nobody to answer
-  QString reply = autoReplyActiveWin ? autoReplyActiveWin->replyText() : QString();
+  QString reply = fields.autoReplyActiveWin ? fields.autoReplyActiveWin->replyText() : QString();
   reply += QString::fromLatin1(autoReplySuffix);
   list to;
   to.append(sender);
@@ -155,16 +157,18 @@ void messageRoad::answer(std::shared_ptr<XJmessage> message) {
 
 void messageRoad::setAutoReplyActive(const QString& name) {
   betaStuff::guarded("setAutoReplyActive", [&] {
-    if (sameText(name, autoReplyActive)) return;
+    if (sameText(name, fields.autoReplyActive)) return;
+    auto& window = fields.autoReplyActiveWin;
     if (name.isEmpty()) {
-      autoReplyActiveWin = nullptr;  // its close event is the caller
-    } else if (!autoReplyActiveWin) {
-      autoReplyActiveWin = host.makeAutoReplyWindow(name);
+      window = nullptr;  // its close event is the caller
     } else {
-      autoReplyActiveWin->setup(name);
+      if (!window)
+        window = host.makeAutoReplyWindow(name);
+      else
+        window->setup(name);
+      if (window) window->showWindow();
     }
-    if (autoReplyActiveWin) autoReplyActiveWin->showWindow();
-    autoReplyActive = name;
+    fields.autoReplyActive = name;
   });
 }
 
@@ -208,8 +212,8 @@ void messageRoad::notifyMessageArrival(std::shared_ptr<XJmessage> message) {
     else if (params->open)
       host.handleNotification(true, false, nullptr);
   } else {
-    if (params->open) bringToFront = true;
-    if (params->alert) alertsToDeliver.push_back(message);
+    if (params->open) fields.bringToFront = true;
+    if (params->alert) fields.alertsToDeliver.push_back(message);
   }
 
   if (isNew && !params->alert) answer(message);
@@ -219,17 +223,18 @@ void messageRoad::notifyWithAlert(std::shared_ptr<XJmessage> message, bool open)
   betaStuff::guarded("app:notifyWithAlert", [&] {
     if (!message) return;
     const QString sender = textOf(*message, "orig");
-    arrivalAlertWindow* window = nullptr;
-    for (arrivalAlertWindow* candidate : host.alertWindowsFrontToBack()) {
+    WindowAlert* window = nullptr;
+    for (WindowAlert* candidate : host.alertWindowsFrontToBack()) {
       if (candidate && sameText(candidate->from(), sender)) {
         window = candidate;
         break;
       }
     }
     if (!window) {
-      window = host.makeAlertWindow(message);
-      if (!window) return;
-      alerts[textOf(*message, "id")] = window;
+      auto made = host.makeAlertWindow(message);
+      if (!made) return;
+      window = made.get();
+      fields.alerts.insert(textOf(*message, "id"), std::move(made));
     } else {
       window->addToConversation(textOf(*message, "text"));
       window->setTitle(textOf(*message, "date"));
@@ -244,29 +249,32 @@ void messageRoad::notifyWithIcon() {
 }
 
 void messageRoad::closeAllAlerts(bool addToTranscript) {
-  while (!alerts.empty()) {
-    const auto first = alerts.begin();
-    const QString key = first->first;
-    arrivalAlertWindow* window = first->second;
+  while (!fields.alerts.isEmpty()) {
+    const QString key = fields.alerts.constBegin().key();
+    // Held here so that the window outlives its own close event's removal of its entry.
+    std::shared_ptr<WindowAlert> window = fields.alerts.constBegin().value();
     if (addToTranscript && window)
       if (arrivalMainWindow* mainWin = host.mainWindow())
         mainWin->addMessageToTranscript(window->msg());
-    if (window) window->closeWindow();  // its close event takes its own entry out
-    alerts.erase(key);
+    if (window) window->closeWindow();
+    fields.alerts.remove(key);
   }
 }
 
 void messageRoad::deliverHeldAlerts() {
-  for (auto& message : alertsToDeliver) notifyWithAlert(message, bringToFront);
+  const auto held = fields.alertsToDeliver;
+  for (const auto& message : held) notifyWithAlert(message, fields.bringToFront);
 }
 
-void messageRoad::alertClosed(arrivalAlertWindow* window) {
-  for (auto it = alerts.begin(); it != alerts.end();) {
-    if (it->second == window)
-      it = alerts.erase(it);
+void messageRoad::alertClosed(WindowAlert* window, bool answering) {
+  for (auto it = fields.alerts.begin(); it != fields.alerts.end();) {
+    if (it.value().get() == window)
+      it = fields.alerts.erase(it);
     else
       ++it;
   }
+  host.letAttentionGo();
+  host.windowAlertClosing(window, answering);
 }
 
 }  // namespace quillet

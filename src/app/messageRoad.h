@@ -6,8 +6,8 @@
 // and unpacks its attachments into the main window's attachment well.
 //
 // The application object owns one road and forwards its operations of the same names to it. The
-// road keeps the state that only it writes: the active automatic reply and its window, the open
-// alert windows by message identifier, and what arrived during the start-up.
+// state the road works on stays in the application object's fields (messageRoadFields), where
+// the menus and the hide-and-lock handler read it too.
 //
 // Automatic replies never answer each other: a reply is sent as a hang-up marked "ZQisAutoReply",
 // and neither a marked message nor a hang-up is ever answered.
@@ -16,10 +16,10 @@
 // road once `mainWindowReady` is called.
 //
 // Event-loop thread only.
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,16 +28,26 @@
 
 namespace quillet {
 
+class WindowARactive;
+class WindowAlert;
 class XJattacher;
 class XJmessage;
 class XJtransferProgress;
-class arrivalAlertWindow;
-class autoReplyWindow;
 class messageRoadHost;
+
+// The application object's fields that the road reads and writes.
+struct messageRoadFields {
+  QString& autoReplyActive;  // name of the active automatic reply; empty when none
+  std::shared_ptr<WindowARactive>& autoReplyActiveWin;       // its window; null when none
+  std::vector<std::shared_ptr<XJmessage>>& alertsToDeliver;  // alerts held during the start-up
+  bool& bringToFront;  // a message held during the start-up asked to come forward
+  // The open alert windows, each under the identifier of its first message.
+  QHash<QString, std::shared_ptr<WindowAlert>>& alerts;
+};
 
 class messageRoad : public detacherClient {
  public:
-  explicit messageRoad(messageRoadHost& host);
+  messageRoad(messageRoadHost& host, messageRoadFields fields);
   messageRoad(const messageRoad&) = delete;
   messageRoad& operator=(const messageRoad&) = delete;
 
@@ -82,16 +92,10 @@ class messageRoad : public detacherClient {
   void deliverHeldAlerts();
   void doActivate() {}
 
-  // An alert window is closing: it leaves `alerts`.
-  void alertClosed(arrivalAlertWindow* window);
-
-  // --- state --------------------------------------------------------------------------------
-  QString autoReplyActive;                        // name of the active reply; empty when none
-  autoReplyWindow* autoReplyActiveWin = nullptr;  // not owned; null when none is active
-  std::vector<std::shared_ptr<XJmessage>> alertsToDeliver;  // held during the start-up
-  bool bringToFront = false;  // a message held during the start-up asked to come forward
-  // The open alert windows, each under the identifier of its first message. Not owned.
-  std::map<QString, arrivalAlertWindow*> alerts;
+  // An alert window's close event: the window leaves `alerts`, the pending attention request
+  // goes, and the hide-and-lock handler hears of it (`answering`: the user answers it in the
+  // main window).
+  void alertClosed(WindowAlert* window, bool answering);
 
   // Starts unpacking a bundle (XJdetacherThread::start); tests replace it.
   std::function<void(std::shared_ptr<attachmentsCatalog>, const QString&, detacherClient*)>
@@ -107,6 +111,7 @@ class messageRoad : public detacherClient {
   void markReplied(const QString& id);
 
   messageRoadHost& host;
+  messageRoadFields fields;
   std::vector<std::shared_ptr<XJmessage>> heldArrivals;  // arrived before the main window
 };
 

@@ -8,8 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/WindowARactive.h"
+#include "app/WindowAlert.h"
+#include "app/arrivalMainWindow.h"
+#include "app/messageRoad.h"
 #include "app/messageRoadHost.h"
-#include "app/messageRoadWindows.h"
 #include "core/ZQprefs.h"
 #include "core/fHash.h"
 #include "core/notifyParams.h"
@@ -57,13 +60,14 @@ class fakeMainWindow : public arrivalMainWindow {
   bool wellVisible = false;
 };
 
-class alertWindow : public arrivalAlertWindow {
+class alertWindow : public WindowAlert {
  public:
   explicit alertWindow(std::shared_ptr<XJmessage> m) : message(std::move(m)) {
     conversation << textOf(*message, "text");
     idList.append(textOf(*message, "id"));
   }
   QString from() override { return textOf(*message, "orig"); }
+  QString messageID() override { return textOf(*message, "id"); }
   std::shared_ptr<XJmessage> msg() override { return message; }
   void addToConversation(const QString& text) override { conversation << text; }
   void setTitle(const QString& date) override { title = date; }
@@ -72,6 +76,7 @@ class alertWindow : public arrivalAlertWindow {
     closed = true;
     if (onClose) onClose(this);
   }
+  QWidget* widget() override { return nullptr; }
 
   std::shared_ptr<XJmessage> message;
   QStringList conversation;
@@ -81,7 +86,7 @@ class alertWindow : public arrivalAlertWindow {
   std::function<void(alertWindow*)> onClose;
 };
 
-class replyWindow : public autoReplyWindow {
+class replyWindow : public WindowARactive {
  public:
   void setup(const QString& name) override { shownName = name; }
   void showWindow() override { ++shows; }
@@ -118,30 +123,34 @@ class host : public messageRoadHost {
   storedHash* envelopeStore() override { return &envelopes; }
   arrivalMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
   void refreshArchiveRow(const QString& id) override { refreshedRows << id; }
-  arrivalAlertWindow* makeAlertWindow(std::shared_ptr<XJmessage> m) override {
-    alertWindows.push_back(std::make_unique<alertWindow>(m));
-    return alertWindows.back().get();
+  std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> m) override {
+    alertWindows.push_back(std::make_shared<alertWindow>(m));
+    return alertWindows.back();
   }
-  std::vector<arrivalAlertWindow*> alertWindowsFrontToBack() override {
-    std::vector<arrivalAlertWindow*> open;
+  std::vector<WindowAlert*> alertWindowsFrontToBack() override {
+    std::vector<WindowAlert*> open;
     for (auto it = alertWindows.rbegin(); it != alertWindows.rend(); ++it)
       if (!(*it)->closed) open.push_back(it->get());
     return open;
   }
-  autoReplyWindow* makeAutoReplyWindow(const QString& name) override {
+  std::shared_ptr<WindowARactive> makeAutoReplyWindow(const QString& name) override {
     ++replyWindowsMade;
-    reply.setup(name);
-    return &reply;
+    reply->setup(name);
+    return reply;
   }
   void playSendSound() override { sounds << "send"; }
   void playNamedSound(const QString& name, int32_t volume) override {
     sounds << name + " " + QString::number(volume);
   }
-  void handleNotification(bool open, bool alert, arrivalAlertWindow* window) override {
+  void handleNotification(bool open, bool alert, WindowAlert* window) override {
     notifications << QString("%1 %2 %3").arg(open).arg(alert).arg(window != nullptr);
+  }
+  void windowAlertClosing(WindowAlert*, bool answering) override {
+    notifications << QString("closing %1").arg(answering);
   }
   bool attentionPending() override { return attention > 0; }
   void requestAttention() override { ++attention; }
+  void letAttentionGo() override { attention = 0; }
   bool isStartingUp() override { return startingUp; }
   bool isInBackground() override { return inBackground; }
 
@@ -152,9 +161,18 @@ class host : public messageRoadHost {
   XJdestinationList* users = nullptr;
   fakeMainWindow main;
   bool hasMainWindow = true;
-  replyWindow reply;
+  std::shared_ptr<replyWindow> reply = std::make_shared<replyWindow>();
   int replyWindowsMade = 0;
-  std::vector<std::unique_ptr<alertWindow>> alertWindows;
+  std::vector<std::shared_ptr<alertWindow>> alertWindows;
+  // The application object's fields that the road works on.
+  QString autoReplyActive;
+  std::shared_ptr<WindowARactive> autoReplyActiveWin;
+  std::vector<std::shared_ptr<XJmessage>> alertsToDeliver;
+  bool bringToFront = false;
+  QHash<QString, std::shared_ptr<WindowAlert>> alerts;
+  messageRoadFields fields() {
+    return {autoReplyActive, autoReplyActiveWin, alertsToDeliver, bringToFront, alerts};
+  }
   std::vector<sentMail> sent;
   std::function<void(const sentMail&)> onSend;
   QStringList refreshedRows, sounds, notifications;

@@ -18,9 +18,9 @@ class XJattacher;
 class XJdestinationList;
 class XJmessage;
 class XJtransferProgress;
-class arrivalAlertWindow;
+class WindowARactive;
+class WindowAlert;
 class arrivalMainWindow;
-class autoReplyWindow;
 class preferences;
 class storedHash;
 
@@ -50,11 +50,11 @@ class messageRoadHost {
   // Refreshes the row of `id` in the archive window's message list; nothing without the window.
   virtual void refreshArchiveRow(const QString& id) = 0;
   // A new incoming-alert window for the message, not yet brought forward.
-  virtual arrivalAlertWindow* makeAlertWindow(std::shared_ptr<XJmessage> message) = 0;
+  virtual std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> message) = 0;
   // The open incoming-alert windows, front one first.
-  virtual std::vector<arrivalAlertWindow*> alertWindowsFrontToBack() = 0;
+  virtual std::vector<WindowAlert*> alertWindowsFrontToBack() = 0;
   // A new window for the active automatic reply `name`, set up and shown.
-  virtual autoReplyWindow* makeAutoReplyWindow(const QString& name) = 0;
+  virtual std::shared_ptr<WindowARactive> makeAutoReplyWindow(const QString& name) = 0;
 
   // --- sounds, attention and the hide-and-lock handler ---------------------------------------
   // Starts the send sound ("sendSound" at "sendSoundVolume").
@@ -63,11 +63,16 @@ class messageRoadHost {
   virtual void playNamedSound(const QString& name, int32_t volume) = 0;
   // The hide-and-lock handler brings the application (and the alert window, when given)
   // forward as its hide state allows.
-  virtual void handleNotification(bool open, bool alert, arrivalAlertWindow* window) = 0;
+  virtual void handleNotification(bool open, bool alert, WindowAlert* window) = 0;
+  // An alert window is closing: the hide-and-lock handler puts back what the window's showing
+  // changed (`answering`: the user answers it in the main window).
+  virtual void windowAlertClosing(WindowAlert* window, bool answering) = 0;
   // Whether an attention request is pending (the application's `notify`).
   virtual bool attentionPending() = 0;
   // Makes an attention request for no particular window and keeps it as the pending one.
   virtual void requestAttention() = 0;
+  // Lets the pending attention request go, which ends it.
+  virtual void letAttentionGo() = 0;
 
   // --- the application's state ---------------------------------------------------------------
   // True while the start-up runs (`inAppOpen`).

@@ -22,7 +22,7 @@ class messageRoadTest : public ::testing::Test {
   }
 
   roadFakes::host host;
-  messageRoad road{host};
+  messageRoad road{host, host.fields()};
 };
 
 // --- sending ---------------------------------------------------------------------------------
@@ -109,7 +109,7 @@ TEST_F(messageRoadTest, MessageFromAnUnselectedSenderOpensAnAlert) {
   EXPECT_EQ(host.sounds, QStringList{"Quillet New 90"});
   EXPECT_EQ(host.attention, 1);
   ASSERT_EQ(host.alertWindows.size(), 1u);
-  EXPECT_EQ(road.alerts.count("100"), 1u);
+  EXPECT_EQ(host.alerts.count("100"), 1);
   EXPECT_EQ(host.notifications, QStringList{"0 1 1"});
   EXPECT_TRUE(host.main.transcript.isEmpty());  // the alert shows it, not the transcript
   EXPECT_TRUE(host.main.selected.isEmpty());
@@ -173,8 +173,8 @@ TEST_F(messageRoadTest, AlertsDuringTheStartUpWaitForItsEnd) {
   road.handleMessageArrival(arrival("Bob", "alert", "two", "2"));  // asks to come forward
   EXPECT_TRUE(host.alertWindows.empty());
   EXPECT_TRUE(host.notifications.isEmpty());
-  EXPECT_EQ(road.alertsToDeliver.size(), 1u);
-  EXPECT_TRUE(road.bringToFront);
+  EXPECT_EQ(host.alertsToDeliver.size(), 1u);
+  EXPECT_TRUE(host.bringToFront);
 
   host.startingUp = false;
   road.deliverHeldAlerts();
@@ -199,10 +199,14 @@ TEST_F(messageRoadTest, ArrivalsBeforeTheMainWindowAreHeldInOrder) {
 TEST_F(messageRoadTest, CloseAllAlertsEmptiesTheAlertsAndCanKeepTheirMessages) {
   for (auto* sender : {"Ann", "Bob"})
     road.handleMessageArrival(arrival(sender, "alert", "hi", QString(sender) + "1"));
-  for (auto& w : host.alertWindows) w->onClose = [&](auto* w) { road.alertClosed(w); };
+  for (auto& w : host.alertWindows) w->onClose = [&](auto* w) { road.alertClosed(w, false); };
   road.closeAllAlerts(true);
-  EXPECT_TRUE(road.alerts.empty());
-  EXPECT_EQ(host.main.transcript, (QStringList{"Ann: hi", "Bob: hi"}));
+  EXPECT_TRUE(host.alerts.isEmpty());
+  EXPECT_EQ(host.attention, 0);  // closing an alert ends the attention request
+  EXPECT_EQ(host.notifications.filter("closing").size(), 2);
+  QStringList transcript = host.main.transcript;
+  transcript.sort();
+  EXPECT_EQ(transcript, (QStringList{"Ann: hi", "Bob: hi"}));
   for (auto& w : host.alertWindows) EXPECT_TRUE(w->closed);
 }
 
@@ -248,7 +252,7 @@ TEST_F(messageRoadTest, AutomaticReplyAnswersWithAMarkedHangUpAndAnnouncesNothin
   EXPECT_EQ(host.attention, 0);
 
   // The user's edit of the window's text is what goes out next time.
-  host.reply.text = "Back at two";
+  host.reply->text = "Back at two";
   road.handleMessageArrival(arrival("Bob", "alert", "?"));
   EXPECT_EQ(host.sent[1].text, "Back at two (AutoReply)");
 }
@@ -268,7 +272,7 @@ TEST_F(messageRoadTest, AutomaticReplyIgnoresHangUpsAndOtherReplies) {
 
 TEST_F(messageRoadTest, TwoPeersWithAutomaticRepliesDoNotAnswerEachOther) {
   roadFakes::host otherHost;
-  messageRoad other(otherHost);
+  messageRoad other(otherHost, otherHost.fields());
   road.setAutoReplyActive("Lunch");
   other.setAutoReplyActive("Meeting");
   // Each peer's send arrives at the other, as the messenger would deliver it, a bounded number
@@ -323,14 +327,14 @@ TEST_F(messageRoadTest, SettingTheActiveReply) {
   EXPECT_EQ(host.replyWindowsMade, 0);
   road.setAutoReplyActive("Lunch");
   road.setAutoReplyActive("lunch");  // already active: nothing
-  EXPECT_EQ(host.reply.shows, 1);
+  EXPECT_EQ(host.reply->shows, 1);
   road.setAutoReplyActive("Meeting");  // the same window switches
   EXPECT_EQ(host.replyWindowsMade, 1);
-  EXPECT_EQ(host.reply.shownName, "Meeting");
-  EXPECT_EQ(road.autoReplyActive, "Meeting");
+  EXPECT_EQ(host.reply->shownName, "Meeting");
+  EXPECT_EQ(host.autoReplyActive, "Meeting");
   road.setAutoReplyActive("");
-  EXPECT_EQ(road.autoReplyActiveWin, nullptr);
-  EXPECT_TRUE(road.autoReplyActive.isEmpty());
+  EXPECT_EQ(host.autoReplyActiveWin, nullptr);
+  EXPECT_TRUE(host.autoReplyActive.isEmpty());
 }
 
 }  // namespace
