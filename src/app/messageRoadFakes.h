@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/WindowARactive.h"
+#include "app/WindowARactiveStandIn.h"
 #include "app/WindowAlert.h"
+#include "app/WindowAlertStandIn.h"
 #include "app/arrivalMainWindow.h"
 #include "app/messageRoad.h"
 #include "app/messageRoadHost.h"
@@ -17,8 +19,8 @@
 #include "core/fHash.h"
 #include "core/notifyParams.h"
 #include "core/storedHash.h"
-#include "core/testApplication.h"
 #include "core/testSettingsRecords.h"
+#include "core/ui/uiTestApp.h"
 #include "messages/XJmessage.h"
 
 namespace quillet::roadFakes {
@@ -106,7 +108,7 @@ struct sentMail {
 class host : public messageRoadHost {
  public:
   host()
-      : prefs((testApplication(), dir.path())),
+      : prefs((uiTestApp(), dir.path())),
         envelopes(std::make_shared<fHash>(dir.filePath("envelopes"))) {}
 
   preferences& mainSettings() override { return prefs; }
@@ -124,10 +126,12 @@ class host : public messageRoadHost {
   arrivalMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
   void refreshArchiveRow(const QString& id) override { refreshedRows << id; }
   std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> m) override {
+    if (realWindows) return WindowAlertStandIn::make(m, *realWindows);
     alertWindows.push_back(std::make_shared<alertWindow>(m));
     return alertWindows.back();
   }
   std::vector<WindowAlert*> alertWindowsFrontToBack() override {
+    if (realWindows) return WindowAlertStandIn::openWindowsFrontToBack();
     std::vector<WindowAlert*> open;
     for (auto it = alertWindows.rbegin(); it != alertWindows.rend(); ++it)
       if (!(*it)->closed) open.push_back(it->get());
@@ -135,6 +139,7 @@ class host : public messageRoadHost {
   }
   std::shared_ptr<WindowARactive> makeAutoReplyWindow(const QString& name) override {
     ++replyWindowsMade;
+    if (realWindows && replies) return WindowARactiveStandIn::make(name, *replies, *realWindows);
     reply->setup(name);
     return reply;
   }
@@ -159,6 +164,9 @@ class host : public messageRoadHost {
   ZQprefs prefs;
   storedHash envelopes;
   XJdestinationList* users = nullptr;
+  // When set, the windows are the plain stand-ins going down this road.
+  messageRoad* realWindows = nullptr;
+  preferencesOrdered* replies = nullptr;
   fakeMainWindow main;
   bool hasMainWindow = true;
   std::shared_ptr<replyWindow> reply = std::make_shared<replyWindow>();
