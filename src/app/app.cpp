@@ -5,6 +5,7 @@
 #include "app/ZQgroups.h"
 #include "app/ZQzibBacks.h"
 #include "app/appPlatform.h"
+#include "app/appScanHost.h"
 #include "app/archiveWindowView.h"
 #include "app/autoMailDeleter.h"
 #include "app/logWindowView.h"
@@ -19,6 +20,7 @@
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/userIdentity.h"
+#include "messaging/XJmessengerServer.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 #include "transport/scanRequester.h"
@@ -47,6 +49,7 @@ app::~app() {
   if (theLog) theLog->myEditField = nullptr;
   theLogWin.reset();
   messenger.reset();
+  scanHost.reset();
   server.reset();
   node.reset();
   if (theApp().theLog == theLog.get()) theApp().theLog = nullptr;

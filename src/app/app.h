@@ -24,6 +24,7 @@
 #include "core/list.h"
 #include "core/prefsClient.h"
 #include "messages/detacherClient.h"
+#include "messaging/XJmessengerClient.h"
 #include "transport/XJnodeClient.h"
 #include "transport/scanRequester.h"
 
@@ -48,7 +49,8 @@ class ZQhidingHandler;
 class ZQnetworking;
 class ZQprefs;
 class ZQzibBacks;
-class QuilletMessenger;
+class XJmessengerServer;
+class appScanHost;
 class SleepHandler;
 class appPlatform;
 class archiveWindowView;
@@ -69,7 +71,11 @@ class sounds;
 class unlockPrompt;
 class userIdentity;
 
-class app : public QObject, public prefsClient, public XJnodeClient, public detacherClient {
+class app : public QObject,
+            public prefsClient,
+            public XJmessengerClient,
+            public XJnodeClient,
+            public detacherClient {
  public:
   // The fields as a new application object has them; nothing is made before Event_Open.
   // `platform` (not owned) must outlive the object.
@@ -120,16 +126,17 @@ class app : public QObject, public prefsClient, public XJnodeClient, public deta
 
   // ==== messenger client =======================================================================
   void XJmessengerClientNewMessage(std::shared_ptr<XJmessage> message,
-                                   std::shared_ptr<XJenvelope> envelope);
-  void XJmessengerClientFolderChanged(int32_t folderID);
-  void XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope> envelope);
-  void XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope);
-  void XJmessengerClientMessageDeletedFromFolder(const QString& messageID, int32_t folderID);
-  bool XJmessengerClientCancelAutoDelete(const QStringList& messageIDs);
-  void XJmessengerClientNetworkScanFinished();
-  void XJmessengerClientNetworkScanStarting();
+                                   std::shared_ptr<XJenvelope> envelope) override;
+  void XJmessengerClientFolderChanged(int32_t folderID) override;
+  void XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope> envelope) override;
+  void XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) override;
+  void XJmessengerClientMessageDeletedFromFolder(const QString& messageID,
+                                                 int32_t folderID) override;
+  bool XJmessengerClientCancelAutoDelete(const QStringList& messageIDs) override;
+  void XJmessengerClientNetworkScanFinished() override;
+  void XJmessengerClientNetworkScanStarting() override;
   void XJmessengerClientChangingMessageStatus(std::shared_ptr<XJenvelope> envelope,
-                                              const QString& status);
+                                              const QString& status) override;
 
   // ==== folders ================================================================================
   // "Quillet 5" in the user's data folder, resolved (and on the first run made or imported) once.
@@ -190,7 +197,7 @@ class app : public QObject, public prefsClient, public XJnodeClient, public deta
   bool inAppOpen = false;
   std::unique_ptr<logger> theLog;
   std::unique_ptr<XJserver> server;
-  std::shared_ptr<QuilletMessenger> messenger;
+  std::unique_ptr<XJmessengerServer> messenger;  // the application's messenger
   std::unique_ptr<logWindowView> theLogWin;
   std::shared_ptr<notification> notify;  // the pending attention request; null when none
   bool inBackground = false;
@@ -270,6 +277,7 @@ class app : public QObject, public prefsClient, public XJnodeClient, public deta
   };
   appPlatform& platform;
   std::unique_ptr<scanRequesterOfApp> scanRequests;
+  std::unique_ptr<appScanHost> scanHost;
   QString storageFolderPath;  // resolved once by getFolderStorage
   bool holdsLock = false;     // this copy holds the one-copy lock
 };

@@ -3,11 +3,13 @@
 // automatically for the first time.
 #include "app/app.h"
 #include "app/appPlatform.h"
+#include "app/appScanHost.h"
 #include "app/archiveWindowView.h"
 #include "app/mainWindowView.h"
 #include "core/ZQprefs.h"
 #include "core/betaStuff.h"
 #include "messages/XJenvelope.h"
+#include "messaging/XJmessengerServer.h"
 #include "transport/XJnode.h"
 #include "transport/XJstuff.h"
 

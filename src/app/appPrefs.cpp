@@ -6,12 +6,14 @@
 
 #include "app/app.h"
 #include "app/appPlatform.h"
+#include "app/appScanHost.h"
 #include "app/archiveWindowView.h"
 #include "app/mainWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/startupItemsState.h"
 #include "core/startupItemsUtils.h"
 #include "directory/XJdestinationList.h"
+#include "messaging/XJmessengerServer.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 

@@ -8,6 +8,7 @@
 #include "core/ZQprefs.h"
 #include "core/startupItemsState.h"
 #include "directory/XJdestinationList.h"
+#include "messaging/XJmessengerServer.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 
@@ -89,6 +90,9 @@ TEST(appPrefs, listenPortRestartsListeningAndWaitsForTheScanBeforeDiscovery) {
   startedApp s;
   ASSERT_TRUE(s.started);
   s.a->startBonjourAfterScan = false;
+  // Holds the scan back, so that the flag is seen before any scan could end.
+  auto* scanHost = s.a->messenger->scanHost;
+  s.a->messenger->scanHost = nullptr;
   const int32_t port = appTests::freePort();
   s.a->networking->set("listenPort", port);
   EXPECT_EQ(s.a->node->port, port);
@@ -101,6 +105,11 @@ TEST(appPrefs, listenPortRestartsListeningAndWaitsForTheScanBeforeDiscovery) {
   // The scan that ends next starts discovery once; later ones do not.
   s.a->XJmessengerClientNetworkScanFinished();
   EXPECT_FALSE(s.a->startBonjourAfterScan);
+  // With its way to the network the change starts a scan (here one with nobody to ask).
+  s.a->messenger->scanHost = scanHost;
+  s.platform.journal.clear();
+  s.a->networking->set("listenPort", port);
+  EXPECT_TRUE(s.platform.journal.contains("main.scanning 1"));
 }
 
 TEST(appPrefs, serverRoleSetsTheFlagOnceAndDroppingItForgetsTheUsers) {
@@ -121,6 +130,29 @@ TEST(appPrefs, serverRoleSetsTheFlagOnceAndDroppingItForgetsTheUsers) {
   EXPECT_FALSE(node.myFlags.contains('s'));
   EXPECT_TRUE(users.get("gamma").isNil());
   EXPECT_TRUE(users.get("alpha").isObject());
+}
+
+TEST(appPrefs, routingSettingsReachTheMessenger) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& m = *s.a->messenger;
+  s.a->networking->set("routing", "srv");
+  EXPECT_TRUE(m.routingTable);
+  s.a->networking->set("routing", "");
+  EXPECT_FALSE(m.routingTable);
+  s.a->networking->set("directToServer", true);
+  EXPECT_TRUE(m.directToServer);
+  s.a->networking->set("maxHops", 3);
+  EXPECT_EQ(m.maxHopCount, 3);
+}
+
+TEST(appPrefs, ownNameChangeRenamesTheNodeAndTheIdentity) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->identity->set("name", "omega");
+  EXPECT_EQ(s.a->node->myname, "omega");
+  EXPECT_EQ(s.a->identity->get("name").toString(), "omega");
+  EXPECT_TRUE(s.a->node->destinations->get("omega").isObject());
 }
 
 TEST(appPrefs, udpAndDiscoverySwitchesReachTheServer) {
