@@ -1,0 +1,80 @@
+#include "app/WindowQuickTimeFails.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "app/appResources.h"
+#include "app/appWindows.h"
+
+namespace quillet {
+
+WindowQuickTimeFails::WindowQuickTimeFails(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(303, 129);
+  setWindowTitle(QString());
+  QFont font = QGuiApplication::font();
+  font.setPointSize(12);
+
+  explanation_lbl = new QLabel(this);
+  explanation_lbl->setGeometry(98, 14, 185, 64);
+  explanation_lbl->setWordWrap(true);
+  explanation_lbl->setFont(font);
+  // explanation_lbl_Open
+  explanation_lbl->setText(QStringLiteral("In order to use Apple system sounds within $, please "
+                                          "upgrade to QuickTime Player version 7.0.3 or better.")
+                               .replace(QStringLiteral("$"), QStringLiteral("Quillet")));
+
+  Canvas1 = new QLabel(this);
+  Canvas1->setGeometry(20, 14, 66, 64);
+  Canvas1->setPixmap(appResources::logoBig());  // Canvas1_Open
+
+  quickTime_lbl = new QLabel(QStringLiteral("Apple QuickTime Web site"), this);
+  quickTime_lbl->setGeometry(20, 90, 180, 19);
+  QFont link = font;
+  link.setUnderline(true);
+  quickTime_lbl->setFont(link);
+  QPalette blue = quickTime_lbl->palette();
+  blue.setColor(QPalette::WindowText, QColor(0x0C, 0x01, 0xC3));
+  quickTime_lbl->setPalette(blue);
+  // The pointing finger while the pointer is over the link, the arrow again once it leaves.
+  quickTime_lbl->setCursor(Qt::PointingHandCursor);
+  quickTime_lbl->installEventFilter(this);
+}
+
+WindowQuickTimeFails& WindowQuickTimeFails::instance() {
+  static QPointer<WindowQuickTimeFails> theNotice;
+  if (!theNotice) {
+    theNotice = new WindowQuickTimeFails;
+    deleteAtQuit(theNotice);
+  }
+  return *theNotice;
+}
+
+std::function<void(const QUrl&)>& WindowQuickTimeFails::openUrl() {
+  static std::function<void(const QUrl&)> open = [](const QUrl& url) {
+    QDesktopServices::openUrl(url);
+  };
+  return open;
+}
+
+QUrl WindowQuickTimeFails::downloadPage() {
+  return QUrl(QStringLiteral("https://support.apple.com/downloads/quicktime"));
+}
+
+bool WindowQuickTimeFails::quickTime_lbl_MouseDown(int, int) {
+  openUrl()(downloadPage());
+  return false;
+}
+
+bool WindowQuickTimeFails::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == quickTime_lbl && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    return quickTime_lbl_MouseDown(int(press->position().x()), int(press->position().y()));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillet

@@ -1,0 +1,68 @@
+#include "app/WindowXJInternalError.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "app/appResources.h"
+#include "core/betaStuff.h"
+#include "widgets/anchorLayout.h"
+
+namespace quillet {
+
+WindowXJInternalError::WindowXJInternalError(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowTitle(QStringLiteral("Internal Error"));
+  setModal(true);
+  QFont font = QGuiApplication::font();
+  font.setPointSize(12);
+  setFont(font);
+  auto* layout = new anchorLayout(this, QSize(296, 123));
+  using L = anchorLayout;
+
+  Canvas1 = new QLabel;
+  Canvas1->setPixmap(appResources::logoSmall());  // Canvas1_Open
+  layout->add(Canvas1, QRect(10, 8, 32, 32));
+  StaticText1 = new QLabel(QStringLiteral("An internal error has occurred."));
+  layout->add(StaticText1, QRect(54, 13, 220, 21));
+  error_txt = new QLabel(QStringLiteral("Error: "));
+  layout->add(error_txt, QRect(20, 52, 263, 20));
+  continue_but = new QPushButton(QStringLiteral("Continue"));
+  continue_but->setDefault(true);
+  layout->add(continue_but, QRect(198, 83, 78, 20), L::lockRight | L::lockBottom);
+  quit_but = new QPushButton(QStringLiteral("Quit"));
+  quit_but->setAutoDefault(false);
+  layout->add(quit_but, QRect(108, 83, 78, 20), L::lockRight | L::lockBottom);
+  setTabOrder(continue_but, quit_but);
+  setFixedSize(layout->sizeHint());
+
+  QObject::connect(continue_but, &QPushButton::clicked, this, [this] { continue_but_Action(); });
+  QObject::connect(quit_but, &QPushButton::clicked, this, [this] { quit_but_Action(); });
+}
+
+void WindowXJInternalError::show(const QString& text) {
+  WindowXJInternalError box(QApplication::activeWindow());
+  box.init(text);
+}
+
+void WindowXJInternalError::init(const QString& text) {
+  betaStuff::guarded(QStringLiteral("init"), [&] {
+    error_txt->setText(QStringLiteral("Internal Error: $").replace(QLatin1Char('$'), text));
+    exec();
+    close();
+  });
+}
+
+void WindowXJInternalError::continue_but_Action() { done(QDialog::Accepted); }
+
+void WindowXJInternalError::quit_but_Action() {
+  done(QDialog::Rejected);
+  quitApplication()();
+}
+
+std::function<void()>& WindowXJInternalError::quitApplication() {
+  static std::function<void()> quit = [] { QCoreApplication::quit(); };
+  return quit;
+}
+
+}  // namespace quillet

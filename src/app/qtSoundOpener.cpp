@@ -1,0 +1,33 @@
+#include "app/qtSoundOpener.h"
+
+#include <QAudioDevice>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QMimeDatabase>
+
+#include "app/Movie.h"
+#include "app/qtSound.h"
+
+namespace quillet {
+
+std::shared_ptr<Sound> qtSoundOpener::openSound(const QString& file) {
+  if (!qtSound::isWave(file)) return nullptr;
+  return std::make_shared<qtSound>(file);
+}
+
+std::shared_ptr<Movie> qtSoundOpener::openMovie(const QString& file) {
+  if (!QFileInfo(file).isFile()) return nullptr;
+  const QString type = QMimeDatabase().mimeTypeForFile(file).name();
+  if (!type.startsWith(QLatin1String("audio/")) && !type.startsWith(QLatin1String("video/")))
+    return nullptr;
+  return std::make_shared<Movie>(file);
+}
+
+bool qtSoundOpener::canPlayFiles() {
+  if (QMediaDevices::audioOutputs().isEmpty()) return false;
+  QMediaPlayer probe;
+  return probe.isAvailable();
+}
+
+}  // namespace quillet
