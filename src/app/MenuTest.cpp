@@ -1,0 +1,299 @@
+// The menu bar: its definition as code finds it, the run-time File and Window items, and the
+// application's enabling pass and handlers.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
+
+#include "app/Menu.h"
+#include "app/ZQhidingHandler.h"
+#include "app/addedMenuItemStuff.h"
+#include "app/appMenuHandlers.h"
+#include "core/ui/uiTestApp.h"
+#include "widgets/windowMenuItem.h"
+
+namespace quillet {
+namespace {
+
+QStringList texts(const QMenu* menu) {
+  QStringList list;
+  for (const QAction* a : menu->actions()) list << (a->isSeparator() ? "-" : a->text());
+  return list;
+}
+
+class menuBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uiTestApp();
+    Menu::drop();
+  }
+  void TearDown() override { Menu::drop(); }
+};
+
+TEST_F(menuBarTest, definitionAsCodeFindsIt) {
+  EXPECT_EQ(texts(theFileMenu()),
+            QStringList({"&Save As...", "Page Set&up...", "&Print...", "-", "Quit"}));
+  EXPECT_TRUE(theWindowMenu()->actions().isEmpty());
+  EXPECT_EQ(texts(AutoRepliesMenu()), QStringList({"-", "Edit..."}));
+  // Found by name whatever the case, the same object on every call; kinds carried as roles.
+  EXPECT_EQ(Menu::instance().item("fileQUIT"), FileQuit());
+  EXPECT_EQ(FileQuit(), FileQuit());
+  EXPECT_EQ(FileQuit()->menuRole(), QAction::QuitRole);
+  EXPECT_EQ(EditPrefs()->menuRole(), QAction::PreferencesRole);
+  EXPECT_EQ(AppleAbout()->text(), "About Quillet");
+  EXPECT_EQ(appHideLock()->shortcut(), QKeySequence("Ctrl+Shift+H"));
+  EXPECT_EQ(ToolsCheckSpelling()->shortcut(), QKeySequence("Ctrl+;"));
+  EXPECT_EQ(HelpLocal()->shortcut(), QKeySequence("Ctrl+?"));
+  EXPECT_EQ(Menu::instance().item("nothing"), nullptr);
+
+  // Every window shows the same menus: a change shows in all of them.
+  QWidget one, two;
+  QMenuBar* a = Menu::instance().menuBarFor(&one);
+  QMenuBar* b = Menu::instance().menuBarFor(&two);
+  ASSERT_EQ(a->actions().size(), 6);
+  EXPECT_EQ(a->actions(), b->actions());
+  EXPECT_EQ(Menu::escapeCaption("Tom & Jerry"), "Tom && Jerry");
+}
+
+TEST_F(menuBarTest, closeItemFollowsTheFrontWindow) {
+  addedMenuItemStuff::fileMenuSetup();
+  EXPECT_EQ(theFileMenu()->actions().size(), 5);  // no visible window
+
+  QWidget window;
+  window.show();
+  Menu::instance().enableMenuItems();
+  Menu::instance().enableMenuItems();  // twice: still one Close
+  EXPECT_EQ(texts(theFileMenu()).mid(0, 3), QStringList({"Close", "-", "&Save As..."}));
+  EXPECT_EQ(theFileMenu()->actions().size(), 7);
+  EXPECT_TRUE(theFileMenu()->actions().first()->isEnabled());
+  EXPECT_EQ(theFileMenu()->actions().first()->shortcut(), QKeySequence("Ctrl+W"));
+
+  window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  window.show();
+  Menu::instance().enableMenuItems();
+  EXPECT_FALSE(theFileMenu()->actions().first()->isEnabled());
+
+  window.setWindowFlags(Qt::Window);
+  window.show();
+  Menu::instance().enableMenuItems();
+  theFileMenu()->actions().first()->trigger();  // Close closes it
+  EXPECT_FALSE(window.isVisible());
+  Menu::instance().enableMenuItems();
+  EXPECT_EQ(theFileMenu()->actions().size(), 5);
+  // The hook keeps running at every enabling, so Close comes back with a window.
+  window.show();
+  Menu::instance().enableMenuItems();
+  EXPECT_EQ(theFileMenu()->actions().size(), 7);
+}
+
+TEST_F(menuBarTest, windowMenuItems) {
+  addedMenuItemStuff::windowMenuSetUp(true);
+  EXPECT_EQ(texts(theWindowMenu()),
+            QStringList({"Minimize", "Zoom", "-", "Main Window", "Log Window", "Archives Window",
+                         "-", "Bring All To Front"}));
+  QStringList keys;
+  for (const QAction* a : theWindowMenu()->actions())
+    if (!a->shortcut().isEmpty()) keys << a->shortcut().toString();
+  EXPECT_EQ(keys, QStringList({"Ctrl+M", "Ctrl+L", "Ctrl+E"}));
+  auto* zoom = dynamic_cast<windowMenuItem*>(theWindowMenu()->actions().at(1));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->type, "zoom");
+}
+
+// The application as its menus see it.
+struct fakeMenuHost : appMenuHost {
+  QWidget* prompt = nullptr;
+  bool replies = true;
+  QString active;
+  Qt::KeyboardModifiers held;
+  int resets = 0, updates = 0;
+  bool use = false, identityUse = false, quittingNow = false, quitAnswer = true;
+  bool noticeOK = false, dialogOK = false, promptOK = false;
+  int hides = 0, quitRequests = 0, dialogs = 0;
+  QStringList opened;
+
+  struct handler : ZQhidingHandler {
+    handler(hidingHost& h, fakeMenuHost& m) : ZQhidingHandler(h, nullptr, nullptr, {}), menu(m) {}
+    void doHideForPassword() override { ++menu.hides; }
+    fakeMenuHost& menu;
+  };
+  struct noHost : hidingHost {
+    bool onHiding() override { return false; }
+    void setOnLaunchOnce() override {}
+    bool checkPassword(const QString&) override { return false; }
+    void closeAllAlerts(bool) override {}
+  } hiding;
+  handler hider{hiding, *this};
+
+  bool passwordPromptExists() override { return prompt; }
+  bool passwordPromptVisible() override { return prompt && prompt->isVisible(); }
+  bool hasAutoReplies() override { return replies; }
+  QString autoReplyActive() override { return active; }
+  Qt::KeyboardModifiers heldModifiers() override { return held; }
+  void inactivePasswordTimerDoReset() override { ++resets; }
+  void inactivePasswordTimerUpdate() override { ++updates; }
+  ZQhidingHandler* myHidingHandler() override { return &hider; }
+  bool usePassword() override { return use; }
+  void setUsePassword(bool on) override { use = on; }
+  bool identityUsePassword() override { return identityUse; }
+  QString identityPassword() override { return "hash"; }
+  bool quitting() override { return quittingNow; }
+  bool quitRequest(bool) override {
+    ++quitRequests;
+    return quitAnswer;
+  }
+  int32_t currentPrefGroup() override { return 0; }
+  preferences& prefs() override { throw std::logic_error("not here"); }
+  preferences& winStates() override { throw std::logic_error("not here"); }
+  QWidget* theMainWin() override { return nullptr; }
+  int32_t destinationCount() override { return 0; }
+  void showPreferences(int32_t) override {}
+  void showAbout() override {}
+  void showNetworking() override {}
+  void showGroups() override {}
+  QWidget* makeGroupsWindow() override { return nullptr; }
+  QWidget* WindowUsers() override { return nullptr; }
+  std::unique_ptr<preferencesOrderedHandler> makeZibBacksHandler() override { return {}; }
+  std::unique_ptr<preferencesOrderedHandler> makeAutoRepliesHandler() override { return {}; }
+  bool needPasswordNotice() override { return noticeOK; }
+  bool checkPassword(const QString&) override { return promptOK; }
+  bool editNamePassword() override {
+    ++dialogs;
+    if (dialogOK) identityUse = true;
+    return dialogOK;
+  }
+  void openURL(const QUrl& url) override { opened << url.toString(); }
+  QString shortVersion() override { return "5.0.1"; }
+};
+
+TEST_F(menuBarTest, applicationEnablingFollowsTheLock) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  addedMenuItemStuff::windowMenuSetUp(true);
+  Menu::instance().updateAutoReplies({"Lunch", "Away & back"}, {});
+  EXPECT_EQ(texts(AutoRepliesMenu()), QStringList({"Lunch", "Away && back", "-", "Edit..."}));
+  const QList<QAction*> guarded = {
+      AppleAbout(), appHideLock(),  EditPrefs(), EditNamePassword(), EditNetworking(),
+      EditGroups(), EditZibBacks(), EditUsers(), FilePageSetup(),    AutoRepliesEdit()};
+  const QList<QAction*> help = {HelpLocal(), HelpVQXwebsite(), HelpDownloadPDF(), HelpNewVersion(),
+                                HelpSupport()};
+  QAction* lunch = AutoRepliesMenu()->actions().at(0);
+  QAction* away = AutoRepliesMenu()->actions().at(1);
+
+  QWidget prompt;
+  struct row {
+    QWidget* prompt;
+    bool promptShown;
+    bool unlocked;
+  };
+  for (const row& r :
+       {row{nullptr, false, false}, row{&prompt, true, false}, row{&prompt, false, true}}) {
+    SCOPED_TRACE(r.unlocked);
+    host.prompt = r.prompt;
+    prompt.setVisible(r.promptShown);
+    host.active = "Away & back";
+    Menu::instance().enableMenuItems();
+    for (QAction* a : guarded) EXPECT_EQ(a->isEnabled(), r.unlocked) << a->objectName().data();
+    for (QAction* a : help) EXPECT_TRUE(a->isEnabled());
+    for (QAction* a : theWindowMenu()->actions()) EXPECT_EQ(a->isEnabled(), r.unlocked);
+    EXPECT_EQ(lunch->isEnabled(), r.unlocked);
+    if (r.unlocked) {
+      EXPECT_FALSE(lunch->isChecked());
+      EXPECT_TRUE(away->isChecked());
+    }
+  }
+  // Locking again leaves the checks as they were.
+  prompt.show();
+  Menu::instance().enableMenuItems();
+  EXPECT_TRUE(away->isChecked());
+  EXPECT_FALSE(away->isEnabled());
+
+  // The Quit item's command key follows Option (Alt) with Command (Control).
+  host.held = Qt::AltModifier | Qt::ControlModifier;
+  Menu::instance().enableMenuItems();
+  EXPECT_EQ(FileQuit()->shortcut(), QKeySequence("Ctrl+Alt+Q"));
+  host.held = Qt::ControlModifier;
+  Menu::instance().enableMenuItems();
+  EXPECT_EQ(FileQuit()->shortcut(), QKeySequence("Ctrl+Q"));
+}
+
+TEST_F(menuBarTest, quitAndHideAndLockHandlers) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  int ended = 0;
+  Menu::instance().standardQuit = [&] { ++ended; };
+
+  // Quit: the request's true keeps the program; false lets the standard quit end it.
+  FileQuit()->trigger();
+  EXPECT_EQ(host.quitRequests, 1);
+  EXPECT_EQ(ended, 0);
+  host.quitAnswer = false;
+  FileQuit()->trigger();
+  EXPECT_EQ(ended, 1);
+  // Once quitting, a further Quit is handled and does nothing.
+  host.quittingNow = true;
+  FileQuit()->trigger();
+  EXPECT_EQ(host.quitRequests, 2);
+  EXPECT_EQ(ended, 1);
+
+  // Hide and Lock without a password: the notice's Cancel neither hides nor opens the dialog.
+  const int resets = host.resets;
+  EXPECT_FALSE(app._appHideLock_Action());
+  EXPECT_EQ(host.dialogs, 0);
+  EXPECT_EQ(host.hides, 0);
+  // Notice accepted, dialog left without a password: no hiding.
+  host.noticeOK = true;
+  app._appHideLock_Action();
+  EXPECT_EQ(host.dialogs, 1);
+  EXPECT_EQ(host.hides, 0);
+  // Dialog confirmed with a password: hidden, and the idle lock takes the new settings.
+  host.dialogOK = true;
+  app._appHideLock_Action();
+  EXPECT_TRUE(host.use);
+  EXPECT_EQ(host.updates, 1);
+  EXPECT_EQ(host.hides, 1);
+  EXPECT_EQ(host.resets, resets);  // Hide and Lock never counts as activity
+
+  // Name and Password with the prompt cancelled: no dialog.
+  const int dialogs = host.dialogs;
+  EXPECT_FALSE(app._EditNamePassword_Action());
+  EXPECT_EQ(host.dialogs, dialogs);
+  EXPECT_GT(host.resets, resets);
+
+  // The version check carries the version unchanged.
+  HelpNewVersion()->trigger();
+  EXPECT_EQ(host.opened.value(0), "https://www.velmorquay.com/cgi/vcheck.cgi?p=15&v=5.0.1");
+}
+
+TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  QWidget main, other;
+  Menu::instance().menuBarFor(&main);
+  Menu::instance().menuBarFor(&other);
+  int prints = 0;
+  Menu::instance().addMenuHandler(&main, "filePrint", [&] {
+    ++prints;
+    return true;
+  });
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Menu::instance().enableMenuItems();
+  EXPECT_FALSE(FilePrint()->isEnabled());  // served by a window that is not in front
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(prints, 1);
+  EXPECT_TRUE(FilePrint()->isEnabled());
+  QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(host.quitRequests, 1);
+}
+
+}  // namespace
+}  // namespace quillet

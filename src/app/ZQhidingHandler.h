@@ -1,0 +1,88 @@
+#pragma once
+// The hide-and-lock handler's interface and state: where the program stands (in front, behind
+// another program, hidden, locked, asking for the password), the password that unlocks it, and
+// the operations the rest of the program calls. ZQhidingHandlerCarbon does the work.
+//
+// What the handler needs of the application goes through hidingHost; the process-level calls
+// (hiding the program, bringing it forward) default to the platform layer and are virtual so
+// that tests can watch them.
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+
+#include "app/hidingHandler.h"
+#include "core/ui/ProcessDeclares.h"
+
+class QWidget;
+
+namespace quillet {
+
+// What the handler needs of an incoming-alert window; the alert window derives from it.
+class hidingAlertWindow {
+ public:
+  virtual ~hidingAlertWindow() = default;
+  // Set once the handler has placed the window; a window is placed at most once.
+  bool topLeftSet = false;
+};
+
+class hidingHost {
+ public:
+  virtual ~hidingHost() = default;
+  // The identity store's "onHiding": lock whenever the program is hidden.
+  virtual bool onHiding() = 0;
+  // The identity store's "onLaunchOnce" set true and saved: ask for the password at next launch.
+  virtual void setOnLaunchOnce() = 0;
+  // The password prompt, modally: true only after the right password and OK.
+  virtual bool checkPassword(const QString& password) = 0;
+  // Closes every alert window (app.closeAllAlerts).
+  virtual void closeAllAlerts(bool moveToTranscript) = 0;
+  // The tray's Quit: the Quit command.
+  virtual void quitFromTray() {}
+
+  // The platform layer.
+  virtual void ProcessShowHideApp(bool visible) { ProcessDeclares::ProcessShowHideApp(visible); }
+  virtual bool isCarbonAppVisible() { return ProcessDeclares::isCarbonAppVisible(); }
+  virtual void ProcessBringAppToFront(QWidget* window) {
+    ProcessDeclares::ProcessBringAppToFront(window);
+  }
+  virtual ProcessDeclares::processSerialNumber GetFrontMacProcess() {
+    return ProcessDeclares::GetFrontMacProcess();
+  }
+  virtual void BringMacProcessToFront(const ProcessDeclares::processSerialNumber& psn) {
+    ProcessDeclares::BringMacProcessToFront(psn);
+  }
+  virtual void bringVisibleCarbonWindowsForward();
+  virtual bool hasTray();
+  virtual bool isCarbonWindowActive(QWidget* window);
+};
+
+class ZQhidingHandler : public hidingHandler {
+ public:
+  enum : int32_t { shown = 0, behind = 1, hidden = 2, locked = 3, askingPassword = 4 };
+
+  // Keeps the main window, the password prompt and the unlock password.
+  ZQhidingHandler(hidingHost& host, QWidget* main, QWidget* prompt, const QString& password);
+
+  virtual void doHideForPassword() {}
+  virtual void doCorrectPasswordEntered() {}
+  virtual void handleNotification(bool open, bool alert, QWidget* alertWindow);
+  // The main window while the program is not locked, else the password prompt.
+  QWidget* notifyWindow();
+  virtual void doInactivePasswordTimerAction() {}
+  void setPassword(const QString& newPassword);
+  virtual void WindowAlertClosing(QWidget* w, bool closeAll, bool answering);
+  virtual void handleActivation() {}
+  virtual void handleDeactivation() {}
+  virtual void doHideWithoutPassword() {}
+  void setHideState(int32_t state) { hideState = state; }
+
+  QPointer<QWidget> theWindowEnterPassworddow;
+  QPointer<QWidget> myWindowMain;
+  QString password;
+  int32_t hideState = shown;
+
+ protected:
+  hidingHost& host;
+};
+
+}  // namespace quillet

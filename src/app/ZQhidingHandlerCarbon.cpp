@@ -1,0 +1,332 @@
+#include "app/ZQhidingHandlerCarbon.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/betaStuff.h"
+#include "core/ui/windowDeclares.h"
+
+namespace quillet {
+
+namespace {
+const QString place = QStringLiteral("ZQhidingHandlerCarbon:");
+}
+
+ZQhidingHandlerCarbon::ZQhidingHandlerCarbon(hidingHost& h, QWidget* main, QWidget* prompt,
+                                             const QString& pass, bool mainWindowActivated)
+    : ZQhidingHandler(h, main, prompt, pass) {
+  betaStuff::guarded(place + "constructor", [&] {
+    if (!mainWindowActivated) hideState = hidden;
+    addWST();
+  });
+}
+
+ZQhidingHandlerCarbon::~ZQhidingHandlerCarbon() {
+  for (movedWindow& m : movedWindows)
+    if (m.window) m.window->removeEventFilter(this);
+}
+
+bool ZQhidingHandlerCarbon::isMoved(const QWidget* w) const {
+  return std::any_of(movedWindows.begin(), movedWindows.end(),
+                     [w](const movedWindow& m) { return m.window == w; });
+}
+
+QList<QWidget*> ZQhidingHandlerCarbon::alertsInFrontList() const {
+  QList<QWidget*> list;
+  for (const QPointer<QWidget>& w : alertsInFront)
+    if (w) list << w;
+  return list;
+}
+
+bool ZQhidingHandlerCarbon::takeMoved(QWidget* w, movedWindow& taken) {
+  auto it = std::find_if(movedWindows.begin(), movedWindows.end(),
+                         [w](const movedWindow& m) { return m.window == w; });
+  if (it == movedWindows.end()) return false;
+  taken = *it;
+  movedWindows.erase(it);
+  w->removeEventFilter(this);
+  return true;
+}
+
+void ZQhidingHandlerCarbon::putBack(const movedWindow& m) {
+  if (!m.window || m.closed) return;
+  m.window->restoreGeometry(m.geometry);
+  m.window->show();
+}
+
+void ZQhidingHandlerCarbon::moveWindow(QWidget* w) {
+  betaStuff::guarded(place + "moveWindow", [&] {
+    if (!w || isMoved(w)) return;
+    movedWindows.push_back({w, w->saveGeometry()});
+    w->installEventFilter(this);
+    w->hide();
+  });
+}
+
+void ZQhidingHandlerCarbon::moveOutVisibleWindows() {
+  betaStuff::guarded(place + "moveOutVisibleWindows", [&] {
+    // The prompt is the one window a locked program may show.
+    for (QWidget* w : windowDeclares::windowList())
+      if (w->isVisible() && w != theWindowEnterPassworddow) moveWindow(w);
+  });
+}
+
+void ZQhidingHandlerCarbon::moveBackVisibleWindows() {
+  betaStuff::guarded(place + "moveBackWindows", [&] {
+    // Back to front, so that the frontmost comes back last and stays in front.
+    const QList<QWidget*> windows = windowDeclares::windowList();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      movedWindow m;
+      if (takeMoved(*w, m)) putBack(m);
+    }
+    alertsInFront.clear();
+    oldState = 0;
+    for (movedWindow& m : movedWindows)
+      if (m.window) m.window->removeEventFilter(this);
+    movedWindows.clear();
+  });
+}
+
+bool ZQhidingHandlerCarbon::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close)
+    for (movedWindow& m : movedWindows)
+      if (m.window == watched) m.closed = true;
+  return false;
+}
+
+void ZQhidingHandlerCarbon::showWindow(QWidget* w) {
+  if (!w) return;
+  movedWindow m;
+  if (takeMoved(w, m)) {
+    m.closed = false;
+    putBack(m);
+    oldState = 0;
+  } else {
+    hidingHandler::showWindow(w);
+  }
+}
+
+void ZQhidingHandlerCarbon::showHidingWindows() {
+  betaStuff::guarded(place + "showHidingWindows", [&] { moveBackVisibleWindows(); });
+}
+
+void ZQhidingHandlerCarbon::doHideForPassword() {
+  betaStuff::guarded(place + "doHideForPassword", [&] {
+    host.setOnLaunchOnce();
+    moveOutVisibleWindows();
+    host.bringVisibleCarbonWindowsForward();
+    // In the locked states the switch would outlive the lock: no deactivation follows there, so
+    // it would lock the program again, windows in place, at the first deactivation after the
+    // next unlock.
+    if (hideState < locked) hidingForPasswordSwitch = true;
+    host.ProcessShowHideApp(false);
+    // Without a tray the prompt stays on the task bar as the way back to a locked program.
+    if (!host.hasTray() && theWindowEnterPassworddow) theWindowEnterPassworddow->showMinimized();
+  });
+}
+
+void ZQhidingHandlerCarbon::doCorrectPasswordEntered() {
+  betaStuff::guarded(place + "doCorrectPasswordEntered", [&] {
+    hideState = shown;
+    moveBackVisibleWindows();
+    if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
+  });
+}
+
+void ZQhidingHandlerCarbon::doInactivePasswordTimerAction() {
+  betaStuff::guarded(place + "doInactivePasswordTimer", [&] {
+    doHideForPassword();
+    handleDeactivation();
+  });
+}
+
+void ZQhidingHandlerCarbon::doHideWithoutPassword() {
+  betaStuff::guarded(place + ".doHideWithoutPassword", [&] { handleDeactivation(); });
+}
+
+void ZQhidingHandlerCarbon::handleActivation() {
+  betaStuff::guarded(place + "handleActivation", [&] {
+    switch (hideState) {
+      case behind:
+      case hidden:
+        hideState = shown;
+        [[fallthrough]];
+      case shown:
+        if (alertsInFront.empty()) {
+          moveBackVisibleWindows();
+          // Coming to the front shows a hidden program, as the task bar or tray did.
+          if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
+        }
+        break;
+      case locked: {
+        // Whatever came back meanwhile goes out of sight again before the prompt shows.
+        moveOutVisibleWindows();
+        hideState = askingPassword;
+        if (host.checkPassword(password)) {
+          doCorrectPasswordEntered();
+        } else {
+          doHideForPassword();
+          hideState = locked;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  });
+}
+
+void ZQhidingHandlerCarbon::handleDeactivation() {
+  betaStuff::guarded(place + "handleDeactivation", [&] {
+    if (hideState < locked) {
+      if (hidingForPasswordSwitch) {
+        hideState = locked;
+        hidingForPasswordSwitch = false;
+      } else if (host.isCarbonAppVisible()) {
+        hideState = behind;
+      } else if (host.onHiding()) {
+        doHideForPassword();
+        hideState = locked;
+        hidingForPasswordSwitch = false;
+      } else {
+        hideState = hidden;
+      }
+    }
+    alertsInFront.clear();
+  });
+}
+
+void ZQhidingHandlerCarbon::askForPassword() {
+  if (hideState == askingPassword) {
+    if (theWindowEnterPassworddow) theWindowEnterPassworddow->raise();
+    return;
+  }
+  // Not from inside the notification that asked: the prompt runs its own event loop.
+  QTimer::singleShot(0, this, [this] {
+    if (hideState == locked) handleActivation();
+  });
+}
+
+void ZQhidingHandlerCarbon::trayShow() {
+  if (hideState >= locked)
+    askForPassword();
+  else
+    host.ProcessBringAppToFront(nullptr);
+}
+
+void ZQhidingHandlerCarbon::handleNotification(bool open, bool alert, QWidget* alertWindow) {
+  betaStuff::guarded(place + "handleNotification", [&] {
+    if (!alertWindow) alert = false;
+    oldMacProcess = host.GetFrontMacProcess();
+    oldState = hideState;
+    auto* placed = alert ? dynamic_cast<hidingAlertWindow*>(alertWindow) : nullptr;
+    if (placed && !placed->topLeftSet) setAlertTopLeft(alertWindow);
+    // An alert window gathers its sender's further messages: it is listed once.
+    auto listInFront = [&] {
+      if (std::find(alertsInFront.begin(), alertsInFront.end(), alertWindow) == alertsInFront.end())
+        alertsInFront.push_back(alertWindow);
+    };
+    if (!open) {
+      if (!alert) return;
+      // A hidden program stays hidden: only the alert comes forward.
+      auto bringAlertForward = [&] {
+        listInFront();
+        alertWindow->show();
+        if (host.isCarbonAppVisible()) {
+          host.ProcessBringAppToFront(alertWindow);
+        } else {
+          alertWindow->raise();
+          alertWindow->activateWindow();
+        }
+      };
+      if (hideState >= locked) {
+        moveWindow(alertWindow);
+        askForPassword();
+        return;
+      }
+      if (!alertsInFront.empty() || hideState == behind) {
+        bringAlertForward();
+      } else if (hideState == hidden) {
+        moveOutVisibleWindows();
+        bringAlertForward();
+      }
+      alertWindow->show();
+      return;
+    }
+    switch (hideState) {
+      case shown:
+      case behind:
+        if (myWindowMain && !host.isCarbonWindowActive(myWindowMain)) showWindow(myWindowMain);
+        if (alert) alertWindow->show();
+        if (hideState == behind) host.ProcessBringAppToFront(nullptr);
+        break;
+      case hidden:
+        if (alert) alertWindow->show();
+        moveBackVisibleWindows();
+        host.ProcessBringAppToFront(nullptr);
+        host.bringVisibleCarbonWindowsForward();
+        break;
+      default:
+        if (alert) moveWindow(alertWindow);
+        askForPassword();
+        break;
+    }
+  });
+}
+
+void ZQhidingHandlerCarbon::setAlertTopLeft(QWidget* alertWindow) {
+  betaStuff::guarded(place + "setAlertTopLeft", [&] {
+    QWidget* lowest = nullptr;
+    int top = 0;
+    for (QWidget* w : windowDeclares::windowList()) {
+      if (w == alertWindow || !dynamic_cast<hidingAlertWindow*>(w)) continue;
+      // Hidden alerts count too when they are out of sight by our doing.
+      if (!w->isVisible() && !isMoved(w)) continue;
+      if (w->y() > top) {
+        top = w->y();
+        lowest = w;
+      }
+    }
+    if (lowest) alertWindow->move(lowest->x() + 20, lowest->y() + 20);
+    if (auto* a = dynamic_cast<hidingAlertWindow*>(alertWindow)) a->topLeftSet = true;
+  });
+}
+
+void ZQhidingHandlerCarbon::WindowAlertClosing(QWidget* w, bool closeAll, bool answering) {
+  betaStuff::guarded(place + "WindowAlertClosing", [&] {
+    auto drop = [&] {
+      auto it = std::find(alertsInFront.begin(), alertsInFront.end(), w);
+      if (it == alertsInFront.end()) return false;
+      alertsInFront.erase(it);
+      return true;
+    };
+    if (inWindowAlertClosing) {
+      drop();
+      return;
+    }
+    inWindowAlertClosing = true;
+    if (!answering) {
+      std::erase_if(alertsInFront, [](const QPointer<QWidget>& a) { return !a; });
+      if (drop() && alertsInFront.empty()) {
+        if (oldState == behind)
+          host.BringMacProcessToFront(oldMacProcess);
+        else if (oldState == hidden)
+          host.ProcessShowHideApp(false);
+      }
+    } else {
+      if (closeAll) {
+        alertsInFront.clear();
+        host.closeAllAlerts(false);
+      } else if (w) {
+        w->close();
+      }
+      moveBackVisibleWindows();
+      if (myWindowMain && !host.isCarbonWindowActive(myWindowMain)) showWindow(myWindowMain);
+    }
+    inWindowAlertClosing = false;
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,232 @@
+#include "app/appMenuHandlers.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QWidget>
+
+#include "app/Menu.h"
+#include "app/ZQhidingHandler.h"
+#include "core/fileUtilities.h"
+#include "core/preferences.h"
+#include "core/ui/printingUtilities.h"
+
+namespace quillet {
+
+Qt::KeyboardModifiers appMenuHost::heldModifiers() {
+  return QGuiApplication::queryKeyboardModifiers();
+}
+
+bool appMenuHost::getPageSetupFromUser(QString& setup) {
+  return printingUtilities::printUtilsGetPageSetupFromUser(setup);
+}
+
+void appMenuHost::openURL(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+QString appMenuHost::shortVersion() { return QCoreApplication::applicationVersion(); }
+
+appMenuHandlers::appMenuHandlers(appMenuHost& h) : host(h) {}
+
+void appMenuHandlers::Event_EnableMenuItems() {
+  Menu& bar = Menu::instance();
+  const bool unlocked = host.passwordPromptExists() && !host.passwordPromptVisible();
+  for (QAction* a : {AppleAbout(), appHideLock(), EditPrefs(), EditNamePassword(), EditNetworking(),
+                     EditGroups(), EditZibBacks(), EditUsers(), FilePageSetup()})
+    if (a) a->setEnabled(unlocked);
+  if (host.hasAutoReplies()) {
+    if (unlocked)
+      bar.enableAutoReplies(host.autoReplyActive());
+    else
+      bar.unenableAutoReplies();
+  }
+  if (QMenu* window = theWindowMenu()) {
+    const QList<QAction*> items = window->actions();
+    for (auto a = items.rbegin(); a != items.rend(); ++a) (*a)->setEnabled(unlocked);
+  }
+  for (QAction* a :
+       {HelpDownloadPDF(), HelpVQXwebsite(), HelpLocal(), HelpNewVersion(), HelpSupport()})
+    if (a) a->setEnabled(true);
+  // The Option (Alt) key held with Quit skips "Confirm Quit": the item follows the keys.
+  const Qt::KeyboardModifiers held = host.heldModifiers();
+  const bool option = (held & Qt::AltModifier) && (held & Qt::ControlModifier);
+  if (QAction* quit = FileQuit())
+    quit->setShortcut(
+        QKeySequence(option ? QStringLiteral("Ctrl+Alt+Q") : QStringLiteral("Ctrl+Q")));
+}
+
+bool appMenuHandlers::_EditPrefs_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.showPreferences(host.currentPrefGroup());
+  return false;
+}
+
+bool appMenuHandlers::_AppleAbout_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.showAbout();
+  return false;
+}
+
+bool appMenuHandlers::_HelpLocal_Action() {
+  host.inactivePasswordTimerDoReset();
+  // The manual lies among the resources; the program's own folder stands in when there are none.
+  QString folder = fileUtilities::fileUtilsGetResourcesFolder();
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QCoreApplication::applicationDirPath();
+  const QString manual = folder + QStringLiteral("/Quillet 5 Manual.pdf");
+  if (QFile::exists(manual)) host.openURL(QUrl::fromLocalFile(manual));
+  return false;
+}
+
+bool appMenuHandlers::_HelpVQXwebsite_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.openURL(QUrl(webSite));
+  return false;
+}
+
+bool appMenuHandlers::_HelpDownloadPDF_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.openURL(QUrl(webSite + QStringLiteral("/download/files/Quillet_5_Mac_Manual.pdf")));
+  return false;
+}
+
+bool appMenuHandlers::_HelpNewVersion_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.openURL(QUrl(webSite + QStringLiteral("/cgi/vcheck.cgi?p=15&v=") + host.shortVersion(),
+                    QUrl::TolerantMode));
+  return false;
+}
+
+bool appMenuHandlers::_HelpSupport_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.openURL(QUrl(webSite + QStringLiteral("/support")));
+  return false;
+}
+
+bool appMenuHandlers::_EditNetworking_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.showNetworking();
+  return false;
+}
+
+bool appMenuHandlers::_EditGroups_Action() {
+  host.inactivePasswordTimerDoReset();
+  host.showGroups();
+  return false;
+}
+
+bool appMenuHandlers::_FilePageSetup_Action() {
+  host.inactivePasswordTimerDoReset();
+  preferences& prefs = host.prefs();
+  QString setup = prefs.get(QStringLiteral("pageSetup")).toString();
+  if (host.getPageSetupFromUser(setup)) prefs.setSave(QStringLiteral("pageSetup"), setup);
+  return true;
+}
+
+bool appMenuHandlers::_EditUsers_Action() {
+  host.inactivePasswordTimerDoReset();
+  QWidget* main = host.theMainWin();
+  if (!main) return false;
+  QWidget* users = host.WindowUsers();
+  if (!users) return false;
+  const int limit = main->height() - 30;
+  const QWidget* list = users->findChild<QWidget*>(QStringLiteral("users"));
+  const int extra = 16 * host.destinationCount() - (list ? list->height() : 0);
+  if (extra > 0) users->resize(users->width(), std::min(users->height() + extra, limit));
+  // A sheet of the main window: modal to it alone.
+  users->setWindowModality(Qt::WindowModal);
+  users->show();
+  users->raise();
+  users->activateWindow();
+  return false;
+}
+
+bool appMenuHandlers::_FileQuit_Action() {
+  host.inactivePasswordTimerDoReset();
+  if (host.quitting()) return true;
+  return host.quitRequest(false);
+}
+
+void appMenuHandlers::openEditor(QPointer<WindowPreferencesOrdered>& field,
+                                 std::unique_ptr<preferencesOrderedHandler> handler) {
+  if (field) {
+    field->show();
+    field->raise();
+    field->activateWindow();
+    return;
+  }
+  if (!handler) return;
+  field = new WindowPreferencesOrdered(std::move(handler), false, true, host.winStates());
+}
+
+bool appMenuHandlers::_EditZibBacks_Action() {
+  host.inactivePasswordTimerDoReset();
+  openEditor(editZibBacksWin, editZibBacksWin ? nullptr : host.makeZibBacksHandler());
+  return false;
+}
+
+bool appMenuHandlers::_AutoRepliesEdit_Action() {
+  host.inactivePasswordTimerDoReset();
+  openEditor(editAutoRepliesWin, editAutoRepliesWin ? nullptr : host.makeAutoRepliesHandler());
+  return false;
+}
+
+bool appMenuHandlers::_appHideLock_Action() {
+  if (host.usePassword()) {
+    if (ZQhidingHandler* h = host.myHidingHandler()) h->doHideForPassword();
+    return false;
+  }
+  if (!host.needPasswordNotice()) return false;
+  doEditNamePassword();
+  if (host.usePassword())
+    if (ZQhidingHandler* h = host.myHidingHandler()) h->doHideForPassword();
+  return false;
+}
+
+bool appMenuHandlers::_EditNamePassword_Action() {
+  host.inactivePasswordTimerDoReset();
+  if (host.usePassword() && !host.checkPassword(host.identityPassword())) return false;
+  doEditNamePassword();
+  return false;
+}
+
+void appMenuHandlers::doEditNamePassword() {
+  if (!host.editNamePassword()) return;
+  host.setUsePassword(host.identityUsePassword());
+  host.inactivePasswordTimerUpdate();
+}
+
+void appMenuHandlers::doEditGroups() {
+  if (!theWindowGroups) theWindowGroups = host.makeGroupsWindow();
+  if (theWindowGroups) {
+    theWindowGroups->show();
+    theWindowGroups->raise();
+  }
+}
+
+void _ApplicationAddMenuHandlers(Menu& bar, appMenuHandlers& h) {
+  const std::pair<const char*, bool (appMenuHandlers::*)()> table[] = {
+      {"EditPrefs", &appMenuHandlers::_EditPrefs_Action},
+      {"AppleAbout", &appMenuHandlers::_AppleAbout_Action},
+      {"HelpLocal", &appMenuHandlers::_HelpLocal_Action},
+      {"HelpVQXwebsite", &appMenuHandlers::_HelpVQXwebsite_Action},
+      {"HelpDownloadPDF", &appMenuHandlers::_HelpDownloadPDF_Action},
+      {"HelpNewVersion", &appMenuHandlers::_HelpNewVersion_Action},
+      {"EditNetworking", &appMenuHandlers::_EditNetworking_Action},
+      {"EditGroups", &appMenuHandlers::_EditGroups_Action},
+      {"FilePageSetup", &appMenuHandlers::_FilePageSetup_Action},
+      {"EditUsers", &appMenuHandlers::_EditUsers_Action},
+      {"FileQuit", &appMenuHandlers::_FileQuit_Action},
+      {"HelpSupport", &appMenuHandlers::_HelpSupport_Action},
+      {"EditZibBacks", &appMenuHandlers::_EditZibBacks_Action},
+      {"AutoRepliesEdit", &appMenuHandlers::_AutoRepliesEdit_Action},
+      {"appHideLock", &appMenuHandlers::_appHideLock_Action},
+      {"EditNamePassword", &appMenuHandlers::_EditNamePassword_Action},
+  };
+  for (const auto& [name, method] : table)
+    bar.addMenuHandler(nullptr, QString::fromLatin1(name), [&h, method] { return (h.*method)(); });
+  bar.setEnabler(nullptr, [&h] { h.Event_EnableMenuItems(); });
+}
+
+}  // namespace quillet

@@ -1,0 +1,58 @@
+#include "app/hidingHandler.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "core/ui/ProcessDeclares.h"
+
+namespace quillet {
+
+hidingHandler::hidingHandler() = default;
+
+hidingHandler::~hidingHandler() {
+  if (wst) delete wst->contextMenu();
+}
+
+void hidingHandler::constructor(QWidget*) {}
+
+void hidingHandler::prefChanged(const QString&, const variant&, const variant&) {}
+
+void hidingHandler::setXJonly(bool) {}
+
+void hidingHandler::wstMouseLeftButtonDown() { trayShow(); }
+
+void hidingHandler::showHidingWindows() {}
+
+void hidingHandler::showWindow(QWidget* w) {
+  if (!w) return;
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+void hidingHandler::removeWST() {
+  if (wst) delete wst->contextMenu();
+  wst.reset();
+}
+
+void hidingHandler::addWST() {
+  if (wst || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+  wst = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+  auto* menu = new QMenu;  // deleted with the icon
+  QObject::connect(menu->addAction(QObject::tr("Show")), &QAction::triggered, menu,
+                   [this] { trayShow(); });
+  QObject::connect(menu->addAction(QObject::tr("Quit")), &QAction::triggered, menu,
+                   [this] { trayQuit(); });
+  wst->setContextMenu(menu);
+  QObject::connect(wst.get(), &QSystemTrayIcon::activated, wst.get(),
+                   [this](QSystemTrayIcon::ActivationReason why) {
+                     if (why == QSystemTrayIcon::Trigger) wstMouseLeftButtonDown();
+                   });
+  wst->show();
+}
+
+void hidingHandler::trayShow() { ProcessDeclares::ProcessBringAppToFront(nullptr); }
+
+}  // namespace quillet

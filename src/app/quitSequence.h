@@ -1,0 +1,84 @@
+#pragma once
+// The quit sequence: whether a request to quit may end the program, and ending it cleanly. It
+// archives the transcript when the user asked for that, warns about received attachments that
+// quitting deletes, may ask with "Confirm Quit", stops a running network scan, says good-bye to
+// the other peers, gives the good-bye sends up to 2.5 s to leave (quitTimer), then clears the
+// send queue, closes the server (which sends the UDP "bye") and the node, and deletes the
+// received attachments once nothing can still be unpacking into them.
+//
+// The application object's side goes through quitHost. Main thread only.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "app/quitTimer.h"
+
+namespace quillet {
+
+class tickClock;
+
+class quitHost {
+ public:
+  virtual ~quitHost() = default;
+  // The first-run name dialog was cancelled: the program ends before the node exists.
+  virtual bool userCancelled() = 0;
+  // Another program is the active one.
+  virtual bool inBackground() = 0;
+  // Main settings "archiveOnHangup" and "quitOptions"; networking setting "useUDPscan".
+  virtual bool archiveOnHangup() = 0;
+  virtual int32_t quitOptions() = 0;
+  virtual bool useUDPscan() = 0;
+  // The main window's: archive the transcript (not when empty), whether the attachment well
+  // shows. Nothing and false while there is no main window.
+  virtual void cmdTranscriptArchive(bool automatic) = 0;
+  virtual bool attachWellVisible() = 0;
+  // "You have attachments." with OK and Cancel: true for OK.
+  virtual bool confirmAttachments();
+  // "Confirm Quit" shown modally: 0 Cancel, 1 Quit, 2 Just Hide.
+  virtual int32_t askQuitOptions() = 0;
+  // Whether the Alt (Option) key is held now.
+  virtual bool altKeyDown();
+  // The application's `quitting` (and the core's theApp().quitting) set.
+  virtual void setQuitting() = 0;
+  // Ends the messenger's running network scan, when one runs.
+  virtual void abortScan() = 0;
+  // The node: whether it exists, its good-bye, its send queue, its closing; the server's closing.
+  virtual bool hasNode() = 0;
+  virtual void sendGoodBye(bool useUDP) = 0;
+  virtual int32_t sendQueueCount() = 0;
+  virtual void clearSendQueue(int32_t batch) = 0;
+  virtual void closeNode() = 0;
+  virtual void closeServer() = 0;
+  // Stops unpacking received attachments; nothing unpacks after it returns.
+  virtual void stopDetacher() = 0;
+  // The node's attachments folder; empty without a node.
+  virtual QString attachmentsFolder() = 0;
+  // The framework's quit with exit code 0.
+  virtual void endProgram() = 0;
+};
+
+class quitSequence {
+ public:
+  explicit quitSequence(quitHost& host);
+  quitSequence(quitHost& host, const tickClock& clock);
+  ~quitSequence();
+
+  // True when the program must not end now (cancelled, hidden instead, or the quit timer will
+  // finish the quit); false after quitFinalCleanup, when the framework may end the program.
+  bool quitRequest(bool skipOptions);
+  void quitFinalCleanup();
+  void sendGoodBye();
+
+  // The running quit timer; null while none runs.
+  quitTimer* theQuitTimer() const { return timer.get(); }
+
+ private:
+  void finishFromTimer();
+
+  quitHost& host;
+  const tickClock& clock;
+  std::unique_ptr<quitTimer> timer;
+  bool cleanedUp = false;
+};
+
+}  // namespace quillet

@@ -1,0 +1,246 @@
+// The quit sequence with a fake application, and the quit-options window itself.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/WindowQuitOptions.h"
+#include "app/quitSequence.h"
+#include "core/ZQprefs.h"
+#include "core/tickClock.h"
+#include "core/ui/uiTestApp.h"
+
+namespace quillet {
+namespace {
+
+struct manualClock : tickClock {
+  int64_t now = 1000;
+  int64_t ticks() const override { return now; }
+};
+
+// The application as the quit sequence sees it; `calls` records what was done, in order.
+struct fakeQuitHost : quitHost {
+  bool cancelled = false, background = false, archive = false, alt = false, well = false;
+  bool attachmentsOK = true, node = true, udp = true, quittingNow = false;
+  int32_t options = 1, optionsAnswer = 1, queue = 0, queueAfterBye = 0;
+  QString folder;
+  QStringList calls;
+
+  bool userCancelled() override { return cancelled; }
+  bool inBackground() override { return background; }
+  bool archiveOnHangup() override { return archive; }
+  int32_t quitOptions() override { return options; }
+  bool useUDPscan() override { return udp; }
+  void cmdTranscriptArchive(bool automatic) override {
+    calls << QString("archive %1").arg(automatic);
+  }
+  bool attachWellVisible() override { return well; }
+  bool confirmAttachments() override {
+    calls << "attachments?";
+    return attachmentsOK;
+  }
+  int32_t askQuitOptions() override {
+    calls << "options?";
+    return optionsAnswer;
+  }
+  bool altKeyDown() override { return alt; }
+  void setQuitting() override {
+    quittingNow = true;
+    calls << "quitting";
+  }
+  void abortScan() override { calls << "abortScan"; }
+  bool hasNode() override { return node; }
+  void sendGoodBye(bool useUDP) override {
+    calls << QString("bye %1").arg(useUDP);
+    queue = queueAfterBye;
+  }
+  int32_t sendQueueCount() override { return queue; }
+  void clearSendQueue(int32_t batch) override { calls << QString("clear %1").arg(batch); }
+  void closeNode() override { calls << "closeNode"; }
+  void closeServer() override { calls << "closeServer"; }
+  void stopDetacher() override { calls << QString("stopDetacher %1").arg(QDir(folder).exists()); }
+  QString attachmentsFolder() override { return node ? folder : QString(); }
+  void endProgram() override { calls << "end"; }
+};
+
+class quitSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uiTestApp();
+    host.folder = dir.filePath("attachments");
+    QDir().mkpath(host.folder + "/123f");
+  }
+  bool attachmentsLeft() const { return QDir(host.folder).exists(); }
+
+  QTemporaryDir dir;
+  fakeQuitHost host;
+  manualClock clock;
+};
+
+TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
+  quitSequence quit(host, clock);
+  host.archive = true;
+  EXPECT_FALSE(quit.quitRequest(false));
+  EXPECT_EQ(host.calls, QStringList({"archive 1", "options?", "quitting", "abortScan", "bye 1",
+                                     "clear 0", "closeServer", "closeNode", "stopDetacher 1"}));
+  EXPECT_FALSE(attachmentsLeft());
+}
+
+TEST_F(quitSequenceTest, whenTheOptionsWindowIsAsked) {
+  struct row {
+    int32_t options;
+    bool alt, skip, background, asked;
+  };
+  for (const row& r : {row{1, false, false, false, true}, row{2, false, false, false, false},
+                       row{1, true, false, false, false}, row{1, false, true, false, false},
+                       row{1, false, false, true, false}, row{0, false, false, false, false}}) {
+    fakeQuitHost h;
+    h.folder = host.folder;
+    h.options = r.options;
+    h.alt = r.alt;
+    h.background = r.background;
+    quitSequence quit(h, clock);
+    EXPECT_FALSE(quit.quitRequest(r.skip));
+    EXPECT_EQ(h.calls.contains("options?"), r.asked) << r.options << r.alt << r.skip;
+    EXPECT_TRUE(h.quittingNow);
+  }
+}
+
+TEST_F(quitSequenceTest, cancelledQuitsKeepTheProgramAndItsAttachments) {
+  // The attachments warning comes first; its Cancel asks nothing more (the archive stays made).
+  host.archive = true;
+  host.well = true;
+  host.attachmentsOK = false;
+  quitSequence quit(host, clock);
+  EXPECT_TRUE(quit.quitRequest(false));
+  EXPECT_EQ(host.calls, QStringList({"archive 1", "attachments?"}));
+  EXPECT_TRUE(attachmentsLeft());
+
+  // Cancel and Just Hide in the options window: still running, attachments kept.
+  for (int32_t answer : {WindowQuitOptions::cancelAnswer, WindowQuitOptions::hideAnswer}) {
+    fakeQuitHost h;
+    h.folder = host.folder;
+    h.well = true;
+    h.optionsAnswer = answer;
+    quitSequence q(h, clock);
+    EXPECT_TRUE(q.quitRequest(false));
+    EXPECT_FALSE(h.quittingNow);
+    EXPECT_FALSE(h.calls.contains("bye 1"));
+    EXPECT_TRUE(attachmentsLeft());
+  }
+}
+
+TEST_F(quitSequenceTest, cancelledFirstRunEndsWithoutANode) {
+  host.cancelled = true;
+  host.node = false;
+  quitSequence quit(host, clock);
+  EXPECT_FALSE(quit.quitRequest(false));
+  EXPECT_EQ(host.calls, QStringList({"closeServer", "stopDetacher 1"}));
+}
+
+TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
+  // The queue empties: the timer ends the program at its next look.
+  {
+    fakeQuitHost h;
+    h.folder = host.folder;
+    h.options = 2;
+    h.udp = false;
+    h.queueAfterBye = 2;
+    quitSequence quit(h, clock);
+    EXPECT_TRUE(quit.quitRequest(false));
+    EXPECT_TRUE(h.quittingNow);
+    ASSERT_NE(quit.theQuitTimer(), nullptr);
+    EXPECT_EQ(quit.theQuitTimer()->interval(), 33);
+    QTest::qWait(80);
+    EXPECT_FALSE(h.calls.contains("end"));  // still waiting
+    h.queue = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, 2000));
+    EXPECT_EQ(h.calls.mid(h.calls.indexOf("clear 0")),
+              QStringList({"clear 0", "closeServer", "closeNode", "stopDetacher 1", "end"}));
+    EXPECT_FALSE(attachmentsLeft());
+  }
+  // A peer that never answers: the end comes once 150 ticks have passed.
+  QDir().mkpath(host.folder);
+  host.options = 2;
+  host.queueAfterBye = 1;
+  quitSequence quit(host, clock);
+  EXPECT_TRUE(quit.quitRequest(false));
+  clock.now += 150;
+  QTest::qWait(80);
+  EXPECT_FALSE(host.calls.contains("end"));
+  clock.now += 1;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.calls.contains("end"); }, 2000));
+  EXPECT_EQ(host.calls.count("end"), 1);
+  QTest::qWait(80);
+  EXPECT_EQ(host.calls.count("closeServer"), 1);
+}
+
+class quitOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uiTestApp();
+    prefs = std::make_unique<ZQprefs>(dir.path());
+  }
+  int32_t stored() { return prefs->get("quitOptions").toInt(); }
+
+  QTemporaryDir dir;
+  std::unique_ptr<ZQprefs> prefs;
+  int hides = 0;
+};
+
+TEST_F(quitOptionsTest, answers) {
+  struct row {
+    const char* what;
+    std::function<void(WindowQuitOptions&)> act;
+    int32_t answer, storedAfter, hidesAfter;
+  };
+  const std::vector<row> rows = {
+      {"Return", [](WindowQuitOptions& w) { QTest::keyClick(&w, Qt::Key_Return); }, 1, 1, 0},
+      {"Escape", [](WindowQuitOptions& w) { QTest::keyClick(&w, Qt::Key_Escape); }, 0, 1, 0},
+      {"ticked Cancel",
+       [](WindowQuitOptions& w) {
+         w.dontAsk_chk->click();
+         w.cancel_but->click();
+       },
+       0, 1, 0},
+      {"Just Hide", [](WindowQuitOptions& w) { w.justHide_but->click(); }, 2, 1, 1},
+      {"ticked Quit",
+       [](WindowQuitOptions& w) {
+         w.dontAsk_chk->click();
+         EXPECT_FALSE(w.justHide_but->isEnabled());
+         w.dontAsk_chk->click();
+         EXPECT_TRUE(w.justHide_but->isEnabled());
+         w.dontAsk_chk->click();
+         w.Quit_but->click();
+       },
+       1, 2, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    hides = 0;
+    WindowQuitOptions window(*prefs, [this] { ++hides; });
+    EXPECT_EQ(window.windowTitle(), "Confirm Quit");
+    whenModalShows([&](QWidget*) { r.act(window); });
+    EXPECT_EQ(window.init(), r.answer);
+    EXPECT_EQ(stored(), r.storedAfter);
+    EXPECT_EQ(hides, r.hidesAfter);
+  }
+}
+
+TEST_F(quitOptionsTest, unansweredItQuitsByItself) {
+  WindowQuitOptions window(*prefs, [] {});
+  EXPECT_EQ(window.Timer1->interval(), 15000);
+  EXPECT_TRUE(window.Timer1->isSingleShot());
+  window.dontAsk_chk->setChecked(true);  // honoured as for the Quit button
+  window.Timer1->start(20);
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(window.init(), WindowQuitOptions::quitAnswer);
+  EXPECT_LT(waited.elapsed(), 5000);
+  EXPECT_EQ(stored(), 2);
+}
+
+}  // namespace
+}  // namespace quillet

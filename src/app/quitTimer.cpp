@@ -1,0 +1,24 @@
+#include "app/quitTimer.h"
+
+#include "core/tickClock.h"
+
+namespace quillet {
+
+quitTimer::quitTimer(const tickClock& c, std::function<int32_t()> count, std::function<void()> done)
+    : endTicks(c.ticks() + 150),
+      clock(c),
+      sendQueueCount(std::move(count)),
+      finish(std::move(done)) {
+  setInterval(33);
+  setSingleShot(false);
+  connect(this, &QTimer::timeout, this, [this] { Event_Action(); });
+  start();
+}
+
+void quitTimer::Event_Action() {
+  if (sendQueueCount() > 0 && endTicks >= clock.ticks()) return;
+  stop();
+  finish();
+}
+
+}  // namespace quillet
