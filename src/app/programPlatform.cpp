@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/archiveWindowStandIn.h"
