@@ -47,7 +47,14 @@ bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, co
       return true;
     }
     if (XJmessengerServer::handleMessageTypes(message, type, result)) return true;
+    // The writer's name is shown, answered and looked up from here on: checked where it enters.
+    const QString writer = message->get("orig").toString();
+    if (!nameRules::isValidUserName(writer)) {
+      makeLogEntry("refused a message from the bad name \"" + logger::peerText(writer) + "\"", 3);
+      return true;
+    }
     if (!host) return false;  // the engine files it
+    makeLogEntry("templateReceived", writer, loggingLevelMessages);
     host->handleMessageArrival(message);
     return true;
   });

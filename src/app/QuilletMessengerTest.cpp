@@ -163,6 +163,18 @@ TEST_F(QuilletMessengerTest, EachArrivalTakesItsRoadAndNoneIsFiled) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
+TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndABadWriterNameIsRefused) {
+  engineLog logged;
+  logged.log.log.logLevel = 4;
+  receive(arrival("Ann", "alert", "hi"));
+  for (const char* bad : {"", "Ann\tBob", "a<b>"}) receive(arrival(bad, "alert", "sneaky"));
+  EXPECT_EQ(fakeHost.arrivals, QStringList{"hi"});
+  const QStringList lines = logged.log.lines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], "Message from Ann arrived");
+  EXPECT_TRUE(lines[2].contains("Ann\\tBob")) << lines[2].toStdString();
+}
+
 TEST_F(QuilletMessengerTest, ReturnedMailBeforeTheMainWindowIsShownOnceItExists) {
   fakeHost.hasMainWindow = false;
   receive(arrival("Me", "ret", "Delivery Failed to Bob"));
