@@ -14,11 +14,14 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/userIdentity.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "transport/scanRequester.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
 
@@ -28,9 +31,25 @@ namespace {
 app* theInstance = nullptr;
 }  // namespace
 
-app::app(appPlatform& platform) : platform(platform) { theInstance = this; }
+app::app(appPlatform& platform)
+    : platform(platform), scanRequests(std::make_unique<scanRequesterOfApp>(*this)) {
+  theInstance = this;
+}
 
 app::~app() {
+  // The timers and windows go before the stores and the node they use; the log goes last, and
+  // the core stops writing to it first.
+  myAutoMailDeleteTimer.reset();
+  myScanStarter.reset();
+  myScanTimer.reset();
+  theMainWin.reset();
+  theArchivesWin.reset();
+  if (theLog) theLog->myEditField = nullptr;
+  theLogWin.reset();
+  messenger.reset();
+  server.reset();
+  node.reset();
+  if (theApp().theLog == theLog.get()) theApp().theLog = nullptr;
   if (theInstance == this) theInstance = nullptr;
 }
 
@@ -38,5 +57,55 @@ app* app::instance() { return theInstance; }
 
 bool app::quitting() const { return theApp().quitting; }
 void app::setQuitting(bool on) { theApp().quitting = on; }
+
+bool app::Event_UnhandledException(const std::exception& error) {
+  QString kind;
+  if (dynamic_cast<const TypeMismatchException*>(&error))
+    kind = QStringLiteral("TypeMismatchException");
+  else if (dynamic_cast<const NilObjectException*>(&error))
+    kind = QStringLiteral("NilObjectException");
+  else if (dynamic_cast<const IllegalCastException*>(&error))
+    kind = QStringLiteral("IllegalCastException");
+  else if (dynamic_cast<const OutOfBoundsException*>(&error))
+    kind = QStringLiteral("OutOfBoundsException");
+  else if (dynamic_cast<const KeyNotFoundException*>(&error))
+    kind = QStringLiteral("KeyNotFoundException");
+  else if (dynamic_cast<const RegExException*>(&error))
+    kind = QStringLiteral("RegExException");
+  if (kind.isEmpty()) return false;
+  platform.showInternalError(kind);
+  return true;
+}
+
+void app::Event_Activate() {
+  betaStuff::guarded(QStringLiteral("app:open"), [this] {
+    inBackground = false;
+    if (!inAppOpen) hidingActivation();
+    // Letting the request go takes it off the desktop.
+    notify.reset();
+  });
+}
+
+void app::Event_Deactivate() {
+  inBackground = true;
+  if (!inAppOpen) hidingDeactivation();
+}
+
+void app::Event_OpenDocument(const QString& item) {
+  if (!theMainWin) {
+    attachmentsToAdd << item;
+    return;
+  }
+  theMainWin->attachmentsAdd({item});
+  theMainWin->enableOutBoxButtons();
+  theMainWin->Show();
+}
+
+void app::showRequested(const QStringList& files) {
+  betaStuff::guarded(QStringLiteral("app.showRequested"), [&] {
+    for (const QString& file : files) Event_OpenDocument(file);
+    doActivate();
+  });
+}
 
 }  // namespace quillet

@@ -25,6 +25,7 @@
 #include "core/prefsClient.h"
 #include "messages/detacherClient.h"
 #include "transport/XJnodeClient.h"
+#include "transport/scanRequester.h"
 
 class QImage;
 
@@ -221,9 +222,56 @@ class app : public QObject, public prefsClient, public XJnodeClient, public deta
   QHash<QString, std::shared_ptr<WindowAlert>> alerts;  // open alert windows by message id
   bool startBonjourAfterScan = false;
 
+  // A later launch of the program handed over `files` and asked this copy to show itself.
+  void showRequested(const QStringList& files);
+
  private:
+  // --- start-up pieces (appOpen.cpp) ------------------------------------------------------------
+  bool runOpen();
+  bool anotherCopyRuns();
+  bool passwordAtLaunch();
+  void makeNodeAndServer(const QString& dataFolder);
+  void registerPrefs();
+  void hiddenStartAtLogin();
+  QString startupLine() const;
+
+  // --- where the application meets the messaging engine and the other shell pieces
+  // (appWiring.cpp) -----------------------------------------------------------------------------
+  void makeMessenger(bool rebuild, const QString& dataFolder);
+  void setMessengerRouting(const QString& text);
+  void setMessengerDirectToServer(bool on);
+  void setMessengerMaxHops(int32_t hops);
+  void changeOwnName(const QString& oldName, const QString& newName);
+  void scanNetwork();
+  void startBonjourNow();
+  void makeIdleLockTimer();
+  void updateIdleLockTimer();
+  void makeSoundTable(const QString& dataFolder);
+  bool soundsFail();
+  void showQuickTimeNotice();
+  void setUpMenus();
+  void makeHidingHandler();
+  void hidingActivation();
+  void hidingDeactivation();
+  void hideWithoutPassword();
+  void setHidingPassword(const QString& password);
+  void makeSleepHandler();
+  void showCheckSpellingItem(bool visible);
+
+  // The scheduled and the first scans ask the messenger through the application, which may not
+  // have a messenger yet.
+  class scanRequesterOfApp : public scanRequester {
+   public:
+    explicit scanRequesterOfApp(app& owner) : owner(owner) {}
+    void scanNetwork() override { owner.scanNetwork(); }
+
+   private:
+    app& owner;
+  };
   appPlatform& platform;
-  QString storageFolder;  // resolved once by getFolderStorage
+  std::unique_ptr<scanRequesterOfApp> scanRequests;
+  QString storageFolderPath;  // resolved once by getFolderStorage
+  bool holdsLock = false;     // this copy holds the one-copy lock
 };
 
 }  // namespace quillet

@@ -61,6 +61,9 @@ class appPlatform {
   virtual bool askYesNo(const QString& message, const QString& explanation) = 0;
   // A warning with one button.
   virtual void showCaution(const QString& message, const QString& explanation) = 0;
+  // The internal-error window for a bug of the named kind: Continue goes on, Quit ends the
+  // program.
+  virtual void showInternalError(const QString& kind) = 0;
 
   // --- windows ------------------------------------------------------------------------------
   virtual std::unique_ptr<unlockPrompt> makeUnlockPrompt() = 0;
