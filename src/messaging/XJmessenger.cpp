@@ -73,6 +73,9 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
 XJmessenger::~XJmessenger() {
   later.reset();  // drops posted sends first
   if (node) {
+    // Sends still under way must not report to a messenger that is gone.
+    for (const auto& conn : node->sendQ)
+      if (conn && conn->senderClient == this) conn->senderClient = nullptr;
     if (node->destinations) node->destinations->unregisterDestinationStatusClient(this);
     if (node->receiverClientFor("msg") == this) node->registerReceiverClient(nullptr, "msg");
   }

@@ -269,6 +269,8 @@ class XJmessengerServer : public XJmessenger {
   void sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                        const list& recipients, bool now);
   QString pickServer(const list& servers);
+  // `recipients` without our own name; `hadIt` tells whether it was there.
+  list withoutOwnName(const list& recipients, bool& hadIt);
 };
 
 }  // namespace quillet

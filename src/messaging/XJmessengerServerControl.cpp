@@ -38,6 +38,18 @@ bool sameKind(const variant& a, const variant& b) {
 
 // --- sending -----------------------------------------------------------------------------
 
+list XJmessengerServer::withoutOwnName(const list& recipients, bool& hadIt) {
+  list others;
+  hadIt = false;
+  for (const variant& name : recipients.a) {
+    if (node && sameName(name.toString(), node->myname))
+      hadIt = true;
+    else
+      others.append(name);
+  }
+  return others;
+}
+
 void XJmessengerServer::sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                                         const list& recipients, bool now) {
   extras->set("ZQtype", "ctrl");
@@ -81,7 +93,10 @@ void XJmessengerServer::sendControlMailSettings(const settingsDictionary& settin
       }
       extras->set(key, CRLFstuff::CRLFencoder(text));
     }
-    sendControlMail(admin ? "settingsAdmin" : "settings", std::move(extras), recipients, false);
+    // Our own stores pushed back to us would change nothing, and would come back like a peer's.
+    bool toUs = false;
+    sendControlMail(admin ? "settingsAdmin" : "settings", std::move(extras),
+                    admin ? withoutOwnName(recipients, toUs) : recipients, false);
   });
 }
 
@@ -124,7 +139,12 @@ void XJmessengerServer::sendControlMailChangeName(const QString& oldName, const 
     extras->set("nameNew", newName);
     // Made now: a rename of our own follows this call at once, and the mail must still come
     // from the old name, which is the one its receivers accept it from.
-    sendControlMail("chgName", std::move(extras), recipients, true);
+    bool toUs = false;
+    const list others = withoutOwnName(recipients, toUs);
+    sendControlMail("chgName", std::move(extras), others, true);
+    // Our own copy would come back to us like a peer's, which only an administrator's may; it
+    // is carried out here instead.
+    if (toUs) handleNameChange(oldName, newName, 0);
   });
 }
 

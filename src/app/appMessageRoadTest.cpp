@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "app/QuilletMessenger.h"
+#include "app/WindowAlertStandIn.h"
+#include "app/XJautoReplies.h"
+#include "app/appMessageRoad.h"
+#include "app/appTestSupport.h"
+#include "app/messageRoadFakes.h"
+#include "core/ZQprefs.h"
+#include "core/notifyParams.h"
+#include "core/testSettingsRecords.h"
+#include "core/ui/uiTestApp.h"
+
+namespace quillet {
+namespace {
+
+using roadFakes::arrival;
+
+// The application object with what the road reaches made by hand, and the road over it.
+class appMessageRoadTest : public ::testing::Test {
+ protected:
+  appMessageRoadTest() {
+    uiTestApp();
+    const QString data = platform.dataFolderPath();
+    QDir().mkpath(data);
+    owner.prefs = std::make_unique<ZQprefs>(platform.storage());
+    owner.autoReplies = std::make_unique<XJautoReplies>(data);
+    owner.theMainWin = std::make_unique<appTests::fakeMainWindow>(platform.journal);
+    owner.messenger = std::make_shared<QuilletMessenger>(data, nullptr, nullptr, false, QString());
+    owner.messenger->host = &wiring;
+  }
+  ~appMessageRoadTest() override {
+    owner.alerts.clear();
+    owner.autoReplyActiveWin.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void receive(std::shared_ptr<XJmessage> message) {
+    owner.messenger->XJreceiverClientReceiveMessage(message, "msg", false);
+  }
+  QStringList transcript() const { return platform.journal.filter("main.transcript"); }
+
+  testSettingsRecords records;
+  appTests::fakePlatform platform;
+  app owner{platform};
+  appMessageRoad wiring{owner};
+};
+
+TEST_F(appMessageRoadTest, ArrivalsReachThePlainTranscriptThroughTheApplicationsMessenger) {
+  owner.prefs->set("notifyAlert",
+                   std::make_shared<notifyParams>(false, false, false, false, "", 0));
+  receive(arrival("Ann", "alert", "hi"));           // new: answered in the main window
+  receive(arrival("Ann", "alert", "still there"));  // continues the exchange
+  receive(arrival("Ann", "hang", ""));              // closes it
+  EXPECT_EQ(transcript(),
+            (QStringList{"main.transcript Ann: hi", "main.transcript Ann: still there",
+                         "main.transcript Ann: "}));
+}
+
+TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheStandInsAndTheApplicationsFields) {
+  receive(arrival("Bob", "alert", "lunch?", "7"));
+  ASSERT_EQ(owner.alerts.size(), 1);
+  EXPECT_EQ(WindowAlertStandIn::openWindowsFrontToBack().size(), 1u);
+  owner.alerts.value("7")->closeWindow();
+  EXPECT_TRUE(owner.alerts.isEmpty());
+
+  owner.autoReplies->set("Lunch", "Out");
+  wiring.road.setAutoReplyActive("Lunch");
+  EXPECT_EQ(owner.autoReplyActive, "Lunch");
+  ASSERT_NE(owner.autoReplyActiveWin, nullptr);
+  receive(arrival("Bob", "alert", "there?"));
+  EXPECT_EQ(transcript().last(), "main.transcript : Out (AutoReply)");
+}
+
+}  // namespace
+}  // namespace quillet
