@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/QuilletMessenger.h"
 #include "app/XJautoReplies.h"
 #include "app/ZQfolders.h"
 #include "app/ZQgroups.h"
@@ -23,6 +24,7 @@
 #include "messaging/XJmessengerServer.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "transport/XJstuff.h"
 #include "transport/scanRequester.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
@@ -53,6 +55,8 @@ app::~app() {
   server.reset();
   node.reset();
   if (theApp().theLog == theLog.get()) theApp().theLog = nullptr;
+  // The networking code keeps the log it was given; it must not outlive it.
+  if (theLog && XJstuff::theLogger() == theLog.get()) XJstuff::XJNinitializeNetworking(nullptr);
   if (theInstance == this) theInstance = nullptr;
 }
 

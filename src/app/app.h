@@ -49,7 +49,7 @@ class ZQhidingHandler;
 class ZQnetworking;
 class ZQprefs;
 class ZQzibBacks;
-class XJmessengerServer;
+class QuilletMessenger;
 class appScanHost;
 class SleepHandler;
 class appPlatform;
@@ -197,7 +197,7 @@ class app : public QObject,
   bool inAppOpen = false;
   std::unique_ptr<logger> theLog;
   std::unique_ptr<XJserver> server;
-  std::unique_ptr<XJmessengerServer> messenger;  // the application's messenger
+  std::shared_ptr<QuilletMessenger> messenger;  // the application's messenger
   std::unique_ptr<logWindowView> theLogWin;
   std::shared_ptr<notification> notify;  // the pending attention request; null when none
   bool inBackground = false;

@@ -1,6 +1,7 @@
 // The application as the messenger's client: the archive window's list follows the stores, the
 // main window shows when a scan runs, and the user is asked once before old mail is deleted
 // automatically for the first time.
+#include "app/QuilletMessenger.h"
 #include "app/app.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"

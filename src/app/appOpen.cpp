@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include "app/QuilletMessenger.h"
 #include "app/XJautoReplies.h"
 #include "app/ZQfolders.h"
 #include "app/ZQgroups.h"

@@ -4,6 +4,7 @@
 // reactions take as an order to apply it.
 #include <functional>
 
+#include "app/QuilletMessenger.h"
 #include "app/app.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"

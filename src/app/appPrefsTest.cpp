@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 
+#include "app/QuilletMessenger.h"
 #include "app/appTestSupport.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"

@@ -1,5 +1,6 @@
 // Where the application object meets the messaging engine and the shell's other pieces. Each
 // operation here is the one seam through which the start-up and the reactions reach them.
+#include "app/QuilletMessenger.h"
 #include "app/app.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
@@ -15,8 +16,8 @@
 namespace quillet {
 
 void app::makeMessenger(bool rebuild, const QString& dataFolder) {
-  messenger = std::make_unique<XJmessengerServer>(dataFolder, node.get(), this, rebuild,
-                                                  rebuild ? dataFolder : QString());
+  messenger = std::make_shared<QuilletMessenger>(dataFolder, node.get(), this, rebuild,
+                                                 rebuild ? dataFolder : QString());
   messenger->mainSettings = prefs.get();
   messenger->networking = networking.get();
   messenger->server = server.get();
