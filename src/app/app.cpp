@@ -1,17 +1,33 @@
 #include "app/app.h"
 
+#include "app/Menu.h"
+#include "app/MoviePlayer.h"
 #include "app/QuilletMessenger.h"
+#include "app/SleepHandler.h"
+#include "app/WindowARactive.h"
+#include "app/WindowAlert.h"
 #include "app/XJautoReplies.h"
 #include "app/ZQfolders.h"
 #include "app/ZQgroups.h"
+#include "app/ZQhidingHandler.h"
 #include "app/ZQzibBacks.h"
+#include "app/addedMenuItemStuff.h"
+#include "app/appMenuHandlers.h"
+#include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
+#include "app/appShellHosts.h"
 #include "app/archiveWindowView.h"
 #include "app/autoMailDeleter.h"
+#include "app/inactivePasswordTimer.h"
 #include "app/logWindowView.h"
 #include "app/mainWindowView.h"
 #include "app/myFactory.h"
+#include "app/notification.h"
+#include "app/quitSequence.h"
+#include "app/soundOpener.h"
+#include "app/sounds.h"
+#include "app/storageFolder.h"
 #include "app/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
@@ -28,6 +44,7 @@
 #include "transport/scanRequester.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "widgets/windowMenuItem.h"
 
 namespace quillet {
 
@@ -36,7 +53,13 @@ app* theInstance = nullptr;
 }  // namespace
 
 app::app(appPlatform& platform)
-    : platform(platform), scanRequests(std::make_unique<scanRequesterOfApp>(*this)) {
+    : hosts(std::make_unique<appShellHosts>(*this)),
+      road(std::make_unique<appMessageRoad>(*this)),
+      menuHandlers(std::make_unique<appMenuHandlers>(*hosts)),
+      quitter(std::make_unique<quitSequence>(*hosts)),
+      folderStore(std::make_unique<storageFolder>(platform.dataFolder())),
+      platform(platform),
+      scanRequests(std::make_unique<scanRequesterOfApp>(*this)) {
   theInstance = this;
 }
 
@@ -44,14 +67,26 @@ app::~app() {
   // The timers and windows go before the stores and the node they use; the log goes last, and
   // the core stops writing to it first.
   myAutoMailDeleteTimer.reset();
+  sleeper.reset();
   myScanStarter.reset();
   myScanTimer.reset();
+  myInactivePasswordTimer.reset();
+  // The menu bar's handlers call into this object: the bar goes with it.
+  if (menusSetUp) Menu::drop();
+  if (windowTargets) windowMenuItem::setTargets(nullptr);
+  windowTargets.reset();
+  myHidingHandler.reset();
+  notify.reset();
+  alerts.clear();
+  autoReplyActiveWin.reset();
+  if (messenger) messenger->host = nullptr;
   theMainWin.reset();
   theArchivesWin.reset();
   if (theLog) theLog->myEditField = nullptr;
   theLogWin.reset();
   messenger.reset();
   scanHost.reset();
+  soundList.reset();
   server.reset();
   node.reset();
   if (theApp().theLog == theLog.get()) theApp().theLog = nullptr;

@@ -33,9 +33,17 @@ class QImage;
 namespace quillet {
 
 class WindowAlert;
+class MoviePlayer;
 class WindowARactive;
-class WindowGroups;
-class WindowPreferencesOrdered;
+class appMenuHandlers;
+class appMessageRoad;
+class appShellHosts;
+class quitSequence;
+class soundOpener;
+class storageFolder;
+namespace addedMenuItemStuff {
+class hidingWindowTargets;
+}
 class XJattacher;
 class XJautoReplies;
 class XJenvelope;
@@ -151,9 +159,10 @@ class app : public QObject,
   // ==== messages ===============================================================================
   void notifyMessageArrival(std::shared_ptr<XJmessage> message);
   void handleMessageArrival(std::shared_ptr<XJmessage> message);
-  void send(const QString& type, const QString& text, const list& recipients, XJattacher* attacher,
-            const QString& inReplyTo, XJtransferProgress* progress, bool extraFlag,
-            const QImage* icon, double delay, bool isAutoReply);
+  void send(const QString& type, const QString& text, const list& recipients,
+            std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
+            XJtransferProgress* progress, bool extraFlag, const QImage* icon, double delay,
+            bool isAutoReply);
   void notifyWithAlert(std::shared_ptr<XJmessage> message, bool bringToFront);
   void notifyWithIcon();
   void answer(std::shared_ptr<XJmessage> message);
@@ -204,14 +213,10 @@ class app : public QObject,
   std::unique_ptr<ZQzibBacks> zibBacks;
   int32_t currentPrefGroup = 0;
   std::shared_ptr<SleepHandler> sleeper;
-  std::shared_ptr<WindowPreferencesOrdered> editZibBacksWin;
-  std::shared_ptr<quitTimer> myQuitTimer;  // "quitTimer" in the record; renamed beside its type
   std::unique_ptr<archiveWindowView> theArchivesWin;
-  std::shared_ptr<WindowPreferencesOrdered> editAutoRepliesWin;
   std::unique_ptr<XJautoReplies> autoReplies;
   QString autoReplyActive;
   std::shared_ptr<WindowARactive> autoReplyActiveWin;
-  std::shared_ptr<WindowGroups> theWindowGroups;
   bool autoDetach = false;
   std::unique_ptr<randomGetter> myRandomGetter;
   std::shared_ptr<inactivePasswordTimer> myInactivePasswordTimer;
@@ -228,6 +233,18 @@ class app : public QObject,
   std::unique_ptr<autoMailDeleter> myAutoMailDeleteTimer;
   QHash<QString, std::shared_ptr<WindowAlert>> alerts;  // open alert windows by message id
   bool startBonjourAfterScan = false;
+
+  // The pieces that carry out the operations above, and the way each reaches this object. The
+  // list editors and the groups window are the menu handlers' (editZibBacksWin,
+  // editAutoRepliesWin, theWindowGroups); the quit timer is the quit sequence's.
+  std::unique_ptr<appShellHosts> hosts;
+  std::unique_ptr<appMessageRoad> road;
+  std::unique_ptr<appMenuHandlers> menuHandlers;
+  std::unique_ptr<quitSequence> quitter;
+  std::unique_ptr<storageFolder> folderStore;
+  std::unique_ptr<MoviePlayer> mySoundMoviePlayer;
+  std::unique_ptr<soundOpener> soundFiles;
+  std::unique_ptr<addedMenuItemStuff::hidingWindowTargets> windowTargets;
 
   // A later launch of the program handed over `files` and asked this copy to show itself.
   void showRequested(const QStringList& files);
@@ -263,10 +280,13 @@ class app : public QObject,
   void hideWithoutPassword();
   void setHidingPassword(const QString& password);
   void makeSleepHandler();
+  void connectAutoRepliesMenu();
   void showCheckSpellingItem(bool visible);
 
   // The scheduled and the first scans ask the messenger through the application, which may not
   // have a messenger yet.
+  friend class appShellHosts;
+
   class scanRequesterOfApp : public scanRequester {
    public:
     explicit scanRequesterOfApp(app& owner) : owner(owner) {}
@@ -278,8 +298,8 @@ class app : public QObject,
   appPlatform& platform;
   std::unique_ptr<scanRequesterOfApp> scanRequests;
   std::unique_ptr<appScanHost> scanHost;
-  QString storageFolderPath;  // resolved once by getFolderStorage
-  bool holdsLock = false;     // this copy holds the one-copy lock
+  bool holdsLock = false;   // this copy holds the one-copy lock
+  bool menusSetUp = false;  // the menu bar calls into this object
 };
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 // automatically for the first time.
 #include "app/QuilletMessenger.h"
 #include "app/app.h"
+#include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
 #include "app/archiveWindowView.h"

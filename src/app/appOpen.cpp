@@ -12,6 +12,7 @@
 #include "app/ZQgroups.h"
 #include "app/ZQzibBacks.h"
 #include "app/app.h"
+#include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
 #include "app/archiveWindowView.h"
@@ -118,6 +119,7 @@ bool app::runOpen() {
   zibBacks = std::make_unique<ZQzibBacks>(dataFolder);
   folders = std::make_unique<ZQfolders>(dataFolder);
   autoReplies = std::make_unique<XJautoReplies>(dataFolder);
+  connectAutoRepliesMenu();
   autoReplies->updateMenu();
   winStates = std::make_unique<preferences>(storage, nullptr, QStringLiteral("window states"),
                                             QStringLiteral("prefs"), QStringLiteral("Preferences"));
@@ -128,6 +130,9 @@ bool app::runOpen() {
   theLogWin->insertText(line);
   theArchivesWin = platform.makeArchiveWindow();
   theMainWin = platform.makeMainWindow();
+  // What arrived before the main window existed goes down the road now, in order.
+  road->road.mainWindowReady();
+  messenger->mainWindowReady();
   setUpMenus();
   makeHidingHandler();
   theMainWin->startSpellInitialize();
@@ -149,7 +154,7 @@ bool app::runOpen() {
   inAppOpen = false;
 
   hiddenStartAtLogin();
-  for (const auto& message : alertsToDeliver) notifyWithAlert(message, bringToFront);
+  road->road.deliverHeldAlerts();
   if (!attachmentsToAdd.isEmpty()) {
     theMainWin->attachmentsAdd(attachmentsToAdd);
     attachmentsToAdd.clear();

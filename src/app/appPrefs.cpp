@@ -6,6 +6,7 @@
 
 #include "app/QuilletMessenger.h"
 #include "app/app.h"
+#include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
 #include "app/archiveWindowView.h"

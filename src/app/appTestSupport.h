@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -21,7 +22,7 @@
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/logView.h"
-#include "core/testApplication.h"
+#include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
 #include "messages/XJenvelope.h"
 
@@ -163,12 +164,18 @@ class fakeUnlockPrompt : public unlockPrompt {
 class fakePlatform : public appPlatform {
  public:
   fakePlatform() {
-    testApplication();
+    uiTestApp();
     // The first run writes the autostart entry; keep it, like everything else, in the test's
     // own folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
     QDir().mkpath(data());
     QDir().mkpath(support());
+  }
+
+  // Windows the start-up showed on its own (the notice of unplayable sounds on a first run
+  // without audio) would stay up for the tests that follow.
+  ~fakePlatform() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
   }
 
   QString data() const { return folder.filePath(QStringLiteral("data")); }

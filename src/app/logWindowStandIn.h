@@ -14,6 +14,7 @@ class logWindowStandIn : public QPlainTextEdit, public logWindowView, public log
 
   logView& logField() override { return *this; }
   void insertText(const QString& text) override;
+  QWidget* widget() override { return this; }
 
   QString text() const override { return toPlainText(); }
   void setText(const QString& text) override { setPlainText(text); }

@@ -3,6 +3,8 @@
 // window exists a hidden stand-in keeps the text (logWindowStandIn).
 #include <QString>
 
+class QWidget;
+
 namespace quillet {
 
 class logView;
@@ -15,6 +17,8 @@ class logWindowView {
   virtual logView& logField() = 0;
   // Puts `text` into the field at its insertion point (the start-up line).
   virtual void insertText(const QString& text) = 0;
+  // The window itself, for the Window menu; null for one without.
+  virtual QWidget* widget() { return nullptr; }
 };
 
 }  // namespace quillet

@@ -8,6 +8,8 @@
 
 #include "core/list.h"
 
+class QWidget;
+
 namespace quillet {
 
 class TextAttributes;
@@ -17,6 +19,8 @@ class mainWindowView {
   virtual ~mainWindowView() = default;
 
   virtual void Show() = 0;
+  // The window itself, for the menus and the hide-and-lock handler; null for one without.
+  virtual QWidget* widget() { return nullptr; }
   // Adds the files to the composition's attachments, in order.
   virtual void attachmentsAdd(const QStringList& files) = 0;
   // Enables Send, Hang up and the quick-reply buttons as the composition allows.

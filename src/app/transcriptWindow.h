@@ -24,6 +24,7 @@ class transcriptWindow : public QWidget, public mainWindowView, public arrivalMa
 
   // --- mainWindowView ----------------------------------------------------------------------
   void Show() override;
+  QWidget* widget() override { return this; }
   void attachmentsAdd(const QStringList& files) override;
   void enableOutBoxButtons() override {}
   void startSpellInitialize() override {}

@@ -1,6 +1,8 @@
 #pragma once
 // The unlock prompt: asks for the lock password modally. Made hidden at start-up and kept for the
 // whole run; the hide-and-lock handler uses it too.
+class QWidget;
+
 namespace quillet {
 
 class userIdentity;
@@ -14,6 +16,8 @@ class unlockPrompt {
   virtual bool checkPassword(userIdentity& identity) = 0;
   // Whether the prompt is shown now.
   virtual bool Visible() = 0;
+  // The prompt's window, for the hide-and-lock handler; null for one without.
+  virtual QWidget* widget() { return nullptr; }
 };
 
 }  // namespace quillet

@@ -17,6 +17,7 @@ class unlockPromptStandIn : public QDialog, public unlockPrompt {
 
   bool checkPassword(userIdentity& identity) override;
   bool Visible() override { return isVisible(); }
+  QWidget* widget() override { return this; }
 
   static constexpr int firstWaitMilliseconds = 1000;
   static constexpr int longestWaitMilliseconds = 30000;
