@@ -222,7 +222,10 @@ void appShellHosts::setOnLaunchOnce() {
 void appShellHosts::closeAllAlerts(bool moveToTranscript) {
   owner.closeAllAlerts(moveToTranscript);
 }
-void appShellHosts::quitFromTray() { owner._FileQuit_Action(); }
+void appShellHosts::quitFromTray() {
+  // As the Quit item: false means the quit sequence is through and the program may end.
+  if (!owner._FileQuit_Action()) owner.platform.requestQuit();
+}
 
 // --- idleLockHost -----------------------------------------------------------------------------
 

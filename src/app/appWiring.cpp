@@ -125,7 +125,8 @@ void app::setUpMenus() {
   Menu& bar = Menu::instance();
   menusSetUp = true;
   _ApplicationAddMenuHandlers(bar, *menuHandlers);
-  bar.standardQuit = [this] { _FileQuit_Action(); };
+  // Quit's handler answers false once the quit sequence has cleaned up: then the program ends.
+  bar.standardQuit = [this] { platform.requestQuit(); };
   addedMenuItemStuff::fileMenuSetup();
   addedMenuItemStuff::windowMenuSetUp(true);
   // Every document window carries its own bar over the one model of actions.
