@@ -24,6 +24,11 @@ appMessageRoad::appMessageRoad(app& owner)
 
 appMessageRoad::~appMessageRoad() = default;
 
+void appMessageRoad::mainWindowReady() {
+  if (owner.messenger) owner.messenger->mainWindowReady();
+  road.mainWindowReady();
+}
+
 preferences& appMessageRoad::mainSettings() { return *owner.prefs; }
 
 QString appMessageRoad::ownName() {

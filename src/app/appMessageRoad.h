@@ -60,6 +60,9 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
   preferencesOrdered* autoRepliesStore() override;
   void refreshGroups() override;
 
+  // The main window exists now: what arrived before it (messages, returned-mail notes) is shown.
+  void mainWindowReady();
+
   // --- the pieces wired in by the application object ------------------------------------------
   std::function<void()> sendSound;                               // a new send-sound task
   std::function<void(const QString&, int32_t)> namedSound;       // the sound table

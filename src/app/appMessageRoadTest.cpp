@@ -57,6 +57,18 @@ TEST_F(appMessageRoadTest, ArrivalsReachThePlainTranscriptThroughTheApplications
                          "main.transcript Ann: "}));
 }
 
+TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
+  auto window = std::move(owner.theMainWin);
+  owner.prefs->set("notifyAlert",
+                   std::make_shared<notifyParams>(false, false, false, false, "", 0));
+  receive(arrival("Me", "ret", "Delivery Failed to Bob"));
+  receive(arrival("Ann", "alert", "early"));
+  EXPECT_TRUE(transcript().isEmpty());
+  owner.theMainWin = std::move(window);
+  wiring.mainWindowReady();
+  EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
+}
+
 TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheStandInsAndTheApplicationsFields) {
   receive(arrival("Bob", "alert", "lunch?", "7"));
   ASSERT_EQ(owner.alerts.size(), 1);
