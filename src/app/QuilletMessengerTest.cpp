@@ -163,7 +163,7 @@ TEST_F(QuilletMessengerTest, EachArrivalTakesItsRoadAndNoneIsFiled) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
-TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndABadWriterNameIsRefused) {
+TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndOnesWithoutAUsableWriterDropped) {
   engineLog logged;
   logged.log.log.logLevel = 4;
   receive(arrival("Ann", "alert", "hi"));
@@ -172,7 +172,7 @@ TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndABadWriterNameIsRefused) {
   const QStringList lines = logged.log.lines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], "Message from Ann arrived");
-  EXPECT_TRUE(lines[2].contains("Ann\\tBob")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains("Ann\\tBob")) << lines[2].toStdString();  // escaped
 }
 
 TEST_F(QuilletMessengerTest, ReturnedMailBeforeTheMainWindowIsShownOnceItExists) {
