@@ -12,18 +12,17 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/hashStuff.h"
-#include "core/testLog.h"
 #include "core/testSettingsRecords.h"
 #include "core/ui/uiTestApp.h"
 #include "messages/ZQfHash.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
-#include "transport/XJstuff.h"
 
 namespace quillet {
 namespace {
 
 using roadFakes::arrival;
+using roadFakes::engineLog;
 
 // Records what the engine would send instead of sending it.
 class recordingMessenger : public QuilletMessenger {
@@ -61,13 +60,6 @@ class host : public quilletMessengerHost {
   QStringList arrivals;
   int groupRefreshes = 0;
   int sendSounds = 0;
-};
-
-// The application's log, which the engine writes to as well while this lives.
-struct engineLog {
-  engineLog() { XJstuff::XJNinitializeNetworking(&log.log); }
-  ~engineLog() { XJstuff::XJNinitializeNetworking(nullptr); }
-  testLog log{3};
 };
 
 // An ordered store's items as "name=text" in its order.
