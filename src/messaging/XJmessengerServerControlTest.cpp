@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CRLFstuff.h"
+#include "core/ZQprefs.h"
 #include "core/hashStuff.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/XJroutingTable.h"
@@ -68,6 +69,8 @@ TEST_F(controlMailTest, AdministratorsPushOnlyOverACipherAndOnlyKnownSettings) {
   };
   const testCase cases[] = {
       {"Carl", true, false}, {"Boss", false, false}, {"Boss", true, true}, {"chief", true, true}};
+  ZQprefs prefs(dir.path());
+  messenger->mainSettings = &prefs;
   for (const testCase& c : cases) {
     SCOPED_TRACE(c.sender);
     log.content.clear();
@@ -78,10 +81,17 @@ TEST_F(controlMailTest, AdministratorsPushOnlyOverACipherAndOnlyKnownSettings) {
     push.set("netPass", "stolen");
     push.set("bogusKey", int32_t{1});
     push.set("maxHops", "many");
+    prefs.set("logLevel", int32_t{4});
+    aHash mainPush;
+    mainPush.set("logLevel", int32_t{6});
+    mainPush.set("noSuchPreference", true);
     auto m = ctrl("settingsAdmin", c.sender, c.enciphered);
     m->set("ZQnet", encoded(push));
+    m->set("ZQprefs", encoded(mainPush));
     arrive(m);
     EXPECT_EQ(networking->get("useUDPscan").toBool(), !c.applied);
+    EXPECT_EQ(prefs.get("logLevel").toInt(), c.applied ? 6 : 4);
+    EXPECT_FALSE(prefs.defined("noSuchPreference"));
     EXPECT_EQ(refusedFrom(c.sender, "an administrator's"), !c.applied);
     // Whoever pushes: the port, the pass phrase and unknown or ill-typed keys stay as they were.
     EXPECT_EQ(networking->get("listenPort").toInt(), 3484);

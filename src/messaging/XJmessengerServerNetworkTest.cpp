@@ -26,6 +26,13 @@ class serverNetworkTest : public ::testing::Test {
     EXPECT_TRUE(spinUntil([&] { return bool(peers.back()->server->listenerIP); }));
     return *peers.back();
   }
+  // On loopback every connection comes from 127.0.0.1, where peers record each other when a
+  // message arrives: the first peer listens there so that answers to it arrive.
+  void useLoopbackHome() {
+    ips[0] = "127.0.0.1";
+    port = freePortOn(ips);
+    ASSERT_GT(port, 0);
+  }
   bool logged(const QString& text) { return log.lines().filter(text).size() > 0; }
 
   testLog log{5};
@@ -69,7 +76,8 @@ TEST_F(serverNetworkTest, AMessageTravelsThroughAServerPeer) {
       "Forwarded to Srv for delivery to Carl on"));
 }
 
-TEST_F(serverNetworkTest, APeerThatIsNoServerForwardsNothing) {
+TEST_F(serverNetworkTest, APeerThatIsNoServerSendsBackWhatItIsAskedToForward) {
+  useLoopbackHome();
   serverTestPeer& ann = add("Ann");
   serverTestPeer& bee = add("Bee");
   serverTestPeer& carl = add("Carl");
@@ -84,17 +92,16 @@ TEST_F(serverNetworkTest, APeerThatIsNoServerForwardsNothing) {
   extras->set("ZQtype", "mail");
   ann.messenger->sendAsync("1002", "hello", names("Carl"), nullptr, nullptr, extras, 2);
   ASSERT_TRUE(spinUntil([&] { return logged("this peer is not a server"); }));
-  spinFor(200);
+  // The mail comes back to its writer instead.
+  ASSERT_TRUE(spinUntil([&] { return ann.filed.got.size() == 1; }));
+  EXPECT_EQ(ann.filed.got[0]->get("ZQtype").toString(), "ret");
+  EXPECT_TRUE(ann.filed.got[0]->get("text").toString().contains("this peer is not a server"));
   EXPECT_TRUE(carl.filed.got.empty());
   EXPECT_TRUE(bee.filed.got.empty());
 }
 
 TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
-  // On loopback every connection comes from 127.0.0.1, where peers record each other when a
-  // message arrives: Ann listens there so that the server's answers reach her.
-  ips = QStringList{"127.0.0.1", "127.0.0.3"};
-  port = freePortOn(ips);
-  ASSERT_GT(port, 0);
+  useLoopbackHome();
   serverTestPeer& ann = add("Ann");
   serverTestPeer& srv = add("Srv");
   srv.becomeServer();

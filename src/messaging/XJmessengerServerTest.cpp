@@ -153,6 +153,37 @@ TEST_F(serverRoleTest, HopLimitReturnsTheMessageToItsWriter) {
   }
 }
 
+TEST_F(serverRoleTest, AServerPassesOnWhatArrivesForIt) {
+  node->myFlagsSet("s");
+  peer("ann", true, true);
+  struct testCase {
+    const char* id;
+    int32_t hopCount;  // -1000: no key
+    int32_t passedOn;
+  };
+  for (const testCase& c :
+       {testCase{"8001", -1000, 0}, testCase{"8002", -50, 0}, testCase{"8003", 3, 3}}) {
+    SCOPED_TRACE(c.id);
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, "ann");
+    m->set("id", c.id);
+    m->set("orig", "Writer");
+    m->set("forward", "Me:ann/Other:bob");
+    if (c.hopCount != -1000) m->set("hopCount", variant(c.hopCount));
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    auto queued = messenger->messages->getM(c.id);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->get("hopCount").toInt(), c.passedOn);
+    EXPECT_EQ(queued->get("from").toString(), "Me");
+    EXPECT_FALSE(queued->defined("forward"));
+    EXPECT_FALSE(queued->defined("Mreceived"));
+    auto delivery = messenger->getDelivery(c.id);
+    ASSERT_TRUE(delivery);
+    EXPECT_EQ(delivery->getState("ann"), XJenvelopeDelivery::kInProgress);
+    EXPECT_EQ(delivery->getState("bob"), -1);
+  }
+  EXPECT_EQ(log.lines().filter("Arrival from Writer for forwarding to ann").size(), 3);
+}
+
 TEST_F(serverRoleTest, DeliveryPeriodsOfControlMail) {
   messenger->returnAfterDelta = 10;
   auto period = [&](const QString& kind) {
