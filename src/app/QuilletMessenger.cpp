@@ -47,10 +47,11 @@ bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, co
       return true;
     }
     if (XJmessengerServer::handleMessageTypes(message, type, result)) return true;
-    // The writer's name is shown, answered and looked up from here on: checked where it enters.
+    // The engine drops a writer's name that breaks the name rule; one that is missing leaves
+    // nobody to show, answer or look up.
     const QString writer = message->get("orig").toString();
-    if (!nameRules::isValidUserName(writer)) {
-      makeLogEntry("refused a message from the bad name \"" + logger::peerText(writer) + "\"", 3);
+    if (writer.isEmpty()) {
+      makeLogEntry("dropped a message without a writer", 3);
       return true;
     }
     if (!host) return false;  // the engine files it

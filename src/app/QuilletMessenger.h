@@ -10,8 +10,8 @@
 // engine accepted ("settingsAdmin" from a name in "adminNames" over an enciphered exchange);
 // anything else that carries them is refused and logged at level 3 with the sender's name.
 // Pushed group members must pass the name rule, and every pushed value must be a text. An
-// ordinary message whose writer ("orig") breaks the name rule is dropped and logged; every other
-// one is logged as arrived.
+// ordinary message without a writer ("orig") is dropped and logged; every other one is logged as
+// arrived.
 //
 // It is built with the engine's constructor; the application sets `host` right after (and the
 // engine's fields, as for any messenger). Without a host, ordinary arrivals are filed by the

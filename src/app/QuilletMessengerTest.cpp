@@ -12,18 +12,17 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/hashStuff.h"
-#include "core/testLog.h"
 #include "core/testSettingsRecords.h"
 #include "core/ui/uiTestApp.h"
 #include "messages/ZQfHash.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
-#include "transport/XJstuff.h"
 
 namespace quillet {
 namespace {
 
 using roadFakes::arrival;
+using roadFakes::engineLog;
 
 // Records what the engine would send instead of sending it.
 class recordingMessenger : public QuilletMessenger {
@@ -61,13 +60,6 @@ class host : public quilletMessengerHost {
   QStringList arrivals;
   int groupRefreshes = 0;
   int sendSounds = 0;
-};
-
-// The application's log, which the engine writes to as well while this lives.
-struct engineLog {
-  engineLog() { XJstuff::XJNinitializeNetworking(&log.log); }
-  ~engineLog() { XJstuff::XJNinitializeNetworking(nullptr); }
-  testLog log{3};
 };
 
 // An ordered store's items as "name=text" in its order.
@@ -163,7 +155,7 @@ TEST_F(QuilletMessengerTest, EachArrivalTakesItsRoadAndNoneIsFiled) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
-TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndABadWriterNameIsRefused) {
+TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndOnesWithoutAUsableWriterDropped) {
   engineLog logged;
   logged.log.log.logLevel = 4;
   receive(arrival("Ann", "alert", "hi"));
@@ -172,7 +164,7 @@ TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndABadWriterNameIsRefused) {
   const QStringList lines = logged.log.lines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], "Message from Ann arrived");
-  EXPECT_TRUE(lines[2].contains("Ann\\tBob")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains("Ann\\tBob")) << lines[2].toStdString();  // escaped
 }
 
 TEST_F(QuilletMessengerTest, ReturnedMailBeforeTheMainWindowIsShownOnceItExists) {

@@ -8,8 +8,8 @@
 #include "app/ZQzibBacks.h"
 #include "app/app.h"
 #include "app/archiveWindowView.h"
+#include "app/arrivalMainWindow.h"
 #include "app/mainWindowView.h"
-#include "app/transcriptArrivals.h"
 #include "core/ZQprefs.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
@@ -23,6 +23,11 @@ appMessageRoad::appMessageRoad(app& owner)
       owner(owner) {}
 
 appMessageRoad::~appMessageRoad() = default;
+
+void appMessageRoad::mainWindowReady() {
+  if (owner.messenger) owner.messenger->mainWindowReady();
+  road.mainWindowReady();
+}
 
 preferences& appMessageRoad::mainSettings() { return *owner.prefs; }
 
@@ -48,14 +53,8 @@ storedHash* appMessageRoad::envelopeStore() {
 }
 
 arrivalMainWindow* appMessageRoad::mainWindow() {
-  mainWindowView* window = owner.theMainWin.get();
-  if (!window) return nullptr;
-  if (auto* own = dynamic_cast<arrivalMainWindow*>(window)) return own;
-  if (arrivalsWindow != window) {
-    arrivals = std::make_unique<transcriptArrivals>(*window);
-    arrivalsWindow = window;
-  }
-  return arrivals.get();
+  // Every main window takes arrivals; until one exists they wait.
+  return dynamic_cast<arrivalMainWindow*>(owner.theMainWin.get());
 }
 
 void appMessageRoad::refreshArchiveRow(const QString& id) {

@@ -6,9 +6,8 @@
 //
 // Three pieces live in other parts of the shell; until the application object wires them in
 // (sounds, the hide-and-lock handler, the attention request), the hooks below do nothing.
-// The main window takes arrivals through arrivalMainWindow when it implements it, else through
-// the plain transcript stand-in (transcriptArrivals). The alert and active-reply windows are the
-// plain stand-ins. Event-loop thread only.
+// The main window takes arrivals as an arrivalMainWindow; the alert and active-reply windows are
+// the plain stand-ins. Event-loop thread only.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,7 +21,6 @@ namespace quillet {
 class app;
 class mainWindowView;
 class notification;
-class transcriptArrivals;
 
 class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
  public:
@@ -60,6 +58,9 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
   preferencesOrdered* autoRepliesStore() override;
   void refreshGroups() override;
 
+  // The main window exists now: what arrived before it (messages, returned-mail notes) is shown.
+  void mainWindowReady();
+
   // --- the pieces wired in by the application object ------------------------------------------
   std::function<void()> sendSound;                               // a new send-sound task
   std::function<void(const QString&, int32_t)> namedSound;       // the sound table
@@ -72,9 +73,6 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
 
  private:
   app& owner;
-  // The stand-in over the main window when it takes no arrivals itself; made for that window.
-  std::unique_ptr<transcriptArrivals> arrivals;
-  mainWindowView* arrivalsWindow = nullptr;
 };
 
 }  // namespace quillet

@@ -16,16 +16,34 @@ namespace {
 
 using roadFakes::arrival;
 
+// The application's fake main window, taking arrivals as the real one does.
+class arrivingMainWindow : public appTests::fakeMainWindow, public roadFakes::fakeMainWindow {
+ public:
+  explicit arrivingMainWindow(QStringList& journal) : appTests::fakeMainWindow(journal) {}
+  void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
+                                  const list& recipients, double date) override {
+    appTests::fakeMainWindow::addMessageTextToTranscript(from, text, note, recipients, date);
+  }
+  void addMessageToTranscript(std::shared_ptr<XJmessage> m) override {
+    addMessageTextToTranscript(roadFakes::textOf(*m, "orig"), roadFakes::textOf(*m, "text"), "",
+                               list(), 0);
+  }
+  void doHangup(std::shared_ptr<XJmessage> m) override {
+    addMessageTextToTranscript(roadFakes::textOf(*m, "orig"), roadFakes::textOf(*m, "text"),
+                               "Hang Up", list(), 0);
+    roadFakes::fakeMainWindow::doHangup(m);
+  }
+};
+
 // The application object with what the road reaches made by hand, and the road over it.
 class appMessageRoadTest : public ::testing::Test {
  protected:
   appMessageRoadTest() {
-    uiTestApp();
     const QString data = platform.dataFolderPath();
     QDir().mkpath(data);
     owner.prefs = std::make_unique<ZQprefs>(platform.storage());
     owner.autoReplies = std::make_unique<XJautoReplies>(data);
-    owner.theMainWin = std::make_unique<appTests::fakeMainWindow>(platform.journal);
+    owner.theMainWin = std::make_unique<arrivingMainWindow>(platform.journal);
     owner.messenger = std::make_shared<QuilletMessenger>(data, nullptr, nullptr, false, QString());
     owner.messenger->host = &wiring;
   }
@@ -40,6 +58,10 @@ class appMessageRoadTest : public ::testing::Test {
   }
   QStringList transcript() const { return platform.journal.filter("main.transcript"); }
 
+  // The stand-ins are widgets: the application object must be a QApplication, made first.
+  struct widgetsFirst {
+    widgetsFirst() { uiTestApp(); }
+  } widgets;
   testSettingsRecords records;
   appTests::fakePlatform platform;
   app owner{platform};
@@ -55,6 +77,18 @@ TEST_F(appMessageRoadTest, ArrivalsReachThePlainTranscriptThroughTheApplications
   EXPECT_EQ(transcript(),
             (QStringList{"main.transcript Ann: hi", "main.transcript Ann: still there",
                          "main.transcript Ann: "}));
+}
+
+TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
+  auto window = std::move(owner.theMainWin);
+  owner.prefs->set("notifyAlert",
+                   std::make_shared<notifyParams>(false, false, false, false, "", 0));
+  receive(arrival("Me", "ret", "Delivery Failed to Bob"));
+  receive(arrival("Ann", "alert", "early"));
+  EXPECT_TRUE(transcript().isEmpty());
+  owner.theMainWin = std::move(window);
+  wiring.mainWindowReady();
+  EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
 }
 
 TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheStandInsAndTheApplicationsFields) {

@@ -19,11 +19,21 @@
 #include "core/fHash.h"
 #include "core/notifyParams.h"
 #include "core/storedHash.h"
+#include "core/testLog.h"
 #include "core/testSettingsRecords.h"
 #include "core/ui/uiTestApp.h"
 #include "messages/XJmessage.h"
+#include "transport/XJstuff.h"
 
 namespace quillet::roadFakes {
+
+// The application's log, which the networking code and the engine write to as well while this
+// lives; also sets the networking code up.
+struct engineLog {
+  engineLog() { XJstuff::XJNinitializeNetworking(&log.log); }
+  ~engineLog() { XJstuff::XJNinitializeNetworking(nullptr); }
+  testLog log{3};
+};
 
 inline QString textOf(XJmessage& m, const char* key) { return m.get(key).toString(); }
 

@@ -3,7 +3,8 @@
 #include "app/messageRoad.h"
 #include "app/messageRoadFakes.h"
 #include "core/iconText.h"
-#include "directory/testDestinationList.h"
+#include "directory/XJdestinationList.h"
+#include "directory/XJdestinationStatusClient.h"
 #include "messages/XJenvelope.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
@@ -224,16 +225,25 @@ TEST_F(messageRoadTest, AnswerSelectsTheSenderAndWithTheSettingTheOtherRecipient
 }
 
 TEST_F(messageRoadTest, AnswerShowsAHiddenSenderAgain) {
-  destinationListTest fixture;
-  auto users = fixture.makeList();
-  users->addTCPIP("Ann", "127.0.0.2", true, "linux", "5.0", "", true);
-  users->changeData("Ann", "h", "1", "");
-  host.users = users.get();
+  struct refreshes : XJdestinationStatusClient {
+    void destinationStatusChanged(const QString&, const QString&) override {}
+    void destinationStatusRefresh(XJdestinationList&, const QString& name) override {
+      heard << name;
+    }
+    QStringList heard;
+  } client;
+  XJdestinationList users(host.dir.filePath("users"), host.dir.filePath("deleted"),
+                          host.dir.filePath("notes"), nullptr);
+  users.registerDestinationStatusClient(&client);
+  users.addTCPIP("Ann", "127.0.0.2", true, "linux", "5.0", "", true);
+  users.changeData("Ann", "h", "1", "");
+  host.users = &users;
   road.answer(arrival("Ann", "alert", "hi"));
-  EXPECT_EQ(users->getDestination("Ann")->getData("h"), "");
-  EXPECT_TRUE(fixture.client.heard.contains("refresh "));
+  EXPECT_EQ(users.getDestination("Ann")->getData("h"), "");
+  EXPECT_TRUE(client.heard.contains(""));         // the whole list refreshes
   road.answer(arrival("Nobody", "alert", "hi"));  // unknown sender: selected, nothing else
   EXPECT_EQ(host.main.selected, QStringList{"Nobody"});
+  users.unregisterDestinationStatusClient(&client);
 }
 
 // --- automatic replies -------------------------------------------------------------------------

@@ -56,10 +56,9 @@ void XJexpirationQueue::requeue(const XJenvelopeDelivery& delivery) {
 
 void XJexpirationQueue::Event_Action() {
   guarded("XJexpirationQueue:Action", [&] {
-    messenger.retryRefused();
     while (!queue.empty()) {
       const XJmessageExpiration entry = queue.front();
-      if (!(entry.expirationDate < messenger.currentDate())) return;
+      if (!(entry.expirationDate < messenger.currentDate())) break;
       delete_(entry.messageID);
       if (entry.action == XJmessageExpiration::kReturn) {
         messenger.returnMessageToSender(entry.messageID, "Delivery period expired");
@@ -73,6 +72,8 @@ void XJexpirationQueue::Event_Action() {
         messenger.queuePendingMessage(delivery);
       }
     }
+    // Last, so that a message whose period has just ended is not offered again first.
+    messenger.retryRefused();
   });
 }
 

@@ -6,6 +6,8 @@
 #include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJattacher.h"
 #include "messages/XJenvelopeStuff.h"
@@ -156,6 +158,14 @@ QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m
                                                     const QString&, bool local) {
   return guarded("XJmclientReceiveMessage", [&] {
     if (!message) return QString();
+    // The writer's name is self-declared by the peer: it enters the system here.
+    const QString writer = message->get("orig").toString();
+    if (!local && message->defined("orig") && !nameRules::isValidUserName(writer)) {
+      XJstuff::XJNlog(
+          3, "XJmessenger",
+          "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
+      return QString();
+    }
     ensureUniqueMessageID(message);
     return deliverMessage(message, local);
   });

@@ -265,6 +265,8 @@ class XJmessenger : public XJsenderClient,
   std::function<double()> now;
   // Recipients that refused a message, by message id, waiting for the next tick.
   QHash<QString, QSet<QString>> refused;
+  // Messages whose send is being aborted: the abort's own report re-queues nothing.
+  QSet<QString> aborting;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 };

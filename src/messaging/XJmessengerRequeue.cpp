@@ -2,6 +2,7 @@
 // back or a server changes) and its last resort (returned to its writer, or deleted, when its
 // delivery period ends).
 #include "core/betaStuff.h"
+#include "core/logger.h"
 #include "messaging/XJmessenger.h"
 #include "transport/XJnode.h"
 #include "transport/XJstuff.h"
@@ -53,7 +54,8 @@ void XJmessenger::reQueueMessage(std::shared_ptr<XJmessage> message,
       client->XJmessengerClientMessageDeletedFromFolder(delivery->id, delivery->folderID);
       client->XJmessengerClientMessageAddedToFolder(delivery);
     }
-    makeLogEntry("templateRequeued", message->get("to").toString(), loggingLevelUserStatus);
+    makeLogEntry("templateRequeued", logger::peerText(message->get("to").toString()),
+                 loggingLevelUserStatus);
   });
 }
 
@@ -94,7 +96,7 @@ bool XJmessenger::dontReturnMessage(std::shared_ptr<XJmessage> message, QString&
     if (type.compare("ret", Qt::CaseInsensitive) == 0) {
       logText = QStringLiteral(
           "A message that was waiting to be returned to $1 has timed out and is being deleted");
-      logText.replace(logText.indexOf("$1"), 2, message->get("to").toString());
+      logText.replace(logText.indexOf("$1"), 2, logger::peerText(message->get("to").toString()));
     }
     return true;
   });

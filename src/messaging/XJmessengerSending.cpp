@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/betaStuff.h"
+#include "core/logger.h"
 #include "directory/XJdestinationList.h"
 #include "messages/messageIdGenerator.h"
 #include "messaging/XJmessenger.h"
@@ -94,7 +95,8 @@ void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> deli
                                                         delivery->folderID);
       client->XJmessengerClientMessageAddedToFolder(delivery);
     }
-    makeLogEntry("templateQueued", message->get("to").toString(), loggingLevelMessages);
+    makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
+                 loggingLevelMessages);
   });
 }
 
@@ -121,7 +123,9 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
                                          const QString& destName, const QString& error) {
   guarded("XJmessenger.XJsenderClientFinished", [&] {
     auto delivery = getDelivery(msgID);
-    if (!delivery) return;
+    // A report for a name the delivery does not hand the message to comes from an earlier
+    // message of the same id (one returned to its writer while a send was running).
+    if (!delivery || delivery->getState(destName) < 0) return;
     if (error.isEmpty()) {
       markEnvelopeAsDelivered(delivery, destName);
       const bool ended = !delivery->isMessageNotDelvered() && delivery->status == "10";
@@ -139,13 +143,15 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
     } else {
       delivery->deliveryFailed(destName, error);
       envelopes->set(msgID, variant(delivery));
-      makeLogEntry(QStringLiteral("Delivery to %1 failed (%2)").arg(destName, error),
-                   loggingLevelMessages);
+      // The error may carry the refusing peer's own text.
+      makeLogEntry(
+          QStringLiteral("Delivery to %1 failed (%2)").arg(destName, logger::peerText(error)),
+          loggingLevelMessages);
       // A peer that refused the message is asked again at the next tick of the deadlines, not
       // at once, so that a refusing peer is never flooded.
       if (error.startsWith(kRefusedPrefix)) refused[msgID].insert(destName.toCaseFolded());
-      if (auto message = messages->getM(delivery->id))
-        handleRequeuing(msgID, error, message, delivery);
+      auto message = messages->getM(delivery->id);
+      if (message && !aborting.contains(msgID)) handleRequeuing(msgID, error, message, delivery);
     }
     if (delivery->isMessageNotDelvered()) return;
     refused.remove(msgID);
@@ -177,8 +183,12 @@ void XJmessenger::markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> de
 
 void XJmessenger::abortMessageSend(const QString& id) {
   guarded("XJm.abortMessageSend", [&] {
-    refused.remove(id);
+    // The aborted connection reports its end at once; that report must not send the message
+    // anew.
+    aborting.insert(id);
     if (node) node->abortMessageSend(id);
+    aborting.remove(id);
+    refused.remove(id);
     expirationQueue->delete_(id);
   });
 }

@@ -14,7 +14,8 @@
 // Who may change this peer. Every name on the wire is self-declared, so control mail is carried
 // out only when its sender has the right:
 //   - "settingsAdmin" and "chgName" of a name other than the sender's: only from a name listed in
-//     the networking setting "adminNames" over an enciphered exchange (or from our own user);
+//     the networking setting "adminNames" over an enciphered exchange, or as a copy our own node
+//     hands over; a rename or push we address to ourselves is carried out here without a mail;
 //   - "settings": only as the answer to a request we made in the last 300 seconds (matched by
 //     its random "ZQreqSettingsID"), and then only its name list;
 //   - "reqSettings" is answered with the name list alone; "netPass" never leaves this peer;

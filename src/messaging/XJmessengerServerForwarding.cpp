@@ -296,16 +296,24 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       // our own node hands over, which would count as our own user's mail.
       if (forUs) ownCopy = message->cloneMessage();
       if (!amServer()) {
-        if (names.len() > 0)
+        if (names.len() > 0) {
           makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
                            logger::peerText(namesText) + ": this peer is not a server",
                        3);
+          // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
+          message->delete_("forward");
+          auto undelivered = std::make_shared<XJenvelopeDelivery>(
+              *message, createEnvelopeSubject(message), names, &names, returnAfterDelta);
+          queueNewMessageDoStore(undelivered, message);
+          returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
+        }
       } else if (names.len() > 0) {
         if (message->defined("Mreceived"))
           message->set("Mreceived", message->get("Mreceived").toString() + ";" +
                                         message->get("from").toString());
         message->delete_("forward");
-        if (!message->defined("hopCount")) message->set("hopCount", variant(int32_t{0}));
+        // A missing or negative count would let a message circle between servers for ever.
+        message->set("hopCount", variant(std::max(message->get("hopCount").toInt(), 0)));
         makeLogEntry("Arrival from " + logger::peerText(writer) + " for forwarding to " +
                          logger::peerText(namesText),
                      loggingLevelUserStatus);

@@ -8,11 +8,6 @@
 namespace quillet {
 namespace {
 
-struct handClock : tickClock {
-  int64_t ticks() const override { return now; }
-  int64_t now = 100000;
-};
-
 // Records the control mail it would send instead of sending it.
 class recordingMessenger : public XJmessengerServer {
  public:
@@ -32,31 +27,11 @@ class recordingMessenger : public XJmessengerServer {
   QStringList sent;
 };
 
-class serverRoleTest : public ::testing::Test {
+class serverRoleTest : public oneNodeTest<recordingMessenger> {
  protected:
-  serverRoleTest() {
-    testApplication();
-    XJstuff::XJNinitializeNetworking(&log.log);
-    node = std::make_unique<XJnode>(nodeParametersIn("Me", dir.path(), 1), &phrase);
-    messenger =
-        std::make_unique<recordingMessenger>(dir.path(), node.get(), nullptr, false, QString());
-    messenger->clock = &clock;
-  }
-  ~serverRoleTest() override {
-    messenger.reset();
-    node->close();
-    XJstuff::XJNinitializeNetworking(nullptr);
-  }
-
-  // A peer in the directory. `seen`: heard from directly (with an address); `on`: marked
-  // available; `server`: flag "s"; `via`: its recorded server.
+  // A peer as oneNodeTest makes it, `server` giving the flag "s".
   void peer(const QString& name, bool seen, bool on, bool server = false, const QString& via = {}) {
-    std::shared_ptr<XJdestination> d;
-    node->destinations->makeIfNotDefined(name, d, "linux", "5.0", server ? "s" : "", 1000);
-    d->lastTimeSeenByMe = seen ? 1000 : 0;
-    d->TCPIPdest.ipAddr = seen ? "127.0.0.99" : "";
-    d->TCPIPdest.available = on;
-    if (!via.isEmpty()) d->setData("s", via);
+    oneNodeTest::peer(name, seen, on, server ? "s" : "", via);
   }
   // The send list and the "forward" text for `recipients`.
   QString route(const QString& recipients) {
@@ -69,13 +44,6 @@ class serverRoleTest : public ::testing::Test {
       text += " | " + m->get("forward").toString() + " #" + m->get("hopCount").toString();
     return text;
   }
-
-  testLog log{5};
-  QTemporaryDir dir;
-  testPassPhrase phrase;
-  handClock clock;
-  std::unique_ptr<XJnode> node;
-  std::unique_ptr<recordingMessenger> messenger;
 };
 
 TEST_F(serverRoleTest, RoutingOfPeersHeardFromDirectly) {
@@ -183,6 +151,37 @@ TEST_F(serverRoleTest, HopLimitReturnsTheMessageToItsWriter) {
     EXPECT_TRUE(stored->get("text").toString().contains(
         "hop count exceeded when forwarding message originally to ann;bob, to zed"));
   }
+}
+
+TEST_F(serverRoleTest, AServerPassesOnWhatArrivesForIt) {
+  node->myFlagsSet("s");
+  peer("ann", true, true);
+  struct testCase {
+    const char* id;
+    int32_t hopCount;  // -1000: no key
+    int32_t passedOn;
+  };
+  for (const testCase& c :
+       {testCase{"8001", -1000, 0}, testCase{"8002", -50, 0}, testCase{"8003", 3, 3}}) {
+    SCOPED_TRACE(c.id);
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, "ann");
+    m->set("id", c.id);
+    m->set("orig", "Writer");
+    m->set("forward", "Me:ann/Other:bob");
+    if (c.hopCount != -1000) m->set("hopCount", variant(c.hopCount));
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    auto queued = messenger->messages->getM(c.id);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->get("hopCount").toInt(), c.passedOn);
+    EXPECT_EQ(queued->get("from").toString(), "Me");
+    EXPECT_FALSE(queued->defined("forward"));
+    EXPECT_FALSE(queued->defined("Mreceived"));
+    auto delivery = messenger->getDelivery(c.id);
+    ASSERT_TRUE(delivery);
+    EXPECT_EQ(delivery->getState("ann"), XJenvelopeDelivery::kInProgress);
+    EXPECT_EQ(delivery->getState("bob"), -1);
+  }
+  EXPECT_EQ(log.lines().filter("Arrival from Writer for forwarding to ann").size(), 3);
 }
 
 TEST_F(serverRoleTest, DeliveryPeriodsOfControlMail) {

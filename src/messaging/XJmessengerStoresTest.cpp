@@ -6,6 +6,7 @@
 
 #include "core/testApplication.h"
 #include "core/testLog.h"
+#include "messages/messageIdGenerator.h"
 #include "messaging/messengerTestSupport.h"
 #include "transport/XJstuff.h"
 
@@ -17,6 +18,7 @@ class messengerStoresTest : public ::testing::Test {
   void SetUp() override {
     testApplication();
     XJstuff::XJNinitializeNetworking(&log.log);
+    node.myname = "Me";
     open();
   }
   void TearDown() override {
@@ -94,6 +96,9 @@ TEST_F(messengerStoresTest, StartUpRequeuesUnfinishedDeliveriesAndDropsUnreadabl
   EXPECT_TRUE(messenger->expirationQueue->running());
   EXPECT_TRUE(messenger->getDelivery("101")->isMessagePending("Bo"));
   EXPECT_FALSE(messenger->serializableFactoryNew("XJme"));
+  client.calls.clear();
+  messenger->XJnetworkScannerFinished();
+  EXPECT_EQ(client.calls, QStringList({"scanFinished"}));
 }
 
 TEST_F(messengerStoresTest, RebuildKeepsWholePairsAndSetsTheRestAside) {
@@ -256,6 +261,103 @@ TEST_F(messengerStoresTest, DeadlinesFireInOrderAndDelayedMessagesBecomePending)
   q.delete_("absent");
   q.delete_("52");
   EXPECT_FALSE(q.running());
+}
+
+TEST_F(messengerStoresTest, SendingBuildsStoresAndQueuesTheMessage) {
+  log.log.logLevel = 4;
+  // Nobody to send to: nothing at all.
+  messenger->sendAsync("60", "text", list(), nullptr, nullptr, nullptr, 0);
+  spinFor(50);
+  EXPECT_EQ(messenger->envelopes->len(), 0);
+  EXPECT_TRUE(client.calls.isEmpty());
+  EXPECT_TRUE(log.lines().isEmpty());
+
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("text", "from the extras");
+  extras->set("orig", "Somebody");
+  extras->set("ZQtype", "mail");
+  messenger->sendAsync("61", "plain", names("Bo;Cy"), nullptr, nullptr, extras, 0);
+  EXPECT_FALSE(messenger->messages->defined("61")) << "sent on a later turn";
+  ASSERT_TRUE(spinUntil([&] { return messenger->messages->defined("61"); }));
+  auto m = messenger->messages->getM("61");
+  EXPECT_EQ(m->get("text").toString(), "from the extras");
+  EXPECT_EQ(m->get("orig").toString(), "Me");
+  auto d = messenger->getDelivery("61");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->status, "10");
+  EXPECT_EQ(d->who, "Bo, Cy");
+  EXPECT_EQ(d->folderID, 2);
+  EXPECT_NEAR(d->returnDate, m->get("date").toDouble() + messenger->returnAfterDelta, 1);
+  EXPECT_TRUE(messenger->expirationQueue->contains("61"));
+  EXPECT_EQ(client.calls, QStringList({"deleted 61 2", "added 61 2"}));
+  EXPECT_EQ(log.lines(), QStringList({"Message to Bo;Cy queued"}));
+
+  // A second message under an id already stored gets a new one instead of replacing it.
+  messenger->send("61", "again", names("Bo"), nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(messenger->messages->getM("61")->get("text").toString(), "from the extras");
+  EXPECT_EQ(messenger->envelopes->len(), 2);
+
+  // A delayed message waits with status "13" and a send deadline at its delay.
+  auto later = std::make_shared<Dictionary>();
+  later->set("Mdelay", now + 300);
+  messenger->send("62", "soon", names("Bo"), nullptr, nullptr, later, 0);
+  d = messenger->getDelivery("62");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->status, "13");
+  EXPECT_EQ(d->delay, now + 300);
+  EXPECT_EQ(d->returnDate, now + 300 + messenger->returnAfterDelta);
+  EXPECT_EQ(messenger->expirationQueue->entries().back().action, XJmessageExpiration::kSend);
+}
+
+TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
+  received("70", 1, now);
+  outgoing("71", "Bo");
+  struct arrival {
+    QString id;
+    bool replaced;
+  };
+  for (const arrival& a : {arrival{"72", false}, arrival{"70", true}, arrival{"71", true},
+                           arrival{"../x", true}, arrival{"", true}}) {
+    SCOPED_TRACE(a.id.toStdString());
+    client.calls.clear();
+    auto m = message(a.id);
+    m->set("orig", "Bo");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    const QString id = m->get("id").toString();
+    EXPECT_EQ(id != a.id, a.replaced);
+    EXPECT_TRUE(messageIdGenerator::isValidId(id));
+    EXPECT_EQ(m->defined("idorig"), a.replaced);
+    if (a.replaced) {
+      EXPECT_EQ(m->get("idorig").toString(), a.id);
+    }
+    EXPECT_EQ(client.calls, QStringList({"new " + id, "added " + id + " 1"}));
+    auto e = messenger->getEnvelope(id);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->who, "Bo");
+    EXPECT_FALSE(e->sentByMe);
+    EXPECT_EQ(e->enclosures, -1);
+  }
+  EXPECT_EQ(messenger->messages->getM("70")->get("orig").toString(), "Me") << "kept";
+
+  // A writer's name that breaks the name rule: dropped, logged, nothing stored.
+  const int stored = messenger->envelopes->len();
+  client.calls.clear();
+  auto bad = message("90");
+  bad->set("orig", "../../etc");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(bad, "msg", false), "");
+  EXPECT_EQ(messenger->envelopes->len(), stored);
+  EXPECT_TRUE(client.calls.isEmpty());
+  EXPECT_TRUE(log.content.contains("writer breaks the name rule"));
+
+  // A local copy is the user's own; a delayed one is dated by its delay.
+  auto own = message("80");
+  own->set("Mdelay", now + 60);
+  messenger->XJreceiverClientReceiveMessage(own, "msg", true);
+  auto e = messenger->getEnvelope("80");
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->sentByMe);
+  EXPECT_EQ(e->who, "Bo");
+  EXPECT_EQ(e->date, now + 60);
 }
 
 }  // namespace

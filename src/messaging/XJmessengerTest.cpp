@@ -18,7 +18,7 @@ class messengerTest : public ::testing::Test {
     testApplication();
     XJstuff::XJNinitializeNetworking(&log.log);
     clockShift() = 0;
-    port = freePortOn({"127.0.0.2", "127.0.0.3"});
+    port = freePortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
     ASSERT_GT(port, 0);
     ann = std::make_unique<messengerPeer>("Ann", "127.0.0.2", port);
     bee = std::make_unique<messengerPeer>("Bee", "127.0.0.3", port);
@@ -114,6 +114,7 @@ TEST_F(messengerTest, AnUnreachableRecipientGetsItsMessageWhenBackOnline) {
   const auto failed = lines.indexOf(QRegularExpression("^Delivery to Bee failed \\(.+\\)$"));
   EXPECT_GT(failed, 0);
   EXPECT_GT(lines.indexOf("Message to Bee re-queued"), failed);
+  EXPECT_TRUE(lines.contains("Bee went off-line"));
   EXPECT_FALSE(ann->node->destinations->isAvailable("Bee"));
   auto delivery = ann->messenger->getDelivery(id);
   ASSERT_TRUE(delivery);
@@ -236,6 +237,26 @@ TEST_F(messengerTest, ARefusingPeerIsAskedAgainOnlyAtTheNextTick) {
   ASSERT_TRUE(returned);
   EXPECT_TRUE(returned->get("text").toString().startsWith(
       "Delivery Failed\rMessage to Bee returned: Delivery period expired\r"));
+}
+
+TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
+  // Dee takes the connection and never answers.
+  QTcpServer dee;
+  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
+  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
+  const QString id = annSends("hold on", "Dee");
+  ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
+  ASSERT_TRUE(ann->node->isMessageInSendQueue(id));
+  ann->client.calls.clear();
+
+  ann->messenger->deleteMessage(id, false, QString());
+  EXPECT_EQ(ann->client.calls, QStringList({"deleted " + id + " 2"}));
+  EXPECT_FALSE(ann->messenger->envelopes->defined(id));
+  EXPECT_FALSE(ann->messenger->messages->defined(id));
+  EXPECT_FALSE(ann->messenger->expirationQueue->contains(id));
+  spinFor(200);
+  EXPECT_FALSE(ann->node->isMessageInSendQueue(id));
+  EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // (127.0.0.2, 127.0.0.3, ...) on one shared port, with its server, networking settings and a
 // messenger with the server role; a client that also keeps what the messenger files; a scan host
 // over the peer's own node.
+#include <gtest/gtest.h>
+
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <memory>
@@ -119,6 +121,53 @@ struct serverTestPeer {
   std::unique_ptr<ZQnetworking> networking;
   std::unique_ptr<XJmessengerServer> messenger;
   std::unique_ptr<nodeScanHost> scanHost;
+};
+
+struct handClock : tickClock {
+  int64_t ticks() const override { return now; }
+  int64_t now = 100000;
+};
+
+// One peer "Me" without a network: a node whose directory the test fills by hand and a messenger
+// of class `M` on a clock the test moves.
+template <class M>
+class oneNodeTest : public ::testing::Test {
+ protected:
+  oneNodeTest() {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+    node = std::make_unique<XJnode>(nodeParametersIn("Me", dir.path(), 1), &phrase);
+    networking = std::make_unique<ZQnetworking>(dir.path());
+    messenger = std::make_unique<M>(dir.path(), node.get(), nullptr, false, QString());
+    messenger->networking = networking.get();
+    messenger->clock = &clock;
+  }
+  ~oneNodeTest() override {
+    messenger.reset();
+    node->close();
+    XJstuff::XJNinitializeNetworking(nullptr);
+  }
+
+  // A peer in the directory. `seen`: heard from directly (with an address); `on`: marked
+  // available; `flags`: "s" for a server; `via`: its recorded server.
+  std::shared_ptr<XJdestination> peer(const QString& name, bool seen, bool on,
+                                      const QString& flags = {}, const QString& via = {}) {
+    std::shared_ptr<XJdestination> d;
+    node->destinations->makeIfNotDefined(name, d, "linux", "5.0", flags, 1000);
+    d->lastTimeSeenByMe = seen ? 1000 : 0;
+    d->TCPIPdest.ipAddr = seen ? "127.0.0.99" : "";
+    d->TCPIPdest.available = on;
+    if (!via.isEmpty()) d->setData("s", via);
+    return d;
+  }
+
+  testLog log{5};
+  QTemporaryDir dir;
+  testPassPhrase phrase;
+  handClock clock;
+  std::unique_ptr<XJnode> node;
+  std::unique_ptr<ZQnetworking> networking;
+  std::unique_ptr<M> messenger;
 };
 
 }  // namespace quillet
