@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
-#include "widgets/windowMenuItem.h"
+#include "widgets/ListBoxSelectAllable.h"
 
 namespace quillet {
 
@@ -313,6 +313,15 @@ void Menu::unenableAutoReplies() {
     const QList<QAction*> all = m->actions();
     for (qsizetype i = 0; i + 2 < all.size(); ++i) all[i]->setEnabled(false);
   }
+}
+
+void serveSelectAll(ListBoxSelectAllable& list) {
+  Menu& bar = Menu::instance();
+  bar.addMenuHandler(&list, QStringLiteral("EditSelectAll"),
+                     [&list] { return list._EditSelectAll_Action(); });
+  bar.setEnabler(&list, [&list] {
+    if (QAction* item = EditSelectAll()) list.EnableMenuItems(*item);
+  });
 }
 
 // clang-format off

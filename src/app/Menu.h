@@ -105,6 +105,11 @@ class Menu : public QObject {
   bool enabling = false;
 };
 
+class ListBoxSelectAllable;
+
+// Has the bar's Select All served and enabled by `list` while it has the focus.
+void serveSelectAll(ListBoxSelectAllable& list);
+
 // The items that code looks up by name, each found afresh in the bar on every call. The menu
 // titles give their menus.
 QMenu* theFileMenu();

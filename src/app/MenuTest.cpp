@@ -11,6 +11,7 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appMenuHandlers.h"
 #include "core/ui/uiTestApp.h"
+#include "widgets/ListBoxSelectAllable.h"
 #include "widgets/windowMenuItem.h"
 
 namespace quillet {
@@ -293,6 +294,24 @@ TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   EXPECT_TRUE(FilePrint()->isEnabled());
   QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_EQ(host.quitRequests, 1);
+
+  // A select-all list serves Select All while it has the focus and rows.
+  auto* list = new ListBoxSelectAllable(&main);
+  list->setColumnCount(1);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const char* row : {"a", "b"}) new QTreeWidgetItem(list, QStringList(row));
+  serveSelectAll(*list);
+  list->show();
+  list->setFocus();
+  Menu::instance().enableMenuItems();
+  ASSERT_TRUE(EditSelectAll()->isEnabled());
+  EditSelectAll()->trigger();
+  EXPECT_EQ(list->selectedItems().size(), 2);
+
+  // Close, made anew at the enabling that the command key itself brings, closes the window.
+  addedMenuItemStuff::fileMenuSetup();
+  QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(main.isVisible());
 }
 
 }  // namespace
