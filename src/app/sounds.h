@@ -40,6 +40,8 @@ class sounds : public prefsClient {
   // The system's sounds: the freedesktop theme's stereo sounds, else the user's own sounds
   // folder; empty when neither exists.
   static QString getMacOSXSoundsFolder();
+  // The sounds folder of another system: none here.
+  static QString getWinSoundsFolder() { return QString(); }
   // Appends one row per name, in ascending order, and selects the row of `selected` when it is
   // there (otherwise the selection stays as it was). The menu is not emptied first.
   void fillSoundMenu(QComboBox& menu, const QString& selected);
