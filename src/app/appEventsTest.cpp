@@ -1,7 +1,9 @@
 // The application object's own events and its messenger callbacks.
 #include <gtest/gtest.h>
 
+#include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
+#include "app/notification.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
 #include "messages/XJenvelope.h"
@@ -54,6 +56,28 @@ struct startedApp {
   std::unique_ptr<app> a;
   bool started = false;
 };
+
+TEST(appEvents, activationEndsThePendingAttentionRequest) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->notify = std::make_shared<notification>(nullptr);
+  s.a->Event_Deactivate();
+  s.a->Event_Activate();
+  EXPECT_FALSE(s.a->notify);
+  EXPECT_FALSE(s.a->inBackground);
+}
+
+TEST(appEvents, activationDuringTheStartUpLeavesTheHidingHandlerAlone) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->myHidingHandler->setHideState(ZQhidingHandler::behind);
+  s.a->inAppOpen = true;
+  s.a->Event_Activate();
+  EXPECT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::behind);
+  s.a->inAppOpen = false;
+  s.a->Event_Activate();
+  EXPECT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::shown);
+}
 
 TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {
   startedApp s;

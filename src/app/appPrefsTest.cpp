@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 
 #include "app/QuilletMessenger.h"
+#include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
@@ -154,6 +155,15 @@ TEST(appPrefs, ownNameChangeRenamesTheNodeAndTheIdentity) {
   EXPECT_EQ(s.a->node->myname, "omega");
   EXPECT_EQ(s.a->identity->get("name").toString(), "omega");
   EXPECT_TRUE(s.a->node->destinations->get("omega").isObject());
+}
+
+TEST(appPrefs, newPasswordUnlocksFromThenOn) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  ASSERT_TRUE(s.a->myHidingHandler);
+  ASSERT_TRUE(s.a->identity->setPassword("secret"));
+  EXPECT_EQ(s.a->myHidingHandler->password, s.a->identity->get("password").toString());
+  EXPECT_FALSE(s.a->myHidingHandler->password.isEmpty());
 }
 
 TEST(appPrefs, udpAndDiscoverySwitchesReachTheServer) {
