@@ -32,18 +32,35 @@ class QImage;
 
 namespace quillet {
 
-class WindowAlert;
-class MoviePlayer;
-class WindowARactive;
 class appMenuHandlers;
 class appMessageRoad;
+class appPlatform;
+class appScanHost;
 class appShellHosts;
+class archiveWindowView;
+class attachmentsCatalog;
+class autoMailDeleter;
+class inactivePasswordTimer;
+class logger;
+class logWindowView;
+class mainWindowView;
+class MoviePlayer;
+class myFactory;
+class notification;
+class preferences;
+class QuilletMessenger;
 class quitSequence;
+class randomGetter;
+class scanStarter;
+class scanTimer;
+class SleepHandler;
 class soundOpener;
+class sounds;
 class storageFolder;
-namespace addedMenuItemStuff {
-class hidingWindowTargets;
-}
+class unlockPrompt;
+class userIdentity;
+class WindowAlert;
+class WindowARactive;
 class XJattacher;
 class XJautoReplies;
 class XJenvelope;
@@ -57,27 +74,9 @@ class ZQhidingHandler;
 class ZQnetworking;
 class ZQprefs;
 class ZQzibBacks;
-class QuilletMessenger;
-class appScanHost;
-class SleepHandler;
-class appPlatform;
-class archiveWindowView;
-class attachmentsCatalog;
-class autoMailDeleter;
-class inactivePasswordTimer;
-class logWindowView;
-class logger;
-class mainWindowView;
-class myFactory;
-class notification;
-class preferences;
-class quitTimer;
-class randomGetter;
-class scanStarter;
-class scanTimer;
-class sounds;
-class unlockPrompt;
-class userIdentity;
+namespace addedMenuItemStuff {
+class hidingWindowTargets;
+}  // namespace addedMenuItemStuff
 
 class app : public QObject,
             public prefsClient,

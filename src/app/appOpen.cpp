@@ -30,6 +30,7 @@
 #include "core/startupItemsState.h"
 #include "core/userIdentity.h"
 #include "messaging/XJmessengerServer.h"
+#include "messages/XJmessage.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeParameters.h"
@@ -205,6 +206,9 @@ void app::makeNodeAndServer(const QString& dataFolder) {
 
   node = std::make_unique<XJnode>(parameters, this);
   node->identity = identity.get();
+  // Stored messages name their bundles by path; only bundles in this folder are ever read back
+  // or deleted.
+  XJmessage::setAttachmentsFolder(parameters.attachmentsFolder);
   if (networking->get(QStringLiteral("useEncryption")).toBool()) {
     node->crypter = std::make_shared<XJencryptionStandard>(
         networking->get(QStringLiteral("netPass")).toString());

@@ -40,6 +40,7 @@ std::shared_ptr<TextAttributes> style(const QString& font, int32_t size) {
 struct switchCase {
   const char* key;
   QStringList journal;  // for true
+  friend void PrintTo(const switchCase& c, std::ostream* os) { *os << c.key; }
 };
 
 class appPrefsSwitch : public ::testing::TestWithParam<switchCase> {};
@@ -181,6 +182,7 @@ struct trashCase {
   int32_t value;
   const char* shown;
   QStringList journal;
+  friend void PrintTo(const trashCase& c, std::ostream* os) { *os << c.value << c.shown; }
 };
 
 class appPrefsTrash : public ::testing::TestWithParam<trashCase> {};

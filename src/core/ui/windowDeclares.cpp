@@ -46,9 +46,11 @@ class windowOrder : public QObject {
 
 windowOrder* tracker() {
   static QPointer<windowOrder> current;
-  if (!current && qApp) {
-    current = new windowOrder(qApp);  // owned by the application object
-    qApp->installEventFilter(current);
+  // Any application object will do (qApp would take a plain QCoreApplication for a QApplication).
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!current && application) {
+    current = new windowOrder(application);  // owned by the application object
+    application->installEventFilter(current);
   }
   return current;
 }
