@@ -8,29 +8,15 @@
 #include "core/notifyParams.h"
 #include "core/startupItemsState.h"
 #include "core/testFiles.h"
+#include "core/testSettingsRecords.h"
 
 namespace quillet {
 namespace {
 
-// The application registers these records' factory before the main settings are opened.
-class recordFactory : public serializableFactory {
- public:
-  recordFactory() {
-    for (const char* tag : {"notifyParams", "TextAttributes", "stus"})
-      SerializableStuff::RegisterSerializableFactory(tag, this);
-  }
-  std::shared_ptr<Serializable> serializableFactoryNew(const QString& tag) override {
-    if (tag == "notifyParams") return std::make_shared<notifyParams>();
-    if (tag == "TextAttributes") return std::make_shared<TextAttributes>();
-    if (tag == "stus") return std::make_shared<startupItemsState>();
-    return nullptr;
-  }
-};
-
 class ZQprefsTest : public ::testing::Test {
  protected:
   QString file() const { return dir.filePath("Preferences/preferences"); }
-  recordFactory factory;
+  testSettingsRecords factory;
   QTemporaryDir dir;
 };
 

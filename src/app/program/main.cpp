@@ -1,9 +1,109 @@
-// Entry point of the program. The application object takes over from here once it exists.
-#include <QCoreApplication>
-#include <cstdio>
+// Entry point of the program: the Qt application, the application object over the real desktop,
+// and the event loop whose first event is the start-up.
+//
+//   quillet [--autostart] [--rebuild] [FILE...]
+//
+// --autostart  started by the desktop at login (may hide itself, as the user chose)
+// --rebuild    repair the message stores before anything listens
+// FILE         files to attach; handed to the running copy when there is one
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <exception>
+
+#include "app/app.h"
+#include "app/programPlatform.h"
+#include "core/ui/SystemAlertsBox.h"
+#include "core/ui/betaMessageBox.h"
+
+namespace {
+
+constexpr const char* programVersion = "5.0.0";
+
+// Exceptions that escape an event handler come to the application object, which decides whether
+// the program goes on (an internal error of a known kind) or ends.
+class quilletApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  quillet::app* owner = nullptr;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      if (owner && owner->Event_UnhandledException(e)) return false;
+      throw;
+    }
+  }
+};
+
+// SIGTERM, SIGINT and SIGHUP end the program as the Quit command does, good-bye included. The
+// handler only writes to a socket; the event loop reads it.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char one = 1;
+  [[maybe_unused]] const auto written = ::write(signalPipe[1], &one, 1);
+}
+
+void catchEndSignals(quillet::app& owner, QObject& context) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* reader = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &context);
+  QObject::connect(reader, &QSocketNotifier::activated, &context, [&owner] {
+    char one = 0;
+    [[maybe_unused]] const auto got = ::read(signalPipe[0], &one, 1);
+    // Without asking: nobody may be there to answer the quit options. False means the quit
+    // sequence is through; true that it waits for the last sends and ends the program itself.
+    if (!owner.quitting() && !owner.quitRequest(true)) QCoreApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  std::fprintf(stderr, "quillet: the application shell is not built yet\n");
-  return 1;
+  quilletApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillet 5"));
+  QApplication::setApplicationVersion(QString::fromLatin1(programVersion));
+  QApplication::setQuitOnLastWindowClosed(false);
+  quillet::betaMessageBox::install();
+  quillet::SystemAlerts::useMessageBoxes();
+
+  quillet::programPlatform platform(QCoreApplication::arguments(),
+                                    QString::fromLatin1(programVersion));
+  int code = 0;
+  {
+    quillet::app owner(platform);
+    application.owner = &owner;
+    platform.onShowRequested = [&owner](const QStringList& files) { owner.showRequested(files); };
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+                     [&owner](Qt::ApplicationState state) {
+                       if (state == Qt::ApplicationActive)
+                         owner.Event_Activate();
+                       else
+                         owner.Event_Deactivate();
+                     });
+    catchEndSignals(owner, application);
+    // The start-up is the first event of the loop.
+    QTimer::singleShot(0, &application, [&owner] {
+      if (!owner.Event_Open()) return;
+      // The lab's tests cannot choose from a menu offscreen: in a lab peer (tools/lab sets
+      // QUILLET_LAB_PEER) they name the automatic reply to make active instead.
+      const QString reply = qEnvironmentVariable("QUILLET_LAB_AUTOREPLY");
+      if (qEnvironmentVariableIsSet("QUILLET_LAB_PEER") && !reply.isEmpty())
+        owner.setAutoReplyActive(reply);
+    });
+    code = QApplication::exec();
+    application.owner = nullptr;
+  }
+  return code;
 }

@@ -46,10 +46,11 @@ class windowOrder : public QObject {
 
 windowOrder* tracker() {
   static QPointer<windowOrder> current;
-  // The plain core instance: under a non-widget application qApp would be a wrong downcast.
-  if (!current && QCoreApplication::instance()) {
-    current = new windowOrder(QCoreApplication::instance());  // owned by the application object
-    QCoreApplication::instance()->installEventFilter(current);
+  // Any application object will do (qApp would take a plain QCoreApplication for a QApplication).
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!current && application) {
+    current = new windowOrder(application);  // owned by the application object
+    application->installEventFilter(current);
   }
   return current;
 }

@@ -1,0 +1,248 @@
+#include "app/QuilletMessenger.h"
+
+#include "app/arrivalMainWindow.h"
+#include "app/quilletMessengerHost.h"
+#include "core/ZQnetworking.h"
+#include "core/ZQprefs.h"
+#include "core/betaStuff.h"
+#include "core/listUtilities.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
+#include "core/preferencesOrdered.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJmessage.h"
+#include "transport/XJnode.h"
+
+namespace quillet {
+
+namespace {
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The application's stores in a settings mail, in the order they are applied.
+const char* const kGroups = "ZQgroups";
+const char* const kZibBacks = "ZQzibBacks";
+const char* const kAutoReplies = "ZQautoReplies";
+
+QString mergeKey(const char* storeKey) { return QString::fromLatin1(storeKey) + "+"; }
+
+}  // namespace
+
+// --- delivery periods ----------------------------------------------------------------------------
+
+double QuilletMessenger::getReturnAfterDelta(std::shared_ptr<XJmessage> message) {
+  // A bundle takes longer to get through than a line of text.
+  if (message && message->hasAttachments()) return 900;
+  return XJmessengerServer::getReturnAfterDelta(message);
+}
+
+// --- arrivals ------------------------------------------------------------------------------------
+
+bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
+                                          QString& result) {
+  return betaStuff::guarded("QuilletMessenger:handleMessageTypes", [&] {
+    if (!message) return true;
+    if (sameText(type, "ret")) {
+      showReturnedMail(message->get("text").toString());
+      return true;
+    }
+    if (XJmessengerServer::handleMessageTypes(message, type, result)) return true;
+    // The engine drops a writer's name that breaks the name rule; one that is missing leaves
+    // nobody to show, answer or look up.
+    const QString writer = message->get("orig").toString();
+    if (writer.isEmpty()) {
+      makeLogEntry("dropped a message without a writer", 3);
+      return true;
+    }
+    if (!host) return false;  // the engine files it
+    makeLogEntry("templateReceived", writer, loggingLevelMessages);
+    host->handleMessageArrival(message);
+    return true;
+  });
+}
+
+void QuilletMessenger::showReturnedMail(const QString& note) {
+  arrivalMainWindow* mainWin = host ? host->mainWindow() : nullptr;
+  if (!mainWin) {
+    heldReturnNotes.push_back(note);
+    return;
+  }
+  mainWin->addMessageTextToTranscript(QString(), QString(), note, list(), 0);
+}
+
+void QuilletMessenger::mainWindowReady() {
+  if (!host || !host->mainWindow()) return;
+  auto held = std::move(heldReturnNotes);
+  heldReturnNotes.clear();
+  for (const QString& note : held) showReturnedMail(note);
+}
+
+// --- renames -------------------------------------------------------------------------------------
+
+void QuilletMessenger::changeNameBasedSettings(const QString& oldName, const QString& newName) {
+  betaStuff::guarded("QuilletMessenger:changeInNameBasedSettings", [&] {
+    if (preferences* groups = host ? host->groupsStore() : nullptr)
+      renameInGroups(*groups, oldName, newName);
+  });
+}
+
+bool QuilletMessenger::renameInGroups(preferences& groups, const QString& oldName,
+                                      const QString& newName) {
+  bool changed = false;
+  for (int32_t i = 0; i < groups.len(); ++i) {
+    const QString group = groups.nthKey(i);
+    list members = listUtilities::splitList(groups.get(group).toString(), ";");
+    const int32_t at = listUtilities::findInStringList(oldName, members);
+    if (at < 0) continue;
+    members.set(at, newName);
+    groups.set(group, listUtilities::joinList(members, ";"));
+    changed = true;
+  }
+  if (changed) groups.save();
+  return changed;
+}
+
+void QuilletMessenger::setAllGroups(preferences& groups, hash& pushed, bool keep) {
+  if (!keep) groups.clear();
+  for (int32_t i = 0; i < pushed.len(); ++i) {
+    QString key;
+    variant value;
+    pushed.nthPair(i, key, value);
+    groups.set_(key, value);
+  }
+  groups.save();
+}
+
+// --- settings by control mail -------------------------------------------------------------------
+
+void QuilletMessenger::sendSettings(const QString& choice, bool addEnabled, bool add,
+                                    const list& recipients) {
+  const bool merge = addEnabled && add;
+  settingsDictionary settings;
+  auto offer = [&](const char* key, hash* store, bool mergeable) {
+    if (!store) return;
+    settings.set(QString::fromLatin1(key), store);
+    if (mergeable && merge) settings.setMerge(mergeKey(key));
+  };
+  if (sameText(choice, "AutoReplies"))
+    offer(kAutoReplies, host ? host->autoRepliesStore() : nullptr, true);
+  else if (sameText(choice, "Groups"))
+    offer(kGroups, host ? host->groupsStore() : nullptr, true);
+  else if (sameText(choice, "Networking"))
+    offer("ZQnet", networking, false);
+  else if (sameText(choice, "Preferences"))
+    offer("ZQprefs", mainSettings, false);
+  else if (sameText(choice, "ZibBacks"))
+    offer(kZibBacks, host ? host->zibBacksStore() : nullptr, true);
+  else if (sameText(choice, "User List"))
+    offer("ZQnameList", node ? node->destinations.get() : nullptr, false);
+  if (settings.len() == 0) return;
+
+  sendControlMailSettings(settings, recipients, QString(), false, true);
+  if (host && mainSettings && mainSettings->get("sendSoundActive").toBool()) host->playSendSound();
+}
+
+void QuilletMessenger::handleControlMailSettingsRequest(const QString& requestedKeys,
+                                                        settingsDictionary& reply) {
+  betaStuff::guarded("QuilletMessenger:handleControlMailSettingsRequest", [&] {
+    XJmessengerServer::handleControlMailSettingsRequest(requestedKeys, reply);
+    if (!host) return;
+    // Offered as asked; the engine answers with the name list alone, whatever is offered here.
+    auto asks = [&](const QString& key) {
+      return requestedKeys.contains(key, Qt::CaseInsensitive);
+    };
+    if (asks(kGroups))
+      if (preferences* groups = host->groupsStore()) reply.set(kGroups, groups);
+    if (asks(kZibBacks))
+      if (preferencesOrdered* zibBacks = host->zibBacksStore()) {
+        reply.set(kZibBacks, zibBacks);
+        if (asks(mergeKey(kZibBacks))) reply.setMerge(mergeKey(kZibBacks));
+      }
+    if (asks(kAutoReplies))
+      if (preferencesOrdered* replies = host->autoRepliesStore()) {
+        reply.set(kAutoReplies, replies);
+        if (asks(mergeKey(kAutoReplies))) reply.setMerge(mergeKey(kAutoReplies));
+      }
+  });
+}
+
+void QuilletMessenger::handleControlMailCreateSettingsHandlers(std::shared_ptr<XJmessage> message,
+                                                               settingsHandlers& handlers) {
+  betaStuff::guarded("QuilletMessenger:handleControlMailCreateSettingsHandlers", [&] {
+    XJmessengerServer::handleControlMailCreateSettingsHandlers(message, handlers);
+    makeSettingsHandlerHashes(handlers, message,
+                              {QString::fromLatin1(kGroups), QString::fromLatin1(kZibBacks),
+                               QString::fromLatin1(kAutoReplies)});
+  });
+}
+
+bool QuilletMessenger::mayApplyApplicationStores(const std::shared_ptr<XJmessage>& message) {
+  // The engine carries out an answer to our own request for its name list only; the
+  // application's stores change only by an administrator's push.
+  return sameText(message->get("ZQctrlType").toString(), "settingsAdmin") &&
+         fromAdministrator(message);
+}
+
+void QuilletMessenger::checkPushedTexts(aHash& pushed, bool groupMembers, const QString& sender) {
+  QStringList refused;
+  for (int32_t i = 0; i < pushed.len(); ++i) {
+    QString key;
+    variant value;
+    pushed.nthPair(i, key, value);
+    bool fits = value.isString();
+    if (fits && groupMembers)
+      for (const variant& member : listUtilities::splitList(value.toString(), ";").a)
+        fits = fits && nameRules::isValidUserName(member.toString());
+    if (!fits) refused << key;
+  }
+  for (const QString& key : refused) {
+    pushed.delete_(key);
+    logRefusal("the pushed item \"" + logger::peerText(key) + "\"", sender);
+  }
+}
+
+void QuilletMessenger::applyOrdered(preferencesOrdered& store, aHash& pushed, bool merge) {
+  if (!merge) store.clear();
+  store.applyChanges(pushed);
+}
+
+void QuilletMessenger::handleControlMailRunSettingsHandlers(std::shared_ptr<XJmessage> message,
+                                                            settingsHandlers& handlers) {
+  betaStuff::guarded("QuilletMessenger:handleControlMailRunSettingsHandlers", [&] {
+    XJmessengerServer::handleControlMailRunSettingsHandlers(message, handlers);
+    if (!message) return;
+    auto pushed = [&](const char* key) -> aHash* {
+      auto found = handlers.find(QString::fromLatin1(key));
+      return found == handlers.end() ? nullptr : found->second.get();
+    };
+    aHash* groups = pushed(kGroups);
+    aHash* zibBacks = pushed(kZibBacks);
+    aHash* replies = pushed(kAutoReplies);
+    if (!groups && !zibBacks && !replies) return;
+
+    const QString sender = message->get("orig").toString();
+    if (!mayApplyApplicationStores(message)) {
+      logRefusal("pushed groups, quick replies or automatic replies", sender);
+      return;
+    }
+    if (!host) return;
+    if (groups)
+      if (preferences* store = host->groupsStore()) {
+        checkPushedTexts(*groups, true, sender);
+        setAllGroups(*store, *groups, message->defined(mergeKey(kGroups)));
+        host->refreshGroups();
+      }
+    if (zibBacks)
+      if (preferencesOrdered* store = host->zibBacksStore()) {
+        checkPushedTexts(*zibBacks, false, sender);
+        applyOrdered(*store, *zibBacks, message->defined(mergeKey(kZibBacks)));
+      }
+    if (replies)
+      if (preferencesOrdered* store = host->autoRepliesStore()) {
+        checkPushedTexts(*replies, false, sender);
+        applyOrdered(*store, *replies, message->defined(mergeKey(kAutoReplies)));
+      }
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,11 @@
+#include "app/alertWinState.h"
+
+namespace quillet {
+
+QString alertWinState::type() { return QStringLiteral("alertWinState"); }
+
+void alertWinState::setWindowState(stateWindow& w, bool, bool, const screenLayout& screens) {
+  windowState::setWindowState(w, true, true, screens);
+}
+
+}  // namespace quillet

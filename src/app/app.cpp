@@ -1,0 +1,153 @@
+#include "app/app.h"
+
+#include "app/Menu.h"
+#include "app/MoviePlayer.h"
+#include "app/QuilletMessenger.h"
+#include "app/SleepHandler.h"
+#include "app/WindowARactive.h"
+#include "app/WindowAlert.h"
+#include "app/XJautoReplies.h"
+#include "app/ZQfolders.h"
+#include "app/ZQgroups.h"
+#include "app/ZQhidingHandler.h"
+#include "app/ZQzibBacks.h"
+#include "app/addedMenuItemStuff.h"
+#include "app/appMenuHandlers.h"
+#include "app/appMessageRoad.h"
+#include "app/appPlatform.h"
+#include "app/appScanHost.h"
+#include "app/appShellHosts.h"
+#include "app/archiveWindowView.h"
+#include "app/autoMailDeleter.h"
+#include "app/inactivePasswordTimer.h"
+#include "app/logWindowView.h"
+#include "app/mainWindowView.h"
+#include "app/myFactory.h"
+#include "app/notification.h"
+#include "app/quitSequence.h"
+#include "app/soundOpener.h"
+#include "app/sounds.h"
+#include "app/storageFolder.h"
+#include "app/unlockPrompt.h"
+#include "core/ZQnetworking.h"
+#include "core/ZQprefs.h"
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
+#include "core/logger.h"
+#include "core/randomGetter.h"
+#include "core/userIdentity.h"
+#include "messaging/XJmessengerServer.h"
+#include "transport/XJnode.h"
+#include "transport/XJserver.h"
+#include "transport/XJstuff.h"
+#include "transport/scanRequester.h"
+#include "transport/scanStarter.h"
+#include "transport/scanTimer.h"
+#include "widgets/windowMenuItem.h"
+
+namespace quillet {
+
+namespace {
+app* theInstance = nullptr;
+}  // namespace
+
+app::app(appPlatform& platform)
+    : hosts(std::make_unique<appShellHosts>(*this)),
+      road(std::make_unique<appMessageRoad>(*this)),
+      menuHandlers(std::make_unique<appMenuHandlers>(*hosts)),
+      quitter(std::make_unique<quitSequence>(*hosts)),
+      folderStore(std::make_unique<storageFolder>(platform.dataFolder())),
+      platform(platform),
+      scanRequests(std::make_unique<scanRequesterOfApp>(*this)) {
+  theInstance = this;
+}
+
+app::~app() {
+  // The timers and windows go before the stores and the node they use; the log goes last, and
+  // the core stops writing to it first.
+  myAutoMailDeleteTimer.reset();
+  sleeper.reset();
+  myScanStarter.reset();
+  myScanTimer.reset();
+  myInactivePasswordTimer.reset();
+  // The menu bar's handlers call into this object: the bar goes with it.
+  if (menusSetUp) Menu::drop();
+  if (windowTargets) windowMenuItem::setTargets(nullptr);
+  windowTargets.reset();
+  myHidingHandler.reset();
+  notify.reset();
+  alerts.clear();
+  autoReplyActiveWin.reset();
+  if (messenger) messenger->host = nullptr;
+  theMainWin.reset();
+  theArchivesWin.reset();
+  if (theLog) theLog->myEditField = nullptr;
+  theLogWin.reset();
+  messenger.reset();
+  scanHost.reset();
+  soundList.reset();
+  server.reset();
+  node.reset();
+  if (theApp().theLog == theLog.get()) theApp().theLog = nullptr;
+  // The networking code keeps the log it was given; it must not outlive it.
+  if (theLog && XJstuff::theLogger() == theLog.get()) XJstuff::XJNinitializeNetworking(nullptr);
+  if (theInstance == this) theInstance = nullptr;
+}
+
+app* app::instance() { return theInstance; }
+
+bool app::quitting() const { return theApp().quitting; }
+void app::setQuitting(bool on) { theApp().quitting = on; }
+
+bool app::Event_UnhandledException(const std::exception& error) {
+  QString kind;
+  if (dynamic_cast<const TypeMismatchException*>(&error))
+    kind = QStringLiteral("TypeMismatchException");
+  else if (dynamic_cast<const NilObjectException*>(&error))
+    kind = QStringLiteral("NilObjectException");
+  else if (dynamic_cast<const IllegalCastException*>(&error))
+    kind = QStringLiteral("IllegalCastException");
+  else if (dynamic_cast<const OutOfBoundsException*>(&error))
+    kind = QStringLiteral("OutOfBoundsException");
+  else if (dynamic_cast<const KeyNotFoundException*>(&error))
+    kind = QStringLiteral("KeyNotFoundException");
+  else if (dynamic_cast<const RegExException*>(&error))
+    kind = QStringLiteral("RegExException");
+  if (kind.isEmpty()) return false;
+  platform.showInternalError(kind);
+  return true;
+}
+
+void app::Event_Activate() {
+  betaStuff::guarded(QStringLiteral("app:open"), [this] {
+    inBackground = false;
+    if (!inAppOpen) hidingActivation();
+    // Letting the request go takes it off the desktop.
+    notify.reset();
+  });
+}
+
+void app::Event_Deactivate() {
+  inBackground = true;
+  if (!inAppOpen) hidingDeactivation();
+}
+
+void app::Event_OpenDocument(const QString& item) {
+  if (!theMainWin) {
+    attachmentsToAdd << item;
+    return;
+  }
+  theMainWin->attachmentsAdd({item});
+  theMainWin->enableOutBoxButtons();
+  theMainWin->Show();
+}
+
+void app::showRequested(const QStringList& files) {
+  betaStuff::guarded(QStringLiteral("app.showRequested"), [&] {
+    for (const QString& file : files) Event_OpenDocument(file);
+    doActivate();
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,304 @@
+#pragma once
+// The application object: the one object that builds the running system at start-up (Event_Open,
+// in a fixed order: settings, log, identity and the unlock prompt, networking settings, node,
+// server, messenger, the other stores, sounds, windows, menus, the hide-and-lock handler, the
+// timers), owns all of it for the whole run, receives the program's application events (activate,
+// deactivate, open document, unhandled exception), carries the menu handlers, and is the client
+// through which the settings stores, the messenger, the node and the detacher report.
+//
+// What it needs of the desktop, the clock and the windows it does not own the code of comes
+// through an appPlatform, so that tests run the start-up and every reaction with fakes and only
+// loopback networking.
+//
+// Event-loop thread only. One instance per process; `instance()` finds it for the code that the
+// Parts let reach "the application".
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "core/list.h"
+#include "core/prefsClient.h"
+#include "messages/detacherClient.h"
+#include "messaging/XJmessengerClient.h"
+#include "transport/XJnodeClient.h"
+#include "transport/scanRequester.h"
+
+class QImage;
+
+namespace quillet {
+
+class appMenuHandlers;
+class appMessageRoad;
+class appPlatform;
+class appScanHost;
+class appShellHosts;
+class archiveWindowView;
+class attachmentsCatalog;
+class autoMailDeleter;
+class inactivePasswordTimer;
+class logger;
+class logWindowView;
+class mainWindowView;
+class MoviePlayer;
+class myFactory;
+class notification;
+class preferences;
+class QuilletMessenger;
+class quitSequence;
+class randomGetter;
+class scanStarter;
+class scanTimer;
+class SleepHandler;
+class soundOpener;
+class sounds;
+class storageFolder;
+class unlockPrompt;
+class userIdentity;
+class WindowAlert;
+class WindowARactive;
+class XJattacher;
+class XJautoReplies;
+class XJenvelope;
+class XJmessage;
+class XJnode;
+class XJserver;
+class XJtransferProgress;
+class ZQfolders;
+class ZQgroups;
+class ZQhidingHandler;
+class ZQnetworking;
+class ZQprefs;
+class ZQzibBacks;
+namespace addedMenuItemStuff {
+class hidingWindowTargets;
+}  // namespace addedMenuItemStuff
+
+class app : public QObject,
+            public prefsClient,
+            public XJmessengerClient,
+            public XJnodeClient,
+            public detacherClient {
+ public:
+  // The fields as a new application object has them; nothing is made before Event_Open.
+  // `platform` (not owned) must outlive the object.
+  explicit app(appPlatform& platform);
+  ~app() override;
+  app(const app&) = delete;
+  app& operator=(const app&) = delete;
+
+  // The one application object, or null before it is made and after it is gone.
+  static app* instance();
+
+  // ==== events =================================================================================
+  // An exception that no handler caught: for the six kinds of our own that name a bug in the
+  // program, shows the internal-error window and answers true (handled, the program goes on);
+  // for any other answers false.
+  bool Event_UnhandledException(const std::exception& error);
+  void Event_Activate();
+  // The start-up. Returns false when it ended early (another copy runs, the name dialog or the
+  // unlock prompt was cancelled): a quit has then been requested and nothing listens.
+  bool Event_Open();
+  void Event_Deactivate();
+  void Event_EnableMenuItems();
+  // A file to attach, opened from outside; held until the main window exists.
+  void Event_OpenDocument(const QString& item);
+
+  // ==== menu handlers (true: the command was handled) =========================================
+  bool _EditPrefs_Action();
+  bool _AppleAbout_Action();
+  bool _HelpLocal_Action();
+  bool _HelpVQXwebsite_Action();
+  bool _HelpDownloadPDF_Action();
+  bool _HelpNewVersion_Action();
+  bool _EditNetworking_Action();
+  bool _EditGroups_Action();
+  bool _FilePageSetup_Action();
+  bool _EditUsers_Action();
+  bool _FileQuit_Action();
+  bool _HelpSupport_Action();
+  bool _EditZibBacks_Action();
+  bool _AutoRepliesEdit_Action();
+  bool _appHideLock_Action();
+  bool _EditNamePassword_Action();
+
+  // ==== prefsClient ============================================================================
+  void prefChanged(const QString& key, const variant& newValue, const variant& oldValue) override;
+
+  bool validateName(const QString& name, bool showAlerts);
+
+  // ==== messenger client =======================================================================
+  void XJmessengerClientNewMessage(std::shared_ptr<XJmessage> message,
+                                   std::shared_ptr<XJenvelope> envelope) override;
+  void XJmessengerClientFolderChanged(int32_t folderID) override;
+  void XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope> envelope) override;
+  void XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) override;
+  void XJmessengerClientMessageDeletedFromFolder(const QString& messageID,
+                                                 int32_t folderID) override;
+  bool XJmessengerClientCancelAutoDelete(const QStringList& messageIDs) override;
+  void XJmessengerClientNetworkScanFinished() override;
+  void XJmessengerClientNetworkScanStarting() override;
+  void XJmessengerClientChangingMessageStatus(std::shared_ptr<XJenvelope> envelope,
+                                              const QString& status) override;
+
+  // ==== folders ================================================================================
+  // "Quillet 5" in the user's data folder, resolved (and on the first run made or imported) once.
+  QString getFolderStorage();
+  // "Data" in the storage folder, made when missing.
+  QString getFolderData();
+  QString getDictionaryFolder();
+  QString getFunnyFile();
+  void turnOffOldAutoLaunch(const QString& oldStorageFolder);
+  void checkFirewall(int32_t port);
+
+  // ==== messages ===============================================================================
+  void notifyMessageArrival(std::shared_ptr<XJmessage> message);
+  void handleMessageArrival(std::shared_ptr<XJmessage> message);
+  void send(const QString& type, const QString& text, const list& recipients,
+            std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
+            XJtransferProgress* progress, bool extraFlag, const QImage* icon, double delay,
+            bool isAutoReply);
+  void notifyWithAlert(std::shared_ptr<XJmessage> message, bool bringToFront);
+  void notifyWithIcon();
+  void answer(std::shared_ptr<XJmessage> message);
+  void closeAllAlerts(bool flag);
+  void setAutoReplyActive(const QString& name);
+  void autoDeleteOldMail();
+
+  // ==== quitting ===============================================================================
+  // False only when the program is to end now; true when cancelled or waiting for the sends.
+  bool quitRequest(bool flag);
+  void quitFinalCleanup();
+  void sendGoodBye();
+  bool quitting() const;
+  void setQuitting(bool on);
+
+  // ==== node and detacher clients ==============================================================
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
+                                                        QString& error) override;
+  void finished(const QString& bundle, const std::shared_ptr<attachmentsCatalog>& catalog,
+                const QString& folder) override;
+  void XJdetacherFinished(const QString& bundle, const std::shared_ptr<attachmentsCatalog>& catalog,
+                          const QString& folder);
+
+  // ==== other operations =======================================================================
+  double timeUnitsToSeconds(int32_t unit);
+  void doEditGroups();
+  void doEditNamePassword();
+  void doActivate();
+
+  // ==== fields, in the order of the application's record =====================================
+  std::unique_ptr<ZQprefs> prefs;
+  std::shared_ptr<sounds> soundList;
+  std::unique_ptr<myFactory> serialFactory;
+  std::unique_ptr<preferences> winStates;
+  std::unique_ptr<mainWindowView> theMainWin;  // null until the start-up makes it
+  std::unique_ptr<userIdentity> identity;
+  std::unique_ptr<ZQnetworking> networking;
+  std::unique_ptr<ZQgroups> groups;
+  std::unique_ptr<ZQfolders> folders;
+  std::unique_ptr<XJnode> node;
+  bool inAppOpen = false;
+  std::unique_ptr<logger> theLog;
+  std::unique_ptr<XJserver> server;
+  std::shared_ptr<QuilletMessenger> messenger;  // the application's messenger
+  std::unique_ptr<logWindowView> theLogWin;
+  std::shared_ptr<notification> notify;  // the pending attention request; null when none
+  bool inBackground = false;
+  std::unique_ptr<ZQzibBacks> zibBacks;
+  int32_t currentPrefGroup = 0;
+  std::shared_ptr<SleepHandler> sleeper;
+  std::unique_ptr<archiveWindowView> theArchivesWin;
+  std::unique_ptr<XJautoReplies> autoReplies;
+  QString autoReplyActive;
+  std::shared_ptr<WindowARactive> autoReplyActiveWin;
+  bool autoDetach = false;
+  std::unique_ptr<randomGetter> myRandomGetter;
+  std::shared_ptr<inactivePasswordTimer> myInactivePasswordTimer;
+  std::shared_ptr<ZQhidingHandler> myHidingHandler;
+  std::unique_ptr<unlockPrompt> theWindowEnterPassword;
+  bool usePassword = false;
+  std::vector<std::shared_ptr<XJmessage>> alertsToDeliver;
+  QStringList attachmentsToAdd;
+  bool bringToFront = false;
+  bool userCancelled = false;
+  bool imported = false;
+  std::unique_ptr<scanTimer> myScanTimer;
+  std::unique_ptr<scanStarter> myScanStarter;
+  std::unique_ptr<autoMailDeleter> myAutoMailDeleteTimer;
+  QHash<QString, std::shared_ptr<WindowAlert>> alerts;  // open alert windows by message id
+  bool startBonjourAfterScan = false;
+
+  // The pieces that carry out the operations above, and the way each reaches this object. The
+  // list editors and the groups window are the menu handlers' (editZibBacksWin,
+  // editAutoRepliesWin, theWindowGroups); the quit timer is the quit sequence's.
+  std::unique_ptr<appShellHosts> hosts;
+  std::unique_ptr<appMessageRoad> road;
+  std::unique_ptr<appMenuHandlers> menuHandlers;
+  std::unique_ptr<quitSequence> quitter;
+  std::unique_ptr<storageFolder> folderStore;
+  std::unique_ptr<MoviePlayer> mySoundMoviePlayer;
+  std::unique_ptr<soundOpener> soundFiles;
+  std::unique_ptr<addedMenuItemStuff::hidingWindowTargets> windowTargets;
+
+  // A later launch of the program handed over `files` and asked this copy to show itself.
+  void showRequested(const QStringList& files);
+
+ private:
+  // --- start-up pieces (appOpen.cpp) ------------------------------------------------------------
+  bool runOpen();
+  bool anotherCopyRuns();
+  bool passwordAtLaunch();
+  void makeNodeAndServer(const QString& dataFolder);
+  void registerPrefs();
+  void hiddenStartAtLogin();
+  QString startupLine() const;
+
+  // --- where the application meets the messaging engine and the other shell pieces
+  // (appWiring.cpp) -----------------------------------------------------------------------------
+  void makeMessenger(bool rebuild, const QString& dataFolder);
+  void setMessengerRouting(const QString& text);
+  void setMessengerDirectToServer(bool on);
+  void setMessengerMaxHops(int32_t hops);
+  void changeOwnName(const QString& oldName, const QString& newName);
+  void scanNetwork();
+  void startBonjourNow();
+  void makeIdleLockTimer();
+  void updateIdleLockTimer();
+  void makeSoundTable(const QString& dataFolder);
+  bool soundsFail();
+  void showQuickTimeNotice();
+  void setUpMenus();
+  void makeHidingHandler();
+  void hidingActivation();
+  void hidingDeactivation();
+  void hideWithoutPassword();
+  void setHidingPassword(const QString& password);
+  void makeSleepHandler();
+  void connectAutoRepliesMenu();
+  void showCheckSpellingItem(bool visible);
+
+  // The scheduled and the first scans ask the messenger through the application, which may not
+  // have a messenger yet.
+  friend class appShellHosts;
+
+  class scanRequesterOfApp : public scanRequester {
+   public:
+    explicit scanRequesterOfApp(app& owner) : owner(owner) {}
+    void scanNetwork() override { owner.scanNetwork(); }
+
+   private:
+    app& owner;
+  };
+  appPlatform& platform;
+  std::unique_ptr<scanRequesterOfApp> scanRequests;
+  std::unique_ptr<appScanHost> scanHost;
+  bool holdsLock = false;   // this copy holds the one-copy lock
+  bool menusSetUp = false;  // the menu bar calls into this object
+};
+
+}  // namespace quillet

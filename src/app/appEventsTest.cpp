@@ -1,0 +1,140 @@
+// The application object's own events and its messenger callbacks.
+#include <gtest/gtest.h>
+
+#include "app/ZQhidingHandler.h"
+#include "app/appTestSupport.h"
+#include "app/notification.h"
+#include "core/ZQprefs.h"
+#include "core/exceptions.h"
+#include "messages/XJenvelope.h"
+#include "transport/XJnode.h"
+
+namespace quillet {
+namespace {
+
+using appTests::fakePlatform;
+
+TEST(appEvents, onlyTheSixBugKindsShowTheInternalErrorWindow) {
+  fakePlatform platform;
+  app a(platform);
+  EXPECT_TRUE(a.Event_UnhandledException(NilObjectException("x")));
+  EXPECT_TRUE(a.Event_UnhandledException(TypeMismatchException("x")));
+  EXPECT_TRUE(a.Event_UnhandledException(IllegalCastException("x")));
+  EXPECT_TRUE(a.Event_UnhandledException(OutOfBoundsException("x")));
+  EXPECT_TRUE(a.Event_UnhandledException(KeyNotFoundException("x")));
+  EXPECT_TRUE(a.Event_UnhandledException(RegExException("x")));
+  EXPECT_FALSE(a.Event_UnhandledException(StackOverflowException("x")));
+  EXPECT_FALSE(a.Event_UnhandledException(std::runtime_error("x")));
+  EXPECT_EQ(platform.journal,
+            QStringList({"internalError NilObjectException", "internalError TypeMismatchException",
+                         "internalError IllegalCastException", "internalError OutOfBoundsException",
+                         "internalError KeyNotFoundException", "internalError RegExException"}));
+}
+
+TEST(appEvents, activationFollowsTheApplicationState) {
+  fakePlatform platform;
+  app a(platform);
+  a.Event_Deactivate();
+  EXPECT_TRUE(a.inBackground);
+  a.Event_Activate();
+  EXPECT_FALSE(a.inBackground);
+}
+
+std::shared_ptr<XJenvelope> envelope(const QString& id, int32_t folder, const QString& subject) {
+  return std::make_shared<XJenvelope>(id, "beta", 1.0, subject, folder, true);
+}
+
+struct startedApp {
+  startedApp() {
+    platform.seedNetworking();
+    platform.seedIdentity("alpha");
+    a = std::make_unique<app>(platform);
+    started = a->Event_Open();
+    platform.journal.clear();
+  }
+  fakePlatform platform;
+  std::unique_ptr<app> a;
+  bool started = false;
+};
+
+TEST(appEvents, activationEndsThePendingAttentionRequest) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->notify = std::make_shared<notification>(nullptr);
+  s.a->Event_Deactivate();
+  s.a->Event_Activate();
+  EXPECT_FALSE(s.a->notify);
+  EXPECT_FALSE(s.a->inBackground);
+}
+
+TEST(appEvents, activationDuringTheStartUpLeavesTheHidingHandlerAlone) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->myHidingHandler->setHideState(ZQhidingHandler::behind);
+  s.a->inAppOpen = true;
+  s.a->Event_Activate();
+  EXPECT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::behind);
+  s.a->inAppOpen = false;
+  s.a->Event_Activate();
+  EXPECT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::shown);
+}
+
+TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& a = *s.a;
+  s.platform.archiveWindow->shownFolder = 0;                  // "All"
+  a.XJmessengerClientMessageChanged(envelope("1", 3, "hi"));  // Trash is not in "All"
+  a.XJmessengerClientMessageChanged(envelope("2", 1, "hi"));
+  a.XJmessengerClientMessageDeletedFromFolder("3", 1);
+  a.XJmessengerClientMessageDeletedFromFolder("4", 3);
+  a.XJmessengerClientMessageAddedToFolder(envelope("5", 1, "hi"));
+  EXPECT_EQ(s.platform.journal,
+            QStringList({"archive.update 2", "archive.deleted 3", "archive.insert 5"}));
+}
+
+TEST(appMessengerClient, onlyAServerListsControlMailAndMailBeingSent) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& a = *s.a;
+  s.platform.archiveWindow->shownFolder = 2;  // "Sending"
+  a.XJmessengerClientMessageAddedToFolder(envelope("1", 2, "hi"));
+  s.platform.archiveWindow->shownFolder = 1;
+  a.XJmessengerClientMessageAddedToFolder(envelope("2", 1, XJenvelope::kControlSubject));
+  EXPECT_TRUE(s.platform.journal.isEmpty());
+
+  a.node->myFlagsSet("s");
+  a.XJmessengerClientMessageAddedToFolder(envelope("3", 1, XJenvelope::kControlSubject));
+  s.platform.archiveWindow->shownFolder = 2;
+  a.XJmessengerClientMessageAddedToFolder(envelope("4", 2, "hi"));
+  EXPECT_EQ(s.platform.journal, QStringList({"archive.insert 3", "archive.insert 4"}));
+}
+
+TEST(appMessengerClient, firstAutomaticDeletionAsksUntilTheUserAgrees) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& a = *s.a;
+  s.platform.yes = false;
+  EXPECT_TRUE(a.XJmessengerClientCancelAutoDelete({"1"}));
+  EXPECT_EQ(a.currentPrefGroup, 1);
+  EXPECT_TRUE(a.prefs->get("firstAutoDelete").toBool());
+  s.platform.yes = true;
+  EXPECT_FALSE(a.XJmessengerClientCancelAutoDelete({"1"}));
+  EXPECT_FALSE(a.XJmessengerClientCancelAutoDelete({"1"}));
+  EXPECT_EQ(s.platform.journal.filter("askYesNo").size(), 2);
+  // Saved at once: a new store reads it back.
+  ZQprefs again(s.platform.storage());
+  EXPECT_FALSE(again.get("firstAutoDelete").toBool());
+}
+
+TEST(appMessengerClient, scanIndicatorFollowsTheScan) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->XJmessengerClientNetworkScanStarting();
+  s.a->XJmessengerClientNetworkScanFinished();
+  EXPECT_EQ(s.platform.journal, QStringList({"main.scanning 1", "main.scanning 0"}));
+  EXPECT_FALSE(s.a->startBonjourAfterScan);
+}
+
+}  // namespace
+}  // namespace quillet

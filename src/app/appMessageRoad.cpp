@@ -1,0 +1,123 @@
+#include "app/appMessageRoad.h"
+
+#include "app/QuilletMessenger.h"
+#include "app/WindowARactiveStandIn.h"
+#include "app/WindowAlertStandIn.h"
+#include "app/XJautoReplies.h"
+#include "app/ZQgroups.h"
+#include "app/ZQzibBacks.h"
+#include "app/app.h"
+#include "app/archiveWindowView.h"
+#include "app/arrivalMainWindow.h"
+#include "app/mainWindowView.h"
+#include "core/ZQprefs.h"
+#include "core/userIdentity.h"
+#include "directory/XJdestinationList.h"
+#include "transport/XJnode.h"
+
+namespace quillet {
+
+appMessageRoad::appMessageRoad(app& owner)
+    : road(*this, messageRoadFields{owner.autoReplyActive, owner.autoReplyActiveWin,
+                                    owner.alertsToDeliver, owner.bringToFront, owner.alerts}),
+      owner(owner) {}
+
+appMessageRoad::~appMessageRoad() = default;
+
+void appMessageRoad::mainWindowReady() {
+  if (owner.messenger) owner.messenger->mainWindowReady();
+  road.mainWindowReady();
+}
+
+preferences& appMessageRoad::mainSettings() { return *owner.prefs; }
+
+QString appMessageRoad::ownName() {
+  if (owner.node) return owner.node->myname;
+  return owner.identity ? owner.identity->get("name").toString() : QString();
+}
+
+XJdestinationList* appMessageRoad::knownUsers() {
+  return owner.node ? owner.node->destinations.get() : nullptr;
+}
+
+void appMessageRoad::sendAsync(const QString& id, const QString& text, const list& recipients,
+                               XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+                               std::shared_ptr<Dictionary> extraKeys, int32_t folderAfterSend) {
+  if (owner.messenger)
+    owner.messenger->sendAsync(id, text, recipients, progress, std::move(attacher),
+                               std::move(extraKeys), folderAfterSend);
+}
+
+storedHash* appMessageRoad::envelopeStore() {
+  return owner.messenger ? owner.messenger->envelopes.get() : nullptr;
+}
+
+arrivalMainWindow* appMessageRoad::mainWindow() {
+  // Every main window takes arrivals; until one exists they wait.
+  return dynamic_cast<arrivalMainWindow*>(owner.theMainWin.get());
+}
+
+void appMessageRoad::refreshArchiveRow(const QString& id) {
+  if (owner.theArchivesWin) owner.theArchivesWin->updateMessage(id);
+}
+
+std::shared_ptr<WindowAlert> appMessageRoad::makeAlertWindow(std::shared_ptr<XJmessage> message) {
+  return WindowAlertStandIn::make(std::move(message), road);
+}
+
+std::vector<WindowAlert*> appMessageRoad::alertWindowsFrontToBack() {
+  return WindowAlertStandIn::openWindowsFrontToBack();
+}
+
+std::shared_ptr<WindowARactive> appMessageRoad::makeAutoReplyWindow(const QString& name) {
+  if (!owner.autoReplies) return nullptr;
+  return WindowARactiveStandIn::make(name, *owner.autoReplies, road);
+}
+
+void appMessageRoad::playSendSound() {
+  if (sendSound) sendSound();
+}
+
+void appMessageRoad::playNamedSound(const QString& name, int32_t volume) {
+  if (namedSound) namedSound(name, volume);
+}
+
+void appMessageRoad::handleNotification(bool open, bool alert, WindowAlert* window) {
+  QWidget* widget = window ? window->widget() : nullptr;
+  if (hidingNotification) {
+    hidingNotification(open, alert, widget);
+  } else if (widget) {
+    // Without the hide-and-lock handler the alert at least shows.
+    widget->show();
+    widget->raise();
+  }
+}
+
+void appMessageRoad::windowAlertClosing(WindowAlert* window, bool answering) {
+  if (hidingAlertClosing) hidingAlertClosing(window ? window->widget() : nullptr, answering);
+}
+
+bool appMessageRoad::attentionPending() { return owner.notify != nullptr; }
+
+void appMessageRoad::requestAttention() {
+  if (makeNotification) owner.notify = makeNotification();
+}
+
+void appMessageRoad::letAttentionGo() { owner.notify.reset(); }
+
+bool appMessageRoad::isStartingUp() { return owner.inAppOpen; }
+bool appMessageRoad::isInBackground() { return owner.inBackground; }
+
+void appMessageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
+  road.handleMessageArrival(std::move(message));
+}
+
+preferences* appMessageRoad::groupsStore() { return owner.groups.get(); }
+preferencesOrdered* appMessageRoad::zibBacksStore() { return owner.zibBacks.get(); }
+preferencesOrdered* appMessageRoad::autoRepliesStore() { return owner.autoReplies.get(); }
+
+void appMessageRoad::refreshGroups() {
+  if (groupsChanged) groupsChanged();
+}
+
+}  // namespace quillet

@@ -1,0 +1,78 @@
+#pragma once
+// The message road as the application object runs it: the road itself (messageRoad) and the two
+// hosts it and the application's messenger need, answered from the application object's fields.
+// The application object makes one at start-up, forwards its operations of the same names to
+// `road`, and sets its messenger's `host` to this.
+//
+// Three pieces live in other parts of the shell; until the application object wires them in
+// (sounds, the hide-and-lock handler, the attention request), the hooks below do nothing.
+// The main window takes arrivals as an arrivalMainWindow; the alert and active-reply windows are
+// the plain stand-ins. Event-loop thread only.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/messageRoad.h"
+#include "app/messageRoadHost.h"
+#include "app/quilletMessengerHost.h"
+
+namespace quillet {
+
+class app;
+class mainWindowView;
+class notification;
+
+class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
+ public:
+  // `owner` must outlive this.
+  explicit appMessageRoad(app& owner);
+  ~appMessageRoad() override;
+
+  // --- messageRoadHost ------------------------------------------------------------------------
+  preferences& mainSettings() override;
+  QString ownName() override;
+  XJdestinationList* knownUsers() override;
+  void sendAsync(const QString& id, const QString& text, const list& recipients,
+                 XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+                 std::shared_ptr<Dictionary> extraKeys, int32_t folderAfterSend) override;
+  storedHash* envelopeStore() override;
+  arrivalMainWindow* mainWindow() override;
+  void refreshArchiveRow(const QString& id) override;
+  std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> message) override;
+  std::vector<WindowAlert*> alertWindowsFrontToBack() override;
+  std::shared_ptr<WindowARactive> makeAutoReplyWindow(const QString& name) override;
+  void playSendSound() override;
+  void playNamedSound(const QString& name, int32_t volume) override;
+  void handleNotification(bool open, bool alert, WindowAlert* window) override;
+  void windowAlertClosing(WindowAlert* window, bool answering) override;
+  bool attentionPending() override;
+  void requestAttention() override;
+  void letAttentionGo() override;
+  bool isStartingUp() override;
+  bool isInBackground() override;
+
+  // --- quilletMessengerHost -------------------------------------------------------------------
+  void handleMessageArrival(std::shared_ptr<XJmessage> message) override;
+  preferences* groupsStore() override;
+  preferencesOrdered* zibBacksStore() override;
+  preferencesOrdered* autoRepliesStore() override;
+  void refreshGroups() override;
+
+  // The main window exists now: what arrived before it (messages, returned-mail notes) is shown.
+  void mainWindowReady();
+
+  // --- the pieces wired in by the application object ------------------------------------------
+  std::function<void()> sendSound;                               // a new send-sound task
+  std::function<void(const QString&, int32_t)> namedSound;       // the sound table
+  std::function<void(bool, bool, QWidget*)> hidingNotification;  // handleNotification
+  std::function<void(QWidget*, bool)> hidingAlertClosing;        // WindowAlertClosing(w, false, a)
+  std::function<std::shared_ptr<notification>()> makeNotification;  // for no window
+  std::function<void()> groupsChanged;  // the main window's groups pop-up
+
+  messageRoad road;
+
+ private:
+  app& owner;
+};
+
+}  // namespace quillet

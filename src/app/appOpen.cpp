@@ -1,0 +1,249 @@
+// The start-up: builds the running system in its fixed order. Later steps read what earlier ones
+// made, and a settings notification reaches only the objects made before it, so the order below
+// is the order that matters.
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QTime>
+
+#include "app/QuilletMessenger.h"
+#include "app/XJautoReplies.h"
+#include "app/ZQfolders.h"
+#include "app/ZQgroups.h"
+#include "app/ZQzibBacks.h"
+#include "app/app.h"
+#include "app/appMessageRoad.h"
+#include "app/appPlatform.h"
+#include "app/appScanHost.h"
+#include "app/archiveWindowView.h"
+#include "app/autoMailDeleter.h"
+#include "app/logWindowView.h"
+#include "app/mainWindowView.h"
+#include "app/myFactory.h"
+#include "app/unlockPrompt.h"
+#include "core/ZQnetworking.h"
+#include "core/ZQprefs.h"
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "core/randomGetter.h"
+#include "core/startupItemsState.h"
+#include "core/userIdentity.h"
+#include "messaging/XJmessengerServer.h"
+#include "messages/XJmessage.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJnode.h"
+#include "transport/XJnodeParameters.h"
+#include "transport/XJserver.h"
+#include "transport/XJstuff.h"
+#include "transport/scanStarter.h"
+#include "transport/scanTimer.h"
+
+namespace quillet {
+
+namespace {
+
+const QString kStorageName = QStringLiteral("Quillet 5");
+
+// The ticks before which a start at login hides itself: three minutes after the system started.
+constexpr int64_t hiddenStartTicks = 10800;
+
+}  // namespace
+
+bool app::Event_Open() {
+  bool completed = false;
+  betaStuff::guarded(QStringLiteral("app.open"), [&] { completed = runOpen(); });
+  if (!completed) inAppOpen = false;
+  return completed;
+}
+
+bool app::runOpen() {
+  const bool rebuild = platform.rebuildRequested();
+  myRandomGetter = std::make_unique<randomGetter>();
+  if (anotherCopyRuns()) return false;
+  inAppOpen = true;
+  serialFactory = std::make_unique<myFactory>();
+
+  const QString storage = getFolderStorage();
+  // On the first run the storage folder did not exist to hold the one-copy lock; take it now.
+  if (!holdsLock && anotherCopyRuns()) return false;
+
+  prefs = std::make_unique<ZQprefs>(storage);
+  theLog = std::make_unique<logger>();
+  theApp().theLog = theLog.get();
+  theLog->logLevel = prefs->get(QStringLiteral("logLevel")).toInt();
+  theLog->file = QDir(getFolderData()).filePath(QStringLiteral("log"));
+  const QString line = startupLine();
+  const QString dataFolder = getFolderData();
+
+  theWindowEnterPassword = platform.makeUnlockPrompt();
+  identity = std::make_unique<userIdentity>(
+      dataFolder,
+      [this](QString& name, const QString& title) { return platform.askName(name, title); },
+      prefs->get(QStringLiteral("identityPass")).toString());
+  if (identity->userCancel) {
+    userCancelled = true;
+    platform.requestQuit();
+    return false;
+  }
+  makeIdleLockTimer();
+  usePassword = identity->get(QStringLiteral("usePassword")).toBool();
+  if (!passwordAtLaunch()) {
+    platform.requestQuit();
+    return false;
+  }
+  updateIdleLockTimer();
+  identity->registerPrefClient(*this, QStringLiteral("name"));
+  identity->registerPrefClient(*this, QStringLiteral("password"));
+  alerts.clear();
+
+  networking = std::make_unique<ZQnetworking>(dataFolder);
+  XJstuff::XJNinitializeNetworking(theLog.get());
+  makeNodeAndServer(dataFolder);
+
+  // With the repair asked for, the stores are mended before anything can reach them; otherwise
+  // the listener starts first, as it always has.
+  if (rebuild) makeMessenger(true, dataFolder);
+  server->startListening();
+  networking->registerPrefClient(*this, QStringLiteral("listenPort"));
+  if (!rebuild) makeMessenger(false, dataFolder);
+
+  for (const char* key :
+       {"routing", "server", "directToServer", "maxHops", "useBonjour", "useUDPscan"})
+    networking->registerPrefClient(*this, QString::fromLatin1(key));
+  for (const char* key : {"routing", "directToServer", "maxHops"})
+    networking->notifyClients(QString::fromLatin1(key));
+  registerPrefs();
+  if (identity->firstLaunch) prefs->notifyClients(QStringLiteral("startupState"));
+
+  groups = std::make_unique<ZQgroups>(dataFolder);
+  zibBacks = std::make_unique<ZQzibBacks>(dataFolder);
+  folders = std::make_unique<ZQfolders>(dataFolder);
+  autoReplies = std::make_unique<XJautoReplies>(dataFolder);
+  connectAutoRepliesMenu();
+  autoReplies->updateMenu();
+  winStates = std::make_unique<preferences>(storage, nullptr, QStringLiteral("window states"),
+                                            QStringLiteral("prefs"), QStringLiteral("Preferences"));
+  makeSoundTable(dataFolder);
+
+  theLogWin = platform.makeLogWindow();
+  theLog->myEditField = &theLogWin->logField();
+  theLogWin->insertText(line);
+  theArchivesWin = platform.makeArchiveWindow();
+  theMainWin = platform.makeMainWindow();
+  // What arrived before the main window existed goes down the road now, in order.
+  road->road.mainWindowReady();
+  messenger->mainWindowReady();
+  setUpMenus();
+  makeHidingHandler();
+  theMainWin->startSpellInitialize();
+  if (identity->firstLaunch) {
+    theMainWin->Show();
+    if (soundsFail()) showQuickTimeNotice();
+  }
+  for (const char* key : {"styleMessageList", "styleDestList", "sortlast", "showTimestamps",
+                          "showRecipients", "showFunnies", "copyWithStyle", "returnSends"})
+    prefs->notifyClients(QString::fromLatin1(key));
+
+  myScanTimer = std::make_unique<scanTimer>(*scanRequests, networking.get());
+  for (const char* key : {"scheduleScan", "scheduleScanTimelength", "scheduleScanTimeUnit"})
+    networking->notifyClients(QString::fromLatin1(key));
+  // Service discovery waits for the first scan to finish (XJmessengerClientNetworkScanFinished).
+  startBonjourAfterScan = true;
+  myScanStarter = std::make_unique<scanStarter>(*scanRequests);
+  makeSleepHandler();
+  inAppOpen = false;
+
+  hiddenStartAtLogin();
+  road->road.deliverHeldAlerts();
+  if (!attachmentsToAdd.isEmpty()) {
+    theMainWin->attachmentsAdd(attachmentsToAdd);
+    attachmentsToAdd.clear();
+  }
+  const QString version = platform.shortVersion();
+  if (identity->get(QStringLiteral("appVersion")).toString() != version)
+    identity->setSave(QStringLiteral("appVersion"), version);
+  myAutoMailDeleteTimer = std::make_unique<autoMailDeleter>([this] { autoDeleteOldMail(); });
+  return true;
+}
+
+bool app::anotherCopyRuns() {
+  const QString storage = QDir(platform.dataFolder()).filePath(kStorageName);
+  // Before the first run has made the folder no copy can hold a lock in it.
+  if (!QDir(storage).exists()) return false;
+  holdsLock = true;
+  if (!platform.otherCopyRunning(storage, platform.launchFiles())) return false;
+  holdsLock = false;
+  platform.requestQuit();
+  return true;
+}
+
+bool app::passwordAtLaunch() {
+  const QString onLaunchOnce = QStringLiteral("onLaunchOnce");
+  if (identity->get(onLaunchOnce).toBool()) {
+    // Locked by hide-and-lock when the program last ended: the key stays set until passed.
+    if (!theWindowEnterPassword->checkPassword(*identity)) return false;
+    identity->setSave(onLaunchOnce, false);
+    return true;
+  }
+  if (identity->get(QStringLiteral("onLaunch")).toBool())
+    return theWindowEnterPassword->checkPassword(*identity);
+  return true;
+}
+
+void app::makeNodeAndServer(const QString& dataFolder) {
+  const QDir data(dataFolder);
+  XJnodeParameters parameters(identity->get(QStringLiteral("name")).toString(),
+                              platform.shortVersion());
+  parameters.useCompression = networking->get(QStringLiteral("useCompression")).toBool();
+  parameters.port = networking->get(QStringLiteral("listenPort")).toInt();
+  parameters.realSendToSelf = true;
+  parameters.attachmentsFolder = data.filePath(QStringLiteral("attachments"));
+  parameters.destListFile =
+      QDir(platform.appSupportFolder()).filePath(QStringLiteral("Quillet 5 users"));
+  parameters.deletedNameFile = data.filePath(QStringLiteral("deleted names"));
+  checkFirewall(parameters.port);
+
+  node = std::make_unique<XJnode>(parameters, this);
+  node->identity = identity.get();
+  // Stored messages name their bundles by path; only bundles in this folder are ever read back
+  // or deleted.
+  XJmessage::setAttachmentsFolder(parameters.attachmentsFolder);
+  if (networking->get(QStringLiteral("useEncryption")).toBool()) {
+    node->crypter = std::make_shared<XJencryptionStandard>(
+        networking->get(QStringLiteral("netPass")).toString());
+    node->requireEncryption = true;
+  }
+  if (networking->get(QStringLiteral("server")).toBool()) node->myFlagsSet(QStringLiteral("s"));
+  server = std::make_unique<XJserver>(
+      parameters.port, *node, networking->get(QStringLiteral("useUDPscan")).toBool(),
+      networking->get(QStringLiteral("useBonjour")).toBool(), platform.addresses());
+}
+
+void app::registerPrefs() {
+  for (const char* key : {"styleMessageText", "styleMessageList", "styleDestList", "styleHeader",
+                          "styleSpellError", "styleWebLink", "trashOptions", "sortlast",
+                          "startupState", "autoSpell", "selectAllRecipients", "showTimestamps",
+                          "showRecipients", "showFunnies", "returnSends", "copyWithStyle"})
+    prefs->registerPrefClient(*this, QString::fromLatin1(key));
+}
+
+void app::hiddenStartAtLogin() {
+  const auto state = prefs->get(QStringLiteral("startupState")).as<startupItemsState>();
+  if (!state || !state->launch || !state->inBackground) return;
+  // Only a start by the desktop's autostart counts as a start at login; a user who starts the
+  // program by hand soon after booting wants to see it.
+  if (!platform.launchedAtLogin() || platform.systemTicks() >= hiddenStartTicks) return;
+  inBackground = true;
+  platform.showHideApp(false);
+  hideWithoutPassword();
+}
+
+QString app::startupLine() const {
+  const QLocale locale = QLocale::system();
+  return locale.toString(QDate::currentDate(), QLocale::ShortFormat) + u' ' +
+         locale.toString(QTime::currentTime(), QLocale::LongFormat) +
+         QStringLiteral(" Quillet starting up\r");
+}
+
+}  // namespace quillet

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+
+#include "app/QuilletMessenger.h"
+#include "app/ZQhidingHandler.h"
+#include "app/appTestSupport.h"
+#include "core/TextAttributes.h"
+#include "core/ZQnetworking.h"
+#include "core/ZQprefs.h"
+#include "core/startupItemsState.h"
+#include "directory/XJdestinationList.h"
+#include "messaging/XJmessengerServer.h"
+#include "transport/XJnode.h"
+#include "transport/XJserver.h"
+
+namespace quillet {
+namespace {
+
+using appTests::fakePlatform;
+
+// A started application whose journal holds only what happens after the start-up.
+struct startedApp {
+  startedApp() {
+    platform.seedNetworking();
+    platform.seedIdentity("alpha");
+    a = std::make_unique<app>(platform);
+    started = a->Event_Open();
+    platform.journal.clear();
+  }
+  fakePlatform platform;
+  std::unique_ptr<app> a;
+  bool started = false;
+};
+
+std::shared_ptr<TextAttributes> style(const QString& font, int32_t size) {
+  return std::make_shared<TextAttributes>(font, size);
+}
+
+struct switchCase {
+  const char* key;
+  QStringList journal;  // for true
+  friend void PrintTo(const switchCase& c, std::ostream* os) { *os << c.key; }
+};
+
+class appPrefsSwitch : public ::testing::TestWithParam<switchCase> {};
+
+TEST_P(appPrefsSwitch, mainSettingReachesTheWindows) {
+  const switchCase c = GetParam();
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->prefs->set(c.key, true);
+  EXPECT_EQ(s.platform.journal, c.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, appPrefsSwitch,
+    ::testing::Values(switchCase{"sortlast", {"main.sortlast 1"}},
+                      switchCase{"selectAllRecipients", {"main.selectAllRecipients 1"}},
+                      switchCase{"showTimestamps", {"main.showTimestamps 1"}},
+                      switchCase{"showRecipients", {"main.showRecipients 1"}},
+                      switchCase{"showFunnies", {"main.showFunnies 1"}},
+                      switchCase{"returnSends", {"main.returnSends 1"}},
+                      switchCase{"copyWithStyle",
+                                 {"main.copyWithStyle 1", "archive.copyWithStyle 1"}},
+                      switchCase{"autoSpell", {"main.autoSpell 1"}}));
+
+TEST(appPrefs, stylesRestyleTheFieldsTheyBelongTo) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& prefs = *s.a->prefs;
+  prefs.set("styleMessageText", style("Times", 14));
+  prefs.set("styleMessageList", style("Courier", 9));
+  prefs.set("styleDestList", style("Helvetica", 10));
+  EXPECT_EQ(s.platform.journal,
+            QStringList({"main.messageTextStyle Times/14", "archive.messageTextStyle Times/14",
+                         "archive.messageListStyle Courier/9", "main.destListStyle Helvetica/10"}));
+
+  // The header, link and misspelling styles change the runs that carry the old style.
+  prefs.set("styleHeader", style("Header", 11));
+  prefs.set("styleHeader", style("Header", 12));
+  prefs.set("styleWebLink", style("Link", 11));
+  prefs.set("styleSpellError", style("Spell", 11));
+  const QStringList after = s.platform.journal.mid(4);
+  ASSERT_EQ(after.size(), 7);
+  EXPECT_EQ(after[2], "main.replaceTranscript Header/11 > Header/12");
+  EXPECT_EQ(after[3], "archive.replaceTranscript Header/11 > Header/12");
+  EXPECT_TRUE(after[4].endsWith("> Link/11"));
+  EXPECT_TRUE(after[6].startsWith("main.replaceSpellError"));
+}
+
+TEST(appPrefs, listenPortRestartsListeningAndWaitsForTheScanBeforeDiscovery) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->startBonjourAfterScan = false;
+  // Holds the scan back, so that the flag is seen before any scan could end.
+  auto* scanHost = s.a->messenger->scanHost;
+  s.a->messenger->scanHost = nullptr;
+  const int32_t port = appTests::freePort();
+  s.a->networking->set("listenPort", port);
+  EXPECT_EQ(s.a->node->port, port);
+  EXPECT_EQ(s.a->server->port, port);
+  EXPECT_TRUE(s.a->startBonjourAfterScan);
+  QTcpSocket socket;
+  socket.connectToHost(appTests::loopbackAddress, quint16(port));
+  EXPECT_TRUE(socket.waitForConnected(2000));
+
+  // The scan that ends next starts discovery once; later ones do not.
+  s.a->XJmessengerClientNetworkScanFinished();
+  EXPECT_FALSE(s.a->startBonjourAfterScan);
+  // With its way to the network the change starts a scan (here one with nobody to ask).
+  s.a->messenger->scanHost = scanHost;
+  s.platform.journal.clear();
+  s.a->networking->set("listenPort", port);
+  EXPECT_TRUE(s.platform.journal.contains("main.scanning 1"));
+}
+
+TEST(appPrefs, serverRoleSetsTheFlagOnceAndDroppingItForgetsTheUsers) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& node = *s.a->node;
+  auto& users = *node.destinations;
+  std::shared_ptr<XJdestination> made;
+  users.makeIfNotDefined("gamma", made, "linux", "5", "", 1.0);
+  ASSERT_TRUE(users.get("gamma").isObject());
+
+  s.a->networking->set("server", true);
+  s.a->networking->set("server", true);
+  EXPECT_EQ(node.myFlags.count('s'), 1);
+  EXPECT_TRUE(users.get("gamma").isObject());
+
+  s.a->networking->set("server", false);
+  EXPECT_FALSE(node.myFlags.contains('s'));
+  EXPECT_TRUE(users.get("gamma").isNil());
+  EXPECT_TRUE(users.get("alpha").isObject());
+}
+
+TEST(appPrefs, routingSettingsReachTheMessenger) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& m = *s.a->messenger;
+  s.a->networking->set("routing", "srv");
+  EXPECT_TRUE(m.routingTable);
+  s.a->networking->set("routing", "");
+  EXPECT_FALSE(m.routingTable);
+  s.a->networking->set("directToServer", true);
+  EXPECT_TRUE(m.directToServer);
+  s.a->networking->set("maxHops", 3);
+  EXPECT_EQ(m.maxHopCount, 3);
+}
+
+TEST(appPrefs, ownNameChangeRenamesTheNodeAndTheIdentity) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->identity->set("name", "omega");
+  EXPECT_EQ(s.a->node->myname, "omega");
+  EXPECT_EQ(s.a->identity->get("name").toString(), "omega");
+  EXPECT_TRUE(s.a->node->destinations->get("omega").isObject());
+}
+
+TEST(appPrefs, newPasswordUnlocksFromThenOn) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  ASSERT_TRUE(s.a->myHidingHandler);
+  ASSERT_TRUE(s.a->identity->setPassword("secret"));
+  EXPECT_EQ(s.a->myHidingHandler->password, s.a->identity->get("password").toString());
+  EXPECT_FALSE(s.a->myHidingHandler->password.isEmpty());
+}
+
+TEST(appPrefs, udpAndDiscoverySwitchesReachTheServer) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->networking->set("useUDPscan", true);
+  EXPECT_TRUE(s.a->server->useUDP);
+  s.a->networking->set("useUDPscan", false);
+  EXPECT_FALSE(s.a->server->useUDP);
+  s.a->networking->set("useBonjour", false);
+  EXPECT_FALSE(s.a->server->useBonjour);
+}
+
+struct trashCase {
+  int32_t value;
+  const char* shown;
+  QStringList journal;
+  friend void PrintTo(const trashCase& c, std::ostream* os) { *os << c.value << c.shown; }
+};
+
+class appPrefsTrash : public ::testing::TestWithParam<trashCase> {};
+
+TEST_P(appPrefsTrash, trashOptionsRebuildTheFolderMenus) {
+  const trashCase c = GetParam();
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.platform.archiveWindow->caption = c.shown;
+  s.a->prefs->set("trashOptions", c.value);
+  EXPECT_EQ(s.platform.journal, c.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, appPrefsTrash,
+    ::testing::Values(trashCase{24, "Trash", {"archive.setupFoldersMenus Trash"}},
+                      trashCase{0, "In", {"archive.setupFoldersMenus In", "archive.emptyTrash"}},
+                      trashCase{0,
+                                "Trash",
+                                {"archive.setupFoldersMenus Trash", "archive.emptyTrash",
+                                 "archive.load In"}}));
+
+TEST(appPrefs, startupStateFollowsTheDesktopAutostart) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  const QString entry = s.platform.folder.filePath("config/autostart/quillet5.desktop");
+  s.a->prefs->set("startupState", std::make_shared<startupItemsState>(true, false));
+  EXPECT_TRUE(QFile::exists(entry));
+  s.a->prefs->set("startupState", std::make_shared<startupItemsState>(false, false));
+  EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST(appPrefs, keysWithoutReactionAndMissingWindowsDoNothing) {
+  fakePlatform platform;
+  app a(platform);
+  // Nothing made yet: no window, node or server to touch.
+  for (const char* key : {"showFunnies", "styleHeader", "trashOptions", "listenPort", "server",
+                          "useBonjour", "unknownKey"})
+    a.prefChanged(key, true, false);
+  EXPECT_TRUE(platform.journal.isEmpty());
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,253 @@
+#include "app/appShellHosts.h"
+
+#include <QThreadPool>
+
+#include "app/QuilletMessenger.h"
+#include "app/WindowAbout.h"
+#include "app/WindowQuitOptions.h"
+#include "app/XJautoReplies.h"
+#include "app/ZQzibBacks.h"
+#include "app/app.h"
+#include "app/appMessageRoad.h"
+#include "app/appPlatform.h"
+#include "app/inactivePasswordTimer.h"
+#include "app/mainWindowView.h"
+#include "app/orderedRepliesHandler.h"
+#include "app/sounds.h"
+#include "app/unlockPrompt.h"
+#include "core/SystemAlerts.h"
+#include "core/ZQnetworking.h"
+#include "core/ZQprefs.h"
+#include "core/userIdentity.h"
+#include "directory/XJdestinationList.h"
+#include "transport/XJnetworkScanner.h"
+#include "transport/XJnode.h"
+#include "transport/XJserver.h"
+
+namespace quillet {
+
+// --- appMenuHost ------------------------------------------------------------------------------
+
+bool appShellHosts::passwordPromptExists() { return owner.theWindowEnterPassword != nullptr; }
+
+bool appShellHosts::passwordPromptVisible() {
+  return owner.theWindowEnterPassword && owner.theWindowEnterPassword->Visible();
+}
+
+bool appShellHosts::hasAutoReplies() { return owner.autoReplies != nullptr; }
+QString appShellHosts::autoReplyActive() { return owner.autoReplyActive; }
+
+void appShellHosts::inactivePasswordTimerDoReset() {
+  if (owner.myInactivePasswordTimer) owner.myInactivePasswordTimer->doReset();
+}
+
+void appShellHosts::inactivePasswordTimerUpdate() {
+  if (owner.myInactivePasswordTimer && owner.identity)
+    owner.myInactivePasswordTimer->update(*owner.identity);
+}
+
+ZQhidingHandler* appShellHosts::myHidingHandler() { return owner.myHidingHandler.get(); }
+bool appShellHosts::usePassword() { return owner.usePassword; }
+void appShellHosts::setUsePassword(bool on) { owner.usePassword = on; }
+
+bool appShellHosts::identityUsePassword() {
+  return owner.identity && owner.identity->get(QStringLiteral("usePassword")).toBool();
+}
+
+QString appShellHosts::identityPassword() {
+  return owner.identity ? owner.identity->get(QStringLiteral("password")).toString() : QString();
+}
+
+bool appShellHosts::quitting() { return owner.quitting(); }
+bool appShellHosts::quitRequest(bool skipOptions) { return owner.quitRequest(skipOptions); }
+int32_t appShellHosts::currentPrefGroup() { return owner.currentPrefGroup; }
+preferences& appShellHosts::prefs() { return *owner.prefs; }
+preferences& appShellHosts::winStates() { return *owner.winStates; }
+QWidget* appShellHosts::theMainWin() {
+  return owner.theMainWin ? owner.theMainWin->widget() : nullptr;
+}
+
+int32_t appShellHosts::destinationCount() {
+  return owner.node && owner.node->destinations ? owner.node->destinations->len() : 0;
+}
+
+// Stand-in until the preferences window exists.
+void appShellHosts::showPreferences(int32_t tab) {
+  owner.currentPrefGroup = tab;
+  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
+                            QStringLiteral("This version of Quillet has no Preferences window."),
+                            QStringLiteral("Your preferences are kept in the file \"preferences\" "
+                                           "of the \"Preferences\" folder."));
+}
+
+void appShellHosts::showAbout() { WindowAbout::instance().init(); }
+
+// Stand-in until the networking window exists.
+void appShellHosts::showNetworking() {
+  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
+                            QStringLiteral("This version of Quillet has no Networking window."),
+                            QStringLiteral("The network settings are kept in the file "
+                                           "\"networking\" of the \"Data\" folder."));
+}
+
+// Stand-in until the groups window exists.
+void appShellHosts::showGroups() {
+  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
+                            QStringLiteral("This version of Quillet has no Groups window."),
+                            QString());
+}
+
+QWidget* appShellHosts::makeGroupsWindow() {
+  showGroups();
+  return nullptr;
+}
+
+// Stand-in until the users window exists.
+QWidget* appShellHosts::WindowUsers() { return nullptr; }
+
+std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeZibBacksHandler() {
+  if (!owner.zibBacks) return nullptr;
+  return std::make_unique<orderedRepliesHandler>(
+      *owner.zibBacks, QStringLiteral("zibBacks"), QStringLiteral("ZibBacks"),
+      QStringLiteral("There is already a ZibBack with that name!"), [] {});
+}
+
+std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeAutoRepliesHandler() {
+  if (!owner.autoReplies) return nullptr;
+  XJautoReplies* replies = owner.autoReplies.get();
+  return std::make_unique<orderedRepliesHandler>(
+      *replies, QStringLiteral("autoReplies"), QStringLiteral("AutoReplies"),
+      QStringLiteral("There is already an auto-reply with that name!"),
+      [replies] { replies->updateMenu(); });
+}
+
+bool appShellHosts::needPasswordNotice() {
+  return SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
+                                   QStringLiteral("Please set up a password to use this feature"),
+                                   QString(), true);
+}
+
+bool appShellHosts::checkPassword(const QString&) {
+  // The prompt checks against the identity store, which never holds the password itself.
+  return owner.theWindowEnterPassword && owner.identity &&
+         owner.theWindowEnterPassword->checkPassword(*owner.identity);
+}
+
+// Stand-in until the name-and-password dialog exists.
+bool appShellHosts::editNamePassword() {
+  SystemAlerts::SystemAlert(
+      SystemAlerts::noteAlert,
+      QStringLiteral("This version of Quillet has no Name and Password window."), QString());
+  return false;
+}
+
+QString appShellHosts::shortVersion() { return owner.platform.shortVersion(); }
+
+// --- quitHost ---------------------------------------------------------------------------------
+
+bool appShellHosts::userCancelled() { return owner.userCancelled; }
+bool appShellHosts::inBackground() { return owner.inBackground; }
+
+bool appShellHosts::archiveOnHangup() {
+  return owner.prefs && owner.prefs->get(QStringLiteral("archiveOnHangup")).toBool();
+}
+
+int32_t appShellHosts::quitOptions() {
+  return owner.prefs ? owner.prefs->get(QStringLiteral("quitOptions")).toInt() : 2;
+}
+
+bool appShellHosts::useUDPscan() {
+  return owner.networking && owner.networking->get(QStringLiteral("useUDPscan")).toBool();
+}
+
+// The transcript stand-in keeps no archive and shows no attachment well.
+void appShellHosts::cmdTranscriptArchive(bool) {}
+bool appShellHosts::attachWellVisible() { return false; }
+
+int32_t appShellHosts::askQuitOptions() {
+  if (!owner.prefs) return WindowQuitOptions::quitAnswer;
+  WindowQuitOptions window(*owner.prefs);
+  return window.init();
+}
+
+void appShellHosts::setQuitting() { owner.setQuitting(true); }
+
+void appShellHosts::abortScan() {
+  if (owner.messenger && owner.messenger->scanner) owner.messenger->scanner->abortScan();
+}
+
+bool appShellHosts::hasNode() { return owner.node != nullptr; }
+
+void appShellHosts::sendGoodBye(bool useUDP) {
+  if (owner.node) owner.node->sendGoodBye(useUDP);
+}
+
+int32_t appShellHosts::sendQueueCount() {
+  return owner.node ? int32_t(owner.node->sendQ.size()) : 0;
+}
+
+void appShellHosts::clearSendQueue(int32_t batch) {
+  if (owner.node) owner.node->clearSendQueue(batch);
+}
+
+void appShellHosts::closeNode() {
+  if (owner.node) owner.node->close();
+}
+
+void appShellHosts::closeServer() {
+  if (owner.server) owner.server->close();
+}
+
+void appShellHosts::stopDetacher() {
+  // Unpacking runs on the global pool; once it is done nothing writes into the folder.
+  QThreadPool::globalInstance()->waitForDone();
+}
+
+QString appShellHosts::attachmentsFolder() {
+  return owner.node ? owner.node->attachmentsFolder : QString();
+}
+
+void appShellHosts::endProgram() { owner.platform.requestQuit(); }
+
+// --- hidingHost -------------------------------------------------------------------------------
+
+bool appShellHosts::onHiding() {
+  return owner.identity && owner.identity->get(QStringLiteral("onHiding")).toBool();
+}
+
+void appShellHosts::setOnLaunchOnce() {
+  if (owner.identity) owner.identity->setSave(QStringLiteral("onLaunchOnce"), true);
+}
+
+void appShellHosts::closeAllAlerts(bool moveToTranscript) {
+  owner.closeAllAlerts(moveToTranscript);
+}
+void appShellHosts::quitFromTray() {
+  // As the Quit item: false means the quit sequence is through and the program may end.
+  if (!owner._FileQuit_Action()) owner.platform.requestQuit();
+}
+
+// --- idleLockHost -----------------------------------------------------------------------------
+
+void appShellHosts::doInactivePasswordTimerAction() {
+  if (owner.myHidingHandler) owner.myHidingHandler->doInactivePasswordTimerAction();
+}
+
+// --- sleepHost --------------------------------------------------------------------------------
+
+void appShellHosts::serverClose() {
+  if (owner.server) owner.server->close();
+}
+
+void appShellHosts::serverStartListening() {
+  if (owner.server) owner.server->startListening();
+}
+
+void appShellHosts::setStartBonjourAfterScan(bool on) { owner.startBonjourAfterScan = on; }
+void appShellHosts::scanNetwork() { owner.scanNetwork(); }
+
+// --- soundsHost -------------------------------------------------------------------------------
+
+void appShellHosts::fillDefaultSoundList(sounds& table) { sounds::addBuiltInSounds(table); }
+
+}  // namespace quillet

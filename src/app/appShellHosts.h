@@ -1,0 +1,104 @@
+#pragma once
+// The application object as the shell's pieces see it: the menu handlers, the quit sequence, the
+// hide-and-lock handler, the idle lock, the wake-from-sleep detector and the sound table each
+// reach it through an interface of their own, and this one object answers all of them from the
+// application object's fields. The application object makes it in its constructor and keeps it
+// for the whole run. Event-loop thread only.
+#include "app/SleepHandlerTimer.h"
+#include "app/ZQhidingHandler.h"
+#include "app/appMenuHandlers.h"
+#include "app/idleLockHost.h"
+#include "app/quitSequence.h"
+#include "app/sleepHost.h"
+#include "app/soundsHost.h"
+
+namespace quillet {
+
+class app;
+
+class appShellHosts : public appMenuHost,
+                      public quitHost,
+                      public hidingHost,
+                      public idleLockHost,
+                      public sleepHost,
+                      public soundsHost {
+ public:
+  // `owner` must outlive this.
+  explicit appShellHosts(app& owner) : owner(owner) {}
+
+  // --- appMenuHost ----------------------------------------------------------------------------
+  bool passwordPromptExists() override;
+  bool passwordPromptVisible() override;
+  bool hasAutoReplies() override;
+  QString autoReplyActive() override;
+  void inactivePasswordTimerDoReset() override;
+  void inactivePasswordTimerUpdate() override;
+  ZQhidingHandler* myHidingHandler() override;
+  bool usePassword() override;
+  void setUsePassword(bool on) override;
+  bool identityUsePassword() override;
+  QString identityPassword() override;
+  bool quitting() override;
+  bool quitRequest(bool skipOptions) override;
+  int32_t currentPrefGroup() override;
+  preferences& prefs() override;
+  preferences& winStates() override;
+  QWidget* theMainWin() override;
+  int32_t destinationCount() override;
+  void showPreferences(int32_t tab) override;
+  void showAbout() override;
+  void showNetworking() override;
+  void showGroups() override;
+  QWidget* makeGroupsWindow() override;
+  QWidget* WindowUsers() override;
+  std::unique_ptr<preferencesOrderedHandler> makeZibBacksHandler() override;
+  std::unique_ptr<preferencesOrderedHandler> makeAutoRepliesHandler() override;
+  bool needPasswordNotice() override;
+  bool checkPassword(const QString& password) override;
+  bool editNamePassword() override;
+  QString shortVersion() override;
+
+  // --- quitHost -------------------------------------------------------------------------------
+  bool userCancelled() override;
+  bool inBackground() override;
+  bool archiveOnHangup() override;
+  int32_t quitOptions() override;
+  bool useUDPscan() override;
+  void cmdTranscriptArchive(bool automatic) override;
+  bool attachWellVisible() override;
+  int32_t askQuitOptions() override;
+  void setQuitting() override;
+  void abortScan() override;
+  bool hasNode() override;
+  void sendGoodBye(bool useUDP) override;
+  int32_t sendQueueCount() override;
+  void clearSendQueue(int32_t batch) override;
+  void closeNode() override;
+  void closeServer() override;
+  void stopDetacher() override;
+  QString attachmentsFolder() override;
+  void endProgram() override;
+
+  // --- hidingHost -----------------------------------------------------------------------------
+  bool onHiding() override;
+  void setOnLaunchOnce() override;
+  void closeAllAlerts(bool moveToTranscript) override;
+  void quitFromTray() override;
+
+  // --- idleLockHost ---------------------------------------------------------------------------
+  void doInactivePasswordTimerAction() override;
+
+  // --- sleepHost ------------------------------------------------------------------------------
+  void serverClose() override;
+  void serverStartListening() override;
+  void setStartBonjourAfterScan(bool on) override;
+  void scanNetwork() override;
+
+  // --- soundsHost -----------------------------------------------------------------------------
+  void fillDefaultSoundList(sounds& table) override;
+
+ private:
+  app& owner;
+};
+
+}  // namespace quillet

@@ -1,0 +1,274 @@
+#pragma once
+// For tests only: an appPlatform and windows that record what the application asks of them, in
+// one journal, so that a test sees both what happened and in which order. Networking is bound to
+// one loopback address; the storage folders live in a temporary folder.
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "app/app.h"
+#include "app/appPlatform.h"
+#include "app/archiveWindowView.h"
+#include "app/logWindowView.h"
+#include "app/mainWindowView.h"
+#include "app/unlockPrompt.h"
+#include "core/TextAttributes.h"
+#include "core/ZQnetworking.h"
+#include "core/logView.h"
+#include "core/ui/uiTestApp.h"
+#include "core/userIdentity.h"
+#include "messages/XJenvelope.h"
+
+// Readable failures: texts as they are.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace quillet::appTests {
+
+inline const QString loopbackAddress = QStringLiteral("127.0.0.2");
+
+// A TCP port that is free on the loopback address now.
+inline int32_t freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress(loopbackAddress), 0);
+  return probe.serverPort();
+}
+
+inline QString styleText(const TextAttributes& style) {
+  return style.font + u'/' + QString::number(style.size);
+}
+
+class fakeMainWindow : public mainWindowView {
+ public:
+  explicit fakeMainWindow(QStringList& journal) : journal(journal) {}
+  void Show() override { journal << "main.Show"; }
+  void attachmentsAdd(const QStringList& files) override {
+    journal << "main.attachmentsAdd " + files.join(',');
+  }
+  void enableOutBoxButtons() override { journal << "main.enableOutBoxButtons"; }
+  void startSpellInitialize() override { journal << "main.startSpellInitialize"; }
+  void setScanningVisible(bool visible) override {
+    journal << QStringLiteral("main.scanning %1").arg(visible);
+  }
+  void addMessageTextToTranscript(const QString& from, const QString& text, const QString&,
+                                  const list&, double) override {
+    journal << "main.transcript " + from + ": " + text;
+  }
+  void setMessageTextStyle(const TextAttributes& s) override {
+    journal << "main.messageTextStyle " + styleText(s);
+  }
+  void setDestListStyle(const TextAttributes& s) override {
+    journal << "main.destListStyle " + styleText(s);
+  }
+  void replaceTranscriptStyle(const TextAttributes& o, const TextAttributes& n) override {
+    journal << "main.replaceTranscript " + styleText(o) + " > " + styleText(n);
+  }
+  void replaceSpellErrorStyle(const TextAttributes& o, const TextAttributes& n) override {
+    journal << "main.replaceSpellError " + styleText(o) + " > " + styleText(n);
+  }
+  void setSortByLastName(bool on) override { flag("sortlast", on); }
+  void autoSpell(bool on) override { flag("autoSpell", on); }
+  void setSelectAllRecipients(bool on) override { flag("selectAllRecipients", on); }
+  void setShowTimestamps(bool on) override { flag("showTimestamps", on); }
+  void setShowRecipients(bool on) override { flag("showRecipients", on); }
+  void setFunniesVisState(bool on) override { flag("showFunnies", on); }
+  void setReturnKeySends(bool on) override { flag("returnSends", on); }
+  void setCopyPref(bool on) override { flag("copyWithStyle", on); }
+
+ private:
+  void flag(const char* name, bool on) {
+    journal << QStringLiteral("main.%1 %2").arg(QLatin1String(name)).arg(on);
+  }
+  QStringList& journal;
+};
+
+class fakeArchiveWindow : public archiveWindowView {
+ public:
+  explicit fakeArchiveWindow(QStringList& journal) : journal(journal) {}
+  bool isFolderCurrent(int32_t folderID) override {
+    return folderID == shownFolder || (shownFolder == 0 && folderID != 3);
+  }
+  void updateMessage(const QString& id) override { journal << "archive.update " + id; }
+  void insertRow(const std::shared_ptr<XJenvelope>& e) override {
+    journal << "archive.insert " + e->id;
+  }
+  void messageIDwasDeleted(const QString& id) override { journal << "archive.deleted " + id; }
+  void setMessageTextStyle(const TextAttributes& s) override {
+    journal << "archive.messageTextStyle " + styleText(s);
+  }
+  void setMessageListStyle(const TextAttributes& s) override {
+    journal << "archive.messageListStyle " + styleText(s);
+  }
+  void replaceTranscriptStyle(const TextAttributes& o, const TextAttributes& n) override {
+    journal << "archive.replaceTranscript " + styleText(o) + " > " + styleText(n);
+  }
+  void setCopyPref(bool on) override {
+    journal << QStringLiteral("archive.copyWithStyle %1").arg(on);
+  }
+  QString folderCaption() override { return caption; }
+  void setupFoldersMenus(const QString& folder) override {
+    journal << "archive.setupFoldersMenus " + folder;
+  }
+  void doEmptyTrash() override { journal << "archive.emptyTrash"; }
+  void cmdLoadFolder(const QString& folder) override {
+    journal << "archive.load " + folder;
+    caption = folder;
+  }
+
+  int32_t shownFolder = 1;
+  QString caption = QStringLiteral("In");
+
+ private:
+  QStringList& journal;
+};
+
+class fakeLogWindow : public logWindowView, public logView {
+ public:
+  explicit fakeLogWindow(QStringList& journal) : journal(journal) {}
+  logView& logField() override { return *this; }
+  void insertText(const QString& t) override {
+    journal << "log.insert";
+    content += t;
+  }
+  QString text() const override { return content; }
+  void setText(const QString& t) override { content = t; }
+  QString content;
+
+ private:
+  QStringList& journal;
+};
+
+class fakeUnlockPrompt : public unlockPrompt {
+ public:
+  fakeUnlockPrompt(QStringList& journal, std::function<bool()> answer)
+      : journal(journal), answer(std::move(answer)) {}
+  bool checkPassword(userIdentity&) override {
+    journal << "prompt.checkPassword";
+    return answer ? answer() : false;
+  }
+  bool Visible() override { return false; }
+
+ private:
+  QStringList& journal;
+  std::function<bool()> answer;
+};
+
+class fakePlatform : public appPlatform {
+ public:
+  fakePlatform() {
+    uiTestApp();
+    // The first run writes the autostart entry; keep it, like everything else, in the test's
+    // own folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
+    QDir().mkpath(data());
+    QDir().mkpath(support());
+  }
+
+  // Windows the start-up showed on its own (the notice of unplayable sounds on a first run
+  // without audio) would stay up for the tests that follow.
+  ~fakePlatform() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+  }
+
+  QString data() const { return folder.filePath(QStringLiteral("data")); }
+  QString support() const { return folder.filePath(QStringLiteral("support")); }
+  QString storage() const { return QDir(data()).filePath(QStringLiteral("Quillet 5")); }
+  QString dataFolderPath() const { return QDir(storage()).filePath(QStringLiteral("Data")); }
+
+  // Puts a networking file in place before the start-up: a free loopback port, no UDP.
+  int32_t seedNetworking() {
+    QDir().mkpath(dataFolderPath());
+    ZQnetworking networking(dataFolderPath());
+    const int32_t port = freePort();
+    networking.set(QStringLiteral("listenPort"), port);
+    networking.set(QStringLiteral("useUDPscan"), false);
+    networking.save();
+    return port;
+  }
+
+  // Makes the identity of an earlier run, so that no name is asked.
+  void seedIdentity(const QString& name, const std::function<void(userIdentity&)>& more = {}) {
+    QDir().mkpath(dataFolderPath());
+    userIdentity identity(dataFolderPath(), [name](QString& n, const QString&) {
+      n = name;
+      return true;
+    });
+    if (more) more(identity);
+    identity.save();
+  }
+
+  bool rebuildRequested() override { return rebuild; }
+  bool otherCopyRunning(const QString&, const QStringList&) override {
+    journal << "otherCopyRunning";
+    return otherCopy;
+  }
+  QStringList launchFiles() override { return {}; }
+  bool launchedAtLogin() override { return atLogin; }
+  QString dataFolder() override { return data(); }
+  QString appSupportFolder() override { return support(); }
+  QString shortVersion() override { return version; }
+  QString applicationFile() override { return QStringLiteral("/usr/bin/quillet"); }
+  int64_t systemTicks() override { return ticks; }
+  serverAddresses addresses() override { return serverAddresses::loopback(loopbackAddress); }
+  bool askName(QString& name, const QString&) override {
+    journal << "askName";
+    if (nameAnswer.isEmpty()) return false;
+    name = nameAnswer;
+    return true;
+  }
+  bool askYesNo(const QString& message, const QString&) override {
+    journal << "askYesNo " + message;
+    return yes;
+  }
+  void showCaution(const QString& message, const QString&) override {
+    journal << "caution " + message;
+  }
+  void showInternalError(const QString& kind) override { journal << "internalError " + kind; }
+  std::unique_ptr<unlockPrompt> makeUnlockPrompt() override {
+    journal << "makeUnlockPrompt";
+    return std::make_unique<fakeUnlockPrompt>(journal, unlockAnswer);
+  }
+  std::unique_ptr<logWindowView> makeLogWindow() override {
+    journal << "makeLogWindow";
+    auto w = std::make_unique<fakeLogWindow>(journal);
+    logWindow = w.get();
+    return w;
+  }
+  std::unique_ptr<archiveWindowView> makeArchiveWindow() override {
+    journal << "makeArchiveWindow";
+    auto w = std::make_unique<fakeArchiveWindow>(journal);
+    archiveWindow = w.get();
+    return w;
+  }
+  std::unique_ptr<mainWindowView> makeMainWindow() override {
+    journal << "makeMainWindow";
+    return std::make_unique<fakeMainWindow>(journal);
+  }
+  void showHideApp(bool visible) override {
+    journal << QStringLiteral("showHideApp %1").arg(visible);
+  }
+  void requestQuit() override { journal << "requestQuit"; }
+
+  QTemporaryDir folder;
+  QStringList journal;
+  bool rebuild = false;
+  bool otherCopy = false;
+  bool atLogin = false;
+  bool yes = true;
+  int64_t ticks = 100000;
+  QString version = QStringLiteral("5.0.0");
+  QString nameAnswer = QStringLiteral("alpha");
+  std::function<bool()> unlockAnswer;
+  fakeLogWindow* logWindow = nullptr;
+  fakeArchiveWindow* archiveWindow = nullptr;
+};
+
+}  // namespace quillet::appTests

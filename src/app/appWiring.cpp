@@ -1,0 +1,180 @@
+// Where the application object meets the messaging engine and the shell's other pieces. Each
+// operation here is the one seam through which the start-up and the reactions reach them.
+#include <QAction>
+#include <QDir>
+#include <QLayout>
+#include <QMenuBar>
+
+#include "app/Menu.h"
+#include "app/QuilletMessenger.h"
+#include "app/SleepHandlerTimer.h"
+#include "app/WindowQuickTimeFails.h"
+#include "app/XJautoReplies.h"
+#include "app/ZQhidingHandlerCarbon.h"
+#include "app/addedMenuItemStuff.h"
+#include "app/app.h"
+#include "app/appMenuHandlers.h"
+#include "app/appMessageRoad.h"
+#include "app/appPlatform.h"
+#include "app/appScanHost.h"
+#include "app/appShellHosts.h"
+#include "app/inactivePasswordTimer.h"
+#include "app/logWindowView.h"
+#include "app/mainWindowView.h"
+#include "app/notification.h"
+#include "app/qtMoviePlayer.h"
+#include "app/qtSoundOpener.h"
+#include "app/sendSoundThread.h"
+#include "app/sounds.h"
+#include "app/unlockPrompt.h"
+#include "core/ZQnetworking.h"
+#include "core/ZQprefs.h"
+#include "core/logger.h"
+#include "core/userIdentity.h"
+#include "directory/XJdestinationList.h"
+#include "messaging/XJroutingTable.h"
+#include "transport/XJnode.h"
+#include "transport/XJserver.h"
+#include "widgets/windowMenuItem.h"
+
+namespace quillet {
+
+void app::makeMessenger(bool rebuild, const QString& dataFolder) {
+  messenger = std::make_shared<QuilletMessenger>(dataFolder, node.get(), this, rebuild,
+                                                 rebuild ? dataFolder : QString());
+  messenger->host = road.get();
+  messenger->mainSettings = prefs.get();
+  messenger->networking = networking.get();
+  messenger->server = server.get();
+  scanHost = std::make_unique<appScanHost>(*node, *server);
+  messenger->scanHost = scanHost.get();
+  messenger->deleteServerMailAfterDelivery =
+      networking->get(QStringLiteral("serverAutoDelete")).toBool();
+  // Ordinary mail goes back to its writer after ten seconds undelivered; the messenger gives
+  // the longer periods of attachments and control mail itself.
+  messenger->returnAfterDelta = 10.0;
+}
+
+void app::setMessengerRouting(const QString& text) {
+  if (!messenger) return;
+  messenger->routingTable.reset();
+  if (!text.isEmpty()) messenger->routingTable = std::make_shared<XJroutingTable>(text);
+}
+
+void app::setMessengerDirectToServer(bool on) {
+  if (messenger) messenger->directToServer = on;
+}
+
+void app::setMessengerMaxHops(int32_t hops) {
+  if (messenger) messenger->maxHopCount = hops;
+}
+
+void app::changeOwnName(const QString& oldName, const QString& newName) {
+  if (!messenger || !node || !node->destinations) return;
+  // The others hear of it while our node still carries the old name, then it changes here.
+  messenger->sendControlMailChangeName(oldName, newName,
+                                       node->destinations->getAllNamesAsList(oldName));
+  messenger->handleNameChange(oldName, newName, 0);
+}
+
+void app::scanNetwork() {
+  if (messenger) messenger->scanNetwork();
+}
+
+void app::startBonjourNow() {
+  if (server) server->startBonjour(false);
+}
+
+void app::makeIdleLockTimer() {
+  myInactivePasswordTimer = std::make_shared<inactivePasswordTimer>(*hosts);
+}
+
+void app::updateIdleLockTimer() {
+  if (myInactivePasswordTimer && identity) myInactivePasswordTimer->update(*identity);
+}
+
+void app::makeSoundTable(const QString& dataFolder) {
+  mySoundMoviePlayer = std::make_unique<qtMoviePlayer>();
+  soundFiles = std::make_unique<qtSoundOpener>();
+  soundList = std::make_shared<sounds>(*mySoundMoviePlayer,
+                                       QDir(dataFolder).filePath(QStringLiteral("Sounds")), *hosts,
+                                       *prefs, *soundFiles);
+  sounds* table = soundList.get();
+  ZQprefs* settings = prefs.get();
+  road->sendSound = [table, settings] { sendSoundThread(*table, *settings).Run(); };
+  road->namedSound = [table](const QString& name, int32_t volume) {
+    table->playNamedSound(name, volume);
+  };
+}
+
+bool app::soundsFail() { return soundList && soundList->quickTimeFails; }
+
+void app::showQuickTimeNotice() { WindowQuickTimeFails::instance().show(); }
+
+void app::connectAutoRepliesMenu() {
+  autoReplies->menuUpdater = [this](XJautoReplies& replies) {
+    QStringList names;
+    if (const auto order = replies.getOrder())
+      for (int32_t i = 0; i < order->len(); ++i) names << order->get(i).toString();
+    Menu::instance().updateAutoReplies(names,
+                                       [this](const QString& name) { setAutoReplyActive(name); });
+  };
+}
+
+void app::setUpMenus() {
+  Menu& bar = Menu::instance();
+  menusSetUp = true;
+  _ApplicationAddMenuHandlers(bar, *menuHandlers);
+  // Quit's handler answers false once the quit sequence has cleaned up: then the program ends.
+  bar.standardQuit = [this] { platform.requestQuit(); };
+  addedMenuItemStuff::fileMenuSetup();
+  addedMenuItemStuff::windowMenuSetUp(true);
+  // Every document window carries its own bar over the one model of actions.
+  if (QWidget* main = theMainWin->widget())
+    if (QLayout* layout = main->layout()) layout->setMenuBar(bar.menuBarFor(main));
+}
+
+void app::makeHidingHandler() {
+  QWidget* main = theMainWin->widget();
+  auto handler = std::make_shared<ZQhidingHandlerCarbon>(
+      *hosts, main, theWindowEnterPassword->widget(),
+      identity->get(QStringLiteral("password")).toString(), main && main->isActiveWindow());
+  myHidingHandler = handler;
+  windowTargets = std::make_unique<addedMenuItemStuff::hidingWindowTargets>(
+      *handler, [this] { return theMainWin ? theMainWin->widget() : nullptr; },
+      [this] { return theLogWin ? theLogWin->widget() : nullptr; }, [] { return nullptr; });
+  windowMenuItem::setTargets(windowTargets.get());
+  ZQhidingHandlerCarbon* h = handler.get();
+  road->hidingNotification = [h](bool open, bool alert, QWidget* window) {
+    h->handleNotification(open, alert, window);
+  };
+  road->hidingAlertClosing = [h](QWidget* window, bool answering) {
+    h->WindowAlertClosing(window, false, answering);
+  };
+  road->makeNotification = [] { return std::make_shared<notification>(nullptr); };
+}
+
+void app::hidingActivation() {
+  if (myHidingHandler) myHidingHandler->handleActivation();
+}
+
+void app::hidingDeactivation() {
+  if (myHidingHandler) myHidingHandler->handleDeactivation();
+}
+
+void app::hideWithoutPassword() {
+  if (myHidingHandler) myHidingHandler->doHideWithoutPassword();
+}
+
+void app::setHidingPassword(const QString& password) {
+  if (myHidingHandler) myHidingHandler->setPassword(password);
+}
+
+void app::makeSleepHandler() { sleeper = std::make_shared<SleepHandlerTimer>(*hosts); }
+
+void app::showCheckSpellingItem(bool visible) {
+  if (QAction* item = Menu::instance().item(QStringLiteral("ToolsCheckSpelling")))
+    item->setVisible(visible);
+}
+
+}  // namespace quillet

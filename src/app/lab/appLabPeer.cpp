@@ -1,0 +1,173 @@
+// A test peer of the program's lab tests, run inside a lab namespace. It speaks the peer protocol
+// through the transport library, enciphered with the networking default pass phrase as the
+// program is:
+//   appLabPeer ping NAME ADDRESS PEER PEERADDRESS SECONDS
+//     pings PEERADDRESS; prints "hello PEER" once PEER answered with its hello packet;
+//   appLabPeer send NAME ADDRESS PEER PEERADDRESS TEXT SECONDS [ORIG]
+//     sends PEER an alert with TEXT (written by ORIG, NAME by default); prints "delivered" when
+//     PEER took it;
+//   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
+//     listens on ADDRESS, sends as "send" does, then prints each message that arrives as
+//     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
+//   appLabPeer udp ADDRESS SECONDS
+//     prints every UDP datagram that reaches port 3484 as "udp WORD FROM" (WORD its first line).
+// Exits 0 when what it waited for came, 1 when the time ran out.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "core/ZQnetworking.h"
+#include "core/list.h"
+#include "directory/XJdestination.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJmessage.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJnode.h"
+#include "transport/XJnodeClient.h"
+#include "transport/XJreceiverClient.h"
+#include "transport/XJsenderClient.h"
+#include "transport/XJserver.h"
+#include "transport/XJstuff.h"
+#include "transport/nodeFolderSupport.h"
+
+using namespace quillet;
+
+namespace {
+
+constexpr int32_t port = 3484;
+
+void spinFor(int ms, const std::function<bool()>& done) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void say(const QString& line) {
+  std::printf("%s\n", qPrintable(line));
+  std::fflush(stdout);
+}
+
+// The pass phrase every peer has until the office sets its own.
+QString defaultPassPhrase(const QString& folder) {
+  ZQnetworking defaults(folder);
+  return defaults.get(QStringLiteral("netPass")).toString();
+}
+
+struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
+                                                        QString& error) override {
+    if (type.compare(QStringLiteral("std"), Qt::CaseInsensitive) == 0)
+      return std::make_shared<XJencryptionStandard>(passPhrase);
+    error = QStringLiteral("unknown encryption type");
+    return nullptr;
+  }
+  void XJsenderClientFinished(XJsendConn*, const QString&, const QString&,
+                              const QString& error) override {
+    finished = true;
+    sendError = error;
+  }
+  void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
+  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
+                                         bool) override {
+    auto text = [&m](const char* key) { return m->get(QString::fromLatin1(key)).toString(); };
+    say(QStringLiteral("received %1 %2 autoreply=%3: %4")
+            .arg(text("ZQtype"), text("orig"))
+            .arg(m->get(QStringLiteral("ZQisAutoReply")).toBool() ? 1 : 0)
+            .arg(text("text")));
+    ++received;
+    return QString();
+  }
+
+  QString passPhrase;
+  bool finished = false;
+  QString sendError;
+  int received = 0;
+};
+
+bool knows(XJnode& node, const QString& name) { return node.destinations->isAvailable(name); }
+
+int udp(const QString& address, int seconds) {
+  QUdpSocket socket;
+  if (!socket.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress)) {
+    say(QStringLiteral("cannot bind UDP %1").arg(port));
+    return 1;
+  }
+  say(QStringLiteral("listening for UDP on %1:%2").arg(address).arg(port));
+  spinFor(seconds * 1000, [&] {
+    while (socket.hasPendingDatagrams()) {
+      const QNetworkDatagram d = socket.receiveDatagram();
+      const QString word = QString::fromUtf8(d.data()).section(QStringLiteral("\r\n"), 0, 0);
+      say(QStringLiteral("udp %1 %2").arg(word, d.senderAddress().toString()));
+    }
+    return false;
+  });
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QStringList args = application.arguments();
+  if (args.size() == 4 && args[1] == "udp") return udp(args[2], args[3].toInt());
+  const QString mode = args.value(1);
+  const bool ping = mode == "ping" && args.size() == 7;
+  const bool send = mode == "send" && (args.size() == 8 || args.size() == 9);
+  const bool converse = mode == "converse" && args.size() == 8;
+  if (!ping && !send && !converse) {
+    std::fprintf(stderr,
+                 "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
+                 "PEERADDRESS TEXT SECONDS [ORIG] | converse NAME ADDRESS PEER PEERADDRESS TEXT "
+                 "SECONDS | udp ADDRESS SECONDS\n");
+    return 2;
+  }
+  const QString name = args[2], address = args[3], other = args[4], otherAddress = args[5];
+  const int seconds = (ping ? args[6] : args[7]).toInt();
+  QTemporaryDir dir;
+  XJstuff::XJNinitializeNetworking(nullptr);
+  peer client;
+  client.passPhrase = defaultPassPhrase(dir.path());
+  XJnode node(nodeParametersIn(name, dir.path(), port), &client);
+  node.crypter = std::make_shared<XJencryptionStandard>(client.passPhrase);
+  node.registerReceiverClient(&client, QStringLiteral("msg"));
+  XJserver server(port, node, false, false, serverAddresses::loopback(address));
+  server.startIPlistener();
+  spinFor(2000, [&] { return server.listenerIP != nullptr; });
+
+  // Every exchange starts with a ping, which brings the other's hello packet into our list.
+  QDeadlineTimer deadline(seconds * 1000);
+  while (!knows(node, other) && !deadline.hasExpired()) {
+    QString label;
+    node.sendPing(otherAddress, 0, label);
+    spinFor(1000, [&] { return knows(node, other); });
+  }
+  if (!knows(node, other)) {
+    say(QStringLiteral("no hello from %1").arg(other));
+    return 1;
+  }
+  say(QStringLiteral("hello %1").arg(other));
+  if (ping) return 0;
+
+  list to;
+  to.append(other);
+  auto message = node.makeIDMessage(QString(), to, args[6], nullptr);
+  message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+  message->set(QStringLiteral("orig"), args.size() == 9 ? args[8] : name);
+  node.sendMessage(message, to, nullptr, &client);
+  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
+  if (!client.finished || !client.sendError.isEmpty()) {
+    say(QStringLiteral("not delivered: %1").arg(client.sendError));
+    return 1;
+  }
+  say(QStringLiteral("delivered"));
+  if (send) return 0;
+  spinFor(int(deadline.remainingTime()), [&] { return client.received > 0; });
+  server.stopListening();
+  node.close();
+  return client.received > 0 ? 0 : 1;
+}

@@ -1,0 +1,74 @@
+// Makes the identity of a user who has run the program before, so that a lab copy of the program
+// starts without its name dialog: run inside a lab peer, it writes the enciphered identity with
+// NAME into the storage folder of that peer ($XDG_DATA_HOME/Quillet 5/Data/identity), making the
+// folders private as the program does. Every other file the program makes itself, with its
+// defaults, unless asked otherwise:
+//   appLabSeed NAME [--no-alert-windows] [--log-level N]
+// --no-alert-windows  new messages open no alert window (they go to the transcript)
+// --log-level N       the log keeps lines up to level N (4 by default; 5 adds deliveries of
+//                     messages that are never returned, such as hang-ups)
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+#include "core/PreferencesStuff.h"
+#include "core/ZQprefs.h"
+#include "core/nameRules.h"
+#include "core/notifyParams.h"
+#include "core/userIdentity.h"
+
+using namespace quillet;
+
+namespace {
+
+bool makePrivateFolder(const QString& path) {
+  return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || QDir(path).exists();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QStringList args = application.arguments();
+  bool quiet = false, usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
+  int logLevel = 0;
+  for (qsizetype i = 2; i < args.size() && !usage; ++i) {
+    if (args[i] == "--no-alert-windows")
+      quiet = true;
+    else if (args[i] == "--log-level" && i + 1 < args.size())
+      logLevel = args[++i].toInt();
+    else
+      usage = true;
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: appLabSeed NAME [--no-alert-windows] [--log-level N]\n");
+    return 2;
+  }
+  const QString storage =
+      QDir(PreferencesStuff::preferencesGetOSDataFolder()).filePath(QStringLiteral("Quillet 5"));
+  const QString data = QDir(storage).filePath(QStringLiteral("Data"));
+  if (!makePrivateFolder(storage) || !makePrivateFolder(data)) {
+    std::fprintf(stderr, "cannot make %s\n", qPrintable(data));
+    return 1;
+  }
+  userIdentity identity(data, [&args](QString& name, const QString&) {
+    name = args[1];
+    return true;
+  });
+  if (identity.userCancel) return 1;
+  identity.save();
+  if (quiet || logLevel > 0) {
+    ZQprefs prefs(storage);
+    if (quiet)
+      prefs.set(QStringLiteral("notifyAlert"),
+                std::make_shared<notifyParams>(false, true, false, true,
+                                               QStringLiteral("Quillet New"), 90));
+    if (logLevel > 0) prefs.set(QStringLiteral("logLevel"), int32_t(logLevel));
+    prefs.save();
+  }
+  std::printf("identity of %s in %s\n", qPrintable(args[1]), qPrintable(data));
+  return 0;
+}

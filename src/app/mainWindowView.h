@@ -1,0 +1,64 @@
+#pragma once
+// The main window as the application object uses it: shown at start-up, given the files opened
+// before it existed, restyled and switched by the settings, told when a scan runs, and written
+// to when messages arrive. The real window implements it; until the main window exists a plain
+// transcript window stands in (transcriptWindow), and tests use a fake.
+#include <QString>
+#include <QStringList>
+
+#include "core/list.h"
+
+class QWidget;
+
+namespace quillet {
+
+class TextAttributes;
+
+class mainWindowView {
+ public:
+  virtual ~mainWindowView() = default;
+
+  virtual void Show() = 0;
+  // The window itself, for the menus and the hide-and-lock handler; null for one without.
+  virtual QWidget* widget() { return nullptr; }
+  // Adds the files to the composition's attachments, in order.
+  virtual void attachmentsAdd(const QStringList& files) = 0;
+  // Enables Send, Hang up and the quick-reply buttons as the composition allows.
+  virtual void enableOutBoxButtons() = 0;
+  // Starts loading the spelling dictionaries in the background.
+  virtual void startSpellInitialize() = 0;
+  // The small indicator that a network scan runs.
+  virtual void setScanningVisible(bool visible) = 0;
+
+  // Appends to the transcript: a header naming `from` (none when empty), the text, then the
+  // note in square brackets when it is not empty. `date` 0 means now.
+  virtual void addMessageTextToTranscript(const QString& from, const QString& text,
+                                          const QString& note, const list& recipients,
+                                          double date) = 0;
+
+  // --- what the settings change --------------------------------------------------------------
+  // The whole composition field and the whole transcript take `style`.
+  virtual void setMessageTextStyle(const TextAttributes& style) = 0;
+  // The recipient list takes `style`.
+  virtual void setDestListStyle(const TextAttributes& style) = 0;
+  // Runs of the transcript in `oldStyle` take `newStyle`.
+  virtual void replaceTranscriptStyle(const TextAttributes& oldStyle,
+                                      const TextAttributes& newStyle) = 0;
+  // Runs of the composition field in `oldStyle` (the marks of misspelled words) take `newStyle`.
+  virtual void replaceSpellErrorStyle(const TextAttributes& oldStyle,
+                                      const TextAttributes& newStyle) = 0;
+  virtual void setSortByLastName(bool on) = 0;
+  // Live spelling of the composition field.
+  virtual void autoSpell(bool on) = 0;
+  virtual void setSelectAllRecipients(bool on) = 0;
+  virtual void setShowTimestamps(bool on) = 0;
+  virtual void setShowRecipients(bool on) = 0;
+  // Shows or hides the line of sayings above the transcript.
+  virtual void setFunniesVisState(bool visible) = 0;
+  // Return sends (true) or Ctrl+Return sends.
+  virtual void setReturnKeySends(bool on) = 0;
+  // Copying from the transcript keeps its styles.
+  virtual void setCopyPref(bool on) = 0;
+};
+
+}  // namespace quillet

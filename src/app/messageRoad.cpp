@@ -1,0 +1,280 @@
+#include "app/messageRoad.h"
+
+#include "app/WindowARactive.h"
+#include "app/WindowAlert.h"
+#include "app/arrivalMainWindow.h"
+#include "app/messageRoadHost.h"
+#include "core/appContext.h"
+#include "core/betaStuff.h"
+#include "core/listUtilities.h"
+#include "core/logger.h"
+#include "core/notifyParams.h"
+#include "core/preferences.h"
+#include "core/storedHash.h"
+#include "core/ui/fileIconUtilities.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJdetacherThread.h"
+#include "messages/XJenvelope.h"
+#include "messages/XJmessage.h"
+#include "messages/messageIdGenerator.h"
+
+namespace quillet {
+
+namespace {
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString textOf(XJmessage& message, const char* key) {
+  return message.get(QString::fromLatin1(key)).toString();
+}
+
+}  // namespace
+
+messageRoad::messageRoad(messageRoadHost& host, messageRoadFields fields)
+    : startDetacher(&XJdetacherThread::start), host(host), fields(fields) {}
+
+// --- sending ---------------------------------------------------------------------------------
+
+void messageRoad::send(const QString& type, const QString& text, const list& recipients,
+                       std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
+                       XJtransferProgress* progress, bool /*extraFlag*/, const QImage* icon,
+                       double delay, bool isAutoReply) {
+  if (!isAutoReply && host.mainSettings().get("sendSoundActive").toBool()) host.playSendSound();
+
+  // Two sends within one tick must not share an identifier, so ours come from the program's one
+  // generator rather than the tick count; it also steps over identifiers still stored.
+  storedHash* envelopes = host.envelopeStore();
+  const QString id = messageIds().next(
+      [envelopes](const QString& candidate) { return envelopes && envelopes->defined(candidate); });
+
+  auto extraKeys = std::make_shared<Dictionary>();
+  extraKeys->set("ZQtype", type);
+  if (!inReplyTo.isEmpty()) {
+    markReplied(inReplyTo);
+    extraKeys->set("ZQinReplyTo", inReplyTo);
+  }
+  if (delay > 0) extraKeys->set("Mdelay", delay);
+  if (icon && !icon->isNull()) extraKeys->set("Micon", fileIconUtilities::encodeIcon(*icon));
+  if (isAutoReply) extraKeys->set("ZQisAutoReply", true);
+
+  host.sendAsync(id, text, recipients, progress, std::move(attacher), std::move(extraKeys), 0);
+}
+
+void messageRoad::markReplied(const QString& id) {
+  storedHash* envelopes = host.envelopeStore();
+  if (!envelopes || !envelopes->defined(id)) return;
+  if (auto envelope = envelopes->get(id).as<XJenvelope>()) {
+    envelope->status = QStringLiteral("5");  // "Replied"
+    envelopes->set(id, envelope);
+  }
+  host.refreshArchiveRow(id);
+}
+
+// --- arrival ---------------------------------------------------------------------------------
+
+bool messageRoad::isAutoReplyFor(XJmessage& message) const {
+  return !fields.autoReplyActive.isEmpty() && !message.defined("ZQisAutoReply");
+}
+
+void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
+  if (!message) return;
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!mainWin) {
+    heldArrivals.push_back(std::move(message));
+    return;
+  }
+  if (isAutoReplyFor(*message)) {
+    // Answered, not announced: no sound, no attention request, no alert window.
+    mainWin->addMessageToTranscript(message);
+    if (!sameText(textOf(*message, "ZQtype"), "hang")) sendAutoReply(message);
+  } else {
+    notifyMessageArrival(message);
+  }
+  unpackAttachments(*message);
+}
+
+void messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
+  const QString sender = textOf(*message, "orig");
+  if (sender.isEmpty()) return;  // nobody to answer
+  QString reply = fields.autoReplyActiveWin ? fields.autoReplyActiveWin->replyText() : QString();
+  reply += QString::fromLatin1(autoReplySuffix);
+  list to;
+  to.append(sender);
+  // A hang-up marked as an automatic reply: the other side answers neither.
+  send("hang", reply, to, nullptr, QString(), nullptr, true, nullptr, 0, true);
+  if (arrivalMainWindow* mainWin = host.mainWindow())
+    mainWin->addMessageTextToTranscript(host.ownName(), reply, QString(), list(), 0);
+}
+
+void messageRoad::unpackAttachments(XJmessage& message) {
+  // Only a bundle that arrived with its catalog is unpacked.
+  if (!message.hasAttachments()) return;
+  auto catalog = message.get("encsCat").as<attachmentsCatalog>();
+  auto bundle = message.get("encs").as<fileItem>();
+  if (!catalog || !bundle || !startDetacher) return;
+  startDetacher(catalog, bundle->path, this);
+}
+
+void messageRoad::finished(const QString& bundle,
+                           const std::shared_ptr<attachmentsCatalog>& catalog,
+                           const QString& /*folder*/) {
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!mainWin) return;
+  mainWin->addAttachments(messageIds().next(), bundle, catalog);
+  mainWin->setAttachmentWellVisible(true);
+}
+
+void messageRoad::mainWindowReady() {
+  if (!host.mainWindow()) return;
+  auto held = std::move(heldArrivals);
+  heldArrivals.clear();
+  for (auto& message : held) handleMessageArrival(message);
+}
+
+void messageRoad::answer(std::shared_ptr<XJmessage> message) {
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!message || !mainWin) return;
+  mainWin->addMessageToTranscript(message);
+
+  const QString sender = textOf(*message, "orig");
+  if (XJdestinationList* users = host.knownUsers()) {
+    auto destination = users->getDestination(sender);
+    if (destination && !destination->getData("h").isEmpty()) {
+      users->changeData(sender, "h", QString(), QString());
+      users->refreshStatusClients(QString());
+    }
+  }
+
+  mainWin->clearAllSelections();
+  if (host.mainSettings().get("selectAllRecipients").toBool()) {
+    list names = listUtilities::splitList(sender + ";" + textOf(*message, "to"), ";");
+    listUtilities::removeFromStringList(host.ownName(), names);
+    mainWin->selectDestsFromString(listUtilities::joinList(names, ";"));
+  } else {
+    mainWin->selectDest(sender);
+  }
+}
+
+void messageRoad::setAutoReplyActive(const QString& name) {
+  betaStuff::guarded("setAutoReplyActive", [&] {
+    if (sameText(name, fields.autoReplyActive)) return;
+    auto& window = fields.autoReplyActiveWin;
+    if (name.isEmpty()) {
+      window = nullptr;  // its close event is the caller
+    } else {
+      if (!window)
+        window = host.makeAutoReplyWindow(name);
+      else
+        window->setup(name);
+      if (window) window->showWindow();
+    }
+    fields.autoReplyActive = name;
+  });
+}
+
+// --- notification ------------------------------------------------------------------------------
+
+void messageRoad::notifyMessageArrival(std::shared_ptr<XJmessage> message) {
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!message) return;
+  if (!mainWin) {
+    heldArrivals.push_back(std::move(message));
+    return;
+  }
+  preferences& prefs = host.mainSettings();
+  const bool isNew = mainWin->isNewMessage(message);  // before anything changes the selection
+  const bool isHangup = sameText(textOf(*message, "ZQtype"), "hang");
+
+  if (isHangup) {
+    mainWin->doHangup(message);
+    if (textOf(*message, "text").isEmpty()) {
+      if (prefs.get("hangupSoundActive").toBool())
+        host.playNamedSound(prefs.get("hangupSound").toString(),
+                            prefs.get("hangupSoundVolume").toInt());
+      return;
+    }
+  }
+
+  auto params = prefs.get(isNew ? "notifyAlert" : "notifyMail").as<notifyParams>();
+  if (!params) {
+    // The store always holds one; a damaged value announces by the transcript alone.
+    if (auto* l = theApp().theLog)
+      l->log(3, "notify", "The notification setting could not be read.");
+    params = std::make_shared<notifyParams>();
+  }
+  if (!isNew && !isHangup) mainWin->addMessageToTranscript(message);
+  if (params->soundActive) host.playNamedSound(params->sound, params->volume);
+  if (params->icon && !params->open) notifyWithIcon();
+
+  if (!host.isStartingUp()) {
+    if (params->alert)
+      notifyWithAlert(message, params->open);
+    else if (params->open)
+      host.handleNotification(true, false, nullptr);
+  } else {
+    if (params->open) fields.bringToFront = true;
+    if (params->alert) fields.alertsToDeliver.push_back(message);
+  }
+
+  if (isNew && !params->alert) answer(message);
+}
+
+void messageRoad::notifyWithAlert(std::shared_ptr<XJmessage> message, bool open) {
+  betaStuff::guarded("app:notifyWithAlert", [&] {
+    if (!message) return;
+    const QString sender = textOf(*message, "orig");
+    WindowAlert* window = nullptr;
+    for (WindowAlert* candidate : host.alertWindowsFrontToBack()) {
+      if (candidate && sameText(candidate->from(), sender)) {
+        window = candidate;
+        break;
+      }
+    }
+    if (!window) {
+      auto made = host.makeAlertWindow(message);
+      if (!made) return;
+      window = made.get();
+      fields.alerts.insert(textOf(*message, "id"), std::move(made));
+    } else {
+      window->addToConversation(textOf(*message, "text"));
+      window->setTitle(textOf(*message, "date"));
+      window->ids().append(textOf(*message, "id"));
+    }
+    host.handleNotification(open, true, window);
+  });
+}
+
+void messageRoad::notifyWithIcon() {
+  if (!host.attentionPending() && host.isInBackground()) host.requestAttention();
+}
+
+void messageRoad::closeAllAlerts(bool addToTranscript) {
+  while (!fields.alerts.isEmpty()) {
+    const QString key = fields.alerts.constBegin().key();
+    // Held here so that the window outlives its own close event's removal of its entry.
+    std::shared_ptr<WindowAlert> window = fields.alerts.constBegin().value();
+    if (addToTranscript && window)
+      if (arrivalMainWindow* mainWin = host.mainWindow())
+        mainWin->addMessageToTranscript(window->msg());
+    if (window) window->closeWindow();
+    fields.alerts.remove(key);
+  }
+}
+
+void messageRoad::deliverHeldAlerts() {
+  const auto held = fields.alertsToDeliver;
+  for (const auto& message : held) notifyWithAlert(message, fields.bringToFront);
+}
+
+void messageRoad::alertClosed(WindowAlert* window, bool answering) {
+  for (auto it = fields.alerts.begin(); it != fields.alerts.end();) {
+    if (it.value().get() == window)
+      it = fields.alerts.erase(it);
+    else
+      ++it;
+  }
+  host.letAttentionGo();
+  host.windowAlertClosing(window, answering);
+}
+
+}  // namespace quillet

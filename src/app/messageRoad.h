@@ -1,0 +1,118 @@
+#pragma once
+// The application's share of the message road: every message the user or the program writes
+// leaves through `send`, and every ordinary message that arrives (not returned mail, not control
+// mail: the application's messenger keeps those) comes in through `handleMessageArrival`, which
+// answers it with the active automatic reply or announces it as the notification settings say,
+// and unpacks its attachments into the main window's attachment well.
+//
+// The application object owns one road and forwards its operations of the same names to it. The
+// state the road works on stays in the application object's fields (messageRoadFields), where
+// the menus and the hide-and-lock handler read it too.
+//
+// Automatic replies never answer each other: a reply is sent as a hang-up marked "ZQisAutoReply",
+// and neither a marked message nor a hang-up is ever answered.
+//
+// A message that arrives before the main window exists is held, in order, and goes down the
+// road once `mainWindowReady` is called.
+//
+// Event-loop thread only.
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/list.h"
+#include "messages/detacherClient.h"
+
+namespace quillet {
+
+class WindowARactive;
+class WindowAlert;
+class XJattacher;
+class XJmessage;
+class XJtransferProgress;
+class messageRoadHost;
+
+// The application object's fields that the road reads and writes.
+struct messageRoadFields {
+  QString& autoReplyActive;  // name of the active automatic reply; empty when none
+  std::shared_ptr<WindowARactive>& autoReplyActiveWin;       // its window; null when none
+  std::vector<std::shared_ptr<XJmessage>>& alertsToDeliver;  // alerts held during the start-up
+  bool& bringToFront;  // a message held during the start-up asked to come forward
+  // The open alert windows, each under the identifier of its first message.
+  QHash<QString, std::shared_ptr<WindowAlert>>& alerts;
+};
+
+class messageRoad : public detacherClient {
+ public:
+  messageRoad(messageRoadHost& host, messageRoadFields fields);
+  messageRoad(const messageRoad&) = delete;
+  messageRoad& operator=(const messageRoad&) = delete;
+
+  // --- sending ------------------------------------------------------------------------------
+  // Plays the send sound (not for automatic replies), adds the application's headers ("ZQtype";
+  // "ZQinReplyTo" for a non-empty `inReplyTo`, whose envelope is marked replied; "Mdelay" for a
+  // `delay` above 0; "Micon" for a non-null icon; "ZQisAutoReply" for automatic replies) and
+  // hands the message to the messenger's asynchronous send, to be dropped from the stores once
+  // every recipient has it. `extraFlag` is not read. `progress` must outlive the send.
+  void send(const QString& type, const QString& text, const list& recipients,
+            std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
+            XJtransferProgress* progress, bool extraFlag, const QImage* icon, double delay,
+            bool isAutoReply);
+
+  // --- arrival ------------------------------------------------------------------------------
+  void handleMessageArrival(std::shared_ptr<XJmessage> message);
+  // Shows the message in the main window and selects its sender (and, with
+  // "selectAllRecipients", its other recipients but the user) for the answer; a hidden sender
+  // is shown again.
+  void answer(std::shared_ptr<XJmessage> message);
+  // Makes the automatic reply of that name the active one; the empty name ends it.
+  void setAutoReplyActive(const QString& name);
+  // detacherClient: puts the unpacked bundle into the attachment well and shows the well.
+  void finished(const QString& bundle, const std::shared_ptr<attachmentsCatalog>& catalog,
+                const QString& folder) override;
+  // The main window exists now: the messages held until then go down the road, in order.
+  void mainWindowReady();
+
+  // --- notification -------------------------------------------------------------------------
+  void notifyMessageArrival(std::shared_ptr<XJmessage> message);
+  // Shows the message in the open alert window of its sender, or a new one, and has the
+  // hide-and-lock handler bring it forward (`open`: the application too).
+  void notifyWithAlert(std::shared_ptr<XJmessage> message, bool open);
+  // Requests the user's attention when the application is in the background and no request
+  // is pending.
+  void notifyWithIcon();
+  // Closes every open alert window, first adding each one's message to the transcript when
+  // `addToTranscript` is true.
+  void closeAllAlerts(bool addToTranscript);
+  // The end of the start-up: the alerts held during it are shown, in order of arrival, with
+  // `bringToFront` as their `open`.
+  void deliverHeldAlerts();
+  void doActivate() {}
+
+  // An alert window's close event: the window leaves `alerts`, the pending attention request
+  // goes, and the hide-and-lock handler hears of it (`answering`: the user answers it in the
+  // main window).
+  void alertClosed(WindowAlert* window, bool answering);
+
+  // Starts unpacking a bundle (XJdetacherThread::start); tests replace it.
+  std::function<void(std::shared_ptr<attachmentsCatalog>, const QString&, detacherClient*)>
+      startDetacher;
+
+  // The text appended to an automatic reply.
+  static constexpr const char* autoReplySuffix = " (AutoReply)";
+
+ private:
+  bool isAutoReplyFor(XJmessage& message) const;
+  void sendAutoReply(std::shared_ptr<XJmessage> message);
+  void unpackAttachments(XJmessage& message);
+  void markReplied(const QString& id);
+
+  messageRoadHost& host;
+  messageRoadFields fields;
+  std::vector<std::shared_ptr<XJmessage>> heldArrivals;  // arrived before the main window
+};
+
+}  // namespace quillet

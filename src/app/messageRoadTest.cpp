@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include "app/messageRoad.h"
+#include "app/messageRoadFakes.h"
+#include "core/iconText.h"
+#include "directory/XJdestinationList.h"
+#include "directory/XJdestinationStatusClient.h"
+#include "messages/XJenvelope.h"
+#include "messages/attachmentsCatalog.h"
+#include "messages/fileItem.h"
+
+namespace quillet {
+namespace {
+
+using roadFakes::arrival;
+
+class messageRoadTest : public ::testing::Test {
+ protected:
+  QStringList keysOf(const Dictionary& d) {
+    QStringList keys;
+    for (qsizetype i = 0; i < d.Count(); ++i) keys << d.Key(i) + "=" + d.ValueAt(i).toString();
+    return keys;
+  }
+
+  roadFakes::host host;
+  messageRoad road{host, host.fields()};
+};
+
+// --- sending ---------------------------------------------------------------------------------
+
+TEST_F(messageRoadTest, SendAddsTheApplicationHeadersAsAsked) {
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::red);
+  struct sendCase {
+    const char* type;
+    const char* inReplyTo;
+    double delay;
+    bool withIcon;
+    bool isAutoReply;
+    QStringList keys;
+    bool sound;
+  };
+  const std::vector<sendCase> cases = {
+      {"alert", "", 0, false, false, {"ZQtype=alert"}, true},
+      {"hang", "", -5, false, false, {"ZQtype=hang"}, true},
+      {"alert",
+       "77",
+       3900000000.5,
+       true,
+       false,
+       {"ZQtype=alert", "ZQinReplyTo=77", "Mdelay=3900000000.5", "Micon"},
+       true},
+      {"hang", "", 0, false, true, {"ZQtype=hang", "ZQisAutoReply=True"}, false},
+  };
+  for (const sendCase& c : cases) {
+    host.sent.clear();
+    host.sounds.clear();
+    list to;
+    to.append("Ann");
+    road.send(c.type, "hello", to, nullptr, c.inReplyTo, nullptr, false,
+              c.withIcon ? &icon : nullptr, c.delay, c.isAutoReply);
+    ASSERT_EQ(host.sent.size(), 1u) << c.type;
+    const auto& mail = host.sent[0];
+    QStringList keys = keysOf(*mail.extraKeys);
+    for (QString& k : keys)
+      if (k.startsWith("Micon=")) {
+        EXPECT_EQ(k.size(), 6 + iconText::kTextLength);
+        EXPECT_TRUE(k.startsWith("Micon=FF0000"));
+        k = "Micon";
+      }
+    EXPECT_EQ(keys, c.keys) << c.type << " " << c.inReplyTo;
+    EXPECT_EQ(mail.text, "hello");
+    EXPECT_EQ(mail.recipients, QStringList{"Ann"});
+    EXPECT_EQ(mail.folderAfterSend, 0);
+    EXPECT_EQ(host.sounds, c.sound ? QStringList{"send"} : QStringList{});
+  }
+}
+
+TEST_F(messageRoadTest, ReplyMarksTheAnsweredEnvelopeBeforeTheSend) {
+  auto envelope = std::make_shared<XJenvelope>("42", "Ann", 3900000000.0, "hi", 1, false);
+  host.envelopes.set("42", envelope);
+  host.onSend = [&](const roadFakes::sentMail&) {
+    EXPECT_EQ(host.envelopes.get("42").as<XJenvelope>()->status, "5");
+    EXPECT_EQ(host.refreshedRows, QStringList{"42"});
+  };
+  road.send("alert", "yes", list(), nullptr, "42", nullptr, false, nullptr, 0, false);
+  ASSERT_EQ(host.sent.size(), 1u);
+
+  // An identifier the store does not know changes nothing but is still sent.
+  host.onSend = nullptr;
+  road.send("alert", "yes", list(), nullptr, "43", nullptr, false, nullptr, 0, false);
+  EXPECT_EQ(host.refreshedRows, QStringList{"42"});
+  EXPECT_EQ(host.sent[1].extraKeys->lookup("ZQinReplyTo").toString(), "43");
+}
+
+TEST_F(messageRoadTest, SendsInOneTickProposeDistinctIdentifiersThatAreNotStored) {
+  host.envelopes.set("99999999999999", std::make_shared<XJenvelope>());
+  for (int i = 0; i < 3; ++i)
+    road.send("alert", "x", list(), nullptr, "", nullptr, false, nullptr, 0, false);
+  ASSERT_EQ(host.sent.size(), 3u);
+  EXPECT_NE(host.sent[0].id, host.sent[1].id);
+  EXPECT_NE(host.sent[1].id, host.sent[2].id);
+  for (const auto& mail : host.sent) EXPECT_FALSE(host.envelopes.defined(mail.id));
+}
+
+// --- arrival and notification with the default settings ----------------------------------------
+
+TEST_F(messageRoadTest, MessageFromAnUnselectedSenderOpensAnAlert) {
+  road.handleMessageArrival(arrival("Ann", "alert", "lunch?"));
+  EXPECT_EQ(host.sounds, QStringList{"Quillet New 90"});
+  EXPECT_EQ(host.attention, 1);
+  ASSERT_EQ(host.alertWindows.size(), 1u);
+  EXPECT_EQ(host.alerts.count("100"), 1);
+  EXPECT_EQ(host.notifications, QStringList{"0 1 1"});
+  EXPECT_TRUE(host.main.transcript.isEmpty());  // the alert shows it, not the transcript
+  EXPECT_TRUE(host.main.selected.isEmpty());
+
+  // A second message of the sender extends the same window.
+  road.handleMessageArrival(arrival("ann", "alert", "at one?", "101"));
+  ASSERT_EQ(host.alertWindows.size(), 1u);
+  EXPECT_EQ(host.alertWindows[0]->conversation, (QStringList{"lunch?", "at one?"}));
+  EXPECT_EQ(host.alertWindows[0]->title, "3900000000");
+  EXPECT_EQ(host.alertWindows[0]->idList.len(), 2);
+  EXPECT_EQ(host.attention, 1);  // one request is pending already
+}
+
+TEST_F(messageRoadTest, MessageFromASelectedSenderContinuesTheTranscript) {
+  host.main.selected = {"Ann"};
+  road.handleMessageArrival(arrival("Ann", "alert", "lunch?"));
+  EXPECT_EQ(host.main.transcript, QStringList{"Ann: lunch?"});
+  EXPECT_EQ(host.sounds, QStringList{"Quillet Continue 75"});
+  EXPECT_EQ(host.attention, 1);
+  EXPECT_TRUE(host.alertWindows.empty());
+
+  host.attention = 0;
+  host.inBackground = false;
+  road.handleMessageArrival(arrival("Ann", "alert", "again"));
+  EXPECT_EQ(host.attention, 0);  // the user is looking already
+}
+
+TEST_F(messageRoadTest, HangUps) {
+  // Without text, from a selected sender: the hang-up and its sound, nothing else.
+  host.main.selected = {"Ann"};
+  road.handleMessageArrival(arrival("Ann", "hang", ""));
+  EXPECT_EQ(host.main.transcript, QStringList{"Ann:  [Hang Up]"});
+  EXPECT_EQ(host.sounds, QStringList{"Quillet Hang Up 75"});
+  EXPECT_TRUE(host.alertWindows.empty());
+  EXPECT_EQ(host.attention, 0);
+
+  // With text, from someone not selected: the hang-up, then announced as a new message.
+  host.sounds.clear();
+  road.handleMessageArrival(arrival("Bob", "HANG", "Away (AutoReply)", "7"));
+  EXPECT_EQ(host.main.transcript.last(), "Bob: Away (AutoReply) [Hang Up]");
+  EXPECT_EQ(host.sounds, QStringList{"Quillet New 90"});
+  EXPECT_EQ(host.alertWindows.size(), 1u);
+}
+
+TEST_F(messageRoadTest, NewMessageThatOpensTheApplicationIsAnsweredInTheMainWindow) {
+  host.prefs.set("notifyAlert",
+                 std::make_shared<notifyParams>(false, true, true, false, "Quillet New", 90));
+  road.handleMessageArrival(arrival("Ann", "alert", "come over"));
+  EXPECT_EQ(host.notifications, QStringList{"1 0 0"});
+  EXPECT_EQ(host.attention, 0);  // icon with open asks no attention
+  EXPECT_EQ(host.main.transcript, QStringList{"Ann: come over"});
+  EXPECT_EQ(host.main.selected, QStringList{"Ann"});
+  EXPECT_TRUE(host.sounds.isEmpty());
+}
+
+TEST_F(messageRoadTest, AlertsDuringTheStartUpWaitForItsEnd) {
+  host.startingUp = true;
+  host.prefs.set("notifyMail", std::make_shared<notifyParams>(false, false, true, false, "", 0));
+  host.main.selected = {"Bob"};
+  road.handleMessageArrival(arrival("Ann", "alert", "one", "1"));
+  road.handleMessageArrival(arrival("Bob", "alert", "two", "2"));  // asks to come forward
+  EXPECT_TRUE(host.alertWindows.empty());
+  EXPECT_TRUE(host.notifications.isEmpty());
+  EXPECT_EQ(host.alertsToDeliver.size(), 1u);
+  EXPECT_TRUE(host.bringToFront);
+
+  host.startingUp = false;
+  road.deliverHeldAlerts();
+  ASSERT_EQ(host.alertWindows.size(), 1u);
+  EXPECT_EQ(host.alertWindows[0]->from(), "Ann");
+  EXPECT_EQ(host.notifications, QStringList{"1 1 1"});
+}
+
+TEST_F(messageRoadTest, ArrivalsBeforeTheMainWindowAreHeldInOrder) {
+  host.hasMainWindow = false;
+  host.main.selected = {"Ann"};
+  road.handleMessageArrival(arrival("Ann", "alert", "first"));
+  road.handleMessageArrival(arrival("Ann", "alert", "second"));
+  EXPECT_TRUE(host.sounds.isEmpty());
+  host.hasMainWindow = true;
+  road.mainWindowReady();
+  EXPECT_EQ(host.main.transcript, (QStringList{"Ann: first", "Ann: second"}));
+  road.mainWindowReady();
+  EXPECT_EQ(host.main.transcript.size(), 2);
+}
+
+TEST_F(messageRoadTest, CloseAllAlertsEmptiesTheAlertsAndCanKeepTheirMessages) {
+  for (auto* sender : {"Ann", "Bob"})
+    road.handleMessageArrival(arrival(sender, "alert", "hi", QString(sender) + "1"));
+  for (auto& w : host.alertWindows) w->onClose = [&](auto* w) { road.alertClosed(w, false); };
+  road.closeAllAlerts(true);
+  EXPECT_TRUE(host.alerts.isEmpty());
+  EXPECT_EQ(host.attention, 0);  // closing an alert ends the attention request
+  EXPECT_EQ(host.notifications.filter("closing").size(), 2);
+  QStringList transcript = host.main.transcript;
+  transcript.sort();
+  EXPECT_EQ(transcript, (QStringList{"Ann: hi", "Bob: hi"}));
+  for (auto& w : host.alertWindows) EXPECT_TRUE(w->closed);
+}
+
+// --- answering ---------------------------------------------------------------------------------
+
+TEST_F(messageRoadTest, AnswerSelectsTheSenderAndWithTheSettingTheOtherRecipients) {
+  host.prefs.set("selectAllRecipients", true);
+  road.answer(arrival("C", "alert", "hi", "1", "A;me;B"));
+  EXPECT_EQ(host.main.selected, (QStringList{"C", "A", "B"}));
+  road.answer(arrival("C", "alert", "hi", "1", ""));
+  EXPECT_EQ(host.main.selected, QStringList{"C"});
+  host.prefs.set("selectAllRecipients", false);
+  road.answer(arrival("C", "alert", "hi", "1", "A;B"));
+  EXPECT_EQ(host.main.selected, QStringList{"C"});
+}
+
+TEST_F(messageRoadTest, AnswerShowsAHiddenSenderAgain) {
+  struct refreshes : XJdestinationStatusClient {
+    void destinationStatusChanged(const QString&, const QString&) override {}
+    void destinationStatusRefresh(XJdestinationList&, const QString& name) override {
+      heard << name;
+    }
+    QStringList heard;
+  } client;
+  XJdestinationList users(host.dir.filePath("users"), host.dir.filePath("deleted"),
+                          host.dir.filePath("notes"), nullptr);
+  users.registerDestinationStatusClient(&client);
+  users.addTCPIP("Ann", "127.0.0.2", true, "linux", "5.0", "", true);
+  users.changeData("Ann", "h", "1", "");
+  host.users = &users;
+  road.answer(arrival("Ann", "alert", "hi"));
+  EXPECT_EQ(users.getDestination("Ann")->getData("h"), "");
+  EXPECT_TRUE(client.heard.contains(""));         // the whole list refreshes
+  road.answer(arrival("Nobody", "alert", "hi"));  // unknown sender: selected, nothing else
+  EXPECT_EQ(host.main.selected, QStringList{"Nobody"});
+  users.unregisterDestinationStatusClient(&client);
+}
+
+// --- automatic replies -------------------------------------------------------------------------
+
+TEST_F(messageRoadTest, AutomaticReplyAnswersWithAMarkedHangUpAndAnnouncesNothing) {
+  road.setAutoReplyActive("Lunch");
+  road.handleMessageArrival(arrival("Ann", "alert", "there?"));
+  ASSERT_EQ(host.sent.size(), 1u);
+  const auto& reply = host.sent[0];
+  EXPECT_EQ(reply.recipients, QStringList{"Ann"});
+  EXPECT_EQ(reply.text, "Out until noon (AutoReply)");
+  EXPECT_EQ(keysOf(*reply.extraKeys), (QStringList{"ZQtype=hang", "ZQisAutoReply=True"}));
+  EXPECT_EQ(host.main.transcript, (QStringList{"Ann: there?", "Me: Out until noon (AutoReply)"}));
+  EXPECT_TRUE(host.sounds.isEmpty());
+  EXPECT_TRUE(host.alertWindows.empty());
+  EXPECT_EQ(host.attention, 0);
+
+  // The user's edit of the window's text is what goes out next time.
+  host.reply->text = "Back at two";
+  road.handleMessageArrival(arrival("Bob", "alert", "?"));
+  EXPECT_EQ(host.sent[1].text, "Back at two (AutoReply)");
+}
+
+TEST_F(messageRoadTest, AutomaticReplyIgnoresHangUpsAndOtherReplies) {
+  road.setAutoReplyActive("Lunch");
+  road.handleMessageArrival(arrival("Ann", "hang", ""));
+  EXPECT_EQ(host.main.transcript, QStringList{"Ann: "});
+  EXPECT_TRUE(host.sounds.isEmpty());  // no hang-up sound either
+
+  auto theirs = arrival("Bob", "hang", "Away (AutoReply)");
+  theirs->set("ZQisAutoReply", true);
+  road.handleMessageArrival(theirs);
+  EXPECT_TRUE(host.sent.empty());
+  EXPECT_EQ(host.alertWindows.size(), 1u);  // announced as usual
+}
+
+TEST_F(messageRoadTest, TwoPeersWithAutomaticRepliesDoNotAnswerEachOther) {
+  roadFakes::host otherHost;
+  messageRoad other(otherHost, otherHost.fields());
+  road.setAutoReplyActive("Lunch");
+  other.setAutoReplyActive("Meeting");
+  // Each peer's send arrives at the other, as the messenger would deliver it, a bounded number
+  // of times so that a loop shows as a count, not a hang.
+  int deliveries = 0;
+  auto wire = [&](messageRoad& to, const QString& from) {
+    return [&to, &deliveries, from](const roadFakes::sentMail& mail) {
+      if (++deliveries > 10) return;
+      auto m = arrival(from, mail.extraKeys->lookup("ZQtype").toString(), mail.text,
+                       QString::number(deliveries));
+      for (qsizetype i = 0; i < mail.extraKeys->Count(); ++i)
+        m->set(mail.extraKeys->Key(i), mail.extraKeys->ValueAt(i));
+      to.handleMessageArrival(m);
+    };
+  };
+  host.onSend = wire(other, "Me");
+  otherHost.onSend = wire(road, "Ann");
+
+  list to;
+  to.append("Ann");
+  road.send("alert", "hello", to, nullptr, "", nullptr, false, nullptr, 0, false);
+  EXPECT_EQ(deliveries, 2);  // the message and one automatic reply
+  EXPECT_EQ(otherHost.sent.size(), 1u);
+  EXPECT_EQ(host.sent.size(), 1u);
+}
+
+TEST_F(messageRoadTest, AttachmentsAreUnpackedWhetherOrNotAReplyAnswers) {
+  std::vector<QString> started;
+  road.startDetacher = [&](std::shared_ptr<attachmentsCatalog>, const QString& bundle,
+                           detacherClient* client) {
+    started.push_back(bundle);
+    client->finished(bundle, nullptr, bundle + "f");
+  };
+  auto withFiles = [](const QString& sender, bool catalog) {
+    auto m = arrival(sender, "alert", "files");
+    m->set("encs", std::make_shared<fileItem>("/tmp/att/1"));
+    if (catalog) m->set("encsCat", std::make_shared<attachmentsCatalog>());
+    return m;
+  };
+  road.handleMessageArrival(withFiles("Bob", false));  // no catalog: nothing to unpack
+  EXPECT_TRUE(started.empty());
+  road.setAutoReplyActive("Lunch");
+  road.handleMessageArrival(withFiles("Ann", true));
+  EXPECT_EQ(started, std::vector<QString>{"/tmp/att/1"});
+  EXPECT_EQ(host.main.well, QStringList{"/tmp/att/1"});
+  EXPECT_TRUE(host.main.wellVisible);
+  EXPECT_EQ(host.sent.size(), 1u);
+}
+
+TEST_F(messageRoadTest, SettingTheActiveReply) {
+  road.setAutoReplyActive("");  // none active: nothing
+  EXPECT_EQ(host.replyWindowsMade, 0);
+  road.setAutoReplyActive("Lunch");
+  road.setAutoReplyActive("lunch");  // already active: nothing
+  EXPECT_EQ(host.reply->shows, 1);
+  road.setAutoReplyActive("Meeting");  // the same window switches
+  EXPECT_EQ(host.replyWindowsMade, 1);
+  EXPECT_EQ(host.reply->shownName, "Meeting");
+  EXPECT_EQ(host.autoReplyActive, "Meeting");
+  road.setAutoReplyActive("");
+  EXPECT_EQ(host.autoReplyActiveWin, nullptr);
+  EXPECT_TRUE(host.autoReplyActive.isEmpty());
+}
+
+}  // namespace
+}  // namespace quillet

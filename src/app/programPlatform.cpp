@@ -1,0 +1,146 @@
+#include "app/programPlatform.h"
+
+#include <time.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/archiveWindowStandIn.h"
+#include "app/logWindowStandIn.h"
+#include "app/transcriptWindow.h"
+#include "app/unlockPromptStandIn.h"
+#include "core/PreferencesStuff.h"
+#include "core/SystemAlerts.h"
+#include "core/nameRules.h"
+#include "core/singleInstance.h"
+#include "core/tickClock.h"
+#include "core/ui/ProcessDeclares.h"
+
+namespace quillet {
+
+programPlatform::programPlatform(const QStringList& arguments, const QString& version)
+    : version(version) {
+  parseArguments(arguments, autostart, rebuild, files);
+}
+
+programPlatform::~programPlatform() = default;
+
+void programPlatform::parseArguments(const QStringList& arguments, bool& autostart, bool& rebuild,
+                                     QStringList& files) {
+  bool optionsEnd = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (!optionsEnd && argument == QLatin1String("--")) {
+      optionsEnd = true;
+    } else if (!optionsEnd && argument == QLatin1String("--autostart")) {
+      autostart = true;
+    } else if (!optionsEnd && argument == QLatin1String("--rebuild")) {
+      rebuild = true;
+    } else if (!optionsEnd && argument.startsWith(u'-')) {
+      // Options of other programs (Qt's own are taken out before we see the list) are ignored.
+    } else {
+      files << QDir::current().absoluteFilePath(argument);
+    }
+  }
+}
+
+bool programPlatform::otherCopyRunning(const QString& storageFolder, const QStringList& handed) {
+  if (!oneCopy) {
+    oneCopy = std::make_unique<singleInstance>(storageFolder);
+    QObject::connect(oneCopy.get(), &singleInstance::showRequested, oneCopy.get(),
+                     [this](const QStringList& later) {
+                       if (onShowRequested) onShowRequested(later);
+                     });
+  }
+  return oneCopy->macProcessSameCreatorRunning(QStringLiteral("VQEX"), handed);
+}
+
+QString programPlatform::dataFolder() { return PreferencesStuff::preferencesGetOSDataFolder(); }
+
+QString programPlatform::appSupportFolder() {
+  return PreferencesStuff::preferencesGetOSAppSupportFolder();
+}
+
+QString programPlatform::applicationFile() { return QCoreApplication::applicationFilePath(); }
+
+int64_t programPlatform::systemTicks() {
+  // Time since the system started, sleep included, as the login start's three minutes count.
+  timespec now{};
+  if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+  return int64_t(now.tv_sec) * tickClock::perSecond +
+         int64_t(now.tv_nsec) * tickClock::perSecond / 1000000000;
+}
+
+serverAddresses programPlatform::addresses() { return serverAddresses::program(); }
+
+// Stand-in until the first-run name dialog exists: asks in a plain dialog until the name keeps
+// the name rule or the user cancels.
+bool programPlatform::askName(QString& name, const QString& title) {
+  QString label = title.isEmpty() ? QStringLiteral(
+                                        "Welcome to Quillet! Please enter the name by which the "
+                                        "others will know you:")
+                                  : title;
+  QString proposal = name;
+  for (;;) {
+    bool accepted = false;
+    const QString entered = QInputDialog::getText(nullptr, QStringLiteral("Quillet"), label,
+                                                  QLineEdit::Normal, proposal, &accepted)
+                                .trimmed();
+    if (!accepted) return false;
+    if (nameRules::isValidUserName(entered)) {
+      name = entered;
+      return true;
+    }
+    proposal = entered;
+    label = QStringLiteral(
+        "Invalid name. Use letters, digits, blanks and the characters , . ' - only (at most 63).");
+  }
+}
+
+bool programPlatform::askYesNo(const QString& message, const QString& explanation) {
+  return SystemAlerts::SystemAlert(SystemAlerts::noteAlert, message, explanation, false);
+}
+
+void programPlatform::showCaution(const QString& message, const QString& explanation) {
+  SystemAlerts::SystemAlert(SystemAlerts::cautionAlert, message, explanation);
+}
+
+// Stand-in until the internal-error window exists.
+void programPlatform::showInternalError(const QString& kind) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillet"),
+                  QStringLiteral("Internal Error: %1").arg(kind));
+  box.setTextFormat(Qt::PlainText);
+  box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+  QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+  box.exec();
+  if (box.clickedButton() == quit) requestQuit();
+}
+
+std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {
+  return std::make_unique<unlockPromptStandIn>();
+}
+
+std::unique_ptr<logWindowView> programPlatform::makeLogWindow() {
+  return std::make_unique<logWindowStandIn>();
+}
+
+std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow() {
+  return std::make_unique<archiveWindowStandIn>();
+}
+
+std::unique_ptr<mainWindowView> programPlatform::makeMainWindow() {
+  return std::make_unique<transcriptWindow>();
+}
+
+void programPlatform::showHideApp(bool visible) { ProcessDeclares::ProcessShowHideApp(visible); }
+
+void programPlatform::requestQuit() {
+  // Queued, so that a request made before the event loop runs ends it as soon as it starts.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+}  // namespace quillet
