@@ -14,27 +14,13 @@
 #include "core/notifyParams.h"
 #include "core/startupItemsState.h"
 #include "core/testFiles.h"
+#include "core/testSettingsRecords.h"
 
 namespace quillet {
 namespace {
 
 using testFiles::readFile;
 using testFiles::writeFile;
-
-// The records of the main settings, as the application registers them before any store opens.
-class settingsRecords : public serializableFactory {
- public:
-  settingsRecords() {
-    for (const char* tag : {"notifyParams", "TextAttributes", "stus"})
-      SerializableStuff::RegisterSerializableFactory(tag, this);
-  }
-  std::shared_ptr<Serializable> serializableFactoryNew(const QString& tag) override {
-    if (tag == "notifyParams") return std::make_shared<notifyParams>();
-    if (tag == "TextAttributes") return std::make_shared<TextAttributes>();
-    if (tag == "stus") return std::make_shared<startupItemsState>();
-    return nullptr;
-  }
-};
 
 class storageFolderTest : public ::testing::Test {
  protected:
@@ -75,7 +61,7 @@ class storageFolderTest : public ::testing::Test {
     return state ? *state : startupItemsState(true, true);
   }
 
-  settingsRecords records;
+  testSettingsRecords records;
   QTemporaryDir dir;
   QStringList questions;
   bool answerYes = false;
