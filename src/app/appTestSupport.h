@@ -210,7 +210,7 @@ class fakePlatform : public appPlatform {
     journal << "otherCopyRunning";
     return otherCopy;
   }
-  QStringList launchFiles() override { return {}; }
+  QStringList launchFiles() override { return files; }
   bool launchedAtLogin() override { return atLogin; }
   QString dataFolder() override { return data(); }
   QString appSupportFolder() override { return support(); }
@@ -260,6 +260,7 @@ class fakePlatform : public appPlatform {
   QTemporaryDir folder;
   QStringList journal;
   bool rebuild = false;
+  QStringList files;  // named at launch
   bool otherCopy = false;
   bool atLogin = false;
   bool yes = true;
