@@ -5,6 +5,9 @@
 // first message, Answer moves the message into the main window, and closing it takes it out of
 // the application's alerts.
 //
+// The hide-and-lock handler knows it for an alert window (hidingAlertWindow) and places each new
+// one below and to the right of the lowest one open.
+//
 // Made by `make`, which hands out the window with a deleter that deletes it on a later turn of
 // the event loop, so that letting the last reference go inside its own close event is safe.
 // The open stand-ins are kept in front-to-back order (`openWindowsFrontToBack`), the order in
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "app/WindowAlert.h"
+#include "app/ZQhidingHandler.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,7 +26,7 @@ namespace quillet {
 
 class messageRoad;
 
-class WindowAlertStandIn : public QWidget, public WindowAlert {
+class WindowAlertStandIn : public QWidget, public WindowAlert, public hidingAlertWindow {
  public:
   static std::shared_ptr<WindowAlert> make(std::shared_ptr<XJmessage> message, messageRoad& road);
   // The open stand-ins, the one most recently made or activated first.
