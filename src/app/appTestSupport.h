@@ -232,6 +232,10 @@ class fakePlatform : public appPlatform {
     journal << "caution " + message;
   }
   void showInternalError(const QString& kind) override { journal << "internalError " + kind; }
+  bool editNamePassword(userIdentity&, const std::function<bool(const QString&)>&) override {
+    journal << "editNamePassword";
+    return false;
+  }
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override {
     journal << "makeUnlockPrompt";
     return std::make_unique<fakeUnlockPrompt>(journal, unlockAnswer);

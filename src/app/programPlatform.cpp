@@ -11,6 +11,7 @@
 
 #include "app/archiveWindowStandIn.h"
 #include "app/logWindowStandIn.h"
+#include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
 #include "core/PreferencesStuff.h"
@@ -118,6 +119,12 @@ void programPlatform::showInternalError(const QString& kind) {
   QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
   box.exec();
   if (box.clickedButton() == quit) requestQuit();
+}
+
+bool programPlatform::editNamePassword(userIdentity& identity,
+                                       const std::function<bool(const QString&)>& validName) {
+  namePasswordStandIn dialog(identity, validName);
+  return dialog.init();
 }
 
 std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {
