@@ -25,7 +25,8 @@ std::shared_ptr<Movie> qtSoundOpener::openMovie(const QString& file) {
 }
 
 bool qtSoundOpener::canPlayFiles() {
-  if (QMediaDevices::audioOutputs().isEmpty()) return false;
+  // A machine without an audio output is normal and plays in silence; only a missing media
+  // backend means files cannot be played at all.
   QMediaPlayer probe;
   return probe.isAvailable();
 }

@@ -70,7 +70,7 @@ class messengerStoresTest : public ::testing::Test {
   testLog log{3};
   QTemporaryDir dir;
   XJnode node;
-  recordingClient client;
+  recordingMessengerClient client;
   double now = 4.0e9;
   std::unique_ptr<XJmessenger> messenger;
 };

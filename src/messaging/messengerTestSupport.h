@@ -34,7 +34,7 @@ inline list names(const QString& text) { return listUtilities::splitList(text, "
 // Every call, as one line: "deleted <id> <folder>", "added <id> <folder>", "changed <id>
 // <status>", "new <id>", "folder <folder>", "cancel <ids>", "changing <id> <status>",
 // "scanFinished", "scanStarting".
-struct recordingClient : XJmessengerClient {
+struct recordingMessengerClient : XJmessengerClient {
   void XJmessengerClientNewMessage(std::shared_ptr<XJmessage>,
                                    std::shared_ptr<XJenvelope> envelope) override {
     calls << "new " + envelope->id;
@@ -121,7 +121,7 @@ struct messengerPeer {
   QString ip;
   QTemporaryDir dir;
   noCipherClient nodeClient;
-  recordingClient client;
+  recordingMessengerClient client;
   std::unique_ptr<XJnode> node;
   std::unique_ptr<XJmessenger> messenger;
   std::unique_ptr<XJserver> server;

@@ -44,10 +44,10 @@ struct testPassPhrase : XJnodeClient {
 };
 
 // Also keeps the messages the messenger files as arrivals.
-struct arrivals : recordingClient {
+struct arrivals : recordingMessengerClient {
   void XJmessengerClientNewMessage(std::shared_ptr<XJmessage> m,
                                    std::shared_ptr<XJenvelope> envelope) override {
-    recordingClient::XJmessengerClientNewMessage(m, envelope);
+    recordingMessengerClient::XJmessengerClientNewMessage(m, envelope);
     got.push_back(m);
   }
   std::vector<std::shared_ptr<XJmessage>> got;
