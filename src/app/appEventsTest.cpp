@@ -1,6 +1,8 @@
 // The application object's own events and its messenger callbacks.
 #include <gtest/gtest.h>
 
+#include <QTcpSocket>
+
 #include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
 #include "app/notification.h"
@@ -8,6 +10,7 @@
 #include "core/exceptions.h"
 #include "messages/XJenvelope.h"
 #include "transport/XJnode.h"
+#include "transport/XJserver.h"
 
 namespace quillet {
 namespace {
@@ -77,6 +80,27 @@ TEST(appEvents, activationDuringTheStartUpLeavesTheHidingHandlerAlone) {
   s.a->inAppOpen = false;
   s.a->Event_Activate();
   EXPECT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::shown);
+}
+
+TEST(appEvents, quittingSaysGoodByeAndClosesTheNetworking) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  const int32_t port = s.a->server->port;
+  // Nobody to say good-bye to by TCP: the quit is through at once and the caller ends the loop.
+  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_TRUE(s.a->quitting());
+  QTcpSocket socket;
+  socket.connectToHost(appTests::loopbackAddress, quint16(port));
+  EXPECT_FALSE(socket.waitForConnected(1000));
+  s.a->setQuitting(false);
+}
+
+TEST(appEvents, aLaterLaunchHandsOverItsFiles) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->showRequested({"/tmp/x.txt", "/tmp/y.txt"});
+  EXPECT_EQ(s.platform.journal.filter("attachmentsAdd"),
+            QStringList({"main.attachmentsAdd /tmp/x.txt", "main.attachmentsAdd /tmp/y.txt"}));
 }
 
 TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {

@@ -29,8 +29,8 @@
 #include "core/randomGetter.h"
 #include "core/startupItemsState.h"
 #include "core/userIdentity.h"
-#include "messaging/XJmessengerServer.h"
 #include "messages/XJmessage.h"
+#include "messaging/XJmessengerServer.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeParameters.h"
@@ -67,6 +67,9 @@ bool app::runOpen() {
   const QString storage = getFolderStorage();
   // On the first run the storage folder did not exist to hold the one-copy lock; take it now.
   if (!holdsLock && anotherCopyRuns()) return false;
+  // Files named at launch are documents opened with the program: attached once the main window
+  // exists.
+  for (const QString& file : platform.launchFiles()) Event_OpenDocument(file);
 
   prefs = std::make_unique<ZQprefs>(storage);
   theLog = std::make_unique<logger>();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "transport/XJserver.h"
@@ -19,6 +20,7 @@ class mainWindowView;
 class archiveWindowView;
 class logWindowView;
 class unlockPrompt;
+class userIdentity;
 
 class appPlatform {
  public:
@@ -64,6 +66,11 @@ class appPlatform {
   // The internal-error window for a bug of the named kind: Continue goes on, Quit ends the
   // program.
   virtual void showInternalError(const QString& kind) = 0;
+
+  // The name-and-password dialog over `identity`, modally: true when OK wrote the changes.
+  // `validName` tells whether a new name may be taken.
+  virtual bool editNamePassword(userIdentity& identity,
+                                const std::function<bool(const QString&)>& validName) = 0;
 
   // --- windows ------------------------------------------------------------------------------
   virtual std::unique_ptr<unlockPrompt> makeUnlockPrompt() = 0;

@@ -133,12 +133,11 @@ bool appShellHosts::checkPassword(const QString&) {
          owner.theWindowEnterPassword->checkPassword(*owner.identity);
 }
 
-// Stand-in until the name-and-password dialog exists.
 bool appShellHosts::editNamePassword() {
-  SystemAlerts::SystemAlert(
-      SystemAlerts::noteAlert,
-      QStringLiteral("This version of Quillet has no Name and Password window."), QString());
-  return false;
+  return owner.identity &&
+         owner.platform.editNamePassword(*owner.identity, [this](const QString& name) {
+           return owner.validateName(name, true);
+         });
 }
 
 QString appShellHosts::shortVersion() { return owner.platform.shortVersion(); }

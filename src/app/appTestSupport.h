@@ -210,7 +210,7 @@ class fakePlatform : public appPlatform {
     journal << "otherCopyRunning";
     return otherCopy;
   }
-  QStringList launchFiles() override { return {}; }
+  QStringList launchFiles() override { return files; }
   bool launchedAtLogin() override { return atLogin; }
   QString dataFolder() override { return data(); }
   QString appSupportFolder() override { return support(); }
@@ -232,6 +232,10 @@ class fakePlatform : public appPlatform {
     journal << "caution " + message;
   }
   void showInternalError(const QString& kind) override { journal << "internalError " + kind; }
+  bool editNamePassword(userIdentity&, const std::function<bool(const QString&)>&) override {
+    journal << "editNamePassword";
+    return false;
+  }
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override {
     journal << "makeUnlockPrompt";
     return std::make_unique<fakeUnlockPrompt>(journal, unlockAnswer);
@@ -260,6 +264,7 @@ class fakePlatform : public appPlatform {
   QTemporaryDir folder;
   QStringList journal;
   bool rebuild = false;
+  QStringList files;  // named at launch
   bool otherCopy = false;
   bool atLogin = false;
   bool yes = true;

@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
+#include "app/WindowXJInternalError.h"
 #include "app/archiveWindowStandIn.h"
 #include "app/logWindowStandIn.h"
+#include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
 #include "core/PreferencesStuff.h"
@@ -109,15 +109,12 @@ void programPlatform::showCaution(const QString& message, const QString& explana
   SystemAlerts::SystemAlert(SystemAlerts::cautionAlert, message, explanation);
 }
 
-// Stand-in until the internal-error window exists.
-void programPlatform::showInternalError(const QString& kind) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillet"),
-                  QStringLiteral("Internal Error: %1").arg(kind));
-  box.setTextFormat(Qt::PlainText);
-  box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-  QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
-  box.exec();
-  if (box.clickedButton() == quit) requestQuit();
+void programPlatform::showInternalError(const QString& kind) { WindowXJInternalError::show(kind); }
+
+bool programPlatform::editNamePassword(userIdentity& identity,
+                                       const std::function<bool(const QString&)>& validName) {
+  namePasswordStandIn dialog(identity, validName);
+  return dialog.init();
 }
 
 std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {

@@ -38,6 +38,8 @@ class programPlatform : public appPlatform {
   bool askYesNo(const QString& message, const QString& explanation) override;
   void showCaution(const QString& message, const QString& explanation) override;
   void showInternalError(const QString& kind) override;
+  bool editNamePassword(userIdentity& identity,
+                        const std::function<bool(const QString&)>& validName) override;
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override;
   std::unique_ptr<logWindowView> makeLogWindow() override;
   std::unique_ptr<archiveWindowView> makeArchiveWindow() override;

@@ -21,6 +21,12 @@
 #include "core/ui/SystemAlertsBox.h"
 #include "core/ui/betaMessageBox.h"
 
+// In a build with the address sanitizer: leaks that belong to the libraries under Qt's fonts and
+// bus (kept for the life of the process) are not ours to report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\n";
+}
+
 namespace {
 
 constexpr const char* programVersion = "5.0.0";
