@@ -186,7 +186,11 @@ void XJmessenger::abortMessageSend(const QString& id) {
     // The aborted connection reports its end at once; that report must not send the message
     // anew.
     aborting.insert(id);
-    if (node) node->abortMessageSend(id);
+    // One connection per recipient: every one of them must stop, or a recipient whom the return
+    // notice names as not served would still get the message. Each abort leaves the queue.
+    if (node)
+      for (auto left = node->sendQ.size(); left > 0 && node->isMessageInSendQueue(id); --left)
+        node->abortMessageSend(id);
     aborting.remove(id);
     refused.remove(id);
     expirationQueue->delete_(id);

@@ -7,6 +7,7 @@
 #include "core/testApplication.h"
 #include "core/testLog.h"
 #include "messaging/messengerTestSupport.h"
+#include "transport/XJsendConn.h"
 #include "transport/XJstuff.h"
 
 namespace quillet {
@@ -18,7 +19,7 @@ class messengerTest : public ::testing::Test {
     testApplication();
     XJstuff::XJNinitializeNetworking(&log.log);
     clockShift() = 0;
-    port = freePortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+    port = freePortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"});
     ASSERT_GT(port, 0);
     ann = std::make_unique<messengerPeer>("Ann", "127.0.0.2", port);
     bee = std::make_unique<messengerPeer>("Bee", "127.0.0.3", port);
@@ -257,6 +258,30 @@ TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
   spinFor(200);
   EXPECT_FALSE(ann->node->isMessageInSendQueue(id));
   EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
+}
+
+TEST_F(messengerTest, ReturningAMessageWhileItIsSentAbortsEverySendOfIt) {
+  // Dee and Eve take their connections and never answer.
+  QTcpServer dee, eve;
+  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
+  ASSERT_TRUE(eve.listen(QHostAddress("127.0.0.5"), port));
+  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
+  ann->node->destinations->addTCPIP("Eve", "127.0.0.5", true, "linux", "5.0", "", true);
+  const QString id = annSends("hold on", "Dee;Eve");
+  ASSERT_TRUE(
+      spinUntil([&] { return dee.hasPendingConnections() && eve.hasPendingConnections(); }));
+
+  ann->messenger->deleteMessage(id, true, "Deleted by the user");
+  // No send of the old message may go on: it would reach a recipient the notice names.
+  for (const auto& conn : ann->node->sendQ)
+    EXPECT_FALSE(conn && conn->msgID == id && conn->destName != "Ann")
+        << conn->destName.toStdString();
+  auto returned = ann->messenger->messages->getM(id);
+  ASSERT_TRUE(returned);
+  EXPECT_TRUE(returned->get("text").toString().startsWith(
+      "Delivery Failed\rMessage to Dee, Eve returned: Deleted by the user\r"));
+  spinFor(200);
+  EXPECT_FALSE(logLines().contains("Message to Dee;Eve re-queued"));
 }
 
 }  // namespace
