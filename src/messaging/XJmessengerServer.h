@@ -137,6 +137,10 @@ class XJmessengerServer : public XJmessenger {
   // A delivery to a server is recorded as forwarding, naming whom it delivers to.
   void markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,
                                const QString& destName) override;
+  // Offers the message again over a fresh route (getDestinationsForRequeuing) and refreshes its
+  // row.
+  void reQueueMessage(std::shared_ptr<XJmessage> message,
+                      std::shared_ptr<XJenvelopeDelivery> delivery) override;
   // The pending names with each server replaced by those it was to deliver to, routed afresh;
   // the delivery's states follow a changed send list, and both stores are written then.
   list getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,

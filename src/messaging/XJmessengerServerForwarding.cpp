@@ -224,6 +224,13 @@ QString XJmessengerServer::returnMessageResetKeys(std::shared_ptr<XJmessage> mes
   });
 }
 
+void XJmessengerServer::reQueueMessage(std::shared_ptr<XJmessage> message,
+                                       std::shared_ptr<XJenvelopeDelivery> delivery) {
+  // The base's steps route afresh through getDestinationsForRequeuing below.
+  guarded("XJmessengerServer:reQueueMessage",
+          [&] { XJmessenger::reQueueMessage(message, delivery); });
+}
+
 list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,
                                                     std::shared_ptr<XJenvelopeDelivery> delivery) {
   return guarded("XJmessengerServer:getDestinationsForRequeuing", [&] {
