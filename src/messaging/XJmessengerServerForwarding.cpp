@@ -235,7 +235,8 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
                                                     std::shared_ptr<XJenvelopeDelivery> delivery) {
   return guarded("XJmessengerServer:getDestinationsForRequeuing", [&] {
     list pending = delivery->getUndeliveredList();
-    if (const std::optional<Dictionary> forwarding = getForwarding(message)) {
+    const std::optional<Dictionary> previous = getForwarding(message);
+    if (const std::optional<Dictionary>& forwarding = previous) {
       // Each server the message went through gives back the recipients it was to serve.
       list expanded;
       for (const variant& name : pending.a) {
@@ -253,6 +254,22 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
     if (forwarding) setMessageForwarding(message, *forwarding);
 
     const list current = delivery->getUndeliveredList();
+    if (previous) {
+      // A server whose copy is still under way (or already taken) keeps its entry, unless the new
+      // route names it again: should that send fail, its recipients must be routed afresh, not
+      // the server's own user given the message.
+      Dictionary entries = forwarding ? *forwarding : Dictionary();
+      bool kept = false;
+      for (qsizetype i = 0; i < previous->Count(); ++i) {
+        const QString serverName = previous->Key(i);
+        if (listUtilities::inStringList(serverName, current) || entries.HasKey(serverName) ||
+            delivery->getState(serverName) < 0)
+          continue;
+        entries.set(serverName, previous->ValueAt(i));
+        kept = true;
+      }
+      if (kept) message->set("forward", stringUtilities::joinDictionary(entries, ":", "/"));
+    }
     if (!listUtilities::listsSimilar(current, sendList)) {
       for (const variant& name : current.a)
         if (!listUtilities::inStringList(name.toString(), sendList))

@@ -125,6 +125,35 @@ TEST_F(serverRoleTest, RequeuingRoutesAfreshWhenAPeerCameBack) {
   EXPECT_EQ(messenger->messages->getM("5000")->get("forward").toString(), "S:bob");
 }
 
+TEST_F(serverRoleTest, RequeuingKeepsTheForwardingOfServersStillUnderWay) {
+  // ann's copy is on its way to S while bob's server T has gone; U is on.
+  peer("S", true, false, true);
+  peer("T", true, false, true);
+  peer("U", true, true, true);
+  peer("ann", true, false);
+  peer("bob", true, false);
+  auto m = node->makeIDMessage("5100", names("ann;bob"), "hi", nullptr);
+  m->set("forward", "S:ann/T:bob");
+  m->set("hopCount", 0);
+  const list recipients = names("ann;bob");
+  auto delivery = std::make_shared<XJenvelopeDelivery>(*m, "s", names("S;T"), &recipients, 300);
+  delivery->setState("S", XJenvelopeDelivery::kInProgress);
+  messenger->messages->set("5100", variant(m));
+  messenger->envelopes->set("5100", variant(delivery));
+
+  EXPECT_EQ(listUtilities::joinList(messenger->getDestinationsForRequeuing(m, delivery), ";"), "U");
+  EXPECT_EQ(delivery->getState("S"), XJenvelopeDelivery::kInProgress);
+  EXPECT_EQ(messenger->getForwarding("5100", "U"), "bob");
+  // When the send to S fails, ann must still be routed, not S's own user.
+  EXPECT_EQ(messenger->getForwarding("5100", "S"), "ann");
+  delivery->setState("U", XJenvelopeDelivery::kDelivered);
+  delivery->deliveryFailed("S", "unable to establish TCP/IP connection");
+  auto stored = messenger->messages->getM("5100");
+  EXPECT_EQ(listUtilities::joinList(messenger->getDestinationsForRequeuing(stored, delivery), ";"),
+            "U");
+  EXPECT_EQ(messenger->getForwarding("5100", "U"), "ann");
+}
+
 TEST_F(serverRoleTest, HopLimitReturnsTheMessageToItsWriter) {
   struct testCase {
     int32_t maxHops;
