@@ -236,6 +236,8 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
   return guarded("XJmessengerServer:getDestinationsForRequeuing", [&] {
     list pending = delivery->getUndeliveredList();
     const std::optional<Dictionary> previous = getForwarding(message);
+    const variant oldForward = message->get("forward");
+    const variant oldHops = message->get("hopCount");
     if (const std::optional<Dictionary>& forwarding = previous) {
       // Each server the message went through gives back the recipients it was to serve.
       list expanded;
@@ -254,6 +256,17 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
     if (forwarding) setMessageForwarding(message, *forwarding);
 
     const list current = delivery->getUndeliveredList();
+    // A name whose send still runs cannot take a second copy under its one delivery state: the
+    // route stays as it was until that send has ended.
+    for (const variant& name : sendList.a) {
+      if (delivery->getState(name.toString()) != XJenvelopeDelivery::kInProgress) continue;
+      for (const auto& [key, value] : {std::pair{"forward", oldForward}, {"hopCount", oldHops}})
+        if (value.isNil())
+          message->delete_(key);
+        else
+          message->set(key, value);
+      return current;
+    }
     if (previous) {
       // A server whose copy is still under way (or already taken) keeps its entry, unless the new
       // route names it again: should that send fail, its recipients must be routed afresh, not

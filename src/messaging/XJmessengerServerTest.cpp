@@ -146,9 +146,16 @@ TEST_F(serverRoleTest, RequeuingKeepsTheForwardingOfServersStillUnderWay) {
   EXPECT_EQ(messenger->getForwarding("5100", "U"), "bob");
   // When the send to S fails, ann must still be routed, not S's own user.
   EXPECT_EQ(messenger->getForwarding("5100", "S"), "ann");
-  delivery->setState("U", XJenvelopeDelivery::kDelivered);
+  delivery->setState("U", XJenvelopeDelivery::kInProgress);
   delivery->deliveryFailed("S", "unable to establish TCP/IP connection");
   auto stored = messenger->messages->getM("5100");
+  // While bob's copy is on its way to U, U cannot take ann's as well: the route waits.
+  EXPECT_EQ(listUtilities::joinList(messenger->getDestinationsForRequeuing(stored, delivery), ";"),
+            "S");
+  EXPECT_EQ(stored->get("forward").toString(), m->get("forward").toString());
+  EXPECT_EQ(stored->get("hopCount").toInt(), m->get("hopCount").toInt());
+  EXPECT_EQ(delivery->getState("U"), XJenvelopeDelivery::kInProgress);
+  delivery->setState("U", XJenvelopeDelivery::kDelivered);
   EXPECT_EQ(listUtilities::joinList(messenger->getDestinationsForRequeuing(stored, delivery), ";"),
             "U");
   EXPECT_EQ(messenger->getForwarding("5100", "U"), "ann");
