@@ -126,6 +126,8 @@ QString XJmessenger::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
 
 void XJmessenger::returnMessageToSender(const QString& id, const QString& reason) {
   guarded("XJmreturnMessageToSender", [&] {
+    // A send still running would deliver what the notice reports as not delivered.
+    abortMessageSend(id);
     auto message = messages->getM(id);
     auto envelope = getEnvelope(id);
     auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);

@@ -284,5 +284,23 @@ TEST_F(messengerTest, ReturningAMessageWhileItIsSentAbortsEverySendOfIt) {
   EXPECT_FALSE(logLines().contains("Message to Dee;Eve re-queued"));
 }
 
+TEST_F(messengerTest, AMessageWhosePeriodEndsWhileItIsSentIsReturnedOnly) {
+  QTcpServer dee;
+  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
+  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
+  const QString id = annSends("slow one", "Dee");
+  ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
+
+  clockShift() += 11;
+  ann->messenger->expirationQueue->Event_Action();
+  // Returned as not delivered, so it must not reach Dee after all.
+  for (const auto& conn : ann->node->sendQ)
+    EXPECT_FALSE(conn && conn->msgID == id && conn->destName == "Dee");
+  auto returned = ann->messenger->messages->getM(id);
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(returned->get("ZQtype").toString(), "ret");
+  EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
+}
+
 }  // namespace
 }  // namespace quillet
