@@ -44,6 +44,17 @@ class messengerTest : public ::testing::Test {
     return id;
   }
   QStringList logLines() const { return log.lines(); }
+  // `name` at `address` takes Ann's connections and never answers.
+  void silentPeer(QTcpServer& listener, const QString& name, const QString& address) {
+    ASSERT_TRUE(listener.listen(QHostAddress(address), port));
+    ann->node->destinations->addTCPIP(name, address, true, "linux", "5.0", "", true);
+  }
+  // Whether Ann still has a send of message `id` to `name` running.
+  bool stillSending(const QString& id, const QString& name) const {
+    for (const auto& conn : ann->node->sendQ)
+      if (conn && conn->msgID == id && conn->destName == name) return true;
+    return false;
+  }
   // The messages filed in Bee's "In" folder.
   QStringList beeInbox() {
     QStringList texts;
@@ -241,10 +252,8 @@ TEST_F(messengerTest, ARefusingPeerIsAskedAgainOnlyAtTheNextTick) {
 }
 
 TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
-  // Dee takes the connection and never answers.
   QTcpServer dee;
-  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
-  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
+  silentPeer(dee, "Dee", "127.0.0.4");
   const QString id = annSends("hold on", "Dee");
   ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
   ASSERT_TRUE(ann->node->isMessageInSendQueue(id));
@@ -261,21 +270,17 @@ TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
 }
 
 TEST_F(messengerTest, ReturningAMessageWhileItIsSentAbortsEverySendOfIt) {
-  // Dee and Eve take their connections and never answer.
   QTcpServer dee, eve;
-  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
-  ASSERT_TRUE(eve.listen(QHostAddress("127.0.0.5"), port));
-  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
-  ann->node->destinations->addTCPIP("Eve", "127.0.0.5", true, "linux", "5.0", "", true);
+  silentPeer(dee, "Dee", "127.0.0.4");
+  silentPeer(eve, "Eve", "127.0.0.5");
   const QString id = annSends("hold on", "Dee;Eve");
   ASSERT_TRUE(
       spinUntil([&] { return dee.hasPendingConnections() && eve.hasPendingConnections(); }));
 
   ann->messenger->deleteMessage(id, true, "Deleted by the user");
   // No send of the old message may go on: it would reach a recipient the notice names.
-  for (const auto& conn : ann->node->sendQ)
-    EXPECT_FALSE(conn && conn->msgID == id && conn->destName != "Ann")
-        << conn->destName.toStdString();
+  EXPECT_FALSE(stillSending(id, "Dee"));
+  EXPECT_FALSE(stillSending(id, "Eve"));
   auto returned = ann->messenger->messages->getM(id);
   ASSERT_TRUE(returned);
   EXPECT_TRUE(returned->get("text").toString().startsWith(
@@ -286,16 +291,14 @@ TEST_F(messengerTest, ReturningAMessageWhileItIsSentAbortsEverySendOfIt) {
 
 TEST_F(messengerTest, AMessageWhosePeriodEndsWhileItIsSentIsReturnedOnly) {
   QTcpServer dee;
-  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
-  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
+  silentPeer(dee, "Dee", "127.0.0.4");
   const QString id = annSends("slow one", "Dee");
   ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
 
   clockShift() += 11;
   ann->messenger->expirationQueue->Event_Action();
   // Returned as not delivered, so it must not reach Dee after all.
-  for (const auto& conn : ann->node->sendQ)
-    EXPECT_FALSE(conn && conn->msgID == id && conn->destName == "Dee");
+  EXPECT_FALSE(stillSending(id, "Dee"));
   auto returned = ann->messenger->messages->getM(id);
   ASSERT_TRUE(returned);
   EXPECT_EQ(returned->get("ZQtype").toString(), "ret");
