@@ -5,6 +5,7 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/betaStuff.h"
+#include "core/hashStuff.h"
 #include "core/listUtilities.h"
 #include "core/logger.h"
 #include "core/nameRules.h"
@@ -25,6 +26,11 @@ const char* const kZibBacks = "ZQzibBacks";
 const char* const kAutoReplies = "ZQautoReplies";
 
 QString mergeKey(const char* storeKey) { return QString::fromLatin1(storeKey) + "+"; }
+
+// The main setting that enciphers the identity file: it never leaves this peer, and a pushed one
+// is never taken, since a different one would leave the identity file unreadable at the next
+// start.
+const char* const kIdentityPass = "identityPass";
 
 }  // namespace
 
@@ -119,6 +125,11 @@ void QuilletMessenger::sendSettings(const QString& choice, bool addEnabled, bool
                                     const list& recipients) {
   const bool merge = addEnabled && add;
   settingsDictionary settings;
+  aHash ownPrefs;  // the main settings as they may leave this peer
+  if (mainSettings) {
+    hashStuff::copyHash(*mainSettings, ownPrefs);
+    ownPrefs.delete_(kIdentityPass);
+  }
   auto offer = [&](const char* key, hash* store, bool mergeable) {
     if (!store) return;
     settings.set(QString::fromLatin1(key), store);
@@ -131,7 +142,7 @@ void QuilletMessenger::sendSettings(const QString& choice, bool addEnabled, bool
   else if (sameText(choice, "Networking"))
     offer("ZQnet", networking, false);
   else if (sameText(choice, "Preferences"))
-    offer("ZQprefs", mainSettings, false);
+    offer("ZQprefs", mainSettings ? &ownPrefs : nullptr, false);
   else if (sameText(choice, "ZibBacks"))
     offer(kZibBacks, host ? host->zibBacksStore() : nullptr, true);
   else if (sameText(choice, "User List"))
@@ -209,8 +220,14 @@ void QuilletMessenger::applyOrdered(preferencesOrdered& store, aHash& pushed, bo
 void QuilletMessenger::handleControlMailRunSettingsHandlers(std::shared_ptr<XJmessage> message,
                                                             settingsHandlers& handlers) {
   betaStuff::guarded("QuilletMessenger:handleControlMailRunSettingsHandlers", [&] {
-    XJmessengerServer::handleControlMailRunSettingsHandlers(message, handlers);
     if (!message) return;
+    if (auto found = handlers.find(QStringLiteral("ZQprefs"));
+        found != handlers.end() && found->second && found->second->defined(kIdentityPass)) {
+      found->second->delete_(kIdentityPass);
+      logRefusal(QStringLiteral("the pushed setting ") + kIdentityPass,
+                 message->get("orig").toString());
+    }
+    XJmessengerServer::handleControlMailRunSettingsHandlers(message, handlers);
     auto pushed = [&](const char* key) -> aHash* {
       auto found = handlers.find(QString::fromLatin1(key));
       return found == handlers.end() ? nullptr : found->second.get();

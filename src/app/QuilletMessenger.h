@@ -9,6 +9,8 @@
 // A pushed set of the application's stores takes effect only as an administrator's push that the
 // engine accepted ("settingsAdmin" from a name in "adminNames" over an enciphered exchange);
 // anything else that carries them is refused and logged at level 3 with the sender's name.
+// The main setting that enciphers the identity file ("identityPass") never leaves in a pushed
+// set of main settings, and is never taken from one.
 // Pushed group members must pass the name rule, and every pushed value must be a text. An
 // ordinary message without a writer ("orig") is dropped and logged; every other one is logged as
 // arrived.

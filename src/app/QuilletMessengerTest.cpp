@@ -31,7 +31,11 @@ class recordingMessenger : public QuilletMessenger {
   void sendControlMailSettings(const settingsDictionary& settings, const list& recipients,
                                const QString&, bool, bool admin) override {
     QStringList keys;
-    for (int32_t i = 0; i < settings.len(); ++i) keys << settings.nthKey(i);
+    for (int32_t i = 0; i < settings.len(); ++i) {
+      keys << settings.nthKey(i);
+      if (hash* store = settings.nthStore(i); store && store->defined("identityPass"))
+        keys << "identityPass";
+    }
     sentSettings << keys.join(",") + (admin ? " admin" : "") + " to " +
                         QString::number(recipients.len());
   }
@@ -230,6 +234,23 @@ TEST_F(QuilletMessengerTest, PushesFromAnyoneElseChangeNothingAndAreLogged) {
   }
 }
 
+TEST_F(QuilletMessengerTest, APushedIdentityPasswordIsNeverTaken) {
+  prefs.set("identityPass", "ours");
+  engineLog logged;
+  auto m = arrival("Boss", "ctrl", "");
+  m->set("ZQctrlType", "settingsAdmin");
+  m->arrivedEnciphered = true;
+  prefs.set("sortlast", false);
+  aHash pushed;
+  pushed.set("identityPass", "theirs");
+  pushed.set("sortlast", true);
+  m->set("ZQprefs", CRLFstuff::CRLFencoder(hashStuff::serializeHash(pushed)));
+  receive(m);
+  EXPECT_TRUE(prefs.get("sortlast").toBool());  // the rest of the push is taken
+  EXPECT_EQ(prefs.get("identityPass").toString(), "ours");
+  EXPECT_TRUE(logged.log.lines().join("\n").contains("identityPass"));
+}
+
 TEST_F(QuilletMessengerTest, PushedGroupsWithBadMemberNamesAreDropped) {
   startStores();
   engineLog logged;
@@ -251,6 +272,7 @@ TEST_F(QuilletMessengerTest, SendSettingsPushesTheChosenStore) {
     const char* sent;  // empty: nothing sent
   };
   prefs.set("sendSoundActive", true);
+  prefs.set("identityPass", "our own");  // enciphers our identity file: never sent
   int sends = 0;
   for (const choiceCase& c : std::vector<choiceCase>{
            {"AutoReplies", true, true, "ZQautoReplies,ZQautoReplies+ admin to 2"},

@@ -3,6 +3,7 @@
 
 #include <QTcpSocket>
 
+#include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
 #include "app/notification.h"
@@ -92,6 +93,13 @@ TEST(appEvents, quittingSaysGoodByeAndClosesTheNetworking) {
   QTcpSocket socket;
   socket.connectToHost(appTests::loopbackAddress, quint16(port));
   EXPECT_FALSE(socket.waitForConnected(1000));
+  // A restart after a wake that falls into the quit reopens nothing.
+  auto* sleeper = dynamic_cast<SleepHandlerTimer*>(s.a->sleeper.get());
+  EXPECT_TRUE(sleeper);
+  if (sleeper) sleeper->starterGo();
+  QTcpSocket again;
+  again.connectToHost(appTests::loopbackAddress, quint16(port));
+  EXPECT_FALSE(again.waitForConnected(1000));
   s.a->setQuitting(false);
 }
 

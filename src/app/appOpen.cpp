@@ -103,6 +103,9 @@ bool app::runOpen() {
   networking = std::make_unique<ZQnetworking>(dataFolder);
   XJstuff::XJNinitializeNetworking(theLog.get());
   makeNodeAndServer(dataFolder);
+  // A quit asked for while a question of the start-up was open (an end signal, say) has been
+  // carried out already: nothing may start listening after it.
+  if (quitting()) return false;
 
   // With the repair asked for, the stores are mended before anything can reach them; otherwise
   // the listener starts first, as it always has.

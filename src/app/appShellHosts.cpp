@@ -239,7 +239,8 @@ void appShellHosts::serverClose() {
 }
 
 void appShellHosts::serverStartListening() {
-  if (owner.server) owner.server->startListening();
+  // A restart due after a wake never reopens what the quit has closed.
+  if (owner.server && !owner.quitting()) owner.server->startListening();
 }
 
 void appShellHosts::setStartBonjourAfterScan(bool on) { owner.startBonjourAfterScan = on; }

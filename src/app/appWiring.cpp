@@ -78,7 +78,8 @@ void app::changeOwnName(const QString& oldName, const QString& newName) {
 }
 
 void app::scanNetwork() {
-  if (messenger) messenger->scanNetwork();
+  // The quit stops the running scan; no timer starts another once it is certain.
+  if (messenger && !quitting()) messenger->scanNetwork();
 }
 
 void app::startBonjourNow() {

@@ -44,7 +44,8 @@ class mainWindowView {
   // Runs of the transcript in `oldStyle` take `newStyle`.
   virtual void replaceTranscriptStyle(const TextAttributes& oldStyle,
                                       const TextAttributes& newStyle) = 0;
-  // Runs of the composition field in `oldStyle` (the marks of misspelled words) take `newStyle`.
+  // Runs of the composition field in `oldStyle` (the marks of misspelled words) take `newStyle`,
+  // and the words marked from then on take `newStyle`'s colour.
   virtual void replaceSpellErrorStyle(const TextAttributes& oldStyle,
                                       const TextAttributes& newStyle) = 0;
   virtual void setSortByLastName(bool on) = 0;
