@@ -40,7 +40,9 @@ cipherPipeline::~cipherPipeline() {
 }
 
 int32_t cipherPipeline::defaultDepth() {
-  return std::clamp(2 * QThreadPool::globalInstance()->maxThreadCount(), 2, 32);
+  // A few blocks ahead keep the workers busy; more only push the blocks out of the caches
+  // before the loop reads them.
+  return std::clamp(QThreadPool::globalInstance()->maxThreadCount() / 2, 4, 8);
 }
 
 bool cipherPipeline::available() { return QCoreApplication::instance() != nullptr; }

@@ -38,7 +38,7 @@ class cipherPipeline {
   cipherPipeline(const cipherPipeline&) = delete;
   cipherPipeline& operator=(const cipherPipeline&) = delete;
 
-  // The depth to use: twice the workers the thread pool has, so none of them waits for the loop.
+  // The depth to use: half as many blocks as the pool has workers, 4 to 8.
   static int32_t defaultDepth();
   // False without an application object to post results to: the caller then works inline.
   static bool available();
