@@ -155,6 +155,10 @@ class XJmessage : public aHash, public Serializable {
   // The bytes of the typed "text" line as they arrived, before any encoding was applied; set by
   // the wire reader and consumed by setMesssageTextEncoding.
   std::optional<QByteArray> receivedTextBytes;
+  // Whether the message reached this peer over an enciphered exchange (only a peer that knows
+  // the pass phrase can make one). Set by the receiving connection; never stored, sent or
+  // copied, so a message made or read back here is never taken as enciphered.
+  bool arrivedEnciphered = false;
 
  protected:
   void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);

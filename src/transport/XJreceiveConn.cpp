@@ -192,6 +192,7 @@ void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QStrin
 void XJreceiveConn::finishMessage() {
   done = true;
   std::shared_ptr<XJmessage> msg = reader.message();
+  msg->arrivedEnciphered = crypt.isEnciphered();
   const QString from = msg->get(QStringLiteral("from")).toString();
   if (msg->defined(QStringLiteral("from")) && !nameRules::isValidUserName(from)) {
     XJstuff::XJNlog(3, nodeType, "refused a message from " + logger::peerText(from));

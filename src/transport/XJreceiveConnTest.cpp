@@ -54,6 +54,7 @@ TEST_F(XJreceiveConnTest, aPlainMessageIsHandedOverAndAcknowledged) {
   EXPECT_EQ(rawExchange(receiver.port(), message, 3), "+\r\n.\r\n");
   ASSERT_EQ(receiver.received.size(), 2u);
   EXPECT_EQ(receiver.received[1]->get("text").toString(), "hi");
+  EXPECT_FALSE(receiver.received[1]->arrivedEnciphered);
   // The sender was recorded as soon as its name arrived, at its address.
   auto eve = receiver.list->getDestination("Eve");
   ASSERT_TRUE(eve);
@@ -161,6 +162,7 @@ TEST_F(XJreceiveConnTest, anAcceptedOpenerIsAdoptedAndItsBlocksRead) {
   EXPECT_EQ(rawExchange(receiver.port(), bytes, 7), "+\r\n.\r\n");
   ASSERT_EQ(receiver.received.size(), 1u);
   EXPECT_EQ(receiver.received[0]->get("text").toString(), "secret");
+  EXPECT_TRUE(receiver.received[0]->arrivedEnciphered);
   EXPECT_EQ(receiver.holder.adopted, 1);
   EXPECT_TRUE(receiver.holder.held);
 }

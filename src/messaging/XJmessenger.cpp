@@ -1,0 +1,200 @@
+#include "messaging/XJmessenger.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include "core/SerializableStuff.h"
+#include "core/betaStuff.h"
+#include "core/dateUtilities.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
+#include "messages/XJenvelopeStuff.h"
+#include "messages/messageIdGenerator.h"
+#include "messaging/XJsenderThread.h"
+#include "transport/XJnetworkScanner.h"
+#include "transport/XJnode.h"
+#include "transport/XJsendConn.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+
+using betaStuff::guarded;
+
+QString XJmessenger::logTemplate(const QString& templateName) {
+  static const QHash<QString, QString> texts{
+      {"templateDelivered", "Message to $1 delivered"},
+      {"templateQueued", "Message to $1 queued"},
+      {"templateReceived", "Message from $1 arrived"},
+      {"templateRequeued", "Message to $1 re-queued"},
+      {"templateSent", "Message to $1 sent"},
+  };
+  return texts.value(templateName);
+}
+
+XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerClient* client,
+                         bool rebuild, const QString& folder, std::function<double()> now)
+    : now(now ? std::move(now) : std::function<double()>(dateUtilities::nowTotalSeconds)),
+      later(std::make_unique<QObject>()) {
+  guarded("XJm", [&] {
+    loggingLevelMessages = 4;
+    loggingLevelUserStatus = 5;
+    SerializableStuff::RegisterSerializableFactory("XJen", this);
+    SerializableStuff::RegisterSerializableFactory("XJed", this);
+    if (rebuild) rebuildFolder(folder);
+    this->node = node;
+    this->client = client;
+    if (node && node->destinations) node->destinations->registerDestinationStatusClient(this);
+    returnAfterDelta = 259200;
+    if (node) node->registerReceiverClient(this, "msg");
+    const QDir data(dataFolder);
+    messages = std::make_unique<ZQfHash>(data.filePath("messages"));
+    envelopeStore = std::make_shared<fHash>(data.filePath("envelopes"));
+    envelopes = std::make_unique<storedHash>(envelopeStore);
+    expirationQueue = std::make_unique<XJexpirationQueue>(*this);
+
+    // Deliveries still under way when the program last stopped take up their deadlines again;
+    // a send that was running then counts as not sent.
+    XJenvelopeIterator walk(*envelopes);
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk.nextEnvelope(envelope)) {
+      if (!envelope) {
+        deleteMessage_(walk.lastKeyDelivered(), -1);
+        continue;
+      }
+      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+      if (delivery && delivery->isMessageNotDelvered() && keepMessage(delivery->id)) {
+        delivery->clearInProgress();
+        expirationQueue->insert(*delivery);
+      }
+    }
+  });
+}
+
+XJmessenger::~XJmessenger() {
+  later.reset();  // drops posted sends first
+  if (node) {
+    // Sends still under way must not report to a messenger that is gone.
+    for (const auto& conn : node->sendQ)
+      if (conn && conn->senderClient == this) conn->senderClient = nullptr;
+    if (node->destinations) node->destinations->unregisterDestinationStatusClient(this);
+    if (node->receiverClientFor("msg") == this) node->registerReceiverClient(nullptr, "msg");
+  }
+}
+
+std::shared_ptr<Serializable> XJmessenger::serializableFactoryNew(const QString& tag) {
+  return guarded("XJm.serializableFactoryNew", [&]() -> std::shared_ptr<Serializable> {
+    if (tag.compare("XJen", Qt::CaseInsensitive) == 0) return std::make_shared<XJenvelope>();
+    if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
+      return std::make_shared<XJenvelopeDelivery>();
+    return nullptr;
+  });
+}
+
+std::unique_ptr<XJenvelopeIterator> XJmessenger::iterateEnvelopes() {
+  return guarded("XJm.iterateEnvelopes",
+                 [&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
+}
+
+bool XJmessenger::keepMessage(const QString&) { return true; }
+
+std::shared_ptr<XJenvelope> XJmessenger::getEnvelope(const QString& id) {
+  if (!envelopes) return nullptr;
+  return envelopes->get(id).as<XJenvelope>();
+}
+
+std::shared_ptr<XJenvelopeDelivery> XJmessenger::getDelivery(const QString& id) {
+  return std::dynamic_pointer_cast<XJenvelopeDelivery>(getEnvelope(id));
+}
+
+// --- logging -----------------------------------------------------------------------------
+
+void XJmessenger::makeLogEntry(const QString& templateName, const QString& name, int32_t level) {
+  guarded("XJm.makeLogEntry2", [&] {
+    QString text = logTemplate(templateName);
+    text.replace("$1", name);
+    makeLogEntry(text, level);
+  });
+}
+
+void XJmessenger::makeLogEntry(const QString& text, int32_t level) {
+  guarded("XJm.makeLogEntry2", [&] { XJstuff::XJNlog(level, QString(), text); });
+}
+
+void XJmessenger::logUserStatusChange(const QString& name, bool online) {
+  guarded("XJm.logUserStatusChange", [&] {
+    QString text = online ? QStringLiteral("$1 came on-line") : QStringLiteral("$1 went off-line");
+    text.replace(text.indexOf("$1"), 2, name);
+    makeLogEntry(text, loggingLevelUserStatus);
+  });
+}
+
+// --- peer status -------------------------------------------------------------------------
+
+void XJmessenger::destinationStatusChanged(const QString& name, const QString& status) {
+  guarded("XJmdestinationStatusChanged", [&] { logUserStatusChange(name, status == "1"); });
+}
+
+void XJmessenger::destinationStatusRefresh(XJdestinationList&, const QString&) {}
+
+// --- network scan ------------------------------------------------------------------------
+
+void XJmessenger::scanNetwork() {}
+
+void XJmessenger::XJnetworkScannerFinished() {
+  guarded("XJmXJnetworkScannerFininshed", [&] {
+    // The scanner is calling from its own last step: let it finish before it goes.
+    if (auto finished = std::move(scanner)) QTimer::singleShot(0, later.get(), [finished] {});
+    if (client) client->XJmessengerClientNetworkScanFinished();
+  });
+}
+
+void XJmessenger::XJnetworkScannerScanning() {}
+
+// --- receiving ---------------------------------------------------------------------------
+
+QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
+                                                    const QString&, bool local) {
+  return guarded("XJmclientReceiveMessage", [&] {
+    if (!message) return QString();
+    // The writer's name is self-declared by the peer: it enters the system here.
+    const QString writer = message->get("orig").toString();
+    if (!local && message->defined("orig") && !nameRules::isValidUserName(writer)) {
+      XJstuff::XJNlog(
+          3, "XJmessenger",
+          "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
+      return QString();
+    }
+    ensureUniqueMessageID(message);
+    return deliverMessage(message, local);
+  });
+}
+
+void XJmessenger::ensureUniqueMessageID(std::shared_ptr<XJmessage> message) {
+  guarded("XJmensureUniqueMessageID", [&] {
+    messageIds().ensureUsableId(*message, [this](const QString& id) {
+      return (messages && messages->defined(id)) || (envelopes && envelopes->defined(id));
+    });
+  });
+}
+
+QString XJmessenger::deliverMessage(std::shared_ptr<XJmessage> message, bool local) {
+  return guarded("XJmdeliverMessage", [&] {
+    auto envelope =
+        std::make_shared<XJenvelope>(*message, createEnvelopeSubject(message), 1, local);
+    if (client) client->XJmessengerClientNewMessage(message, envelope);
+    messages->set(envelope->id, variant(message));
+    envelopes->set(envelope->id, variant(envelope));
+    if (client) client->XJmessengerClientMessageAddedToFolder(envelope);
+    return QString();
+  });
+}
+
+QString XJmessenger::createEnvelopeSubject(std::shared_ptr<XJmessage> message) {
+  return guarded("XJm.createEnvelopeSubject", [&] {
+    return message ? XJenvelopeStuff::envelopeGetSubject(*message) : QString();
+  });
+}
+
+}  // namespace quillet

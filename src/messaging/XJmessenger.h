@@ -1,0 +1,274 @@
+#pragma once
+// The messaging engine of a peer. It owns the message store ("messages") and the envelope store
+// ("envelopes") of the data folder, builds and queues outgoing messages and hands them to the
+// node, tracks their delivery per recipient, re-queues them when a send fails or a recipient
+// comes back, returns undelivered mail to its writer when its delivery period ends, takes the
+// messages of type "msg" that the node receives, and tells the application object of every
+// change through XJmessengerClient.
+//
+// It is the node's receiver client for "msg", the sender client of every send it starts, a
+// status client of the destinations directory, the record factory of the envelope tags "XJen"
+// and "XJed", and a network scanner client. The program's messenger is a subclass
+// (XJmessengerServer, then the application's): every operation the subclasses may replace is
+// virtual and every call between operations goes through the virtual table, so an override
+// takes effect for the code here too. The constructor is the one exception (C++ calls the base
+// versions while it runs); it calls only rebuildFolder, deleteMessage_ and keepMessage.
+//
+// Subclasses replacing one form of an overloaded operation (queueNewMessage, makeLogEntry)
+// bring the other form back with a using-declaration.
+//
+// Everything runs on the event-loop thread. The asynchronous send runs on a later turn of the
+// loop (XJsenderThread); store walks run to their end without yielding, so nothing changes
+// the stores or the expiration queue under a walk.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/Dictionary.h"
+#include "core/list.h"
+#include "core/serializableFactory.h"
+#include "core/storedHash.h"
+#include "directory/XJdestinationStatusClient.h"
+#include "messages/XJenvelope.h"
+#include "messages/XJenvelopeDelivery.h"
+#include "messages/XJenvelopeIterator.h"
+#include "messages/XJmessage.h"
+#include "messages/ZQfHash.h"
+#include "messaging/XJexpirationQueue.h"
+#include "messaging/XJmessengerClient.h"
+#include "transport/XJnetworkScannerClient.h"
+#include "transport/XJreceiverClient.h"
+#include "transport/XJsenderClient.h"
+
+namespace quillet {
+
+class XJattacher;
+class XJdestinationList;
+class XJnetworkScanner;
+class XJnode;
+class XJroutingTable;
+class XJsendConn;
+class XJtransferProgress;
+
+class XJmessenger : public XJsenderClient,
+                    public XJreceiverClient,
+                    public XJdestinationStatusClient,
+                    public serializableFactory,
+                    public XJnetworkScannerClient {
+ public:
+  // Log texts of makeLogEntry(template, name, level).
+  static QString logTemplate(const QString& templateName);
+
+  // --- 1. construction ------------------------------------------------------------------
+  // Opens the stores in the folders "messages" and "envelopes" of `dataFolder` (made when
+  // missing), after repairing them with rebuildFolder(folder) when `rebuild` is set; registers
+  // with `node` (not owned, must outlive the messenger) and its directory; puts every stored
+  // delivery that is not fully delivered into the expiration queue. `client` (not owned) may be
+  // null. `now` gives the current date in total seconds (the system's clock when empty).
+  XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerClient* client, bool rebuild,
+              const QString& folder, std::function<double()> now = nullptr);
+  ~XJmessenger() override;
+  XJmessenger(const XJmessenger&) = delete;
+  XJmessenger& operator=(const XJmessenger&) = delete;
+
+  // --- sending (XJsenderClient) -----------------------------------------------------------
+  void XJsenderClientFinished(XJsendConn* conn, const QString& msgID, const QString& destName,
+                              const QString& error) override;
+  void XJsenderClientStarting(XJsendConn* conn, const QString& msgID,
+                              const QString& destName) override;
+
+  // --- peer status (XJdestinationStatusClient) ------------------------------------------
+  // Logs "$1 came on-line" / "$1 went off-line".
+  void destinationStatusChanged(const QString& name, const QString& status) override;
+  // Nothing here.
+  void destinationStatusRefresh(XJdestinationList& list, const QString& name) override;
+
+  // --- re-queuing -----------------------------------------------------------------------
+  // Sends every stored, not delayed delivery still pending for `name` to it alone.
+  virtual void queuePendingMessages(const QString& name);
+
+  // --- sending ----------------------------------------------------------------------------
+  // Builds the message (node's makeIDMessage, the extras, "orig" our name) and queues it.
+  // Nothing when `destinations` is empty.
+  virtual void send(const QString& id, const QString& text, const list& destinations,
+                    XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+                    std::shared_ptr<Dictionary> extras, int32_t folderAfterSend);
+
+  // --- receiving (XJreceiverClient) -----------------------------------------------------
+  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message, const QString& type,
+                                         bool local) override;
+
+  // --- record factory (serializableFactory) ---------------------------------------------
+  // "XJen" and "XJed" give empty envelopes; any other tag null.
+  std::shared_ptr<Serializable> serializableFactoryNew(const QString& tag) override;
+
+  // send on a later turn of the event loop; returns at once. `progress` must outlive the send.
+  virtual void sendAsync(const QString& id, const QString& text, const list& destinations,
+                         XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+                         std::shared_ptr<Dictionary> extras, int32_t folderAfterSend);
+
+  // Ends the delivery of an outgoing message: returns it to its writer as a "ret" message
+  // ("mail" and "alert") or deletes it.
+  virtual void returnMessageToSender(const QString& id, const QString& reason);
+
+  // Makes the delivery envelope (period getReturnAfterDelta) and queues the message.
+  virtual void queueNewMessage(std::shared_ptr<XJmessage> message, const list& destinations,
+                               XJtransferProgress* progress, int32_t folderAfterSend);
+
+  // --- deletion and status --------------------------------------------------------------
+  virtual void deleteMessages(const QStringList& ids, bool returnUndelivered,
+                              const QString& reason);
+  // Deletes messages of `folderID` (0: every folder) dated more than `hours` ago, outgoing mail
+  // only when no recipient is pending; the client may veto.
+  virtual void deleteMailOlderThan(int32_t hours, int32_t folderID);
+  // Aborts any send of the message, then returns it (when asked and possible) or deletes it.
+  virtual void deleteMessage(const QString& id, bool returnUndelivered, const QString& reason);
+  // Stores a new status unless the envelope is missing, has it already or has "10".
+  virtual void setMessageStatus(const QString& id, const QString& status);
+
+  // A walk over the envelope store.
+  virtual std::unique_ptr<XJenvelopeIterator> iterateEnvelopes();
+
+  // The template's text with every "$1" replaced by `name`, logged at `level`.
+  virtual void makeLogEntry(const QString& templateName, const QString& name, int32_t level);
+
+  // Deletes every message listed in `folderID`, without return to sender.
+  virtual void deleteFolder(int32_t folderID);
+
+  // Sends one delivery's message to all its pending recipients.
+  virtual void queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delivery);
+
+  // Aborts the node's send of the message and drops its deadline.
+  virtual void abortMessageSend(const QString& id);
+
+  // Deletes the envelope, the attachment files and the message; with `folderID` >= 0 the client
+  // hears that the message left that folder (-1: silently).
+  virtual void deleteMessage_(const QString& id, int32_t folderID);
+
+  // Offers one message again to its pending recipients and refreshes its row.
+  virtual void reQueueMessage(std::shared_ptr<XJmessage> message,
+                              std::shared_ptr<XJenvelopeDelivery> delivery);
+  // reQueueMessage for every undelivered, not delayed outgoing message.
+  virtual void reQueueMessages();
+
+  // The delivery period of `message` in seconds: returnAfterDelta here.
+  virtual double getReturnAfterDelta(std::shared_ptr<XJmessage> message);
+
+  // Logs "$1 came on-line" or "$1 went off-line" at loggingLevelUserStatus.
+  virtual void logUserStatusChange(const QString& name, bool online);
+
+  // Records the delivery to one recipient ("Delivered to $1 on $2").
+  virtual void markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                       const QString& destName);
+
+  // Stores the message and the delivery, then sends.
+  virtual void queueNewMessage(std::shared_ptr<XJenvelopeDelivery> delivery,
+                               std::shared_ptr<XJmessage> message, const list& destinations,
+                               XJtransferProgress* progress);
+
+  // The recipients to offer the message to again: the delivery's pending names.
+  virtual list getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,
+                                           std::shared_ptr<XJenvelopeDelivery> delivery);
+
+  // Stores the message, then the delivery, under the message's "id".
+  virtual void queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                      std::shared_ptr<XJmessage> message);
+  // Registers the deadline, sends unless delayed, tells the client, logs "Message to $1 queued".
+  virtual void queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                     std::shared_ptr<XJmessage> message, const list& destinations,
+                                     XJtransferProgress* progress);
+
+  // True for the message types that go back to their writer: "mail" and "alert".
+  virtual bool canReturnThisMailType(const QString& type);
+
+  // --- network scan (XJnetworkScannerClient) --------------------------------------------
+  // Starts a network scan unless one runs. Nothing here: the server role starts it.
+  virtual void scanNetwork();
+  // Forgets the scanner and tells the client.
+  void XJnetworkScannerFinished() override;
+
+  // The envelope subject of `message` (envelopeGetSubject).
+  virtual QString createEnvelopeSubject(std::shared_ptr<XJmessage> message);
+
+  // Nothing here.
+  void XJnetworkScannerScanning() override;
+
+  // Repairs the stores inside `folder` on disk: envelope files without a readable message go,
+  // message files without a readable envelope move to "Rebuilt Items".
+  virtual void rebuildFolder(const QString& folder);
+
+  // Hands the message to the node for those of `destinations` that are available (each set in
+  // progress); recipients that refused it since the last tick of the expiration queue wait.
+  virtual void sendMessage(std::shared_ptr<XJmessage> message,
+                           std::shared_ptr<XJenvelopeDelivery> delivery, const list& destinations,
+                           XJtransferProgress* progress);
+
+  // Asked at start-up for each stored delivery not fully delivered: true keeps it queued.
+  virtual bool keepMessage(const QString& id);
+
+  // What a failed send leads to: reQueueMessage.
+  virtual void handleRequeuing(const QString& id, const QString& error,
+                               std::shared_ptr<XJmessage> message,
+                               std::shared_ptr<XJenvelopeDelivery> delivery);
+
+  // One log line at `level`, without category.
+  virtual void makeLogEntry(const QString& text, int32_t level);
+
+  // --- for the expiration queue ---------------------------------------------------------
+  // Sends again to the recipients that refused a message since the previous tick.
+  virtual void retryRefused();
+
+  // --- helpers for subclasses and windows -----------------------------------------------
+  // The envelope stored under `id`, or null.
+  std::shared_ptr<XJenvelope> getEnvelope(const QString& id);
+  // The delivery envelope stored under `id`, or null (also when the envelope is a plain one).
+  std::shared_ptr<XJenvelopeDelivery> getDelivery(const QString& id);
+  // The current date, total seconds.
+  double currentDate() const { return now(); }
+
+  // --- fields ---------------------------------------------------------------------------
+  XJnode* node = nullptr;                 // not owned
+  std::unique_ptr<storedHash> envelopes;  // id -> XJenvelope / XJenvelopeDelivery
+  std::unique_ptr<ZQfHash> messages;      // id -> XJmessage
+  double returnAfterDelta = 259200;       // seconds; the program sets its own after start-up
+  XJmessengerClient* client = nullptr;    // not owned; may be null
+  std::unique_ptr<XJexpirationQueue> expirationQueue;
+  // Installed by the application from the setting "routing"; null while that is empty.
+  std::shared_ptr<XJroutingTable> routingTable;
+  int32_t loggingLevelMessages = 4;
+  int32_t loggingLevelUserStatus = 5;
+  // The running network scan; null while none runs.
+  std::shared_ptr<XJnetworkScanner> scanner;
+  // Server-role settings the application keeps up to date ("directToServer", "maxHops").
+  bool directToServer = false;
+  int32_t maxHopCount = 5;
+
+ protected:
+  // Gives the message an identifier that neither store holds (and that is a valid one); the one
+  // it came with is kept in "idorig".
+  virtual void ensureUniqueMessageID(std::shared_ptr<XJmessage> message);
+  // Files an arrived message in "In" and tells the client; the reply text (empty).
+  virtual QString deliverMessage(std::shared_ptr<XJmessage> message, bool local);
+  // True when the message is not to be returned; for a "ret" message `logText` gets the notice.
+  virtual bool dontReturnMessage(std::shared_ptr<XJmessage> message, QString& logText);
+  // Turns the message into the returned "ret" message; the name it now goes to.
+  virtual QString returnMessageResetKeys(std::shared_ptr<XJmessage> message,
+                                         std::shared_ptr<XJenvelopeDelivery> delivery,
+                                         const QString& reason);
+
+  std::shared_ptr<fHash> envelopeStore;
+  std::function<double()> now;
+  // Recipients that refused a message, by message id, waiting for the next tick.
+  QHash<QString, QSet<QString>> refused;
+  // Messages whose send is being aborted: the abort's own report re-queues nothing.
+  QSet<QString> aborting;
+  // Context of the work posted to later turns of the event loop; dropped with the messenger.
+  std::unique_ptr<QObject> later;
+};
+
+}  // namespace quillet

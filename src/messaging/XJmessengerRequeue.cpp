@@ -1,0 +1,158 @@
+// The second chance of an outgoing message (offered again when a send fails, a recipient comes
+// back or a server changes) and its last resort (returned to its writer, or deleted, when its
+// delivery period ends).
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "messaging/XJmessenger.h"
+#include "transport/XJnode.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+
+using betaStuff::guarded;
+
+void XJmessenger::queuePendingMessages(const QString& name) {
+  guarded("XJmessenger.queuePendingMessages2", [&] {
+    if (!messages) return;
+    list one;
+    one.append(name);
+    auto walk = iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk->nextEnvelope(envelope)) {
+      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+      if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
+      if (auto message = messages->getM(delivery->id)) sendMessage(message, delivery, one, nullptr);
+    }
+  });
+}
+
+void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delivery) {
+  guarded("XJmessenger.queuePendingMessages1", [&] {
+    if (!delivery) return;
+    const list pending = delivery->getUndeliveredList();
+    if (pending.len() == 0) return;
+    if (auto message = messages->getM(delivery->id))
+      sendMessage(message, delivery, pending, nullptr);
+  });
+}
+
+void XJmessenger::retryRefused() {
+  guarded("XJm.retryRefused", [&] {
+    const QStringList ids = refused.keys();
+    refused.clear();
+    for (const QString& id : ids)
+      if (auto delivery = getDelivery(id)) queuePendingMessage(delivery);
+  });
+}
+
+void XJmessenger::reQueueMessage(std::shared_ptr<XJmessage> message,
+                                 std::shared_ptr<XJenvelopeDelivery> delivery) {
+  guarded("reQueuePendingMessage", [&] {
+    const list recipients = getDestinationsForRequeuing(message, delivery);
+    if (delivery->delay == 0) sendMessage(message, delivery, recipients, nullptr);
+    if (client) {
+      client->XJmessengerClientMessageDeletedFromFolder(delivery->id, delivery->folderID);
+      client->XJmessengerClientMessageAddedToFolder(delivery);
+    }
+    makeLogEntry("templateRequeued", logger::peerText(message->get("to").toString()),
+                 loggingLevelUserStatus);
+  });
+}
+
+void XJmessenger::reQueueMessages() {
+  guarded("reQueuePendingMessages", [&] {
+    if (!messages) return;
+    auto walk = iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk->nextEnvelope(envelope)) {
+      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+      if (!delivery || !delivery->isMessageNotDelvered() || delivery->delay != 0) continue;
+      if (auto message = messages->getM(delivery->id)) reQueueMessage(message, delivery);
+    }
+  });
+}
+
+double XJmessenger::getReturnAfterDelta(std::shared_ptr<XJmessage>) {
+  return guarded("XJm.getReturnAfterDelta", [&] { return returnAfterDelta; });
+}
+
+list XJmessenger::getDestinationsForRequeuing(std::shared_ptr<XJmessage>,
+                                              std::shared_ptr<XJenvelopeDelivery> delivery) {
+  return guarded("XJm.getDestinationsForRequeuing",
+                 [&] { return delivery ? delivery->getUndeliveredList() : list(); });
+}
+
+bool XJmessenger::canReturnThisMailType(const QString& type) {
+  return guarded("XJm.canReturnThisMailType", [&] {
+    return type.compare("mail", Qt::CaseInsensitive) == 0 ||
+           type.compare("alert", Qt::CaseInsensitive) == 0;
+  });
+}
+
+bool XJmessenger::dontReturnMessage(std::shared_ptr<XJmessage> message, QString& logText) {
+  return guarded("XJm.dontReturnMessage", [&] {
+    const QString type = message->get("ZQtype").toString();
+    if (canReturnThisMailType(type)) return false;
+    if (type.compare("ret", Qt::CaseInsensitive) == 0) {
+      logText = QStringLiteral(
+          "A message that was waiting to be returned to $1 has timed out and is being deleted");
+      logText.replace(logText.indexOf("$1"), 2, logger::peerText(message->get("to").toString()));
+    }
+    return true;
+  });
+}
+
+QString XJmessenger::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
+                                            std::shared_ptr<XJenvelopeDelivery> delivery,
+                                            const QString& reason) {
+  return guarded("XJmreturnMessageToSenderResetKeys", [&] {
+    QString notice =
+        QStringLiteral("Delivery Failed$RMessage to $1 returned: $2$ROriginal message:$R");
+    const QString undelivered = delivery ? delivery->getUndeliveredListAsString() : QString();
+    notice.replace(notice.indexOf("$1"), 2, undelivered);
+    notice.replace(notice.indexOf("$2"), 2, reason);
+    notice.replace("$R", "\r");
+    message->set("text", notice + message->get("text").toString());
+    message->set("ZQtype", "ret");
+    const QString writer = message->get("orig").toString();
+    message->set("to", writer);
+    message->set("orig", node->myname);
+    message->set("from", node->myname);
+    message->set("fromFlags", node->myFlags);
+    message->set("date", now());
+    return writer;
+  });
+}
+
+void XJmessenger::returnMessageToSender(const QString& id, const QString& reason) {
+  guarded("XJmreturnMessageToSender", [&] {
+    auto message = messages->getM(id);
+    auto envelope = getEnvelope(id);
+    auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+    refused.remove(id);
+    envelopes->delete_(id);
+    // Windows drop the row of the folder the envelope was actually listed in.
+    if (client)
+      client->XJmessengerClientMessageDeletedFromFolder(id, envelope ? envelope->folderID : 2);
+    if (!message) return;
+    QString logText;
+    if (dontReturnMessage(message, logText)) {
+      if (!logText.isEmpty()) XJstuff::XJNlog(3, "XJmessenger", logText);
+      message->deleteAttachments();
+      messages->delete_(id);
+      return;
+    }
+    const QString addressee = returnMessageResetKeys(message, delivery, reason);
+    list to;
+    to.append(addressee);
+    queueNewMessage(message, to, nullptr, 0);
+  });
+}
+
+void XJmessenger::handleRequeuing(const QString&, const QString&,
+                                  std::shared_ptr<XJmessage> message,
+                                  std::shared_ptr<XJenvelopeDelivery> delivery) {
+  guarded("XJm.handleRequeuing", [&] { reQueueMessage(message, delivery); });
+}
+
+}  // namespace quillet

@@ -1,0 +1,196 @@
+// The road of an outgoing message: built, stored with its delivery envelope, given its deadline,
+// handed to the node, and settled per recipient when the node reports each send.
+#include <QTimer>
+
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "directory/XJdestinationList.h"
+#include "messages/messageIdGenerator.h"
+#include "messaging/XJmessenger.h"
+#include "messaging/XJsenderThread.h"
+#include "transport/XJnode.h"
+#include "transport/XJsendConn.h"
+
+namespace quillet {
+
+using betaStuff::guarded;
+
+namespace {
+const QString kRefusedPrefix =
+    QStringLiteral("recipient did not accept the message and gave the error message: ");
+}
+
+void XJmessenger::sendAsync(const QString& id, const QString& text, const list& destinations,
+                            XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+                            std::shared_ptr<Dictionary> extras, int32_t folderAfterSend) {
+  guarded("XJm.sendAsync", [&] {
+    auto thread =
+        std::make_shared<XJsenderThread>(*this, id, text, destinations, progress,
+                                         std::move(attacher), std::move(extras), folderAfterSend);
+    QTimer::singleShot(0, later.get(), [thread] { thread->Event_Run(); });
+  });
+}
+
+void XJmessenger::send(const QString& id, const QString& text, const list& destinations,
+                       XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+                       std::shared_ptr<Dictionary> extras, int32_t folderAfterSend) {
+  guarded("XJm.send", [&] {
+    if (destinations.len() == 0) return;
+    auto message = node->makeIDMessage(id, destinations, text, attacher.get());
+    if (!message) return;
+    if (extras)
+      for (qsizetype i = 0; i < extras->Count(); ++i)
+        message->set(extras->Key(i), extras->ValueAt(i));
+    message->set("orig", node->myname);
+    // Two messages made within one tick share the caller's id; the later one must not replace
+    // the earlier in the stores.
+    const auto inUse = [this](const QString& key) {
+      return messages->defined(key) || envelopes->defined(key);
+    };
+    const QString given = message->get("id").toString();
+    if (!messageIdGenerator::isValidId(given) || inUse(given))
+      message->set("id", messageIds().next(inUse));
+    queueNewMessage(message, destinations, progress, folderAfterSend);
+  });
+}
+
+void XJmessenger::queueNewMessage(std::shared_ptr<XJmessage> message, const list& destinations,
+                                  XJtransferProgress* progress, int32_t folderAfterSend) {
+  guarded("XJmqueueNewMessages2", [&] {
+    const QString subject = createEnvelopeSubject(message);
+    const double delta = getReturnAfterDelta(message);
+    auto delivery =
+        std::make_shared<XJenvelopeDelivery>(*message, subject, destinations, &destinations, delta);
+    delivery->folderAfterSend = folderAfterSend;
+    queueNewMessage(delivery, message, destinations, progress);
+  });
+}
+
+void XJmessenger::queueNewMessage(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                  std::shared_ptr<XJmessage> message, const list& destinations,
+                                  XJtransferProgress* progress) {
+  guarded("XJm.queueNewMessage", [&] {
+    queueNewMessageDoStore(delivery, message);
+    queueNewMessageDoSend(delivery, message, destinations, progress);
+  });
+}
+
+void XJmessenger::queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                         std::shared_ptr<XJmessage> message) {
+  guarded("XJm.queueNewMessageDoStore", [&] {
+    const QString id = message->get("id").toString();
+    messages->set(id, variant(message));
+    envelopes->set(id, variant(delivery));
+  });
+}
+
+void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                        std::shared_ptr<XJmessage> message,
+                                        const list& destinations, XJtransferProgress* progress) {
+  guarded("XJmqueueNewmessageDoSend", [&] {
+    expirationQueue->insert(*delivery);
+    if (delivery->delay == 0) sendMessage(message, delivery, destinations, progress);
+    if (client) {
+      client->XJmessengerClientMessageDeletedFromFolder(message->get("id").toString(),
+                                                        delivery->folderID);
+      client->XJmessengerClientMessageAddedToFolder(delivery);
+    }
+    makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
+                 loggingLevelMessages);
+  });
+}
+
+void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
+                              std::shared_ptr<XJenvelopeDelivery> delivery,
+                              const list& destinations, XJtransferProgress* progress) {
+  guarded("XJm.sendMessage", [&] {
+    const QSet<QString> waiting = refused.value(delivery->id);
+    list sendTo;
+    for (int32_t i = 0; i < destinations.len(); ++i) {
+      const QString name = destinations.get(i).toString();
+      if (waiting.contains(name.toCaseFolded())) continue;
+      if (!node->destinations || !node->destinations->isAvailable(name)) continue;
+      sendTo.append(name);
+      delivery->setState(name, XJenvelopeDelivery::kInProgress);
+    }
+    if (sendTo.len() > 0) node->sendMessage(message, sendTo, progress, this);
+  });
+}
+
+void XJmessenger::XJsenderClientStarting(XJsendConn*, const QString&, const QString&) {}
+
+void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
+                                         const QString& destName, const QString& error) {
+  guarded("XJmessenger.XJsenderClientFinished", [&] {
+    auto delivery = getDelivery(msgID);
+    // A report for a name the delivery does not hand the message to comes from an earlier
+    // message of the same id (one returned to its writer while a send was running).
+    if (!delivery || delivery->getState(destName) < 0) return;
+    if (error.isEmpty()) {
+      markEnvelopeAsDelivered(delivery, destName);
+      const bool ended = !delivery->isMessageNotDelvered() && delivery->status == "10";
+      if (ended) delivery->status = "11";
+      envelopes->set(msgID, variant(delivery));
+      if (ended && client) client->XJmessengerClientMessageChanged(delivery);
+      QString type;
+      if (conn) {
+        type = conn->ZQtype;
+      } else if (auto message = messages->getM(msgID)) {
+        type = message->get("ZQtype").toString();
+      }
+      makeLogEntry("templateDelivered", destName,
+                   canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus);
+    } else {
+      delivery->deliveryFailed(destName, error);
+      envelopes->set(msgID, variant(delivery));
+      // The error may carry the refusing peer's own text.
+      makeLogEntry(
+          QStringLiteral("Delivery to %1 failed (%2)").arg(destName, logger::peerText(error)),
+          loggingLevelMessages);
+      // A peer that refused the message is asked again at the next tick of the deadlines, not
+      // at once, so that a refusing peer is never flooded.
+      if (error.startsWith(kRefusedPrefix)) refused[msgID].insert(destName.toCaseFolded());
+      auto message = messages->getM(delivery->id);
+      if (message && !aborting.contains(msgID)) handleRequeuing(msgID, error, message, delivery);
+    }
+    if (delivery->isMessageNotDelvered()) return;
+    refused.remove(msgID);
+    if (delivery->folderAfterSend == 0) {
+      deleteMessage_(msgID, -1);
+      expirationQueue->delete_(msgID);
+      if (client) client->XJmessengerClientMessageDeletedFromFolder(msgID, delivery->folderID);
+      return;
+    }
+    expirationQueue->delete_(delivery->id);
+    if (auto message = messages->getM(msgID)) message->deleteAttachments();
+    if (delivery->folderAfterSend != delivery->folderID) {
+      const int32_t oldFolder = delivery->folderID;
+      delivery->folderID = delivery->folderAfterSend;
+      envelopes->set(msgID, variant(delivery));
+      if (client) {
+        client->XJmessengerClientMessageAddedToFolder(delivery);
+        client->XJmessengerClientMessageDeletedFromFolder(delivery->id, oldFolder);
+      }
+    }
+  });
+}
+
+void XJmessenger::markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                          const QString& destName) {
+  guarded("XJm.markEnvelopeAsDelivered",
+          [&] { delivery->deliveredTo(destName, QStringLiteral("Delivered to $1 on $2")); });
+}
+
+void XJmessenger::abortMessageSend(const QString& id) {
+  guarded("XJm.abortMessageSend", [&] {
+    // The aborted connection reports its end at once; that report must not send the message
+    // anew.
+    aborting.insert(id);
+    if (node) node->abortMessageSend(id);
+    aborting.remove(id);
+    refused.remove(id);
+    expirationQueue->delete_(id);
+  });
+}
+
+}  // namespace quillet

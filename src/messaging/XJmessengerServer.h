@@ -1,0 +1,277 @@
+#pragma once
+// The messenger every peer runs: XJmessenger with the server role. Whether this peer acts as a
+// server is the node's flag "s" (amServer); the operations below are active on every peer and
+// ask amServer where a server behaves differently.
+//
+// What it adds to the messenger:
+//   - forwarding: each queued message is split per recipient into direct sends and sends through
+//     a server peer ("forward", "hopCount"); a server passes on what arrives for it to forward,
+//     and a message forwarded more than maxHopCount times goes back to its writer;
+//   - the reactions to peer status that keep mail moving through servers;
+//   - the network scan and the name-list exchange at its end;
+//   - renames, control mail and the distribution of the name list.
+//
+// Who may change this peer. Every name on the wire is self-declared, so control mail is carried
+// out only when its sender has the right:
+//   - "settingsAdmin" and "chgName" of a name other than the sender's: only from a name listed in
+//     the networking setting "adminNames" over an enciphered exchange, or as a copy our own node
+//     hands over; a rename or push we address to ourselves is carried out here without a mail;
+//   - "settings": only as the answer to a request we made in the last 300 seconds (matched by
+//     its random "ZQreqSettingsID"), and then only its name list;
+//   - "reqSettings" is answered with the name list alone; "netPass" never leaves this peer;
+//   - times of deletions and renames are never later than their arrival;
+//   - pushed settings are checked first: only keys the defaults table knows, with a value of the
+//     default's kind; names must pass the system's name rule.
+// Every refusal is logged at level 3 with the sender's name. Only a peer whose server role is on
+// forwards for others; a message without "hopCount" counts as 0; the hop limit is at most 16.
+//
+// Everything runs on the event-loop thread. The application's messenger derives from this class
+// and replaces the hooks marked "the application's".
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Dictionary.h"
+#include "core/aHash.h"
+#include "core/randomGetter.h"
+#include "core/tickClock.h"
+#include "messaging/XJmessenger.h"
+#include "messaging/serverSettingsPushTimer.h"
+
+namespace quillet {
+
+class XJdestination;
+class XJserver;
+class ZQnetworking;
+class ZQprefs;
+class networkScannerHost;
+class preferences;
+
+class XJmessengerServer : public XJmessenger {
+ public:
+  // The stores a settings mail carries: store keys ("ZQprefs", "ZQnet", "ZQnameList", and the
+  // application's) with the store (not owned), and merge keys (a store key and "+") with no
+  // store. Kept in the order given.
+  class settingsDictionary {
+   public:
+    void set(const QString& key, hash* store);
+    void setMerge(const QString& key) { set(key, nullptr); }
+    bool defined(const QString& key) const;
+    hash* get(const QString& key) const;
+    void remove(const QString& key);
+    int32_t len() const { return static_cast<int32_t>(entries.size()); }
+    const QString& nthKey(int32_t i) const { return entries[i].first; }
+    hash* nthStore(int32_t i) const { return entries[i].second; }
+
+   private:
+    std::vector<std::pair<QString, hash*>> entries;
+  };
+  // Store key -> the store decoded from a settings mail.
+  using settingsHandlers = std::map<QString, std::shared_ptr<aHash>>;
+
+  static constexpr int32_t kHopLimitCeiling = 16;
+  static constexpr int64_t kRequestLifeTicks = 300 * tickClock::perSecond;
+  static constexpr int64_t kNameListIntervalTicks = 3600;
+
+  // As XJmessenger's; the settings and transport fields below are set afterwards.
+  XJmessengerServer(const QString& dataFolder, XJnode* node, XJmessengerClient* client,
+                    bool rebuild, const QString& folder, std::function<double()> now = nullptr);
+  ~XJmessengerServer() override;
+
+  // --- server role ------------------------------------------------------------------------
+  // True when the node's flags hold "s".
+  bool amServer();
+
+  // --- peer status ------------------------------------------------------------------------
+  // Logs, then: a server peer that comes or goes re-queues all pending mail (one that goes
+  // takes its clients off-line with it); another peer that comes gets its pending mail. On a
+  // server outside a scan, the name list is pushed.
+  void destinationStatusChanged(const QString& name, const QString& status) override;
+  // A newly added available server is asked for its name list; a server outside a scan passes
+  // its name list on to everybody but the new peer.
+  void destinationStatusRefresh(XJdestinationList& list, const QString& name) override;
+  // Marks off-line every peer whose server (data "s") is `serverName`; no save, no refresh.
+  virtual void setServerDestStatusOff(const QString& serverName);
+
+  // --- network scan ---------------------------------------------------------------------
+  // Starts a scan over `scanHost` unless one runs; the IP ranges only when "IPscanningActive".
+  void scanNetwork() override;
+  // The base's, then asks the servers for their name lists (and pushes ours on a server).
+  void XJnetworkScannerFinished() override;
+  void XJnetworkScannerScanning() override;
+
+  // --- forwarding -------------------------------------------------------------------------
+  // The "forward" key read into server -> ";"-joined names; none without the key.
+  std::optional<Dictionary> getForwarding(std::shared_ptr<XJmessage> message);
+  // The names the stored message `messageID` asked `serverName` to deliver to; "" when none.
+  QString getForwarding(const QString& messageID, const QString& serverName);
+  QString getForwarding(std::shared_ptr<XJmessage> message, const QString& serverName);
+  QString getForwarding(const Dictionary& forwarding, const QString& serverName);
+  // Sets "hopCount" (one more than before, 0 the first time) and "forward" when `forwarding`
+  // has an entry.
+  virtual void setMessageForwarding(std::shared_ptr<XJmessage> message,
+                                    const Dictionary& forwarding);
+  // The names to send to: recipients that go direct, the servers, and the recipients whose
+  // server is this peer. `forwarding` becomes server -> ";"-joined names, or none when no
+  // recipient goes through a server.
+  virtual list shouldForward(std::shared_ptr<XJmessage> message, const list& recipients,
+                             std::optional<Dictionary>& forwarding);
+  // Appends `name` to `serverName`'s ";"-joined names in `forwarding`.
+  virtual void pushForForwarding(const QString& name, const QString& serverName, list& sendList,
+                                 Dictionary& forwarding);
+
+  // --- delivery and requeue -------------------------------------------------------------
+  using XJmessenger::queueNewMessage;
+  // Routes the message (shouldForward), then builds its delivery over the send list, showing
+  // `recipients`, and queues it.
+  void queueNewMessage(std::shared_ptr<XJmessage> message, const list& recipients,
+                       XJtransferProgress* progress, int32_t folderAfterSend) override;
+  // By "ZQctrlType": 300 s for "settings" and "reqSettings", 259200 s for "settingsAdmin", at
+  // least 259200 s for "delName" and "chgName"; the base period otherwise.
+  double getReturnAfterDelta(std::shared_ptr<XJmessage> message) override;
+  // A delivery to a server is recorded as forwarding, naming whom it delivers to.
+  void markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,
+                               const QString& destName) override;
+  // The pending names with each server replaced by those it was to deliver to, routed afresh;
+  // the delivery's states follow a changed send list, and both stores are written then.
+  list getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,
+                                   std::shared_ptr<XJenvelopeDelivery> delivery) override;
+  // A message forwarded more than the hop limit goes back to its writer instead of out.
+  void queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> delivery,
+                             std::shared_ptr<XJmessage> message, const list& sendList,
+                             XJtransferProgress* progress) override;
+  // "< control message >" for control mail.
+  QString createEnvelopeSubject(std::shared_ptr<XJmessage> message) override;
+  // The hop limit in force: maxHopCount held to 0 .. kHopLimitCeiling.
+  int32_t hopLimit() const;
+
+  // --- control mail: sending ------------------------------------------------------------
+  // A "settings" mail ("settingsAdmin" when `admin`) carrying every store of `settings`; merge
+  // keys travel as true. `flag` is not used. The networking store travels without "netPass".
+  virtual void sendControlMailSettings(const settingsDictionary& settings, const list& recipients,
+                                       const QString& requestID, bool flag, bool admin);
+  // A "reqSettings" mail. An empty `requestID` gets a random one; either way the identifier is
+  // remembered for kRequestLifeTicks so that the answer is recognised.
+  virtual void sendControlMailReqSettings(const QString& requestedKeys, const list& recipients,
+                                          const QString& requestID);
+  virtual void sendControlMailDeleteName(const QString& name, const list& recipients);
+  // Made at once (not on a later turn), so that it carries our name as it is before a rename of
+  // our own that follows the call.
+  virtual void sendControlMailChangeName(const QString& oldName, const QString& newName,
+                                         const list& recipients);
+
+  // --- name list ------------------------------------------------------------------------
+  // Pushes the whole name list (merging) to the available peers, at most once a minute; a call
+  // within the minute arms the push timer.
+  virtual void sendEntireNameList(bool skipServers, const QString& exclude);
+  virtual void sendNameListByName(const QString& name);
+  virtual void sendNullNameListToReplace(const list& recipients, const QString& requestID);
+  // One "delName" per name, each to every other known name.
+  virtual void sendControlMailToAllDeleteName(const list& names);
+
+  // --- the application's hooks ----------------------------------------------------------
+  // Pushes the stores the administration window chose; nothing here.
+  virtual void sendSettings(const QString& choice, bool addEnabled, bool add,
+                            const list& recipients);
+  // Renames a user in settings keyed by user names; nothing here.
+  virtual void changeNameBasedSettings(const QString& oldName, const QString& newName);
+
+  // --- renames --------------------------------------------------------------------------
+  // Renames `oldName` throughout this peer at `date` (0: now): directory, routing table, the
+  // application's settings, the service-discovery record.
+  virtual void handleNameChange(const QString& oldName, const QString& newName, double date);
+
+  // --- fields ---------------------------------------------------------------------------
+  bool deleteServerMailAfterDelivery = false;
+  bool amScanning = false;
+  std::unique_ptr<serverSettingsPushTimer> myServerSettingsPushTimer;
+  // Set by the application after construction; not owned; each may stay null in tests.
+  ZQprefs* mainSettings = nullptr;
+  ZQnetworking* networking = nullptr;
+  XJserver* server = nullptr;
+  networkScannerHost* scanHost = nullptr;
+  // The tick clock of the name-list interval and of outstanding requests.
+  const tickClock* clock = &tickClock::monotonic();
+  randomGetter myRandomGetter;
+
+ protected:
+  // Passes on a message with an entry for us in "forward" (on a server); hands every other one
+  // to handleMessageTypes, and to the base when that declines it.
+  QString deliverMessage(std::shared_ptr<XJmessage> message, bool local) override;
+  // 0 (delete once delivered), or 2 for forwarded "alert" and "mail" when those are kept.
+  virtual int32_t getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message);
+  // Drops the forwarding keys, then the base's.
+  QString returnMessageResetKeys(std::shared_ptr<XJmessage> message,
+                                 std::shared_ptr<XJenvelopeDelivery> delivery,
+                                 const QString& reason) override;
+
+  // --- control mail: receiving (the application's hooks) --------------------------------
+  // "ctrl" is carried out (result empty) and true; anything else false.
+  virtual bool handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
+                                  QString& result);
+  // Checks the sender's right, then carries out one control mail; always "".
+  virtual QString handleControlMail(std::shared_ptr<XJmessage> message, const QString& kind);
+  // Puts the stores `requestedKeys` names into `reply`. Only the name list is ever sent in an
+  // answer, whatever an override adds.
+  virtual void handleControlMailSettingsRequest(const QString& requestedKeys,
+                                                settingsDictionary& reply);
+  // Decodes "ZQprefs", "ZQnet" and "ZQnameList" of the message into `handlers`.
+  virtual void handleControlMailCreateSettingsHandlers(std::shared_ptr<XJmessage> message,
+                                                       settingsHandlers& handlers);
+  // Applies the decoded stores: the checked main and networking settings, the name list.
+  virtual void handleControlMailRunSettingsHandlers(std::shared_ptr<XJmessage> message,
+                                                    settingsHandlers& handlers);
+  // For each key the message carries: its store decoded into a new aHash under the key.
+  virtual void makeSettingsHandlerHashes(settingsHandlers& handlers,
+                                         std::shared_ptr<XJmessage> message,
+                                         std::initializer_list<QString> keys);
+  virtual void handleControlMailUpdateStatus(std::shared_ptr<XJmessage> message);
+
+  // --- name list: receiving -------------------------------------------------------------
+  virtual void handleControlMailNameListSettings(std::shared_ptr<XJmessage> message,
+                                                 aHash& nameList);
+  virtual void handleControlMailNameListSettingsNewDest(const QString& name,
+                                                        std::shared_ptr<XJdestination> local,
+                                                        std::shared_ptr<XJdestination> received,
+                                                        const QString& sender, bool senderIsServer);
+  virtual void handleControlMailNameListSettingsUpdateDest(const QString& name,
+                                                           std::shared_ptr<XJdestination> local,
+                                                           std::shared_ptr<XJdestination> received,
+                                                           const QString& sender,
+                                                           bool senderIsServer, bool& changed);
+  virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
+                                                        bool senderIsServer, bool replaced);
+
+  // --- rights ---------------------------------------------------------------------------
+  // True when the arrival being handled may administer this peer: our own user's mail handed
+  // over locally, or mail from a name in "adminNames" that came over an enciphered exchange.
+  bool fromAdministrator(const std::shared_ptr<XJmessage>& message);
+  // True (and forgotten from then on only by age) when `requestID` is one of ours, made within
+  // kRequestLifeTicks.
+  bool isOutstandingRequest(const QString& requestID);
+  // Drops from `pushed` every key `defaults` lacks or whose value is of another kind than the
+  // default's; each drop is logged with `sender`.
+  void checkPushedSettings(aHash& pushed, hash& defaults, const QString& sender);
+  // Logs a refused control mail at level 3.
+  void logRefusal(const QString& what, const QString& sender);
+
+  int64_t lastSettingsSent = 0;  // ticks of the last name-list push
+  // Our outstanding settings requests: identifier -> ticks when made.
+  QHash<QString, int64_t> outstandingRequests;
+  // True while a copy handed over by our own node is being delivered.
+  bool deliveringLocal = false;
+
+ private:
+  void sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
+                       const list& recipients, bool now);
+  QString pickServer(const list& servers);
+  // `recipients` without our own name; `hadIt` tells whether it was there.
+  list withoutOwnName(const list& recipients, bool& hadIt);
+};
+
+}  // namespace quillet

@@ -1,0 +1,312 @@
+// Control mail as it arrives: each kind carried out for a sender with the right to ask for it and
+// refused (and logged) for anyone else; what answers and pushes carry; the name-list merge rules.
+#include <gtest/gtest.h>
+
+#include "core/CRLFstuff.h"
+#include "core/ZQprefs.h"
+#include "core/hashStuff.h"
+#include "messaging/XJmessengerServer.h"
+#include "messaging/XJroutingTable.h"
+#include "messaging/serverTestSupport.h"
+
+namespace quillet {
+namespace {
+
+// The messenger with its name-list handling in reach of the tests.
+struct openMessenger : XJmessengerServer {
+  using XJmessengerServer::handleControlMailNameListSettings;
+  using XJmessengerServer::XJmessengerServer;
+};
+
+class controlMailTest : public oneNodeTest<openMessenger> {
+ protected:
+  controlMailTest() {
+    log.log.logLevel = 3;
+    networking->set("adminNames", "Boss; Chief");
+    for (const char* name : {"Bob", "Carl", "Dan", "Boss"}) peer(name, true, true);
+  }
+
+  std::shared_ptr<XJmessage> ctrl(const QString& kind, const QString& sender, bool enciphered) {
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", sender}, "Me");
+    m->set("id", QString::number(++lastId));
+    m->set("ZQtype", "ctrl");
+    m->set("ZQctrlType", kind);
+    m->set("orig", sender);
+    m->arrivedEnciphered = enciphered;
+    return m;
+  }
+  static QString encoded(hash& store) {
+    return CRLFstuff::CRLFencoder(hashStuff::serializeHash(store));
+  }
+  void arrive(const std::shared_ptr<XJmessage>& m) {
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+  }
+  // The control mail of `kind` this peer has made and stored.
+  std::shared_ptr<XJmessage> made(const QString& kind) {
+    spinFor(50);  // sends run on a later turn
+    QStringList keys;
+    messenger->messages->keysAsStringList(keys);
+    for (const QString& key : keys)
+      if (auto m = messenger->messages->getM(key); m && m->get("ZQctrlType").toString() == kind)
+        return m;
+    return nullptr;
+  }
+  // Whether a refusal whose text begins with `what` was logged for `sender`.
+  bool refusedFrom(const QString& sender, const QString& what = {}) {
+    for (const QString& line : log.lines())
+      if (line.contains("refused " + what) && line.endsWith("from " + sender)) return true;
+    return false;
+  }
+
+  int lastId = 7000;
+};
+
+TEST_F(controlMailTest, AdministratorsPushOnlyOverACipherAndOnlyKnownSettings) {
+  struct testCase {
+    const char* sender;
+    bool enciphered;
+    bool applied;
+  };
+  const testCase cases[] = {
+      {"Carl", true, false}, {"Boss", false, false}, {"Boss", true, true}, {"chief", true, true}};
+  ZQprefs prefs(dir.path());
+  messenger->mainSettings = &prefs;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.sender);
+    log.content.clear();
+    networking->set("useUDPscan", true);
+    aHash push;
+    push.set("useUDPscan", false);
+    push.set("listenPort", int32_t{9999});
+    push.set("netPass", "stolen");
+    push.set("bogusKey", int32_t{1});
+    push.set("maxHops", "many");
+    prefs.set("logLevel", int32_t{4});
+    aHash mainPush;
+    mainPush.set("logLevel", int32_t{6});
+    mainPush.set("noSuchPreference", true);
+    auto m = ctrl("settingsAdmin", c.sender, c.enciphered);
+    m->set("ZQnet", encoded(push));
+    m->set("ZQprefs", encoded(mainPush));
+    arrive(m);
+    EXPECT_EQ(networking->get("useUDPscan").toBool(), !c.applied);
+    EXPECT_EQ(prefs.get("logLevel").toInt(), c.applied ? 6 : 4);
+    EXPECT_FALSE(prefs.defined("noSuchPreference"));
+    EXPECT_EQ(refusedFrom(c.sender, "an administrator's"), !c.applied);
+    // Whoever pushes: the port, the pass phrase and unknown or ill-typed keys stay as they were.
+    EXPECT_EQ(networking->get("listenPort").toInt(), 3484);
+    EXPECT_EQ(networking->get("netPass").toString(), "vondagle");
+    EXPECT_FALSE(networking->defined("bogusKey"));
+    EXPECT_EQ(networking->get("maxHops").toInt(), 5);
+  }
+  // Nothing of it is kept as a message.
+  EXPECT_EQ(messenger->messages->len(), 0);
+}
+
+TEST_F(controlMailTest, RenamesOfOthersOnlyFromAnAdministrator) {
+  networking->set("routing", "Dan");
+  messenger->routingTable = std::make_shared<XJroutingTable>("Dan");
+  auto rename = [&](const QString& sender, bool enciphered, const QString& from,
+                    const QString& to) {
+    auto m = ctrl("chgName", sender, enciphered);
+    m->set("name", from);
+    m->set("nameNew", to);
+    arrive(m);
+  };
+  rename("Carl", true, "Bob", "Bea");
+  EXPECT_TRUE(node->destinations->getDestination("Bob"));
+  EXPECT_TRUE(refusedFrom("Carl"));
+  rename("Boss", false, "Bob", "Bea");
+  EXPECT_TRUE(node->destinations->getDestination("Bob"));
+  rename("Boss", true, "Bob", "Bea");
+  EXPECT_FALSE(node->destinations->getDestination("Bob"));
+  EXPECT_TRUE(node->destinations->getDestination("Bea"));
+  // A user may rename itself, and a server's rename follows it into "routing".
+  rename("Dan", false, "Dan", "Dana");
+  EXPECT_TRUE(node->destinations->getDestination("Dana"));
+  EXPECT_EQ(networking->get("routing").toString(), "Dana");
+  rename("Carl", true, "Carl", "Carl/x");
+  EXPECT_TRUE(node->destinations->getDestination("Carl"));
+}
+
+TEST_F(controlMailTest, SettingsAreTakenOnlyAsTheAnswerToOurRequest) {
+  messenger->sendControlMailReqSettings("ZQnameList+", names("Boss"), "");
+  auto request = made("reqSettings");
+  ASSERT_TRUE(request);
+  const QString id = request->get("ZQreqSettingsID").toString();
+  EXPECT_EQ(id.size(), 32);
+
+  auto answer = [&](const QString& requestID, const QString& user) {
+    aHash list;
+    list.set(user, variant(std::make_shared<XJdestination>(user, "linux", "5.0", "", 2000)));
+    aHash net;
+    net.set("useUDPscan", false);
+    auto m = ctrl("settings", "Boss", true);
+    m->set("ZQreqSettingsID", requestID);
+    m->set("ZQnameList", encoded(list));
+    m->set("ZQnameList+", true);
+    m->set("ZQnet", encoded(net));
+    arrive(m);
+    return bool(node->destinations->getDestination(user));
+  };
+  EXPECT_FALSE(answer("", "Zed"));
+  EXPECT_FALSE(answer("0123", "Zed"));
+  EXPECT_TRUE(refusedFrom("Boss"));
+  EXPECT_TRUE(answer(id, "Zed"));
+  EXPECT_TRUE(answer(id, "Zoe"));                       // several servers may answer one request
+  EXPECT_TRUE(networking->get("useUDPscan").toBool());  // only the name list is taken
+  clock.now += XJmessengerServer::kRequestLifeTicks + 1;
+  EXPECT_FALSE(answer(id, "Zack"));
+}
+
+TEST_F(controlMailTest, RequestsAreAnsweredWithTheNameListAlone) {
+  auto m = ctrl("reqSettings", "Carl", true);
+  m->set("ZQreqSettings", "ZQprefs;ZQnet;ZQnameList+");
+  m->set("ZQreqSettingsID", "abc");
+  arrive(m);
+  auto reply = made("settings");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->getTo(), "Carl");
+  EXPECT_EQ(reply->get("ZQreqSettingsID").toString(), "abc");
+  EXPECT_TRUE(reply->defined("ZQnameList+"));
+  EXPECT_FALSE(reply->defined("ZQnet"));
+  aHash list;
+  hashStuff::unserializeHash(list, CRLFstuff::CRLFdecoder(reply->get("ZQnameList").toString()));
+  EXPECT_TRUE(list.get("Bob").as<XJdestination>());
+  EXPECT_EQ(reply->get("ZQctrlType").toString(), "settings");
+
+  // A request for nothing we give gets no answer.
+  messenger->messages->clear();
+  auto none = ctrl("reqSettings", "Carl", true);
+  none->set("ZQreqSettings", "ZQgroups");
+  arrive(none);
+  EXPECT_FALSE(made("settings"));
+}
+
+TEST_F(controlMailTest, ThePassPhraseNeverLeaves) {
+  XJmessengerServer::settingsDictionary settings;
+  settings.set("ZQnet", networking.get());
+  settings.set("ZQgroups+", nullptr);
+  messenger->sendControlMailSettings(settings, names("Boss"), "", false, true);
+  auto push = made("settingsAdmin");
+  ASSERT_TRUE(push);
+  aHash net;
+  hashStuff::unserializeHash(net, CRLFstuff::CRLFdecoder(push->get("ZQnet").toString()));
+  EXPECT_TRUE(net.defined("useUDPscan"));
+  EXPECT_FALSE(net.defined("netPass"));
+  EXPECT_TRUE(push->get("ZQgroups+").toBool());
+}
+
+TEST_F(controlMailTest, DeletionsAreDatedNoLaterThanTheirArrival) {
+  auto m = ctrl("delName", "Carl", false);
+  m->set("name", "Bob");
+  m->set("date", messenger->currentDate() + 1e6);
+  arrive(m);
+  EXPECT_FALSE(node->destinations->getDestination("Bob"));
+  EXPECT_LE(node->destinations->deletedNames->get("Bob").toDouble(), messenger->currentDate() + 1);
+  auto own = ctrl("delName", "Carl", false);
+  own->set("name", "Me");
+  arrive(own);
+  EXPECT_TRUE(node->destinations->getDestination("Me"));
+  arrive(ctrl("xyz", "Carl", false));
+  EXPECT_EQ(messenger->messages->len(), 0);
+}
+
+// --- the name list ----------------------------------------------------------------------
+
+class nameListTest : public controlMailTest {
+ protected:
+  // `user` as a server's list gives it.
+  std::shared_ptr<XJdestination> listed(const QString& user, bool on, double seenByServer,
+                                        const QString& flags = {}) {
+    auto d = std::make_shared<XJdestination>(user, "linux", "5.1", flags, 5000);
+    d->TCPIPdest.available = on;
+    d->TCPIPdest.ipAddr = "127.0.0.98";
+    d->lastTimeSeenByMe = seenByServer;
+    return d;
+  }
+  void apply(const QString& sender, aHash& list, bool merge = true) {
+    auto m = ctrl("settings", sender, true);
+    if (merge) m->set("ZQnameList+", true);
+    messenger->handleControlMailNameListSettings(m, list);
+  }
+};
+
+TEST_F(nameListTest, AServersFresherNewsOfAUserIsTaken) {
+  peer("Srv", true, true, "s");
+  struct testCase {
+    double seenByServer;
+    bool taken;
+  };
+  for (const testCase& c : {testCase{1010, false}, testCase{1031, true}}) {
+    SCOPED_TRACE(c.seenByServer);
+    peer("Bob", true, true);
+    aHash list;
+    list.set("Bob", variant(listed("Bob", false, c.seenByServer)));
+    apply("Srv", list);
+    auto bob = node->destinations->getDestination("Bob");
+    EXPECT_EQ(bob->TCPIPdest.available, !c.taken);
+    EXPECT_EQ(bob->TCPIPdest.ipAddr.isEmpty(), c.taken);
+    EXPECT_EQ(bob->getData("s") == "Srv", c.taken);
+  }
+  // Second-hand news from a server counts on a client, not on a server.
+  peer("Bob", true, true);
+  aHash secondHand;
+  secondHand.set("Bob", variant(listed("Bob", false, 0)));
+  node->myFlagsSet("s");
+  apply("Srv", secondHand);
+  EXPECT_TRUE(node->destinations->getDestination("Bob")->TCPIPdest.available);
+  node->myFlagsClear("s");
+  apply("Srv", secondHand);
+  EXPECT_FALSE(node->destinations->getDestination("Bob")->TCPIPdest.available);
+}
+
+TEST_F(nameListTest, NewUsersAndWhatIsNeverTaken) {
+  peer("Srv", true, true, "s");
+  peer("Old", false, true, "s");
+  peer("Cli", false, true)->setData("s", "Old");
+  aHash list;
+  list.set("Nina", variant(listed("Nina", true, 900)));
+  list.set("Me", variant(listed("Me", false, 9999)));
+  list.set("Old", variant(listed("Old", false, 9999)));  // gone, and no longer a server
+  list.set("Bad/Name", variant(listed("Bad/Name", true, 900)));
+  list.set("Alias", variant(listed("Other", true, 900)));
+  list.set("Text", "not a record");
+  apply("Srv", list);
+  auto nina = node->destinations->getDestination("Nina");
+  ASSERT_TRUE(nina);
+  EXPECT_TRUE(nina->TCPIPdest.available);
+  EXPECT_EQ(nina->getData("s"), "Srv");
+  EXPECT_TRUE(nina->TCPIPdest.ipAddr.isEmpty());
+  EXPECT_TRUE(node->destinations->getDestination("Me")->TCPIPdest.available);
+  EXPECT_EQ(node->destinations->getDestination("Cli")->getData("s"), "");
+  for (const char* dropped : {"Bad/Name", "Alias", "Other", "Text"})
+    EXPECT_FALSE(node->destinations->getDestination(dropped)) << dropped;
+
+  // From a peer that is no server, new users come in off-line and nothing else changes.
+  aHash fromPeer;
+  fromPeer.set("Olga", variant(listed("Olga", true, 900)));
+  fromPeer.set("Nina", variant(listed("Nina", false, 99999)));
+  apply("Carl", fromPeer);
+  EXPECT_FALSE(node->destinations->getDestination("Olga")->TCPIPdest.available);
+  EXPECT_TRUE(node->destinations->getDestination("Nina")->TCPIPdest.available);
+}
+
+TEST_F(nameListTest, AReplacingListKeepsOurOwnRecord) {
+  aHash list;
+  list.set("Me", variant(listed("Me", false, 1)));
+  list.set("Nina", variant(listed("Nina", true, 900)));
+  apply("Boss", list, false);
+  EXPECT_EQ(node->destinations->len(), 2);
+  auto me = node->destinations->getDestination("Me");
+  EXPECT_EQ(me->TCPIPdest.ipAddr, "127.0.0.1");
+  auto nina = node->destinations->getDestination("Nina");
+  EXPECT_EQ(nina->lastTimeSeenByMe, 0);
+  EXPECT_TRUE(nina->TCPIPdest.ipAddr.isEmpty());
+  aHash empty;
+  apply("Boss", empty, false);
+  EXPECT_EQ(node->destinations->len(), 1);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,197 @@
+// The name list: a server keeps the directories of its peers in step with its own, and every
+// peer merges (or, from an answer to its request or an administrator, replaces) what it gets.
+#include "core/betaStuff.h"
+#include "core/logger.h"
+#include "core/nameRules.h"
+#include "directory/XJdestinationList.h"
+#include "messaging/XJmessengerServer.h"
+#include "transport/XJnode.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+
+using betaStuff::guarded;
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+// --- sending -----------------------------------------------------------------------------
+
+void XJmessengerServer::sendEntireNameList(bool skipServers, const QString& exclude) {
+  guarded("XJmessengerServer:sendEntireNameList", [&] {
+    const int64_t ticks = clock->ticks();
+    if (ticks - lastSettingsSent <= kNameListIntervalTicks) {
+      myServerSettingsPushTimer->start();
+      return;
+    }
+    myServerSettingsPushTimer->stop();
+    lastSettingsSent = ticks;
+    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+    if (!directory) return;
+    list recipients;
+    directory->getAvailableNamesList(recipients, exclude, skipServers ? "s" : "", true);
+    if (recipients.len() == 0) return;
+    settingsDictionary settings;
+    settings.set("ZQnameList", directory);
+    settings.setMerge("ZQnameList+");
+    sendControlMailSettings(settings, recipients, QString(), false, false);
+  });
+}
+
+void XJmessengerServer::sendNameListByName(const QString& name) {
+  guarded("XJmessengerServer:sendNameListByName", [&] {
+    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+    if (!directory) return;
+    aHash one;
+    if (auto dest = directory->getPublicDest(name)) one.set(name, variant(dest));
+    settingsDictionary settings;
+    settings.set("ZQnameList", &one);
+    settings.setMerge("ZQnameList+");
+    list recipients;
+    directory->getAvailableNamesList(recipients, node->myname, QString(), true);
+    sendControlMailSettings(settings, recipients, QString(), true, false);
+  });
+}
+
+void XJmessengerServer::sendNullNameListToReplace(const list& recipients,
+                                                  const QString& requestID) {
+  guarded("XJmessengerServer:sendNullNameListToReplace", [&] {
+    aHash empty;
+    settingsDictionary settings;
+    settings.set("ZQnameList", &empty);
+    sendControlMailSettings(settings, recipients, requestID, false, false);
+  });
+}
+
+void XJmessengerServer::sendControlMailToAllDeleteName(const list& names) {
+  guarded("XJMessengerServer:sendControlMailToAllDeleteName", [&] {
+    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+    if (!directory) return;
+    for (const variant& name : names.a)
+      sendControlMailDeleteName(name.toString(), directory->getAllNamesAsList(name.toString()));
+  });
+}
+
+// --- receiving ---------------------------------------------------------------------------
+
+void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmessage> message,
+                                                          aHash& nameList) {
+  guarded("XJmessengerServer:handleControlMailNameListSettings", [&] {
+    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+    if (!directory) return;
+    const QString sender = message->get("orig").toString();
+    auto senderDest = directory->getDestination(sender);
+    const bool senderIsServer = senderDest && XJstuff::XJNhasNodeFlag(senderDest->flags, u"s");
+    const QString myname = node->myname;
+    bool changed = false;
+    bool replaced = false;
+
+    // Only records of users whose names pass the name rule, stored under their own names, are
+    // taken; anything else in a list is dropped and logged.
+    std::vector<std::pair<QString, std::shared_ptr<XJdestination>>> entries;
+    for (int32_t i = 0; i < nameList.len(); ++i) {
+      QString name;
+      variant value;
+      nameList.nthPair(i, name, value);
+      auto received = value.as<XJdestination>();
+      if (!received || !nameRules::isValidUserName(name) || !sameName(received->name, name)) {
+        logRefusal("a name-list entry " + logger::peerText(name), sender);
+        continue;
+      }
+      entries.emplace_back(name, received);
+    }
+
+    if (!message->defined("ZQnameList+")) {
+      // Our own record is ours: it survives a replacing list unchanged.
+      auto own = directory->getDestination(myname);
+      directory->clear();
+      if (own) directory->set(myname, variant(own));
+      for (auto& [name, received] : entries) {
+        if (sameName(name, myname)) continue;
+        received->clearData();
+        received->TCPIPdest.ipAddr.clear();
+        received->lastTimeSeenByMe = 0;
+        directory->set(name, variant(received));
+      }
+      changed = true;
+      replaced = true;
+    } else {
+      for (auto& [name, received] : entries) {
+        std::shared_ptr<XJdestination> local;
+        const QString result =
+            directory->makeIfNotDefined(name, local, received->platform, received->version,
+                                        received->flags, received->lastTimeSeenByAnyone);
+        if (result == "new") {
+          handleControlMailNameListSettingsNewDest(name, local, received, sender, senderIsServer);
+          changed = true;
+        } else if (result == "updated") {
+          handleControlMailNameListSettingsUpdateDest(name, local, received, sender, senderIsServer,
+                                                      changed);
+        }
+      }
+    }
+    handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replaced);
+  });
+}
+
+void XJmessengerServer::handleControlMailNameListSettingsNewDest(
+    const QString& name, std::shared_ptr<XJdestination> local,
+    std::shared_ptr<XJdestination> received, const QString& sender, bool senderIsServer) {
+  guarded("XJmessengerServer:handleControlMailNameListSettingsNewDest", [&] {
+    if (!senderIsServer || !local) return;
+    local->setData("s", sender);
+    local->TCPIPdest.available = received->TCPIPdest.available;
+    logUserStatusChange(name, local->TCPIPdest.available);
+  });
+}
+
+void XJmessengerServer::handleControlMailNameListSettingsUpdateDest(
+    const QString& name, std::shared_ptr<XJdestination> local,
+    std::shared_ptr<XJdestination> received, const QString& sender, bool senderIsServer,
+    bool& changed) {
+  guarded("XJmessengerServer:handleControlMailNameListSettingsUpdateDest", [&] {
+    if (!senderIsServer || !local || !node || sameName(name, node->myname)) return;
+    if (local->TCPIPdest.available == received->TCPIPdest.available) return;
+    // The server's news counts when it saw the user itself well after we did, or, on a client,
+    // when neither side saw the user itself.
+    const bool fresher = local->lastTimeSeenByMe + 30 < received->lastTimeSeenByMe;
+    const bool secondHand = !amServer() && received->lastTimeSeenByMe == 0;
+    if (!fresher && !secondHand) return;
+    changed = true;
+    local->TCPIPdest.ipAddr.clear();
+    local->lastTimeSeenByMe = 0;
+    local->lastTimeSeenByAnyone =
+        std::max(local->lastTimeSeenByAnyone, received->lastTimeSeenByAnyone);
+    if (!sameName(name, sender)) local->setData("s", sender);
+    local->TCPIPdest.available = received->TCPIPdest.available;
+    logUserStatusChange(name, local->TCPIPdest.available);
+    if (local->version != received->version) local->version = received->version;
+    if (local->platform != received->platform) local->platform = received->platform;
+    if (local->flags != received->flags) {
+      local->flags = received->flags;
+      if (!XJstuff::XJNhasNodeFlag(local->flags, u"s")) node->destinations->clearListOfServer(name);
+    }
+  });
+}
+
+void XJmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
+                                                                 const QString& sender,
+                                                                 bool senderIsServer,
+                                                                 bool replaced) {
+  guarded("XJmessengerServer:handleControlMailNameListSettingsCleanup", [&] {
+    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+    if (!directory) return;
+    if (changed) {
+      directory->refreshStatusClients(QString());
+      if (amServer()) sendEntireNameList(false, sender);
+      directory->save();
+      if (senderIsServer) reQueueMessages();
+    }
+    if (replaced) scanNetwork();
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,163 @@
+// Whole peers on loopback addresses: a message through a server peer, the name-list exchange at
+// the end of a scan, and an administrator's push and a rename over enciphered exchanges.
+#include <gtest/gtest.h>
+
+#include "messaging/XJmessengerServer.h"
+#include "messaging/serverTestSupport.h"
+
+namespace quillet {
+namespace {
+
+class serverNetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+    ips = loopbackAddresses(3);
+    port = freePortOn(ips);
+    ASSERT_GT(port, 0);
+  }
+  void TearDown() override {
+    peers.clear();
+    XJstuff::XJNinitializeNetworking(nullptr);
+  }
+  serverTestPeer& add(const QString& name) {
+    peers.push_back(std::make_unique<serverTestPeer>(name, ips[int(peers.size())], port));
+    EXPECT_TRUE(spinUntil([&] { return bool(peers.back()->server->listenerIP); }));
+    return *peers.back();
+  }
+  // On loopback every connection comes from 127.0.0.1, where peers record each other when a
+  // message arrives: the first peer listens there so that answers to it arrive.
+  void useLoopbackHome() {
+    ips[0] = "127.0.0.1";
+    port = freePortOn(ips);
+    ASSERT_GT(port, 0);
+  }
+  bool logged(const QString& text) { return log.lines().filter(text).size() > 0; }
+
+  testLog log{5};
+  QStringList ips;
+  int32_t port = 0;
+  std::vector<std::unique_ptr<serverTestPeer>> peers;
+};
+
+TEST_F(serverNetworkTest, AMessageTravelsThroughAServerPeer) {
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& srv = add("Srv");
+  serverTestPeer& carl = add("Carl");
+  srv.becomeServer();
+  ASSERT_TRUE(ann.meet(srv));
+  ASSERT_TRUE(ann.meet(carl));
+  ASSERT_TRUE(srv.meet(carl));
+  ann.messenger->directToServer = true;
+
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "mail");
+  extras->set("Mreceived", "Zed");
+  ann.messenger->sendAsync("1001", "hello", names("Carl"), nullptr, nullptr, extras, 2);
+  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }));
+  auto got = carl.filed.got[0];
+  EXPECT_EQ(got->get("text").toString(), "hello");
+  EXPECT_EQ(got->get("orig").toString(), "Ann");
+  EXPECT_EQ(got->get("from").toString(), "Srv");
+  EXPECT_EQ(got->get("fromFlags").toString(), "s");
+  EXPECT_EQ(got->get("Mreceived").toString(), "Zed;Ann");
+  EXPECT_EQ(got->get("hopCount").toInt(), 0);
+  EXPECT_TRUE(got->get("hopCount").isInt());
+  EXPECT_FALSE(got->defined("forward"));
+  EXPECT_TRUE(logged("Arrival from Ann for forwarding to Carl"));
+
+  // Ann's delivery names the server and whom it delivers to.
+  ASSERT_TRUE(spinUntil([&] {
+    auto d = ann.messenger->getDelivery("1001");
+    return d && !d->isMessageNotDelvered();
+  }));
+  EXPECT_TRUE(ann.messenger->getDelivery("1001")->getDeliveryStatusAsString().contains(
+      "Forwarded to Srv for delivery to Carl on"));
+}
+
+TEST_F(serverNetworkTest, APeerThatIsNoServerSendsBackWhatItIsAskedToForward) {
+  useLoopbackHome();
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& bee = add("Bee");
+  serverTestPeer& carl = add("Carl");
+  ASSERT_TRUE(ann.meet(bee));
+  ASSERT_TRUE(bee.meet(carl));
+  // Ann believes Bee serves Carl, whom she has never heard from.
+  std::shared_ptr<XJdestination> d;
+  ann.node->destinations->makeIfNotDefined("Carl", d, "linux", "5.0", "", 1000);
+  ann.dest("Bee")->flags = "s";
+  d->setData("s", "Bee");
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "mail");
+  ann.messenger->sendAsync("1002", "hello", names("Carl"), nullptr, nullptr, extras, 2);
+  ASSERT_TRUE(spinUntil([&] { return logged("this peer is not a server"); }));
+  // The mail comes back to its writer instead.
+  ASSERT_TRUE(spinUntil([&] { return ann.filed.got.size() == 1; }));
+  EXPECT_EQ(ann.filed.got[0]->get("ZQtype").toString(), "ret");
+  EXPECT_TRUE(ann.filed.got[0]->get("text").toString().contains("this peer is not a server"));
+  EXPECT_TRUE(carl.filed.got.empty());
+  EXPECT_TRUE(bee.filed.got.empty());
+}
+
+TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
+  useLoopbackHome();
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& srv = add("Srv");
+  srv.becomeServer();
+  ASSERT_TRUE(ann.meet(srv));
+  // Meeting a server asks it for its list at once; Bee comes to the server only after that.
+  spinFor(500);
+  std::shared_ptr<XJdestination> bee;
+  srv.node->destinations->makeIfNotDefined("Bee", bee, "linux", "5.0", "", 1000);
+  bee->TCPIPdest.available = true;
+  ASSERT_FALSE(ann.dest("Bee"));
+  ann.dest("Srv")->TCPIPdest.ipAddr = srv.ip;  // as it would be off loopback
+  ann.networking->set("IPscanningRangeList", "127.0.0.20-21:3484:t=Lab,127.0.0.30-31:3484:f=Off");
+
+  ann.messenger->scanNetwork();
+  ann.messenger->scanNetwork();  // one scan at a time
+  EXPECT_TRUE(ann.messenger->amScanning);
+  ASSERT_TRUE(spinUntil([&] { return bool(ann.dest("Bee")); }, 15000));
+  EXPECT_TRUE(ann.filed.calls.contains("scanFinished"));
+  EXPECT_EQ(ann.dest("Bee")->getData("s"), "Srv");
+  EXPECT_TRUE(ann.dest("Bee")->TCPIPdest.available);
+  EXPECT_FALSE(ann.messenger->amScanning);
+  EXPECT_FALSE(ann.messenger->scanner);
+  EXPECT_EQ(ann.filed.calls.filter("scan").join(","), "scanStarting,scanFinished");
+  // Without range scanning only the recorded addresses of known peers are pinged; with it the
+  // active ranges first.
+  EXPECT_EQ(ann.scanHost->pinged, QStringList{srv.ip});
+  ann.scanHost->pinged.clear();
+  ann.dest("Srv")->TCPIPdest.ipAddr = srv.ip;
+  ann.networking->set("IPscanningActive", true);
+  ann.messenger->scanNetwork();
+  ASSERT_TRUE(spinUntil([&] { return ann.filed.calls.filter("scanFinished").size() == 2; }));
+  EXPECT_EQ(ann.scanHost->pinged, (QStringList{"127.0.0.20", "127.0.0.21", srv.ip}));
+}
+
+TEST_F(serverNetworkTest, AnAdministratorsPushAndARenameOverEncipheredExchanges) {
+  serverTestPeer& boss = add("Boss");
+  serverTestPeer& bee = add("Bee");
+  boss.encipher();
+  bee.encipher();
+  bee.networking->set("adminNames", "Boss");
+  ASSERT_TRUE(boss.meet(bee));
+
+  boss.networking->set("useUDPscan", false);
+  XJmessengerServer::settingsDictionary settings;
+  settings.set("ZQnet", boss.networking.get());
+  boss.messenger->sendControlMailSettings(settings, names("Bee;Boss"), "", false, true);
+  ASSERT_TRUE(spinUntil([&] { return !bee.networking->get("useUDPscan").toBool(); }));
+
+  // Our own rename reaches the others from our old name.
+  boss.messenger->sendControlMailChangeName("Boss", "Boz", names("Bee"));
+  boss.messenger->handleNameChange("Boss", "Boz", 0);
+  EXPECT_EQ(boss.node->myname, "Boz");
+  ASSERT_TRUE(spinUntil([&] { return bool(bee.dest("Boz")); }));
+  EXPECT_FALSE(bee.dest("Boss"));
+  EXPECT_FALSE(logged("refused"));
+}
+
+}  // namespace
+}  // namespace quillet

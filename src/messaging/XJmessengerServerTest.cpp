@@ -1,0 +1,238 @@
+// The server role without a network: routing decisions, re-routing, the hop limit and the
+// name-list pushes, on one peer whose directory the tests fill by hand.
+#include <gtest/gtest.h>
+
+#include "messaging/XJmessengerServer.h"
+#include "messaging/serverTestSupport.h"
+
+namespace quillet {
+namespace {
+
+// Records the control mail it would send instead of sending it.
+class recordingMessenger : public XJmessengerServer {
+ public:
+  using XJmessengerServer::XJmessengerServer;
+  void sendControlMailSettings(const settingsDictionary& settings, const list& recipients,
+                               const QString& requestID, bool, bool admin) override {
+    QStringList keys;
+    for (int32_t i = 0; i < settings.len(); ++i) keys << settings.nthKey(i);
+    sent << QStringLiteral("%1 [%2] to %3 id %4")
+                .arg(admin ? "settingsAdmin" : "settings", keys.join(','),
+                     listUtilities::joinList(recipients, ";"), requestID);
+  }
+  void sendControlMailReqSettings(const QString& keys, const list& recipients,
+                                  const QString&) override {
+    sent << "reqSettings " + keys + " to " + listUtilities::joinList(recipients, ";");
+  }
+  QStringList sent;
+};
+
+class serverRoleTest : public oneNodeTest<recordingMessenger> {
+ protected:
+  // A peer as oneNodeTest makes it, `server` giving the flag "s".
+  void peer(const QString& name, bool seen, bool on, bool server = false, const QString& via = {}) {
+    oneNodeTest::peer(name, seen, on, server ? "s" : "", via);
+  }
+  // The send list and the "forward" text for `recipients`.
+  QString route(const QString& recipients) {
+    auto m = std::make_shared<XJmessage>();
+    std::optional<Dictionary> forwarding;
+    const list sendList = messenger->shouldForward(m, names(recipients), forwarding);
+    if (forwarding) messenger->setMessageForwarding(m, *forwarding);
+    QString text = listUtilities::joinList(sendList, ";");
+    if (m->defined("forward"))
+      text += " | " + m->get("forward").toString() + " #" + m->get("hopCount").toString();
+    return text;
+  }
+};
+
+TEST_F(serverRoleTest, RoutingOfPeersHeardFromDirectly) {
+  peer("ann", true, true);
+  peer("bob", true, false);
+  EXPECT_EQ(route("ann;bob;zed"), "ann;bob;zed");  // no server known; zed is unknown
+  peer("S", true, true, true);
+  EXPECT_EQ(route("ann;zed"), "ann;zed");   // reachable: direct
+  EXPECT_EQ(route("bob"), "S | S:bob #0");  // not reachable: through the server
+  messenger->directToServer = true;
+  EXPECT_EQ(route("ann;bob"), "S | S:ann;bob #0");
+  EXPECT_EQ(route("ann;ann"), "S | S:ann;ann #0");
+  // A server itself sends to every peer it has heard from directly.
+  node->myFlagsSet("s");
+  EXPECT_TRUE(messenger->amServer());
+  EXPECT_EQ(route("ann;bob"), "ann;bob");
+}
+
+TEST_F(serverRoleTest, RoutingOfClientsOfServers) {
+  peer("S", false, false, true);  // a server we know only from others
+  peer("T", true, true, true);
+  peer("U", true, false, true);
+  peer("carl", false, false, false, "S");
+  peer("dora", false, false, false, "gone");
+  peer("eve", false, false, false, "");
+  // Through the recorded server when we know it as one, on or not; else through one that is on.
+  EXPECT_EQ(route("carl"), "S | S:carl #0");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(route("dora;eve"), "T | T:dora;eve #0");
+  // The server that is itself a recipient also delivers to its own user.
+  EXPECT_EQ(route("T;eve"), "T | T:eve;T #0");
+  // On a server, clients recorded as our own go direct.
+  node->myFlagsSet("s");
+  peer("fay", false, false, false, "Me");
+  EXPECT_EQ(route("fay;carl"), "S;fay | S:carl #0");
+}
+
+TEST_F(serverRoleTest, WithNoServerToNameAClientGoesDirect) {
+  peer("dora", false, false, false, "gone");
+  peer("eve", false, false, false, "");
+  EXPECT_EQ(route("dora;eve"), "dora;eve");
+}
+
+TEST_F(serverRoleTest, ForwardingTextIsReadBackByServer) {
+  auto m = std::make_shared<XJmessage>();
+  m->set("forward", "srvA:ann;bob/srvB:carl/srvC");
+  const auto forwarding = messenger->getForwarding(m);
+  ASSERT_TRUE(forwarding);
+  EXPECT_EQ(forwarding->Count(), 2);
+  EXPECT_EQ(messenger->getForwarding(m, "SRVA"), "ann;bob");
+  EXPECT_EQ(messenger->getForwarding(m, "srvC"), "");
+  EXPECT_EQ(messenger->getForwarding("4242", "srvA"), "");  // not stored
+  EXPECT_FALSE(messenger->getForwarding(std::make_shared<XJmessage>()));
+}
+
+TEST_F(serverRoleTest, RequeuingRoutesAfreshWhenAPeerCameBack) {
+  peer("S", true, true, true);
+  peer("ann", true, false);
+  peer("bob", true, false);
+  auto m = node->makeIDMessage("5000", names("ann;bob"), "hi", nullptr);
+  std::optional<Dictionary> forwarding;
+  const list recipients = names("ann;bob");
+  const list sendList = messenger->shouldForward(m, recipients, forwarding);
+  ASSERT_TRUE(forwarding);
+  messenger->setMessageForwarding(m, *forwarding);
+  auto delivery = std::make_shared<XJenvelopeDelivery>(*m, "s", sendList, &recipients, 300);
+  messenger->messages->set("5000", variant(m));
+  messenger->envelopes->set("5000", variant(delivery));
+
+  // Nothing changed: the same send list, nothing stored again.
+  EXPECT_EQ(listUtilities::joinList(messenger->getDestinationsForRequeuing(m, delivery), ";"), "S");
+  EXPECT_EQ(m->get("forward").toString(), "S:ann;bob");
+
+  node->destinations->getDestination("ann")->TCPIPdest.available = true;
+  const list again = messenger->getDestinationsForRequeuing(m, delivery);
+  EXPECT_EQ(listUtilities::joinList(again, ";"), "ann;S");
+  EXPECT_EQ(m->get("forward").toString(), "S:bob");
+  EXPECT_EQ(m->get("hopCount").toInt(), 2);  // once more for each routing through a server
+  EXPECT_EQ(delivery->getState("ann"), XJenvelopeDelivery::kPending);
+  EXPECT_EQ(messenger->messages->getM("5000")->get("forward").toString(), "S:bob");
+}
+
+TEST_F(serverRoleTest, HopLimitReturnsTheMessageToItsWriter) {
+  struct testCase {
+    int32_t maxHops;
+    int32_t hopCount;  // -1: no key
+    bool returned;
+  };
+  const testCase cases[] = {{5, 5, false}, {5, 6, true},     {5, -1, false},
+                            {0, 0, false}, {100, 16, false}, {100, 17, true}};
+  int id = 6000;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxHops << " " << c.hopCount);
+    messenger->maxHopCount = c.maxHops;
+    auto m = node->makeIDMessage(QString::number(++id), names("ann;bob"), "hi", nullptr);
+    m->set("ZQtype", "mail");
+    m->set("orig", "Writer");
+    if (c.hopCount >= 0) m->set("hopCount", variant(c.hopCount));
+    messenger->queueNewMessage(m, names("zed"), nullptr, 0);
+    auto stored = messenger->messages->getM(QString::number(id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->get("ZQtype").toString() == "ret", c.returned);
+    if (!c.returned) continue;
+    EXPECT_EQ(stored->getTo(), "Writer");
+    EXPECT_FALSE(stored->defined("hopCount"));
+    EXPECT_TRUE(stored->get("text").toString().contains(
+        "hop count exceeded when forwarding message originally to ann;bob, to zed"));
+  }
+}
+
+TEST_F(serverRoleTest, AServerPassesOnWhatArrivesForIt) {
+  node->myFlagsSet("s");
+  peer("ann", true, true);
+  struct testCase {
+    const char* id;
+    int32_t hopCount;  // -1000: no key
+    int32_t passedOn;
+  };
+  for (const testCase& c :
+       {testCase{"8001", -1000, 0}, testCase{"8002", -50, 0}, testCase{"8003", 3, 3}}) {
+    SCOPED_TRACE(c.id);
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, "ann");
+    m->set("id", c.id);
+    m->set("orig", "Writer");
+    m->set("forward", "Me:ann/Other:bob");
+    if (c.hopCount != -1000) m->set("hopCount", variant(c.hopCount));
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    auto queued = messenger->messages->getM(c.id);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->get("hopCount").toInt(), c.passedOn);
+    EXPECT_EQ(queued->get("from").toString(), "Me");
+    EXPECT_FALSE(queued->defined("forward"));
+    EXPECT_FALSE(queued->defined("Mreceived"));
+    auto delivery = messenger->getDelivery(c.id);
+    ASSERT_TRUE(delivery);
+    EXPECT_EQ(delivery->getState("ann"), XJenvelopeDelivery::kInProgress);
+    EXPECT_EQ(delivery->getState("bob"), -1);
+  }
+  EXPECT_EQ(log.lines().filter("Arrival from Writer for forwarding to ann").size(), 3);
+}
+
+TEST_F(serverRoleTest, DeliveryPeriodsOfControlMail) {
+  messenger->returnAfterDelta = 10;
+  auto period = [&](const QString& kind) {
+    auto m = std::make_shared<XJmessage>();
+    if (!kind.isEmpty()) m->set("ZQctrlType", kind);
+    return messenger->getReturnAfterDelta(m);
+  };
+  EXPECT_EQ(period("settings"), 300);
+  EXPECT_EQ(period("reqSettings"), 300);
+  EXPECT_EQ(period("settingsAdmin"), 259200);
+  EXPECT_EQ(period("chgName"), 259200);
+  EXPECT_EQ(period("delName"), 259200);
+  EXPECT_EQ(period(""), 10);
+  messenger->returnAfterDelta = 300000;
+  EXPECT_EQ(period("delName"), 300000);
+}
+
+TEST_F(serverRoleTest, NameListPushesAreGatheredIntoOneAMinute) {
+  node->myFlagsSet("s");
+  peer("ann", true, true);
+  peer("S", true, true, true);
+  messenger->sendEntireNameList(false, "");
+  EXPECT_EQ(messenger->sent.join('\n'), "settings [ZQnameList,ZQnameList+] to ann;S id ");
+  clock.now += 600;  // ten seconds later
+  messenger->sendEntireNameList(true, "ann");
+  EXPECT_EQ(messenger->sent.size(), 1);
+  EXPECT_TRUE(messenger->myServerSettingsPushTimer->isArmed());
+  clock.now += 3600;  // the timer fires a minute after it was armed
+  messenger->myServerSettingsPushTimer->Event_Action();
+  ASSERT_EQ(messenger->sent.size(), 2);
+  EXPECT_EQ(messenger->sent[1], "settings [ZQnameList,ZQnameList+] to ann;S id ");
+  EXPECT_FALSE(messenger->myServerSettingsPushTimer->isArmed());
+}
+
+TEST_F(serverRoleTest, StatusReactionsOfAServer) {
+  node->myFlagsSet("s");
+  peer("S", true, true, true);
+  peer("ann", true, true);
+  peer("carl", false, true, false, "S");
+  messenger->amScanning = true;
+  messenger->destinationStatusChanged("S", "2");
+  // The server's clients go off-line with it; no name list during a scan.
+  EXPECT_FALSE(node->destinations->getDestination("carl")->TCPIPdest.available);
+  EXPECT_TRUE(messenger->sent.isEmpty());
+  messenger->amScanning = false;
+  messenger->destinationStatusRefresh(*node->destinations, "S");
+  EXPECT_EQ(messenger->sent.join('\n'),
+            "reqSettings ZQnameList+ to S\nsettings [ZQnameList,ZQnameList+] to ann id ");
+}
+
+}  // namespace
+}  // namespace quillet

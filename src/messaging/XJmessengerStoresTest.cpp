@@ -1,0 +1,364 @@
+// The messenger's stores without a network: start-up, repair, deletion, status and deadlines.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/testApplication.h"
+#include "core/testLog.h"
+#include "messages/messageIdGenerator.h"
+#include "messaging/messengerTestSupport.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+namespace {
+
+class messengerStoresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+    node.myname = "Me";
+    open();
+  }
+  void TearDown() override {
+    messenger.reset();
+    XJstuff::XJNinitializeNetworking(nullptr);
+  }
+  void open(bool rebuild = false) {
+    messenger.reset();
+    messenger = std::make_unique<XJmessenger>(dir.path(), &node, &client, rebuild, dir.path(),
+                                              [this] { return now; });
+  }
+  std::shared_ptr<XJmessage> message(const QString& id, const QString& type = "mail") {
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Me"}, "Bo");
+    m->set("id", id);
+    m->set("text", "words of " + id);
+    m->set("date", now);
+    m->set("ZQtype", type);
+    m->set("orig", "Me");
+    return m;
+  }
+  // An outgoing message to `to`, stored with its delivery envelope, `states` in order.
+  std::shared_ptr<XJenvelopeDelivery> outgoing(const QString& id, const QString& to,
+                                               std::vector<int32_t> states = {},
+                                               const QString& type = "mail") {
+    auto m = message(id, type);
+    auto d = std::make_shared<XJenvelopeDelivery>(*m, "s", names(to), nullptr, 10);
+    for (size_t i = 0; i < states.size(); ++i) d->setState(names(to).get(i).toString(), states[i]);
+    messenger->queueNewMessageDoStore(d, m);
+    return d;
+  }
+  // A received message filed in `folder`, dated `date`.
+  void received(const QString& id, int32_t folder, double date) {
+    auto m = message(id);
+    auto e = std::make_shared<XJenvelope>(*m, "s", folder, false);
+    e->date = date;
+    messenger->messages->set(id, variant(m));
+    messenger->envelopes->set(id, variant(e));
+  }
+  QString path(const QString& sub) const { return dir.filePath(sub); }
+  static void write(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static QStringList files(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+  }
+
+  testLog log{3};
+  QTemporaryDir dir;
+  XJnode node;
+  recordingClient client;
+  double now = 4.0e9;
+  std::unique_ptr<XJmessenger> messenger;
+};
+
+TEST_F(messengerStoresTest, StartUpRequeuesUnfinishedDeliveriesAndDropsUnreadableEnvelopes) {
+  EXPECT_TRUE(QFileInfo(path("messages")).isDir());
+  EXPECT_TRUE(QFileInfo(path("envelopes")).isDir());
+  outgoing("101", "Bo;Cy", {XJenvelopeDelivery::kInProgress, XJenvelopeDelivery::kDelivered});
+  outgoing("102", "Bo", {XJenvelopeDelivery::kDelivered});
+  outgoing("100", "Bo");
+  write(path("envelopes/103"), "not an envelope\r\n");
+  write(path("messages/103"), "whatever\r\n");
+  client.calls.clear();
+  open();
+  EXPECT_FALSE(QFileInfo::exists(path("envelopes/103")));
+  EXPECT_FALSE(QFileInfo::exists(path("messages/103")));
+  EXPECT_TRUE(client.calls.isEmpty());
+  // Both undelivered ones are queued in date order (equal dates: store order), the third not.
+  const auto& q = messenger->expirationQueue->entries();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].messageID, "100");
+  EXPECT_EQ(q[1].messageID, "101");
+  EXPECT_TRUE(messenger->expirationQueue->running());
+  EXPECT_TRUE(messenger->getDelivery("101")->isMessagePending("Bo"));
+  EXPECT_FALSE(messenger->serializableFactoryNew("XJme"));
+  client.calls.clear();
+  messenger->XJnetworkScannerFinished();
+  EXPECT_EQ(client.calls, QStringList({"scanFinished"}));
+}
+
+TEST_F(messengerStoresTest, RebuildKeepsWholePairsAndSetsTheRestAside) {
+  outgoing("1", "Bo");    // whole pair (a delivery envelope)
+  received("2", 1, now);  // whole pair
+  outgoing("3", "Bo");    // message will go: envelope deleted
+  outgoing("4", "Bo");    // envelope will go: message set aside
+  outgoing("5", "Bo");    // envelope unreadable
+  outgoing("6", "Bo");    // message unreadable
+  messenger.reset();
+  QFile::remove(path("messages/3"));
+  QFile::remove(path("envelopes/4"));
+  write(path("envelopes/5"), "sjunk\r\n");
+  write(path("messages/6"),
+        "o"
+        "XJen.nonsense\r\n");
+  write(path("envelopes/.hidden"), "x");
+  QDir().mkpath(path("Rebuilt Items"));
+  write(path("Rebuilt Items/4"), "set aside before");
+
+  open(true);
+  EXPECT_EQ(files(path("envelopes")), QStringList({"1", "2"}));
+  EXPECT_EQ(files(path("messages")), QStringList({"1", "2"}));
+  EXPECT_EQ(files(path("Rebuilt Items")), QStringList({"4", "4.1", "5", "6"}));
+  QFile earlier(path("Rebuilt Items/4"));
+  ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(earlier.readAll(), "set aside before");
+  EXPECT_EQ(messenger->envelopes->len(), 2);
+
+  // Without the flag nothing is repaired.
+  messenger.reset();
+  QFile::remove(path("messages/1"));
+  open(false);
+  EXPECT_TRUE(QFileInfo::exists(path("envelopes/1")));
+}
+
+TEST_F(messengerStoresTest, DeletionReportsTheEnvelopesFolderAndReturnsOnlyWhatItMay) {
+  received("10", 7, now);
+  outgoing("11", "Bo;Cy", {XJenvelopeDelivery::kDelivered, XJenvelopeDelivery::kPending});
+  outgoing("12", "Bo", {XJenvelopeDelivery::kPending}, "hang");
+  outgoing("13", "Bo", {XJenvelopeDelivery::kDelivered});
+  client.calls.clear();
+
+  messenger->deleteMessages({"10", "12", "13", "missing"}, true, "user deleted");
+  EXPECT_EQ(client.calls,
+            QStringList({"deleted 10 7", "deleted 12 2", "deleted 13 2", "deleted missing 2"}));
+  for (const QString id : {"10", "12", "13"}) {
+    EXPECT_FALSE(messenger->envelopes->defined(id)) << id.toStdString();
+    EXPECT_FALSE(messenger->messages->defined(id)) << id.toStdString();
+  }
+
+  // Cy still waits: the mail goes back to its writer with the reason.
+  client.calls.clear();
+  messenger->deleteMessage("11", true, "user deleted");
+  auto back = messenger->messages->getM("11");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->get("ZQtype").toString(), "ret");
+  EXPECT_TRUE(back->get("text").toString().startsWith(
+      "Delivery Failed\rMessage to Cy returned: user deleted\r"));
+  EXPECT_EQ(messenger->getDelivery("11")->who, "Me");
+  EXPECT_EQ(client.calls.first(), "deleted 11 2");
+
+  // Empty list and empty folder: nothing happens.
+  client.calls.clear();
+  messenger->deleteMessages({}, false, "");
+  messenger->deleteFolder(9);
+  EXPECT_TRUE(client.calls.isEmpty());
+  received("20", 9, now);
+  received("21", 9, now);
+  messenger->deleteFolder(9);
+  EXPECT_EQ(client.calls, QStringList({"deleted 20 9", "deleted 21 9"}));
+}
+
+TEST_F(messengerStoresTest, OldMailIsDeletedUnlessPendingOrVetoed) {
+  const double hours720 = 720.0 * 3600;
+  received("30", 3, now - hours720 - 1);  // old trash
+  received("31", 3, now - hours720);      // exactly at the cut-off: stays
+  received("32", 1, now - hours720 - 1);  // old, another folder
+  auto pending = outgoing("33", "Bo");
+  auto done = outgoing("34", "Bo", {XJenvelopeDelivery::kAborted});
+  for (auto& d : {pending, done}) {
+    d->date = now - hours720 * 2;
+    d->folderID = 3;
+    messenger->envelopes->set(d->id, variant(d));
+  }
+  client.calls.clear();
+  client.veto = true;
+  messenger->deleteMailOlderThan(720, 3);
+  EXPECT_EQ(client.calls, QStringList({"cancel 30,34"}));
+  EXPECT_TRUE(messenger->envelopes->defined("30"));
+
+  client.calls.clear();
+  client.veto = false;
+  messenger->deleteMailOlderThan(720, 3);
+  EXPECT_EQ(client.calls,
+            QStringList({"cancel 30,34", "deleted 30 3", "deleted 34 3", "folder 3"}));
+  EXPECT_TRUE(messenger->envelopes->defined("31"));
+  EXPECT_TRUE(messenger->envelopes->defined("33"));
+
+  client.calls.clear();
+  messenger->deleteMailOlderThan(720, 0);
+  EXPECT_EQ(client.calls, QStringList({"cancel 32", "deleted 32 1", "folder 0"}));
+  client.calls.clear();
+  messenger->deleteMailOlderThan(720, 0);
+  EXPECT_TRUE(client.calls.isEmpty());
+}
+
+TEST_F(messengerStoresTest, StatusChangesAreStoredAndAnnounced) {
+  received("40", 1, now);
+  outgoing("41", "Bo");  // status "10"
+  client.calls.clear();
+  messenger->setMessageStatus("41", "6");
+  messenger->setMessageStatus("40", "0");
+  messenger->setMessageStatus("nothing", "6");
+  EXPECT_TRUE(client.calls.isEmpty());
+  messenger->setMessageStatus("40", "6");
+  EXPECT_EQ(client.calls, QStringList({"changing 40 0>6", "changed 40 6"}));
+  messenger->envelopes->clearCache();
+  EXPECT_EQ(messenger->getEnvelope("40")->status, "6");
+}
+
+TEST_F(messengerStoresTest, DeadlinesFireInOrderAndDelayedMessagesBecomePending) {
+  auto& q = *messenger->expirationQueue;
+  EXPECT_FALSE(q.running());
+  // Kinds that are deleted, not returned, when their period ends.
+  auto a = outgoing("50", "Bo", {}, "hang");
+  auto b = outgoing("51", "Bo", {}, "hang");
+  auto late = outgoing("52", "Bo");
+  late->returnDate = now + 100;
+  auto delayed = outgoing("53", "Bo");
+  delayed->delay = now + 5;
+  delayed->status = "13";
+  delayed->returnDate = now + 50;
+  messenger->envelopes->set("53", variant(delayed));
+  for (auto& d : {late, b, a, delayed}) q.insert(*d);
+  EXPECT_TRUE(q.running());
+  QStringList order;
+  for (const auto& e : q.entries()) order << e.messageID;
+  EXPECT_EQ(order, QStringList({"53", "51", "50", "52"}));
+
+  // A deadline equal to now waits for the next tick.
+  now = a->returnDate;
+  q.Event_Action();
+  EXPECT_EQ(q.entries().size(), 4u);
+
+  now += 1;
+  client.calls.clear();
+  q.Event_Action();
+  // The delayed one is now pending with its return deadline; the two due ones went.
+  EXPECT_EQ(client.calls, QStringList({"deleted 51 2", "deleted 50 2"}));
+  order.clear();
+  for (const auto& e : q.entries()) order << e.messageID;
+  EXPECT_EQ(order, QStringList({"53", "52"}));
+  messenger->envelopes->clearCache();
+  EXPECT_EQ(messenger->getDelivery("53")->status, "10");
+  EXPECT_EQ(messenger->getDelivery("53")->delay, 0);
+  EXPECT_EQ(q.entries().front().expirationDate, now - 1 - 10 + 50);
+
+  q.delete_("53");
+  q.delete_("absent");
+  q.delete_("52");
+  EXPECT_FALSE(q.running());
+}
+
+TEST_F(messengerStoresTest, SendingBuildsStoresAndQueuesTheMessage) {
+  log.log.logLevel = 4;
+  // Nobody to send to: nothing at all.
+  messenger->sendAsync("60", "text", list(), nullptr, nullptr, nullptr, 0);
+  spinFor(50);
+  EXPECT_EQ(messenger->envelopes->len(), 0);
+  EXPECT_TRUE(client.calls.isEmpty());
+  EXPECT_TRUE(log.lines().isEmpty());
+
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("text", "from the extras");
+  extras->set("orig", "Somebody");
+  extras->set("ZQtype", "mail");
+  messenger->sendAsync("61", "plain", names("Bo;Cy"), nullptr, nullptr, extras, 0);
+  EXPECT_FALSE(messenger->messages->defined("61")) << "sent on a later turn";
+  ASSERT_TRUE(spinUntil([&] { return messenger->messages->defined("61"); }));
+  auto m = messenger->messages->getM("61");
+  EXPECT_EQ(m->get("text").toString(), "from the extras");
+  EXPECT_EQ(m->get("orig").toString(), "Me");
+  auto d = messenger->getDelivery("61");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->status, "10");
+  EXPECT_EQ(d->who, "Bo, Cy");
+  EXPECT_EQ(d->folderID, 2);
+  EXPECT_NEAR(d->returnDate, m->get("date").toDouble() + messenger->returnAfterDelta, 1);
+  EXPECT_TRUE(messenger->expirationQueue->contains("61"));
+  EXPECT_EQ(client.calls, QStringList({"deleted 61 2", "added 61 2"}));
+  EXPECT_EQ(log.lines(), QStringList({"Message to Bo;Cy queued"}));
+
+  // A second message under an id already stored gets a new one instead of replacing it.
+  messenger->send("61", "again", names("Bo"), nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(messenger->messages->getM("61")->get("text").toString(), "from the extras");
+  EXPECT_EQ(messenger->envelopes->len(), 2);
+
+  // A delayed message waits with status "13" and a send deadline at its delay.
+  auto later = std::make_shared<Dictionary>();
+  later->set("Mdelay", now + 300);
+  messenger->send("62", "soon", names("Bo"), nullptr, nullptr, later, 0);
+  d = messenger->getDelivery("62");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->status, "13");
+  EXPECT_EQ(d->delay, now + 300);
+  EXPECT_EQ(d->returnDate, now + 300 + messenger->returnAfterDelta);
+  EXPECT_EQ(messenger->expirationQueue->entries().back().action, XJmessageExpiration::kSend);
+}
+
+TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
+  received("70", 1, now);
+  outgoing("71", "Bo");
+  struct arrival {
+    QString id;
+    bool replaced;
+  };
+  for (const arrival& a : {arrival{"72", false}, arrival{"70", true}, arrival{"71", true},
+                           arrival{"../x", true}, arrival{"", true}}) {
+    SCOPED_TRACE(a.id.toStdString());
+    client.calls.clear();
+    auto m = message(a.id);
+    m->set("orig", "Bo");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    const QString id = m->get("id").toString();
+    EXPECT_EQ(id != a.id, a.replaced);
+    EXPECT_TRUE(messageIdGenerator::isValidId(id));
+    EXPECT_EQ(m->defined("idorig"), a.replaced);
+    if (a.replaced) {
+      EXPECT_EQ(m->get("idorig").toString(), a.id);
+    }
+    EXPECT_EQ(client.calls, QStringList({"new " + id, "added " + id + " 1"}));
+    auto e = messenger->getEnvelope(id);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->who, "Bo");
+    EXPECT_FALSE(e->sentByMe);
+    EXPECT_EQ(e->enclosures, -1);
+  }
+  EXPECT_EQ(messenger->messages->getM("70")->get("orig").toString(), "Me") << "kept";
+
+  // A writer's name that breaks the name rule: dropped, logged, nothing stored.
+  const int stored = messenger->envelopes->len();
+  client.calls.clear();
+  auto bad = message("90");
+  bad->set("orig", "../../etc");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(bad, "msg", false), "");
+  EXPECT_EQ(messenger->envelopes->len(), stored);
+  EXPECT_TRUE(client.calls.isEmpty());
+  EXPECT_TRUE(log.content.contains("writer breaks the name rule"));
+
+  // A local copy is the user's own; a delayed one is dated by its delay.
+  auto own = message("80");
+  own->set("Mdelay", now + 60);
+  messenger->XJreceiverClientReceiveMessage(own, "msg", true);
+  auto e = messenger->getEnvelope("80");
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->sentByMe);
+  EXPECT_EQ(e->who, "Bo");
+  EXPECT_EQ(e->date, now + 60);
+}
+
+}  // namespace
+}  // namespace quillet

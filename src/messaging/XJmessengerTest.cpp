@@ -1,0 +1,263 @@
+// Messengers on real nodes talking over loopback: delivery, waiting for a recipient, return to
+// sender and a refusing peer.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "core/testApplication.h"
+#include "core/testLog.h"
+#include "messaging/messengerTestSupport.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+namespace {
+
+class messengerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+    clockShift() = 0;
+    port = freePortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+    ASSERT_GT(port, 0);
+    ann = std::make_unique<messengerPeer>("Ann", "127.0.0.2", port);
+    bee = std::make_unique<messengerPeer>("Bee", "127.0.0.3", port);
+    ann->knows(*ann);
+    ann->knows(*bee);
+    bee->knows(*ann);
+    ASSERT_TRUE(spinUntil([&] { return ann->server->listenerIP && bee->server->listenerIP; }));
+  }
+  void TearDown() override {
+    bee.reset();
+    ann.reset();
+    clockShift() = 0;
+    XJstuff::XJNinitializeNetworking(nullptr);
+  }
+  // Ann sends `text` of kind `type` to `to` with `folderAfterSend`; the message's id.
+  QString annSends(const QString& text, const QString& to, const QString& type = "mail",
+                   int32_t folderAfterSend = 0) {
+    auto extras = std::make_shared<Dictionary>();
+    extras->set("ZQtype", type);
+    const QString id = QString::number(++nextId);
+    ann->messenger->sendAsync(id, text, names(to), nullptr, nullptr, extras, folderAfterSend);
+    return id;
+  }
+  QStringList logLines() const { return log.lines(); }
+  // The messages filed in Bee's "In" folder.
+  QStringList beeInbox() {
+    QStringList texts;
+    auto walk = bee->messenger->iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk->nextEnvelope(envelope))
+      if (envelope && envelope->folderID == 1)
+        texts << bee->messenger->messages->getM(envelope->id)->get("text").toString();
+    return texts;
+  }
+
+  testLog log{5};
+  int32_t port = 0;
+  int nextId = 1000;
+  std::unique_ptr<messengerPeer> ann;
+  std::unique_ptr<messengerPeer> bee;
+};
+
+TEST_F(messengerTest, AMessageIsDeliveredLoggedAndFiledOrDropped) {
+  // Folder 0 after sending: gone from the sender's stores once delivered.
+  const QString id = annSends("Subject: Lunch\rat noon", "Bee");
+  ASSERT_TRUE(spinUntil([&] { return beeInbox().size() == 1; }));
+  EXPECT_EQ(beeInbox().first(), "Subject: Lunch\rat noon");
+  ASSERT_TRUE(spinUntil([&] { return !ann->messenger->envelopes->defined(id); }));
+  EXPECT_FALSE(ann->messenger->messages->defined(id));
+  EXPECT_FALSE(ann->messenger->expirationQueue->contains(id));
+  EXPECT_EQ(ann->client.calls, QStringList({"deleted " + id + " 2", "added " + id + " 2",
+                                            "changed " + id + " 11", "deleted " + id + " 2"}));
+  EXPECT_TRUE(logLines().contains("Message to Bee queued"));
+  EXPECT_TRUE(logLines().contains("Message to Bee delivered"));
+
+  // Bee's own delivery filed it in "In", unread, from Ann, subject without its prefix.
+  auto envelope = bee->messenger->getEnvelope(id);
+  ASSERT_TRUE(envelope);
+  EXPECT_EQ(envelope->status, "0");
+  EXPECT_EQ(envelope->who, "Ann");
+  EXPECT_EQ(envelope->subject, "Lunch");
+  EXPECT_FALSE(envelope->sentByMe);
+  EXPECT_EQ(bee->client.calls, QStringList({"new " + id, "added " + id + " 1"}));
+
+  // Another folder after sending: the envelope moves there with status "11"; message kept.
+  ann->client.calls.clear();
+  const QString kept = annSends("keep me", "Bee", "mail", 5);
+  ASSERT_TRUE(spinUntil([&] {
+    auto e = ann->messenger->getEnvelope(kept);
+    return e && e->folderID == 5;
+  }));
+  EXPECT_EQ(ann->messenger->getEnvelope(kept)->status, "11");
+  EXPECT_TRUE(ann->messenger->messages->defined(kept));
+  EXPECT_FALSE(ann->messenger->expirationQueue->contains(kept));
+  EXPECT_EQ(
+      ann->client.calls.mid(2),
+      QStringList({"changed " + kept + " 11", "added " + kept + " 5", "deleted " + kept + " 2"}));
+
+  // A "hang" message's delivery is logged only at the detailed level.
+  log.log.logLevel = 4;
+  annSends("bye", "Bee", "hang");
+  ASSERT_TRUE(spinUntil([&] { return beeInbox().size() == 3; }));
+  spinFor(100);
+  EXPECT_EQ(logLines().count("Message to Bee delivered"), 2);
+}
+
+TEST_F(messengerTest, AnUnreachableRecipientGetsItsMessageWhenBackOnline) {
+  bee->server->stopListening();
+  const QString id = annSends("are you there", "Bee");
+  // Nobody listens: the failure, the off-line mark and the re-queue, in that order.
+  ASSERT_TRUE(spinUntil([&] { return logLines().contains("Message to Bee re-queued"); }));
+  const QStringList lines = logLines();
+  const auto failed = lines.indexOf(QRegularExpression("^Delivery to Bee failed \\(.+\\)$"));
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(lines.indexOf("Message to Bee re-queued"), failed);
+  EXPECT_TRUE(lines.contains("Bee went off-line"));
+  EXPECT_FALSE(ann->node->destinations->isAvailable("Bee"));
+  auto delivery = ann->messenger->getDelivery(id);
+  ASSERT_TRUE(delivery);
+  EXPECT_TRUE(delivery->isMessagePending("Bee"));
+  EXPECT_TRUE(ann->messenger->expirationQueue->contains(id));
+
+  // Re-queuing all the mail passes by a peer still marked off-line.
+  ann->messenger->reQueueMessages();
+  spinFor(200);
+  EXPECT_TRUE(beeInbox().isEmpty());
+
+  bee->listen();
+  ASSERT_TRUE(spinUntil([&] { return bee->server->listenerIP != nullptr; }));
+  ann->knows(*bee);
+  ann->messenger->queuePendingMessages("Bee");
+  ASSERT_TRUE(spinUntil([&] { return beeInbox() == QStringList({"are you there"}); }));
+  EXPECT_TRUE(spinUntil([&] { return !ann->messenger->envelopes->defined(id); }));
+}
+
+TEST_F(messengerTest, UndeliveredMailGoesBackToItsWriterWhenThePeriodEnds) {
+  struct kind {
+    QString type;
+    bool returned;
+  };
+  for (const kind& k :
+       {kind{"mail", true}, kind{"alert", true}, kind{"hang", false}, kind{"", false}}) {
+    SCOPED_TRACE(k.type.toStdString());
+    clockShift() = 0;
+    // Loopback connections come from 127.0.0.1, which is where the last arrival put Ann.
+    ann->knows(*ann);
+    ann->client.calls.clear();
+    const int before = ann->messenger->envelopes->len();
+    // Bee gets it; Cy is unknown and never does.
+    const QString id = annSends("original words", "Bee;Cy", k.type);
+    ASSERT_TRUE(spinUntil([&] {
+      auto d = ann->messenger->getDelivery(id);
+      return d && d->getState("Bee") == XJenvelopeDelivery::kDelivered;
+    }));
+    ann->messenger->expirationQueue->Event_Action();
+    EXPECT_TRUE(ann->messenger->envelopes->defined(id)) << "not due yet";
+
+    clockShift() += 11;
+    ann->messenger->expirationQueue->Event_Action();
+    EXPECT_EQ(ann->client.calls.value(2), "deleted " + id + " 2");
+    if (!k.returned) {
+      EXPECT_FALSE(ann->messenger->messages->defined(id));
+      EXPECT_EQ(ann->messenger->envelopes->len(), before);
+      continue;
+    }
+    // The returned message reaches Ann over the network and is filed under a new id.
+    std::shared_ptr<XJmessage> back;
+    ASSERT_TRUE(spinUntil([&] {
+      auto walk = ann->messenger->iterateEnvelopes();
+      std::shared_ptr<XJenvelope> e;
+      while (walk->nextEnvelope(e))
+        if (e && e->folderID == 1) back = ann->messenger->messages->getM(e->id);
+      return back != nullptr;
+    })) << logLines().join("\n").toStdString()
+        << "\n"
+        << ann->client.calls.join("\n").toStdString();
+    EXPECT_EQ(back->get("text").toString(),
+              "Delivery Failed\rMessage to Cy returned: Delivery period expired\r"
+              "Original message:\roriginal words");
+    EXPECT_EQ(back->get("ZQtype").toString(), "ret");
+    EXPECT_EQ(back->get("to").toString(), "Ann");
+    EXPECT_EQ(back->get("orig").toString(), "Ann");
+    EXPECT_EQ(back->get("idorig").toString(), id);
+    // The returned copy left the sender's side once delivered; clear the filed one.
+    ASSERT_TRUE(spinUntil([&] { return !ann->messenger->envelopes->defined(id); }));
+    ann->messenger->deleteFolder(1);
+  }
+}
+
+TEST_F(messengerTest, AReturnedMessageThatTimesOutIsDeletedAndLogged) {
+  auto& m = *ann->messenger;
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "ret");
+  m.send("77", "notice", names("Cy"), nullptr, nullptr, extras, 0);
+  ASSERT_TRUE(m.messages->defined("77"));
+  clockShift() += 11;
+  m.expirationQueue->Event_Action();
+  EXPECT_FALSE(m.messages->defined("77"));
+  EXPECT_FALSE(m.envelopes->defined("77"));
+  EXPECT_TRUE(
+      log.content.contains("XJmessenger\tA message that was waiting to be returned to "
+                           "Cy has timed out and is being deleted"));
+  EXPECT_FALSE(m.expirationQueue->running());
+}
+
+TEST_F(messengerTest, ARefusingPeerIsAskedAgainOnlyAtTheNextTick) {
+  bee->node->requireEncryption = true;  // refuses Ann's plain exchanges with "-"
+  const QString id = annSends("let me in", "Bee");
+  const QString refusal = "Delivery to Bee failed (recipient did not accept the message";
+  auto refusals = [&] {
+    int n = 0;
+    for (const QString& line : logLines()) n += line.startsWith(refusal);
+    return n;
+  };
+  ASSERT_TRUE(spinUntil([&] { return refusals() == 1; }));
+  EXPECT_TRUE(ann->node->destinations->isAvailable("Bee"));
+  spinFor(500);
+  EXPECT_EQ(refusals(), 1);
+  // Coming on-line again does not let it through before the tick either.
+  ann->messenger->queuePendingMessages("Bee");
+  spinFor(200);
+  EXPECT_EQ(refusals(), 1);
+
+  ann->messenger->expirationQueue->Event_Action();
+  ASSERT_TRUE(spinUntil([&] { return refusals() == 2; }));
+  spinFor(300);
+  EXPECT_EQ(refusals(), 2);
+
+  // When the period ends the message goes back naming Bee.
+  clockShift() += 11;
+  ann->messenger->expirationQueue->Event_Action();
+  auto again = ann->messenger->getDelivery(id);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->who, "Ann");
+  auto returned = ann->messenger->messages->getM(id);
+  ASSERT_TRUE(returned);
+  EXPECT_TRUE(returned->get("text").toString().startsWith(
+      "Delivery Failed\rMessage to Bee returned: Delivery period expired\r"));
+}
+
+TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
+  // Dee takes the connection and never answers.
+  QTcpServer dee;
+  ASSERT_TRUE(dee.listen(QHostAddress("127.0.0.4"), port));
+  ann->node->destinations->addTCPIP("Dee", "127.0.0.4", true, "linux", "5.0", "", true);
+  const QString id = annSends("hold on", "Dee");
+  ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
+  ASSERT_TRUE(ann->node->isMessageInSendQueue(id));
+  ann->client.calls.clear();
+
+  ann->messenger->deleteMessage(id, false, QString());
+  EXPECT_EQ(ann->client.calls, QStringList({"deleted " + id + " 2"}));
+  EXPECT_FALSE(ann->messenger->envelopes->defined(id));
+  EXPECT_FALSE(ann->messenger->messages->defined(id));
+  EXPECT_FALSE(ann->messenger->expirationQueue->contains(id));
+  spinFor(200);
+  EXPECT_FALSE(ann->node->isMessageInSendQueue(id));
+  EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
+}
+
+}  // namespace
+}  // namespace quillet
