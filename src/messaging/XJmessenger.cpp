@@ -55,8 +55,9 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     expirationQueue = std::make_unique<XJexpirationQueue>(*this);
 
     // Deliveries still under way when the program last stopped take up their deadlines again;
-    // a send that was running then counts as not sent.
-    XJenvelopeIterator walk(*envelopes);
+    // a send that was running then counts as not sent, and is stored so. The walk reads past
+    // the store's cache: filling it with every envelope made start-up pay for all of them.
+    XJenvelopeIterator walk(*envelopeStore);
     std::shared_ptr<XJenvelope> envelope;
     while (walk.nextEnvelope(envelope)) {
       if (!envelope) {
@@ -65,7 +66,10 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
       }
       auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
       if (delivery && delivery->isMessageNotDelvered() && keepMessage(delivery->id)) {
-        delivery->clearInProgress();
+        if (delivery->isMessageInProgress()) {
+          delivery->clearInProgress();
+          envelopes->set(delivery->id, variant(delivery));
+        }
         expirationQueue->insert(*delivery);
       }
     }
