@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchSupport.h"
 #include "core/allocatorTuning.h"
 #include "core/list.h"
 #include "core/listUtilities.h"
@@ -49,6 +50,8 @@
 #include "transport/nodeFolderSupport.h"
 
 using namespace quillet;
+using benchSupport::figure;
+using benchSupport::spinUntil;
 
 namespace {
 
@@ -57,23 +60,6 @@ constexpr int64_t bundleBytes = int64_t(1) << 30;
 constexpr int64_t streamBytes = int64_t(1) << 30;
 const QString annIP = QStringLiteral("127.0.0.2");
 const QString beeIP = QStringLiteral("127.0.0.3");
-
-// Runs the event loop as a program would, sleeping between events (a timer wakes it to check the
-// deadline), until `done` or `ms` have passed.
-template <class Condition>
-bool spinUntil(Condition done, int ms) {
-  QDeadlineTimer deadline(ms);
-  QTimer tick;
-  tick.start(10);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return done();
-}
-
-void figure(const char* name, double value, const char* unit) {
-  std::printf("%s: %.1f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 // This process's peak, or the largest of its finished children's.
 double rssPeakMB(int who) {
@@ -103,21 +89,6 @@ struct countingInbox : XJreceiverClient {
   int64_t count = 0;
 };
 
-struct outcomes : XJsenderClient {
-  void XJsenderClientFinished(XJsendConn*, const QString&, const QString&,
-                              const QString& e) override {
-    ++finished;
-    if (!e.isEmpty()) {
-      ++failed;
-      lastError = e;
-    }
-  }
-  void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
-  int64_t finished = 0;
-  int64_t failed = 0;
-  QString lastError;
-};
-
 struct peer {
   peer(const QString& name, const QString& ip, int32_t port, const QString& folder) {
     XJnodeParameters p = nodeParametersIn(name, folder, port);
@@ -137,20 +108,10 @@ struct peer {
   }
   passPhraseClient client;
   countingInbox inbox;
-  outcomes sent;
+  benchSupport::outcomes sent;
   std::unique_ptr<XJnode> node;
   std::unique_ptr<XJserver> server;
 };
-
-int32_t freePort() {
-  for (int tries = 0; tries < 20; ++tries) {
-    QTcpServer a;
-    if (!a.listen(QHostAddress(annIP), 0)) continue;
-    QTcpServer b;
-    if (b.listen(QHostAddress(beeIP), a.serverPort())) return a.serverPort();
-  }
-  return 0;
-}
 
 // Sends `count` messages one after another from `from` to "Bee"; messages per second, with
 // each one's time from send to outcome added to `latencies` (microseconds).
@@ -366,7 +327,7 @@ int main(int argc, char** argv) {
   QTemporaryDir work;
   if (!work.isValid()) return 1;
   XJstuff::XJNinitializeNetworking(nullptr);
-  const int32_t port = freePort();
+  const int32_t port = benchSupport::freePortOn({annIP, beeIP});
   if (port == 0) return 1;
   int status = 0;
   {
