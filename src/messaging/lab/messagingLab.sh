@@ -74,7 +74,7 @@ kill -KILL "$(cat "$work/Bee/pid")" 2>/dev/null
 sleep 2
 echo "Bee stopped at: $(cat "$work/Bee/status")"
 start Bee
-if ! waitFor 150 allDone; then
+if ! waitFor 100 allDone; then
   echo "FAIL: the exchange did not finish in time"
   failures=$((failures + 1))
 fi
