@@ -43,8 +43,8 @@ namespace {
 
 constexpr int messageCount = 10000;
 constexpr int storedEnvelopes = 100000;
-// Where a delivered message goes on the sender's side, as the program keeps its sent mail.
-constexpr int32_t sentFolder = 3;
+// A folder of the user's, where a delivered message stays on the sender's side.
+constexpr int32_t sentFolder = 5;
 
 struct noCipher : XJnodeClient {
   std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
