@@ -192,12 +192,11 @@ bool XJmessenger::filedBefore(XJmessage& message) {
     auto envelope = getEnvelope(key);
     auto stored = messages->getM(key);
     if (!envelope || envelope->sentByMe || !stored) continue;
-    bool same = true;
-    for (const char* field : {"orig", "date", "text"})
-      if (stored->defined(field) != message.defined(field) ||
-          stored->get(field).toString() != message.get(field).toString())
-        same = false;
-    if (same) return true;
+    // Compared as filed: the stored text has been through the store's encoding, the subject
+    // and the writer's name have not.
+    if (stored->get("orig").toString() == message.get("orig").toString() &&
+        envelope->subject == XJenvelopeStuff::envelopeGetSubject(message))
+      return true;
   }
   return false;
 }

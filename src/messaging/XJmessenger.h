@@ -253,7 +253,7 @@ class XJmessenger : public XJsenderClient,
 
  protected:
   // True when `message` was filed here before: a stored arrival with its id (or the alternate
-  // one), writer ("orig"), date and text. A writer sends a message again when the answer to its
+  // one), writer ("orig") and subject. A writer sends a message again when the answer to its
   // send was lost.
   virtual bool filedBefore(XJmessage& message);
   // Gives the message an identifier that neither store holds (and that is a valid one); the one

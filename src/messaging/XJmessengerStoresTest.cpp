@@ -379,7 +379,7 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
        {again{"the same message", nullptr, {}, false},
         again{"another text", "text", variant(QStringLiteral("other words")), true},
         again{"another writer", "orig", variant(QStringLiteral("Cy")), true},
-        again{"another date", "date", variant(now + 1), true}}) {
+        again{"its date alone changed", "date", variant(now + 1), false}}) {
     SCOPED_TRACE(a.name);
     client.calls.clear();
     EXPECT_EQ(arrive(a.key, a.value), "");  // taken either way

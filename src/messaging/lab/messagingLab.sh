@@ -55,6 +55,7 @@ waitFor() {
 beeHalfway() { (($(field Bee got) >= count / 3)); }
 allDone() {
   local who
+  (($(field Srv pending) == 0)) || return 1
   for who in Ann Bee; do
     (($(field "$who" queued) == count && $(field "$who" pending) == 0)) || return 1
     (($(field "$who" got) + $(field "${to[$who]}" ret) >= count)) || return 1

@@ -7,7 +7,8 @@
 // its stores in FOLDER, kept across runs. PEERS ("Name=address,...") are pinged every half
 // second. Unless TO is "-", it writes COUNT messages to TO, numbered 1 to COUNT, one every 20 ms;
 // a run over the stores of an earlier one writes only the numbers those stores do not hold.
-// Every half second it writes FOLDER/status ("queued= pending= got= dup= ret="); when the file
+// Every half second it writes FOLDER/status ("queued= pending= got= dup= ret=", pending counting
+// every delivery not done, mail passed on for others too); when the file
 // FOLDER/stop appears, or after SECONDS, it writes FOLDER/report (a line "got NAME N" for every
 // message filed in In, "ret N" for every message of its own that came back) and ends. Its
 // process id is in FOLDER/pid for a test that stops it the hard way.
@@ -124,18 +125,26 @@ class labPeer {
     }
   }
 
+  // Deliveries not yet done, of any writer: a server holds mail it passes on.
+  int pendingDeliveries() {
+    int pending = 0;
+    auto walk = messenger->iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk->nextEnvelope(envelope))
+      if (auto d = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope))
+        if (d->isMessageNotDelvered()) ++pending;
+    return pending;
+  }
+
   // The status line, and the report's lines when `lines` is given.
   QString tally(QStringList* lines) {
-    int pending = 0;
+    const int pending = pendingDeliveries();
     int got = 0;
     int returned = 0;
     QSet<QString> seen;
     int duplicates = 0;
     forEachEnvelope([&](const XJenvelope& e, const QString& writer, int number) {
-      if (e.sentByMe && writer == name) {
-        if (auto d = messenger->getDelivery(e.id); d && d->isMessageNotDelvered()) ++pending;
-        return;
-      }
+      if (e.sentByMe) return;
       if (e.folderID != inFolder) return;
       if (writer == name) {  // our own message, back
         ++returned;
