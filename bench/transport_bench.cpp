@@ -1,11 +1,16 @@
-// Two nodes with their servers on loopback (127.0.0.2 and 127.0.0.3) in one process: 10,000
-// small messages one after another, plain and enciphered, with the latency of each, and one
-// 1 GiB attachment, plain and enciphered; next to the same run's baselines over bare sockets
-// (one connection per 200-byte request with a 5-byte answer, and one socket stream). Prints one
-// figure a line as "<name>: <value> <unit>" (MB = 10^6 bytes). Everything it makes lives in one
+// Two nodes with their servers on loopback (127.0.0.2 and 127.0.0.3), each in its own process
+// like two real peers (the receiver is this program started again with "--bee"): 10,000 small
+// messages one after another, plain and enciphered, with the latency of each, and one 1 GiB
+// attachment, plain and enciphered; next to the same run's baselines over bare sockets (one
+// connection per 200-byte request with a 5-byte answer, and one socket stream, its two ends on
+// two threads). Prints one figure a line as "<name>: <value> <unit>" (MB = 10^6 bytes);
+// rss_peak_MB is the larger of the two processes' peaks. Everything it makes lives in one
 // temporary folder, removed at the end.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,8 +20,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -24,11 +31,14 @@
 #include <thread>
 #include <vector>
 
+#include "benchSupport.h"
+#include "core/allocatorTuning.h"
 #include "core/list.h"
 #include "core/listUtilities.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJattacher.h"
 #include "messages/XJmessage.h"
+#include "messages/fileItem.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
@@ -40,6 +50,8 @@
 #include "transport/nodeFolderSupport.h"
 
 using namespace quillet;
+using benchSupport::figure;
+using benchSupport::spinUntil;
 
 namespace {
 
@@ -49,21 +61,10 @@ constexpr int64_t streamBytes = int64_t(1) << 30;
 const QString annIP = QStringLiteral("127.0.0.2");
 const QString beeIP = QStringLiteral("127.0.0.3");
 
-template <class Condition>
-bool spinUntil(Condition done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return done();
-}
-
-void figure(const char* name, double value, const char* unit) {
-  std::printf("%s: %.1f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
-
-double rssPeakMB() {
+// This process's peak, or the largest of its finished children's.
+double rssPeakMB(int who) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
@@ -76,28 +77,16 @@ struct passPhraseClient : XJnodeClient {
   }
 };
 
+// Counts what arrives and lets a received bundle go at once, so that the disk holds one copy.
 struct countingInbox : XJreceiverClient {
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
+  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
                                          bool) override {
     ++count;
+    if (auto bundle = m->get(QStringLiteral("encs")).as<fileItem>())
+      QFile::remove(bundle->absolutePath());
     return QString();
   }
   int64_t count = 0;
-};
-
-struct outcomes : XJsenderClient {
-  void XJsenderClientFinished(XJsendConn*, const QString&, const QString&,
-                              const QString& e) override {
-    ++finished;
-    if (!e.isEmpty()) {
-      ++failed;
-      lastError = e;
-    }
-  }
-  void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
-  int64_t finished = 0;
-  int64_t failed = 0;
-  QString lastError;
 };
 
 struct peer {
@@ -119,20 +108,10 @@ struct peer {
   }
   passPhraseClient client;
   countingInbox inbox;
-  outcomes sent;
+  benchSupport::outcomes sent;
   std::unique_ptr<XJnode> node;
   std::unique_ptr<XJserver> server;
 };
-
-int32_t freePort() {
-  for (int tries = 0; tries < 20; ++tries) {
-    QTcpServer a;
-    if (!a.listen(QHostAddress(annIP), 0)) continue;
-    QTcpServer b;
-    if (b.listen(QHostAddress(beeIP), a.serverPort())) return a.serverPort();
-  }
-  return 0;
-}
 
 // Sends `count` messages one after another from `from` to "Bee"; messages per second, with
 // each one's time from send to outcome added to `latencies` (microseconds).
@@ -161,13 +140,24 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
+// Writes back everything on the file system that holds `folder`.
+void syncDisk(const QString& folder) {
+  const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  syncfs(fd);
+  close(fd);
+}
+
 // One attachment of `path` from Ann to Bee; MB per second from send to outcome (the packing
-// before the send is not counted). The received bundle is removed afterwards.
-double sendBundle(peer& from, peer& to, const QString& path) {
+// before the send is not counted). Bee removes the received bundle.
+double sendBundle(peer& from, const QString& path) {
   const list names = listUtilities::splitList("Bee", ";");
   XJattacher attacher;
   if (!attacher.add(path)) return 0;
   auto m = from.node->makeIDMessage("", names, QStringLiteral("the big one"), &attacher);
+  // The packed bundle goes to disk before the clock starts, so that the receiver's copy does
+  // not wait for its write-back.
+  syncDisk(from.node->attachmentsFolder);
   const auto before = from.sent.finished;
   const auto failedBefore = from.sent.failed;
   QElapsedTimer t;
@@ -175,9 +165,6 @@ double sendBundle(peer& from, peer& to, const QString& path) {
   from.node->sendMessage(m, names, nullptr, &from.sent);
   const bool done = spinUntil([&] { return from.sent.finished > before; }, 600000);
   const double seconds = t.nsecsElapsed() / 1e9;
-  m.reset();
-  QDir(to.node->attachmentsFolder).removeRecursively();
-  QDir().mkpath(to.node->attachmentsFolder);
   if (!done || from.sent.failed > failedBefore) {
     std::fprintf(stderr, "bundle failed: %s\n", qPrintable(from.sent.lastError));
     return 0;
@@ -195,7 +182,9 @@ bool writeRandomFile(const QString& path, int64_t size) {
     for (qsizetype i = 0; i < block.size() / 8; ++i) words[i] = rng();
     if (f.write(block) != block.size()) return false;
   }
-  return true;
+  // On disk before the clock starts: the receiver's copy should not wait for this one's
+  // write-back.
+  return f.flush() && fdatasync(f.handle()) == 0;
 }
 
 // --- bare-socket baselines ----------------------------------------------------------------
@@ -299,23 +288,63 @@ double rawStreamMBps(int64_t bytes) {
   return received / 1e6 / seconds;
 }
 
+// The receiving peer, in a process of its own: it accepts plain and enciphered exchanges
+// alike and runs until its parent ends it, dies, or 30 minutes have passed.
+int runBee(int32_t port, const QString& folder) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == 1) return 1;
+  XJstuff::XJNinitializeNetworking(nullptr);
+  peer bee("Bee", beeIP, port, folder);
+  bee.node->crypter = std::make_shared<XJencryptionStandard>("bench secret");
+  bee.node->crypter->encryptForSend("derive the key now");
+  QTimer::singleShot(30 * 60 * 1000, qApp, &QCoreApplication::quit);
+  return QCoreApplication::exec();
+}
+
+bool startBee(QProcess& bee, int32_t port, const QString& folder) {
+  bee.setProgram(QCoreApplication::applicationFilePath());
+  bee.setArguments({QStringLiteral("--bee"), QString::number(port), folder});
+  bee.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  bee.start();
+  return bee.waitForStarted(10000);
+}
+
+void stopBee(QProcess& bee) {
+  bee.terminate();
+  if (!bee.waitForFinished(10000)) {
+    bee.kill();
+    bee.waitForFinished(10000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  allocatorTuning::keepFreedMemoryForReuse();
   QCoreApplication app(argc, argv);
+  if (argc == 4 && QByteArray(argv[1]) == "--bee")
+    return runBee(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
   QTemporaryDir work;
   if (!work.isValid()) return 1;
   XJstuff::XJNinitializeNetworking(nullptr);
-  const int32_t port = freePort();
+  const int32_t port = benchSupport::freePortOn({annIP, beeIP});
   if (port == 0) return 1;
   int status = 0;
   {
+    QProcess beeProcess;
+    if (!startBee(beeProcess, port, work.filePath("bee"))) return 1;
     peer ann("Ann", annIP, port, work.filePath("ann"));
-    peer bee("Bee", beeIP, port, work.filePath("bee"));
-    QString label;
-    ann.node->sendPing(beeIP, 0, label);
-    if (!spinUntil([&] { return ann.node->destinations->isAvailable("Bee"); }, 10000)) {
+    // Bee takes a moment to start listening: asked again every half second.
+    const bool answered = spinUntil(
+        [&] {
+          QString label;
+          ann.node->sendPing(beeIP, 0, label);
+          return spinUntil([&] { return ann.node->destinations->isAvailable("Bee"); }, 500);
+        },
+        20000);
+    if (!answered) {
       std::fprintf(stderr, "Bee never answered the ping\n");
+      stopBee(beeProcess);
       return 1;
     }
 
@@ -328,19 +357,19 @@ int main(int argc, char** argv) {
 
     const QString big = work.filePath("big.bin");
     if (!writeRandomFile(big, bundleBytes)) return 1;
-    figure("bundle_MBps_plain", sendBundle(ann, bee, big), "MB/s");
+    figure("bundle_MBps_plain", sendBundle(ann, big), "MB/s");
 
     ann.encipher();
-    bee.encipher();
     figure("msgs_per_s_enciphered", sendMessages(ann, messageCount, nullptr), "msgs/s");
-    figure("bundle_MBps_enciphered", sendBundle(ann, bee, big), "MB/s");
+    figure("bundle_MBps_enciphered", sendBundle(ann, big), "MB/s");
     QFile::remove(big);
     if (ann.sent.failed) status = 1;
+    stopBee(beeProcess);
   }
   XJstuff::XJNinitializeNetworking(nullptr);
 
   figure("raw_tcp_connects_per_s", rawConnectsPerSecond(messageCount), "conns/s");
   figure("raw_tcp_MBps", rawStreamMBps(streamBytes), "MB/s");
-  figure("rss_peak_MB", rssPeakMB(), "MB");
+  figure("rss_peak_MB", std::max(rssPeakMB(RUSAGE_SELF), rssPeakMB(RUSAGE_CHILDREN)), "MB");
   return status;
 }

@@ -16,31 +16,32 @@ static_assert(passwordCipher::overhead == crypto_secretbox_NONCEBYTES + crypto_s
 constexpr std::array<unsigned char, crypto_pwhash_SALTBYTES> kSalt = {
     'Q', 'u', 'i', 'l', 'l', 'e', 't', ' ', '5', ' ', 'c', 'i', 'p', 'h', 'e', 'r'};
 
-using key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+using key = passwordCipher::key;
+static_assert(std::tuple_size_v<key> == crypto_secretbox_KEYBYTES);
 
 // Derived keys by password. The program uses a handful of passwords (the store password and
-// the network pass phrase), so the cache stays tiny; the keys are wiped when the program ends.
+// the network pass phrase), so the cache stays tiny; a key is wiped once the cache and every
+// worker that borrowed it have let it go.
 class keyCache {
  public:
-  ~keyCache() {
-    for (auto& [password, k] : keys_) sodium_memzero(k.data(), k.size());
-  }
-
-  const key* keyFor(const QString& password) {
+  std::shared_ptr<const key> keyFor(const QString& password) {
     static const bool ready = sodium_init() >= 0;
     if (!ready) return nullptr;
     const QByteArray bytes = password.toUtf8();
-    if (auto found = keys_.find(bytes); found != keys_.end()) return &found->second;
-    key k{};
-    if (crypto_pwhash(k.data(), k.size(), bytes.constData(), bytes.size(), kSalt.data(),
+    if (auto found = keys_.find(bytes); found != keys_.end()) return found->second;
+    std::shared_ptr<key> k(new key{}, [](key* doomed) {
+      sodium_memzero(doomed->data(), doomed->size());
+      delete doomed;
+    });
+    if (crypto_pwhash(k->data(), k->size(), bytes.constData(), bytes.size(), kSalt.data(),
                       crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
       return nullptr;
-    return &keys_.emplace(bytes, k).first->second;
+    return keys_.emplace(bytes, std::move(k)).first->second;
   }
 
  private:
-  std::map<QByteArray, key> keys_;
+  std::map<QByteArray, std::shared_ptr<const key>> keys_;
 };
 
 keyCache& cache() {
@@ -53,27 +54,43 @@ auto* bytesOf(const QByteArray& b) { return reinterpret_cast<const unsigned char
 
 }  // namespace
 
+std::shared_ptr<const key> passwordCipher::keyFor(const QString& password) {
+  return cache().keyFor(password);
+}
+
 QByteArray passwordCipher::encrypt(const QByteArray& data, const QString& password) {
-  const key* k = cache().keyFor(password);
-  if (!k) return {};
-  QByteArray out(overhead + data.size(), Qt::Uninitialized);
-  unsigned char* nonce = bytesOf(out);
-  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, bytesOf(data), data.size(), nonce,
-                        k->data());
-  return out;
+  const std::shared_ptr<const key> k = keyFor(password);
+  return k ? encrypt(data, *k) : QByteArray();
 }
 
 std::optional<QByteArray> passwordCipher::decrypt(const QByteArray& cipherText,
                                                   const QString& password) {
   if (cipherText.size() < overhead) return std::nullopt;
-  const key* k = cache().keyFor(password);
+  const std::shared_ptr<const key> k = keyFor(password);
   if (!k) return std::nullopt;
+  return decrypt(cipherText, *k);
+}
+
+QByteArray passwordCipher::encrypt(const QByteArray& data, const key& k) {
+  QByteArray out(overhead + data.size(), Qt::Uninitialized);
+  encryptInto(out.data(), data, k);
+  return out;
+}
+
+void passwordCipher::encryptInto(char* out, const QByteArray& data, const key& k) {
+  auto* nonce = reinterpret_cast<unsigned char*>(out);
+  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, bytesOf(data), data.size(), nonce,
+                        k.data());
+}
+
+std::optional<QByteArray> passwordCipher::decrypt(const QByteArray& cipherText, const key& k) {
+  if (cipherText.size() < overhead) return std::nullopt;
   const unsigned char* nonce = bytesOf(cipherText);
   QByteArray out(cipherText.size() - overhead, Qt::Uninitialized);
   if (crypto_secretbox_open_easy(bytesOf(out), nonce + crypto_secretbox_NONCEBYTES,
                                  cipherText.size() - crypto_secretbox_NONCEBYTES, nonce,
-                                 k->data()) != 0)
+                                 k.data()) != 0)
     return std::nullopt;
   return out;
 }

@@ -9,9 +9,13 @@
 // every peer. Deriving a key is deliberately slow; each password's key is derived once and kept
 // for the rest of the run.
 //
-// Main thread only (the key cache is not locked), like every other store of the program.
+// Keys come from the cache on the main thread only (it is not locked), like every other store of
+// the program. A key once handed out is immutable, so enciphering and deciphering with it are pure
+// functions that any thread may call: large transfers use them on worker threads.
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <memory>
 #include <optional>
 
 namespace quillet {
@@ -32,6 +36,17 @@ class passwordCipher {
   // The plain text of `cipherText`, or nothing when it is too short, was made with another
   // password, or was altered in any byte. Never a garbled text.
   static std::optional<QByteArray> decrypt(const QByteArray& cipherText, const QString& password);
+
+  // A derived key; wiped when its last holder lets it go.
+  using key = std::array<unsigned char, 32>;
+  // The key of `password`, derived once per run; null when none could be derived. Main thread.
+  static std::shared_ptr<const key> keyFor(const QString& password);
+  // As above, with a key from keyFor; any thread.
+  static QByteArray encrypt(const QByteArray& data, const key& k);
+  // The cipher text of `data` written to `out`, which has room for data.size() + overhead bytes
+  // (for callers that put it straight into a larger buffer); any thread.
+  static void encryptInto(char* out, const QByteArray& data, const key& k);
+  static std::optional<QByteArray> decrypt(const QByteArray& cipherText, const key& k);
 };
 
 }  // namespace quillet

@@ -47,4 +47,16 @@ TEST(passwordCipher, sameKeyInEveryCopyOfTheProgram) {
   EXPECT_EQ(passwordCipher::decrypt(sealed, "inkwell"), QByteArray("Quillet"));
 }
 
+TEST(passwordCipher, aDerivedKeyServesLikeItsPassword) {
+  const std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor("inkwell");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(passwordCipher::keyFor("inkwell"), k);  // derived once
+  const QByteArray text(70000, 'q');
+  EXPECT_EQ(passwordCipher::decrypt(passwordCipher::encrypt(text, *k), "inkwell"), text);
+  EXPECT_EQ(passwordCipher::decrypt(passwordCipher::encrypt(text, "inkwell"), *k), text);
+  const std::shared_ptr<const passwordCipher::key> other = passwordCipher::keyFor("quill");
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(passwordCipher::decrypt(passwordCipher::encrypt(text, *k), *other));
+}
+
 }  // namespace quillet

@@ -6,9 +6,9 @@
 
 namespace quillet {
 
-XJenvelopeIterator::XJenvelopeIterator(storedHash& store) : hash(store) {
-  for (int32_t i = 0; i < hash.len(); ++i) {
-    const QString key = hash.nthKey(i);
+XJenvelopeIterator::XJenvelopeIterator(quillet::hash& source) : store(source) {
+  for (int32_t i = 0; i < store.len(); ++i) {
+    const QString key = store.nthKey(i);
     if (key.compare(QLatin1String(".DS_store"), Qt::CaseInsensitive) != 0) keys.append(key);
   }
 }
@@ -17,9 +17,9 @@ bool XJenvelopeIterator::nextEnvelope(std::shared_ptr<XJenvelope>& envelope) {
   return betaStuff::guarded(QStringLiteral("nextEnvelope"), [&] {
     if (index >= keys.size()) return false;
     lastKey = keys[index++];
-    envelope = hash.get(lastKey).as<XJenvelope>();
+    envelope = store.get(lastKey).as<XJenvelope>();
     // A key deleted since the walk began is simply gone; one still stored did not read.
-    if (!envelope && hash.defined(lastKey))
+    if (!envelope && store.defined(lastKey))
       if (auto* log = theApp().theLog)
         log->log(3, QStringLiteral("XJenvelopeIterator"),
                  QStringLiteral("Unreadable envelope: ") + logger::peerText(lastKey));

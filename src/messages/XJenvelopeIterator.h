@@ -11,15 +11,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/storedHash.h"
+#include "core/hash.h"
 #include "messages/XJenvelope.h"
 
 namespace quillet {
 
 class XJenvelopeIterator {
  public:
-  // Takes the store's keys now. The store is held by reference and outlives the walk.
-  explicit XJenvelopeIterator(storedHash& store);
+  // Takes the store's keys now. The store is held by reference and outlives the walk. A
+  // storedHash keeps what the walk reads; its fHash underneath gives the same without keeping it.
+  explicit XJenvelopeIterator(hash& store);
 
   // False once every key was visited. Otherwise visits the next key and returns true, with
   // `envelope` its envelope (a delivery envelope is one too) or null when the key holds none; a
@@ -30,7 +31,7 @@ class XJenvelopeIterator {
 
  protected:
   QStringList keys;
-  storedHash& hash;
+  quillet::hash& store;
   int32_t index = 0;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "core/storedHash.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "messages/XJenvelopeIterator.h"

@@ -1,5 +1,7 @@
 #include "messaging/XJexpirationQueue.h"
 
+#include <algorithm>
+
 #include "core/betaStuff.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messaging/XJmessenger.h"
@@ -30,8 +32,12 @@ void XJexpirationQueue::insert(const XJenvelopeDelivery& delivery) {
 }
 
 void XJexpirationQueue::doInsert(const XJmessageExpiration& entry) {
-  auto at = queue.begin();
-  while (at != queue.end() && !(at->expirationDate > entry.expirationDate)) ++at;
+  // After every entry not later than this one. Found by halving, not by walking: deadlines
+  // mostly arrive in order, and a start-up inserts every pending delivery at once.
+  const auto at = std::upper_bound(queue.begin(), queue.end(), entry,
+                                   [](const XJmessageExpiration& a, const XJmessageExpiration& b) {
+                                     return a.expirationDate < b.expirationDate;
+                                   });
   queue.insert(at, entry);
   // A running tick is kept: restarting it on every insertion could put deadlines off forever.
   if (!timer.isActive()) timer.start();

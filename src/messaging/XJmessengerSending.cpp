@@ -130,7 +130,11 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       markEnvelopeAsDelivered(delivery, destName);
       const bool ended = !delivery->isMessageNotDelvered() && delivery->status == "10";
       if (ended) delivery->status = "11";
-      envelopes->set(msgID, variant(delivery));
+      // A delivery that ends here with its envelope moving to another folder, or going, is
+      // written once below: every store write is a synchronous file replacement.
+      const bool movesOn =
+          !delivery->isMessageNotDelvered() && delivery->folderAfterSend != delivery->folderID;
+      if (!movesOn) envelopes->set(msgID, variant(delivery));
       if (ended && client) client->XJmessengerClientMessageChanged(delivery);
       QString type;
       if (conn) {

@@ -11,20 +11,34 @@ std::optional<QByteArray> XJencryption::decryptBlock(const QByteArray& text) { r
 
 std::optional<QByteArray> XJencryption::encryptForSend(const QByteArray& text) {
   return betaStuff::guarded("encryptForSend", [&]() -> std::optional<QByteArray> {
+    return frame(text, [this](const QByteArray& block) { return encryptBlock(block); });
+  });
+}
+
+QString XJencryption::type() const { return {}; }
+
+XJencryption::blockFunction XJencryption::concurrentEncryptorForSend() { return {}; }
+
+XJencryption::blockFunction XJencryption::concurrentDecryptor() { return {}; }
+
+std::optional<QByteArray> XJencryption::frame(const QByteArray& text,
+                                              const blockFunction& encrypt) noexcept {
+  try {
     QByteArray out;
     qsizetype from = 0;
     do {
       const qsizetype n = std::min(text.size() - from, cipherFraming::maxPlainBlock);
-      std::optional<QByteArray> cipherText = encryptBlock(text.mid(from, n));
+      std::optional<QByteArray> cipherText = encrypt(text.mid(from, n));
       if (!cipherText) return std::nullopt;
       out += cipherFraming::blockHeader(cipherText->size());
       out += *cipherText;
       from += n;
     } while (from < text.size());
     return out;
-  });
+  } catch (...) {
+    // Out of memory, or a cipher's own fault: the block cannot go out either way.
+    return std::nullopt;
+  }
 }
-
-QString XJencryption::type() const { return {}; }
 
 }  // namespace quillet

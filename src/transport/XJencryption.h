@@ -8,6 +8,7 @@
 // exchange with a refusal.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quillet {
@@ -31,6 +32,21 @@ class XJencryption {
   virtual std::optional<QByteArray> encryptForSend(const QByteArray& text);
   // The name of the cipher written into the opener; empty here.
   virtual QString type() const;
+
+  // A block function that any thread may call, any number at once: it touches nothing but its
+  // argument and what it holds itself.
+  using blockFunction = std::function<std::optional<QByteArray>(const QByteArray&)>;
+  // encryptForSend and decryptBlock as such functions, for enciphering and deciphering the
+  // blocks of a large transfer on worker threads; made on the event-loop thread. Empty when the
+  // cipher has none (here): its blocks are then handled on the event-loop thread.
+  virtual blockFunction concurrentEncryptorForSend();
+  virtual blockFunction concurrentDecryptor();
+
+ protected:
+  // `text` framed as encryptForSend describes, each block enciphered with `encrypt`. Throws
+  // nothing, so that worker threads may call it.
+  static std::optional<QByteArray> frame(const QByteArray& text,
+                                         const blockFunction& encrypt) noexcept;
 };
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "core/betaStuff.h"
 #include "core/passwordCipher.h"
+#include "transport/cipherFraming.h"
 
 namespace quillet {
 
@@ -22,5 +23,38 @@ std::optional<QByteArray> XJencryptionStandard::decryptBlock(const QByteArray& t
 }
 
 QString XJencryptionStandard::type() const { return QStringLiteral("std"); }
+
+XJencryption::blockFunction XJencryptionStandard::concurrentEncryptorForSend() {
+  std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor(passPhrase);
+  if (!k) return {};
+  return [k](const QByteArray& text) -> std::optional<QByteArray> {
+    if (text.size() > cipherFraming::maxPlainBlock)
+      return frame(text, [&k](const QByteArray& block) -> std::optional<QByteArray> {
+        return passwordCipher::encrypt(block, *k);
+      });
+    // One block, header and cipher text made in place: a bundle's blocks take this way.
+    try {
+      const QByteArray header = cipherFraming::blockHeader(text.size() + passwordCipher::overhead);
+      QByteArray out(header.size() + text.size() + passwordCipher::overhead, Qt::Uninitialized);
+      std::copy(header.begin(), header.end(), out.begin());
+      passwordCipher::encryptInto(out.data() + header.size(), text, *k);
+      return out;
+    } catch (...) {
+      return std::nullopt;  // out of memory: the block cannot go out
+    }
+  };
+}
+
+XJencryption::blockFunction XJencryptionStandard::concurrentDecryptor() {
+  std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor(passPhrase);
+  if (!k) return {};
+  return [k](const QByteArray& text) -> std::optional<QByteArray> {
+    try {
+      return passwordCipher::decrypt(text, *k);
+    } catch (...) {
+      return std::nullopt;  // out of memory: the block is refused like one that fails
+    }
+  };
+}
 
 }  // namespace quillet

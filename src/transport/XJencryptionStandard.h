@@ -14,6 +14,8 @@ class XJencryptionStandard : public XJencryption {
   std::optional<QByteArray> encryptBlock(const QByteArray& text) override;
   std::optional<QByteArray> decryptBlock(const QByteArray& text) override;
   QString type() const override;
+  blockFunction concurrentEncryptorForSend() override;
+  blockFunction concurrentDecryptor() override;
 
  private:
   QString passPhrase;

@@ -11,6 +11,7 @@
 #include "messages/attachmentsStuff.h"
 #include "transport/XJreceiveHost.h"
 #include "transport/XJstuff.h"
+#include "transport/cipherFraming.h"
 
 namespace quillet {
 
@@ -31,6 +32,7 @@ XJreceiveConn::XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& theHost
       sink(theHost.receiveAttachmentsFolder()),
       reader(&sink) {
   conn = std::move(e);
+  crypt.handOverBlocks();
   reader.pairComplete = [this](int32_t number, const QString& key, const QString& value) {
     pairArrived(number, key, value);
   };
@@ -53,6 +55,7 @@ XJreceiveConn::~XJreceiveConn() {
 }
 
 void XJreceiveConn::leaveQueue() {
+  unsealer.reset();
   if (!done) reader.abandon();
   host.receiveDeQueue(*this);
 }
@@ -61,6 +64,8 @@ void XJreceiveConn::endpointDataAvailable(endpoint& e) {
   auto keep = weak_from_this().lock();
   betaStuff::guarded(label + " XJreceiveConn:endpointDataAvailable", [&] {
     if (done) return;  // later bytes stay unread
+    // A full pipeline reads on once its results have made room.
+    if (unsealer && unsealer->full()) return;
     crypt.append(e.ReadAll());
     handleData();
   });
@@ -69,23 +74,86 @@ void XJreceiveConn::endpointDataAvailable(endpoint& e) {
 void XJreceiveConn::handleData() {
   betaStuff::guarded(label + " XJreceiveConn.handleData", [&] {
     while (!done) {
-      cipherReader::event next = crypt.next();
-      if (next.what == cipherReader::kind::wait) return;
-      if (next.what == cipherReader::kind::refused) {
-        returnError(next.refusal);
+      while (unsealer && unsealer->hasResult()) {
+        const std::optional<QByteArray> plain = unsealer->take();
+        if (!plain) {
+          returnError(QString::fromLatin1(cipherFraming::badBlock));
+          return;
+        }
+        if (!readPlain(*plain)) return;
+      }
+      const bool inFlight = unsealer && !unsealer->empty();
+      if (!laterRefusal.isEmpty()) {
+        if (!inFlight) returnError(laterRefusal);
         return;
       }
-      buffer += next.plain;
-      const auto result = reader.read(buffer);
-      if (!refusal.isEmpty()) {
-        returnError(refusal);
-      } else if (result == XJmessageWireReader::readResult::failed) {
-        returnError(reader.error());
-      } else if (result == XJmessageWireReader::readResult::complete) {
-        finishMessage();
+      if (unsealer && unsealer->full()) return;
+      cipherReader::event next = crypt.next();
+      switch (next.what) {
+        case cipherReader::kind::wait:
+          // Bytes the endpoint held back while the pipeline was full.
+          if (!conn || conn->getAvailableDataLength() < 1) return;
+          crypt.append(conn->ReadAll());
+          break;
+        case cipherReader::kind::refused:
+          if (inFlight)
+            laterRefusal = next.refusal;
+          else
+            returnError(next.refusal);
+          break;
+        case cipherReader::kind::plain:
+          readPlain(next.plain);
+          break;
+        case cipherReader::kind::sealed:
+          takeSealed(next);
+          break;
       }
     }
   });
+}
+
+bool XJreceiveConn::takeSealed(const cipherReader::event& block) {
+  if (!decipher && crypt.crypter()) decipher = crypt.crypter()->concurrentDecryptor();
+  const bool inFlight = unsealer && !unsealer->empty();
+  if (!inFlight && (block.sealedLength < cipherPipeline::inlineBelow || !decipher ||
+                    !cipherPipeline::available())) {
+    const QByteArray text =
+        QByteArray::fromRawData(block.sealed.constData() + block.sealedFrom, block.sealedLength);
+    const std::optional<QByteArray> plain =
+        decipher ? decipher(text)
+                 : (crypt.crypter() ? crypt.crypter()->decryptBlock(text) : std::nullopt);
+    if (!plain) {
+      returnError(QString::fromLatin1(cipherFraming::badBlock));
+      return false;
+    }
+    return readPlain(*plain);
+  }
+  if (!unsealer)
+    unsealer = std::make_unique<cipherPipeline>(cipherPipeline::defaultDepth(), [this] {
+      auto keep = weak_from_this().lock();
+      handleData();
+    });
+  unsealer->submit(
+      [fn = decipher, bytes = block.sealed, from = block.sealedFrom, length = block.sealedLength] {
+        return fn(QByteArray::fromRawData(bytes.constData() + from, length));
+      });
+  return true;
+}
+
+bool XJreceiveConn::readPlain(const QByteArray& plain) {
+  if (buffer.isEmpty())
+    buffer = plain;  // shared, not copied
+  else
+    buffer += plain;
+  const auto result = reader.read(buffer);
+  if (!refusal.isEmpty()) {
+    returnError(refusal);
+  } else if (result == XJmessageWireReader::readResult::failed) {
+    returnError(reader.error());
+  } else if (result == XJmessageWireReader::readResult::complete) {
+    finishMessage();
+  }
+  return !done;
 }
 
 void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QString& value) {

@@ -10,6 +10,11 @@
 // required, a message over the wire reader's limits (its texts), a sender name that breaks the
 // name rule ("invalid sender name"). A connection that ends before its message is complete
 // keeps nothing either. Bytes after the end line are left unread.
+//
+// Large enciphered blocks are deciphered on worker threads (cipherPipeline) and read in their
+// order; while the pipeline is full, nothing more is read from the endpoint, so TCP holds the
+// sender back. A refusal found behind blocks still in flight waits for them, so the outcome is
+// the one a reader taking block after block would give.
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -17,6 +22,8 @@
 #include "messages/XJmessageWireReader.h"
 #include "messages/bundleFileSink.h"
 #include "transport/XJconn.h"
+#include "transport/XJencryption.h"
+#include "transport/cipherPipeline.h"
 #include "transport/cipherReader.h"
 
 namespace quillet {
@@ -55,6 +62,10 @@ class XJreceiveConn : public XJconn {
  private:
   XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& host);
   void handleData();
+  // Deciphers `block` at once or hands it to the pipeline; false once the exchange is over.
+  bool takeSealed(const cipherReader::event& block);
+  // Hands plain bytes to the wire reader; false once the exchange is over.
+  bool readPlain(const QByteArray& plain);
   void pairArrived(int32_t number, const QString& key, const QString& value);
   void finishMessage();
 
@@ -62,9 +73,12 @@ class XJreceiveConn : public XJconn {
   cipherReader crypt;
   bundleFileSink sink;
   XJmessageWireReader reader;
-  QByteArray buffer;     // plain bytes not yet read
-  QString refusal;       // set by a pair that must end the exchange
-  bool refused = false;  // a "-" reply was written
+  QByteArray buffer;                         // plain bytes not yet read
+  QString refusal;                           // set by a pair that must end the exchange
+  std::unique_ptr<cipherPipeline> unsealer;  // large blocks being deciphered
+  XJencryption::blockFunction decipher;      // the unsealer's block function, once known
+  QString laterRefusal;                      // a cipher refusal waiting for the blocks before it
+  bool refused = false;                      // a "-" reply was written
 };
 
 }  // namespace quillet

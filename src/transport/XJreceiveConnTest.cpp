@@ -2,6 +2,9 @@
 // refused or cut exchange, and an honest peer served after each.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include "messages/fileItem.h"
 #include "messages/messagesTestSupport.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJreceiveConn.h"
@@ -162,6 +165,58 @@ TEST_F(XJreceiveConnTest, anAcceptedOpenerIsAdoptedAndItsBlocksRead) {
   EXPECT_TRUE(receiver.received[0]->arrivedEnciphered);
   EXPECT_EQ(receiver.holder.adopted, 1);
   EXPECT_TRUE(receiver.holder.held);
+}
+
+TEST_F(XJreceiveConnTest, aBadBlockAnywhereInALargeEncipheredBundleRefusesIt) {
+  XJencryptionStandard cipher("shared secret");
+  const qsizetype blockSize = 100000;
+  const int blocks = 40;
+  // opener, the message up to its bundle, the bundle in blocks, the end of the message.
+  QList<QByteArray> parts{
+      opener("shared secret"),
+      *cipher.encryptForSend(head + "type\r\nmsg\r\nencsCat\r\ncount.1\r\nencs." +
+                             QByteArray::number(blockSize * blocks) + "\r\n")};
+  for (int i = 0; i < blocks; ++i)
+    parts.append(*cipher.encryptForSend(QByteArray(blockSize, char('0' + i % 10))));
+  parts.append(*cipher.encryptForSend("text\r\nsbig\r\n.\r\n"));
+  auto joined = [&](qsizetype spoilt, const QByteArray& tail) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      QByteArray part = parts[i];
+      if (i == spoilt) part[part.size() - 1] = char(part.back() ^ 1);
+      bytes += part;
+    }
+    return bytes + tail;
+  };
+  // Whole, it arrives.
+  EXPECT_EQ(rawExchange(receiver.port(), joined(-1, {})), "+\r\n.\r\n");
+  ASSERT_EQ(receiver.received.size(), 1u);
+  auto bundle = receiver.received[0]->get("encs").as<fileItem>();
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(QFileInfo(bundle->path).size(), blockSize * blocks);
+  QFile::remove(bundle->path);
+  struct spoiltCase {
+    const char* name;
+    qsizetype part;
+    QByteArray tail;
+    QByteArray reply;
+  };
+  for (const spoiltCase& c :
+       {spoiltCase{"first block", 2, {}, refusal(cipherFraming::badBlock)},
+        spoiltCase{"a middle block", 20, {}, refusal(cipherFraming::badBlock)},
+        spoiltCase{"the last bundle block", blocks + 1, {}, refusal(cipherFraming::badBlock)},
+        spoiltCase{"the message end", blocks + 2, {}, refusal(cipherFraming::badBlock)}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rawExchange(receiver.port(), joined(c.part, c.tail)), c.reply);
+    EXPECT_TRUE(receiver.kept().isEmpty());
+    EXPECT_EQ(receiver.received.size(), 1u);
+  }
+  // A malformed header behind good blocks in flight is refused once they are read.
+  QByteArray cut = joined(-1, {});
+  cut.chop(parts.last().size());
+  EXPECT_EQ(rawExchange(receiver.port(), cut + "12x."), refusal(cipherFraming::badFormat));
+  EXPECT_TRUE(receiver.kept().isEmpty());
+  expectStillServing("bad blocks");
 }
 
 }  // namespace

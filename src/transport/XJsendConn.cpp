@@ -118,7 +118,10 @@ void XJsendConn::endpointConnected(endpoint& e) {
 
 void XJsendConn::endpointSendComplete(endpoint&) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("SendComplete", [&] { writeMessage(); });
+  betaStuff::guarded("SendComplete", [&] {
+    sending = false;
+    writeMessage();
+  });
 }
 
 void XJsendConn::endpointSendProgress(int32_t bytesSent, int32_t) {
@@ -141,6 +144,10 @@ void XJsendConn::writeMessage() {
       write(data);
       return;
     }
+    if (sealer) {
+      writeSealedBlock();
+      return;
+    }
     if (curFile) {
       writeFileBlock();
       return;
@@ -158,7 +165,10 @@ void XJsendConn::writeMessage() {
       }
       if (chunk.fileLength < 1) continue;  // an empty bundle: its count said 0
       if (!openFile(chunk)) return;
-      writeFileBlock();
+      if (sealer)
+        writeSealedBlock();
+      else
+        writeFileBlock();
       return;
     }
   });
@@ -178,13 +188,61 @@ bool XJsendConn::openFile(const encodedChunk& chunk) {
   }
   curFile = std::move(file);
   remainingFileLen = chunk.fileLength;
+  if (crypter && chunk.fileLength >= cipherPipeline::inlineBelow && cipherPipeline::available())
+    if ((encipher = crypter->concurrentEncryptorForSend()))
+      sealer = std::make_unique<cipherPipeline>(cipherPipeline::defaultDepth(), [this] {
+        auto keep = weak_from_this().lock();
+        betaStuff::guarded("XJsendConn.blockSealed", [&] {
+          if (!sending) writeMessage();
+        });
+      });
   return true;
+}
+
+int64_t XJsendConn::nextFileBlockSize() {
+  int64_t n = conn->getMaxSendSize();
+  // Room for the cipher's own bytes and the block header, so that a block goes out whole.
+  if (crypter)
+    n -= (cipherFraming::maxDataBlock - cipherFraming::maxValue) + cipherFraming::maxBlockHeader;
+  return std::min<int64_t>(std::max<int64_t>(n, 1), remainingFileLen);
+}
+
+void XJsendConn::writeSealedBlock() {
+  betaStuff::guarded("XJsendConn.writeSealedBlock", [&] {
+    if (!conn) return;
+    // The oldest block goes out once the endpoint has sent the one before...
+    if (!sending && sealer->hasResult()) {
+      const std::optional<QByteArray> data = sealer->take();
+      if (!data) {
+        fail(QStringLiteral("unable to encipher the message"));
+        return;
+      }
+      write(*data);
+      if (done || !sealer) return;
+      if (!curFile && sealer->empty()) {
+        sealer.reset();  // the bundle's last block
+        return;
+      }
+    }
+    // ...and the workers get the next blocks of the file.
+    while (curFile && !sealer->full()) {
+      const int64_t n = nextFileBlockSize();
+      QByteArray bytes = curFile->read(n);
+      if (bytes.size() != n) {
+        fail(QStringLiteral("unable to read the attachments file"));
+        return;
+      }
+      remainingFileLen -= n;
+      if (remainingFileLen < 1) curFile.reset();
+      sealer->submit([fn = encipher, bytes = std::move(bytes)] { return fn(bytes); });
+    }
+  });
 }
 
 void XJsendConn::writeFileBlock() {
   betaStuff::guarded("XJsendConn.writeFileBlock", [&] {
     if (!curFile || !conn) return;
-    const int64_t n = std::min<int64_t>(conn->getMaxSendSize(), remainingFileLen);
+    const int64_t n = nextFileBlockSize();
     const QByteArray bytes = curFile->read(n);
     if (bytes.size() != n) {
       fail(QStringLiteral("unable to read the attachments file"));
@@ -209,6 +267,7 @@ void XJsendConn::write(const QByteArray& data) {
       return;
     }
     const int32_t space = conn->getSpaceInOutputBuffer();
+    sending = true;
     if (data.size() > space) {
       if (space > 0) conn->dowrite(data.left(space));
       pendingWriteData = data.mid(std::max(space, 0));
@@ -275,6 +334,7 @@ void XJsendConn::deQueue() {
     if (transferProgress) transferProgress->removeItem(progressID);
     if (mySendProgressTimer) mySendProgressTimer->stop();
     curFile.reset();
+    sealer.reset();
     if (msgID.isEmpty()) return;
     QString outcome = error;
     if (!done && !accepted(reply)) {

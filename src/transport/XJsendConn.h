@@ -20,7 +20,9 @@
 // destination unavailable; a ping answered with a good hello packet refreshes that peer.
 //
 // Bounded: one block of the bundle is read at a time and the next only after the endpoint has
-// sent the previous one; a reply is read up to maxReply bytes.
+// sent the previous one; a reply is read up to maxReply bytes. An enciphered bundle has its
+// blocks enciphered on worker threads (cipherPipeline), at most the pipeline's depth ahead of
+// the endpoint, and still written one at a time in order.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -30,6 +32,8 @@
 #include "core/tickClock.h"
 #include "messages/XJmessage.h"
 #include "transport/XJconn.h"
+#include "transport/XJencryption.h"
+#include "transport/cipherPipeline.h"
 #include "transport/sendProgressTimer.h"
 
 namespace quillet {
@@ -72,7 +76,10 @@ class XJsendConn : public XJconn {
   std::unique_ptr<QFile> curFile;
   int64_t remainingFileLen = 0;
   QString progressID;
-  QByteArray pendingWriteData;  // prepared bytes that did not fit the output buffer yet
+  QByteArray pendingWriteData;             // prepared bytes that did not fit the output buffer yet
+  bool sending = false;                    // written bytes wait for the endpoint's send complete
+  std::unique_ptr<cipherPipeline> sealer;  // the bundle's blocks being enciphered
+  XJencryption::blockFunction encipher;    // the sealer's block function
   std::shared_ptr<XJencryption> crypter;
   bool done = false;  // the reply is complete, or the send ended otherwise
   QString msgID;
@@ -95,6 +102,10 @@ class XJsendConn : public XJconn {
   void writeMessage();
   void write(const QByteArray& data);
   void writeFileBlock();
+  void writeSealedBlock();
+  // The plain bytes of the next block of the bundle: what fits the endpoint's output buffer
+  // once enciphered and framed.
+  int64_t nextFileBlockSize();
   // Opens the bundle of a file chunk; false (after ending the send) when it cannot give the
   // bytes its count announced.
   bool openFile(const encodedChunk& chunk);

@@ -90,6 +90,8 @@ TEST_F(XJsendConnTest, messagesReachTheReceiverPlainAndEnciphered) {
   for (const sendCase& c :
        {sendCase{"plain", false, -1}, sendCase{"plain with file", false, 300000},
         sendCase{"enciphered", true, -1}, sendCase{"enciphered with file", true, 300000},
+        // More blocks than the workers hold at once, deciphered out of order and read in order.
+        sendCase{"enciphered with a large file", true, 6000001},
         sendCase{"empty file", false, 0}}) {
     SCOPED_TRACE(c.name);
     fakeReceiveHost receiver;

@@ -8,11 +8,22 @@ cipherReader::cipherReader(crypterHolder& node) : node(node) {}
 
 void cipherReader::append(const QByteArray& bytes) {
   if (state == phase::refused) return;
-  if (pos > 0) {
+  const qsizetype tail = available();
+  if (tail == 0) {
+    buffer = bytes;  // shared, not copied
+  } else if (buffer.isDetached()) {
     buffer.remove(0, pos);
-    pos = 0;
+    buffer += bytes;  // grows in place, so a block read in many pieces is copied once
+  } else {
+    // Blocks handed over share this buffer and must not see it change: the rest moves to a
+    // buffer of its own, with room to grow.
+    QByteArray rest;
+    rest.reserve(std::max(2 * (tail + bytes.size()), qsizetype(256 * 1024)));
+    rest.append(buffer.constData() + pos, tail);
+    rest.append(bytes);
+    buffer = std::move(rest);
   }
-  buffer += bytes;
+  pos = 0;
 }
 
 cipherReader::event cipherReader::refuse(const QString& text) {
@@ -28,7 +39,7 @@ cipherReader::event cipherReader::next() {
   if (state == phase::refused) return {kind::refused, {}, refusal};
   if (state == phase::first) {
     if (available() == 0) return {};
-    if (buffer[pos] == '~')
+    if (buffer.constData()[pos] == '~')
       state = phase::opener;
     else if (node.encryptionRequired())
       return refuse(cipherFraming::encryptionRequired);
@@ -57,7 +68,7 @@ cipherReader::event cipherReader::next() {
       qsizetype length = 0;
       qsizetype i = 0;
       for (; i < scan; ++i) {
-        const char c = buffer[pos + i];
+        const char c = buffer.constData()[pos + i];  // never detaches a shared buffer
         if (c == '.' && i > 0) break;
         if (c < '0' || c > '9') return refuse(cipherFraming::badFormat);
         length = length * 10 + (c - '0');
@@ -71,6 +82,12 @@ cipherReader::event cipherReader::next() {
       blockLength = length;
     }
     if (available() < blockLength) return {};
+    if (handOver) {
+      event e{kind::sealed, {}, {}, buffer, pos, blockLength};
+      pos += blockLength;
+      blockLength = -1;
+      return e;
+    }
     // Deciphered in place: a bundle moves through here block after block.
     std::optional<QByteArray> plain =
         theCrypter->decryptBlock(QByteArray::fromRawData(buffer.constData() + pos, blockLength));

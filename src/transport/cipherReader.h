@@ -10,6 +10,10 @@
 // is not digits and "." within 11 bytes, a block larger than cipherFraming::maxDataBlock and a
 // block that does not authenticate are refused. A refusal is final and drops every byte held.
 //
+// A reader told to hand over blocks gives each enciphered block out still enciphered, for its
+// caller to decipher (on worker threads, keeping the order); a block that then does not
+// authenticate is the caller's to refuse with cipherFraming::badBlock.
+//
 // Holds at most one incomplete block plus the bytes of one append.
 #include <QByteArray>
 #include <QString>
@@ -25,12 +29,17 @@ class cipherReader {
   enum class kind {
     wait,     // nothing more until more bytes arrive
     plain,    // `plain` holds the next plain bytes of the message
+    sealed,   // the next block, still enciphered: `sealed` holds it from `sealedFrom` on
     refused,  // the exchange ends; `refusal` is the text of the "-" reply; repeated from now on
   };
   struct event {
     kind what = kind::wait;
     QByteArray plain;
     QString refusal;
+    QByteArray sealed =
+        {};  // shared with the reader, never changed: the reader's next append copies
+    qsizetype sealedFrom = 0;
+    qsizetype sealedLength = 0;
   };
 
   // `node` must outlive the reader.
@@ -38,6 +47,8 @@ class cipherReader {
 
   void append(const QByteArray& bytes);
   event next();
+  // From now on enciphered blocks come out as kind::sealed.
+  void handOverBlocks() { handOver = true; }
 
   // The exchange's cipher once its opener passed; null before that and for a plain exchange.
   const std::shared_ptr<XJencryption>& crypter() const { return theCrypter; }
@@ -56,6 +67,7 @@ class cipherReader {
   qsizetype blockLength = -1;  // cipher text length of the block being collected; -1: header next
   std::shared_ptr<XJencryption> theCrypter;
   QString refusal;
+  bool handOver = false;
 };
 
 }  // namespace quillet

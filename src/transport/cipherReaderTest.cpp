@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QList>
+
 #include "transport/cipherFraming.h"
 #include "transport/cipherReader.h"
 #include "transport/fakeCrypterHolder.h"
@@ -135,6 +137,41 @@ TEST(cipherReader, aRefusedOpenerEndsTheExchange) {
   EXPECT_EQ(got.refusal, cipherFraming::badCheckBlock);
   EXPECT_EQ(got.plain, "");
   EXPECT_EQ(node.held, nullptr);
+}
+
+TEST(cipherReader, handedOverBlocksStayIntactWhileTheReaderReadsOn) {
+  fakeCrypterHolder node;
+  XJencryptionStandard cipher(node.passPhrase);
+  QByteArray stream = *cipherFraming::opener(cipher);
+  QList<QByteArray> texts;
+  // Blocks from the cipher's own framing and from its worker-thread form, alike on the wire.
+  XJencryption::blockFunction encipher = cipher.concurrentEncryptorForSend();
+  ASSERT_TRUE(encipher);
+  for (int i = 0; i < 6; ++i) {
+    texts.append(QByteArray(20000 + i, char('a' + i)));
+    stream += *(i % 2 ? encipher(texts.last()) : cipher.encryptForSend(texts.last()));
+  }
+  cipherReader reader(node);
+  reader.handOverBlocks();
+  XJencryption::blockFunction decipher = cipher.concurrentDecryptor();
+  ASSERT_TRUE(decipher);
+  // Blocks are kept as they came out and deciphered only at the end, as a pipeline would,
+  // while every later append goes on in the reader's buffer.
+  QList<cipherReader::event> sealed;
+  for (qsizetype at = 0; at < stream.size(); at += 7001) {
+    reader.append(stream.mid(at, 7001));
+    for (cipherReader::event e = reader.next(); e.what != kind::wait; e = reader.next()) {
+      ASSERT_EQ(e.what, kind::sealed);
+      sealed.append(e);
+    }
+  }
+  ASSERT_EQ(sealed.size(), texts.size());
+  for (qsizetype i = 0; i < sealed.size(); ++i) {
+    const cipherReader::event& e = sealed[i];
+    EXPECT_EQ(
+        decipher(QByteArray::fromRawData(e.sealed.constData() + e.sealedFrom, e.sealedLength)),
+        texts[i]);
+  }
 }
 
 }  // namespace

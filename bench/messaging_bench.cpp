@@ -1,0 +1,249 @@
+// The messaging engine against the transport it runs on. Two messengers with the server role
+// (Ann on 127.0.0.2, Bee on 127.0.0.3), their stores on disk, in one process: 10,000 short
+// messages from Ann to Bee, one after another, each counted when Ann's messenger has recorded its
+// delivery; next to the same run's baseline of the transport alone, two bare nodes (127.0.0.4 and
+// 127.0.0.5) passing the same messages one after another as transport_bench does. Then a
+// messenger opening stores that hold 100,000 envelopes still waiting for a recipient, which it
+// walks to queue their deadlines. Prints one figure a line as "<name>: <value> <unit>".
+// Everything it makes lives in one temporary folder, removed at the end, except the stores of
+// the start-up run when a folder is given as the argument ("messaging_bench FOLDER"): they are
+// made there once and used again by later runs.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "benchSupport.h"
+#include "core/Dictionary.h"
+#include "core/ZQnetworking.h"
+#include "core/allocatorTuning.h"
+#include "core/listUtilities.h"
+#include "directory/XJdestinationList.h"
+#include "messages/XJenvelope.h"
+#include "messaging/XJmessengerClient.h"
+#include "messaging/XJmessengerServer.h"
+#include "transport/XJnode.h"
+#include "transport/XJnodeClient.h"
+#include "transport/XJreceiverClient.h"
+#include "transport/XJsenderClient.h"
+#include "transport/XJserver.h"
+#include "transport/XJstuff.h"
+#include "transport/nodeFolderSupport.h"
+
+using namespace quillet;
+using benchSupport::figure;
+using benchSupport::spinUntil;
+
+namespace {
+
+constexpr int messageCount = 10000;
+constexpr int storedEnvelopes = 100000;
+// A folder of the user's, where a delivered message stays on the sender's side.
+constexpr int32_t sentFolder = 5;
+
+struct noCipher : XJnodeClient {
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
+    error = "no ciphers here";
+    return nullptr;
+  }
+};
+
+// Counts the deliveries a sender's messenger records and the messages a receiver's files.
+struct countingClient : XJmessengerClient {
+  void XJmessengerClientNewMessage(std::shared_ptr<XJmessage>,
+                                   std::shared_ptr<XJenvelope>) override {
+    ++arrived;
+  }
+  void XJmessengerClientFolderChanged(int32_t) override {}
+  void XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope> envelope) override {
+    if (envelope->status == "11") ++delivered;
+  }
+  void XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope>) override {}
+  void XJmessengerClientMessageDeletedFromFolder(const QString&, int32_t) override {}
+  bool XJmessengerClientCancelAutoDelete(const QStringList&) override { return false; }
+  void XJmessengerClientNetworkScanFinished() override {}
+  void XJmessengerClientNetworkScanStarting() override {}
+  void XJmessengerClientChangingMessageStatus(std::shared_ptr<XJenvelope>,
+                                              const QString&) override {}
+  int64_t delivered = 0;
+  int64_t arrived = 0;
+};
+
+// A node with its server; with `messenger` set, the program's messenger over the same folder.
+struct peer {
+  peer(const QString& name, const QString& ip, int32_t port, const QString& folder,
+       bool withMessenger)
+      : ip(ip) {
+    XJnodeParameters p = nodeParametersIn(name, folder, port);
+    p.realSendToSelf = true;  // as the program runs
+    node = std::make_unique<XJnode>(p, &ciphers);
+    server = std::make_unique<XJserver>(port, *node, false, false, serverAddresses::loopback(ip));
+    server->startIPlistener();
+    if (!withMessenger) {
+      node->registerReceiverClient(&inbox, "msg");
+      return;
+    }
+    networking = std::make_unique<ZQnetworking>(folder);
+    messenger = std::make_unique<XJmessengerServer>(folder, node.get(), &client, false, QString());
+    messenger->networking = networking.get();
+  }
+  ~peer() {
+    messenger.reset();
+    server->stopListening();
+    node->close();
+  }
+  bool meet(const peer& other, const QString& name) {
+    return spinUntil(
+        [&] {
+          QString label;
+          node->sendPing(other.ip, 0, label);
+          return spinUntil([&] { return node->destinations->isAvailable(name); }, 500);
+        },
+        10000);
+  }
+
+  struct countingInbox : XJreceiverClient {
+    QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
+                                           bool) override {
+      ++count;
+      return QString();
+    }
+    int64_t count = 0;
+  };
+
+  QString ip;
+  noCipher ciphers;
+  countingInbox inbox;
+  benchSupport::outcomes sent;
+  countingClient client;
+  std::unique_ptr<XJnode> node;
+  std::unique_ptr<XJserver> server;
+  std::unique_ptr<ZQnetworking> networking;
+  std::unique_ptr<XJmessengerServer> messenger;
+};
+
+// The transport alone: messages one after another, each waiting for its outcome.
+double transportMessagesPerSecond(peer& from, const QString& to) {
+  const list names = listUtilities::splitList(to, ";");
+  QElapsedTimer all;
+  all.start();
+  for (int i = 0; i < messageCount; ++i) {
+    auto m = from.node->makeIDMessage("", names, QStringLiteral("a short note"), nullptr);
+    const auto before = from.sent.finished;
+    from.node->sendMessage(m, names, nullptr, &from.sent);
+    if (!spinUntil([&] { return from.sent.finished > before; }, 10000) || from.sent.failed) {
+      std::fprintf(stderr, "transport message %d got no good outcome\n", i);
+      return 0;
+    }
+  }
+  return messageCount / (all.nsecsElapsed() / 1e9);
+}
+
+// The messengers: each message queued, sent, received and filed by Bee, and its delivery recorded
+// by Ann, before the next is queued.
+double deliveredPerSecond(peer& from, peer& to) {
+  const list names = listUtilities::splitList(QStringLiteral("Bee"), ";");
+  QElapsedTimer all;
+  all.start();
+  for (int i = 0; i < messageCount; ++i) {
+    const auto before = from.client.delivered;
+    auto extras = std::make_shared<Dictionary>();
+    extras->set("ZQtype", "mail");
+    from.messenger->send(QString(), QStringLiteral("a short note"), names, nullptr, nullptr, extras,
+                         sentFolder);
+    if (!spinUntil([&] { return from.client.delivered > before; }, 10000)) {
+      std::fprintf(stderr, "message %d was not delivered\n", i);
+      return 0;
+    }
+  }
+  const double rate = messageCount / (all.nsecsElapsed() / 1e9);
+  if (to.client.arrived != messageCount)
+    std::fprintf(stderr, "Bee filed %lld messages\n", static_cast<long long>(to.client.arrived));
+  return rate;
+}
+
+// Fills `folder` with `count` messages to a peer that is never available, each with its pending
+// delivery envelope, queued through a messenger as the program queues them.
+bool fillStores(const QString& folder, int count) {
+  noCipher ciphers;
+  XJnode node(nodeParametersIn("Cat", folder, 1), &ciphers);
+  ZQnetworking networking(folder);
+  int32_t filled = 0;
+  {
+    XJmessengerServer writer(folder, &node, nullptr, false, QString());
+    writer.networking = &networking;
+    // Known by name only: queued, never sent.
+    std::shared_ptr<XJdestination> d;
+    node.destinations->makeIfNotDefined("Dan", d, "linux", "5.0", "", 1000);
+    const list names = listUtilities::splitList(QStringLiteral("Dan"), ";");
+    for (int i = 0; i < count; ++i)
+      writer.send(QString(), QStringLiteral("waiting note %1").arg(i), names, nullptr, nullptr,
+                  nullptr, sentFolder);
+    filled = writer.envelopes->len();
+  }
+  node.close();
+  return filled == count;
+}
+
+// Milliseconds to open the stores of `folder` and queue every pending delivery.
+double startupMs(const QString& folder, int expected) {
+  noCipher ciphers;
+  XJnode node(nodeParametersIn("Cat", folder, 1), &ciphers);
+  QElapsedTimer t;
+  t.start();
+  XJmessengerServer messenger(folder, &node, nullptr, false, QString());
+  const double ms = t.nsecsElapsed() / 1e6;
+  const auto queued = static_cast<int>(messenger.expirationQueue->entries().size());
+  if (queued != expected) std::fprintf(stderr, "%d of %d deliveries queued\n", queued, expected);
+  node.close();
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  allocatorTuning::keepFreedMemoryForReuse();
+  QCoreApplication app(argc, argv);
+  QTemporaryDir work;
+  if (!work.isValid()) return 1;
+  XJstuff::XJNinitializeNetworking(nullptr);
+  const QStringList ips{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  const int32_t port = benchSupport::freePortOn(ips);
+  if (port == 0) return 1;
+  int status = 0;
+  {
+    peer cid("Cid", ips[2], port, work.filePath("cid"), false);
+    peer dot("Dot", ips[3], port, work.filePath("dot"), false);
+    if (!cid.meet(dot, "Dot")) return 1;
+    const double transport = transportMessagesPerSecond(cid, "Dot");
+    figure("transport_msgs_per_s", transport, "msgs/s");
+    if (transport == 0) status = 1;
+  }
+  {
+    peer ann("Ann", ips[0], port, work.filePath("ann"), true);
+    peer bee("Bee", ips[1], port, work.filePath("bee"), true);
+    if (!ann.meet(bee, "Bee")) return 1;
+    const double delivered = deliveredPerSecond(ann, bee);
+    figure("delivered_per_s", delivered, "msgs/s");
+    if (delivered == 0) status = 1;
+  }
+  // Filling takes minutes: a folder given as the argument keeps the stores for later runs.
+  const QString stores = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("stores");
+  if (!QDir(stores + "/envelopes").exists()) {
+    QElapsedTimer filling;
+    filling.start();
+    if (!fillStores(stores, storedEnvelopes)) {
+      std::fprintf(stderr, "the stores did not take %d envelopes\n", storedEnvelopes);
+      return 1;
+    }
+    std::fprintf(stderr, "filled the stores in %.1f s\n", filling.nsecsElapsed() / 1e9);
+  }
+  figure("startup_ms_100k", startupMs(stores, storedEnvelopes), "ms");
+  XJstuff::XJNinitializeNetworking(nullptr);
+  return status;
+}
