@@ -17,6 +17,7 @@ namespace quillet {
 namespace {
 
 using appTests::fakePlatform;
+using appTests::startedApp;
 
 TEST(appEvents, onlyTheSixBugKindsShowTheInternalErrorWindow) {
   fakePlatform platform;
@@ -48,18 +49,6 @@ std::shared_ptr<XJenvelope> envelope(const QString& id, int32_t folder, const QS
   return std::make_shared<XJenvelope>(id, "beta", 1.0, subject, folder, true);
 }
 
-struct startedApp {
-  startedApp() {
-    platform.seedNetworking();
-    platform.seedIdentity("alpha");
-    a = std::make_unique<app>(platform);
-    started = a->Event_Open();
-    platform.journal.clear();
-  }
-  fakePlatform platform;
-  std::unique_ptr<app> a;
-  bool started = false;
-};
 
 TEST(appEvents, activationEndsThePendingAttentionRequest) {
   startedApp s;

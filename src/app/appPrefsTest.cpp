@@ -18,20 +18,8 @@ namespace quillet {
 namespace {
 
 using appTests::fakePlatform;
+using appTests::startedApp;
 
-// A started application whose journal holds only what happens after the start-up.
-struct startedApp {
-  startedApp() {
-    platform.seedNetworking();
-    platform.seedIdentity("alpha");
-    a = std::make_unique<app>(platform);
-    started = a->Event_Open();
-    platform.journal.clear();
-  }
-  fakePlatform platform;
-  std::unique_ptr<app> a;
-  bool started = false;
-};
 
 std::shared_ptr<TextAttributes> style(const QString& font, int32_t size) {
   return std::make_shared<TextAttributes>(font, size);

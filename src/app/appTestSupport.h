@@ -276,4 +276,18 @@ class fakePlatform : public appPlatform {
   fakeArchiveWindow* archiveWindow = nullptr;
 };
 
+// A started application whose journal holds only what happens after the start-up.
+struct startedApp {
+  startedApp() {
+    platform.seedNetworking();
+    platform.seedIdentity("alpha");
+    a = std::make_unique<app>(platform);
+    started = a->Event_Open();
+    platform.journal.clear();
+  }
+  fakePlatform platform;
+  std::unique_ptr<app> a;
+  bool started = false;
+};
+
 }  // namespace quillet::appTests
