@@ -26,6 +26,8 @@ labTestCleanup() {
   for pid in "${labPids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   "$labTool" down "$name" >/dev/null 2>&1
+  # QUILLET_LAB_KEEP=FOLDER keeps the test's folders there for a look afterwards.
+  if [ -n "${QUILLET_LAB_KEEP:-}" ]; then rm -rf -- "${QUILLET_LAB_KEEP:?}" && cp -a "$work" "$QUILLET_LAB_KEEP"; fi
   rm -rf -- "$work"
 }
 
