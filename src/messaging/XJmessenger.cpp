@@ -1,7 +1,9 @@
 #include "messaging/XJmessenger.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTimer>
+#include <QtEndian>
 
 #include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
@@ -170,17 +172,61 @@ QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m
           "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
       return QString();
     }
+    if (!local && filedBefore(*message)) {
+      // Its writer sends it again because the answer to the first send never reached it.
+      makeLogEntry("Message from " + logger::peerText(writer) + " arrived again; filed once",
+                   loggingLevelMessages);
+      return QString();
+    }
     ensureUniqueMessageID(message);
     return deliverMessage(message, local);
   });
 }
 
+bool XJmessenger::filedBefore(XJmessage& message) {
+  const QString id = message.get("id").toString();
+  if (!messageIdGenerator::isValidId(id) || !messages || !envelopes) return false;
+  // Under its own id, or under the one it got when that was taken here.
+  for (const QString& key : {id, alternateId(message.get("orig").toString(), id)}) {
+    if (!messages->defined(key)) continue;
+    auto envelope = getEnvelope(key);
+    auto stored = messages->getM(key);
+    if (!envelope || envelope->sentByMe || !stored) continue;
+    // Compared as filed: the stored text has been through the store's encoding, the subject
+    // and the writer's name have not.
+    if (stored->get("orig").toString() == message.get("orig").toString() &&
+        envelope->subject == XJenvelopeStuff::envelopeGetSubject(message))
+      return true;
+  }
+  return false;
+}
+
 void XJmessenger::ensureUniqueMessageID(std::shared_ptr<XJmessage> message) {
   guarded("XJmensureUniqueMessageID", [&] {
-    messageIds().ensureUsableId(*message, [this](const QString& id) {
+    const auto inUse = [this](const QString& id) {
       return (messages && messages->defined(id)) || (envelopes && envelopes->defined(id));
-    });
+    };
+    // An id that is taken here (ids are the writers' clocks, so two peers' ids meet) gives way
+    // to one made from the writer and the id: every copy of the message gets the same one.
+    const QString id = message->get("id").toString();
+    if (messageIdGenerator::isValidId(id) && inUse(id)) {
+      const QString alternate = alternateId(message->get("orig").toString(), id);
+      if (!inUse(alternate)) {
+        message->set("idorig", id);
+        message->set("id", alternate);
+        return;
+      }
+    }
+    messageIds().ensureUsableId(*message, inUse);
   });
+}
+
+QString XJmessenger::alternateId(const QString& writer, const QString& id) {
+  const QByteArray digest = QCryptographicHash::hash((writer + QLatin1Char('\n') + id).toUtf8(),
+                                                     QCryptographicHash::Sha256);
+  const quint64 n = qFromBigEndian<quint64>(digest.constData()) % 1000000000000000000ULL;
+  // 19 digits from 9: never one of the generator's, which are milliseconds of the clock.
+  return QLatin1Char('9') + QString::number(n).rightJustified(18, QLatin1Char('0'));
 }
 
 QString XJmessenger::deliverMessage(std::shared_ptr<XJmessage> message, bool local) {

@@ -224,6 +224,9 @@ class XJmessenger : public XJsenderClient,
   virtual void retryRefused();
 
   // --- helpers for subclasses and windows -----------------------------------------------
+  // The id an arrival from `writer` whose id `id` is taken here is filed under instead: 19
+  // digits made from both, the same for every copy of the message.
+  static QString alternateId(const QString& writer, const QString& id);
   // The envelope stored under `id`, or null.
   std::shared_ptr<XJenvelope> getEnvelope(const QString& id);
   // The delivery envelope stored under `id`, or null (also when the envelope is a plain one).
@@ -249,6 +252,10 @@ class XJmessenger : public XJsenderClient,
   int32_t maxHopCount = 5;
 
  protected:
+  // True when `message` was filed here before: a stored arrival with its id (or the alternate
+  // one), writer ("orig") and subject. A writer sends a message again when the answer to its
+  // send was lost.
+  virtual bool filedBefore(XJmessage& message);
   // Gives the message an identifier that neither store holds (and that is a valid one); the one
   // it came with is kept in "idorig".
   virtual void ensureUniqueMessageID(std::shared_ptr<XJmessage> message);

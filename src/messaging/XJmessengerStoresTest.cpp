@@ -360,5 +360,54 @@ TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
   EXPECT_EQ(e->date, now + 60);
 }
 
+TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
+  auto arrive = [&](const char* key, const variant& value) {
+    auto m = message("60");
+    m->set("orig", "Bo");
+    if (key) m->set(key, value);
+    return messenger->XJreceiverClientReceiveMessage(m, "msg", false);
+  };
+  EXPECT_EQ(arrive(nullptr, {}), "");
+  int filed = messenger->envelopes->len();
+  struct again {
+    const char* name;
+    const char* key;
+    variant value;
+    bool filedAgain;
+  };
+  for (const again& a :
+       {again{"the same message", nullptr, {}, false},
+        again{"another text", "text", variant(QStringLiteral("other words")), true},
+        again{"another writer", "orig", variant(QStringLiteral("Cy")), true},
+        again{"its date alone changed", "date", variant(now + 1), false}}) {
+    SCOPED_TRACE(a.name);
+    client.calls.clear();
+    EXPECT_EQ(arrive(a.key, a.value), "");  // taken either way
+    if (a.filedAgain) ++filed;
+    EXPECT_EQ(messenger->envelopes->len(), filed);
+    EXPECT_EQ(client.calls.isEmpty(), !a.filedAgain);
+  }
+
+  // Our own message coming back with its id (a returned one) is an arrival of its own.
+  outgoing("61", "Bo");
+  filed = messenger->envelopes->len();
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(message("61"), "msg", false), "");
+  EXPECT_EQ(messenger->envelopes->len(), filed + 1);
+
+  // A message whose id was taken here is filed under an id made from its writer and its id,
+  // so that a copy sent again is still known.
+  outgoing("62", "Bo");
+  filed = messenger->envelopes->len();
+  for (int copy = 0; copy < 2; ++copy) {
+    auto m = message("62");
+    m->set("orig", "Bo");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    EXPECT_EQ(messenger->envelopes->len(), filed + 1);
+    EXPECT_TRUE(messenger->getEnvelope(XJmessenger::alternateId("Bo", "62")));
+  }
+  EXPECT_TRUE(messageIdGenerator::isValidId(XJmessenger::alternateId("Bo", "62")));
+  EXPECT_NE(XJmessenger::alternateId("Bo", "62"), XJmessenger::alternateId("Cy", "62"));
+}
+
 }  // namespace
 }  // namespace quillet
