@@ -24,6 +24,8 @@ namespace quillet {
 
 using betaStuff::guarded;
 
+const QString XJmessenger::kNotStored = QStringLiteral("the message could not be stored");
+
 QString XJmessenger::logTemplate(const QString& templateName) {
   static const QHash<QString, QString> texts{
       {"templateDelivered", "Message to $1 delivered"},
@@ -61,6 +63,7 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     // the store's cache: filling it with every envelope made start-up pay for all of them.
     XJenvelopeIterator walk(*envelopeStore);
     std::shared_ptr<XJenvelope> envelope;
+    QStringList resume;
     while (walk.nextEnvelope(envelope)) {
       if (!envelope) {
         deleteMessage_(walk.lastKeyDelivered(), -1);
@@ -73,9 +76,30 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
           envelopes->set(delivery->id, variant(delivery));
         }
         expirationQueue->insert(*delivery);
+        if (delivery->delay == 0 && anyAvailable(delivery->getUndeliveredList()))
+          resume << delivery->id;
       }
     }
+    // A recipient that the directory still shows on-line from the last run gives no change of
+    // status to send its mail on: that mail is offered once the start-up is over.
+    if (!resume.isEmpty())
+      QTimer::singleShot(0, later.get(), [this, resume] {
+        guarded("XJm.resume", [&] {
+          for (const QString& id : resume) {
+            auto delivery = getDelivery(id);
+            if (delivery && delivery->isMessageNotDelvered() && delivery->delay == 0)
+              queuePendingMessage(delivery);
+          }
+        });
+      });
   });
+}
+
+bool XJmessenger::anyAvailable(const list& names) const {
+  if (!node || !node->destinations) return false;
+  for (const variant& name : names.a)
+    if (node->destinations->isAvailable(name.toString())) return true;
+  return false;
 }
 
 XJmessenger::~XJmessenger() {
@@ -186,15 +210,21 @@ QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m
 bool XJmessenger::filedBefore(XJmessage& message) {
   const QString id = message.get("id").toString();
   if (!messageIdGenerator::isValidId(id) || !messages || !envelopes) return false;
-  // Under its own id, or under the one it got when that was taken here.
-  for (const QString& key : {id, alternateId(message.get("orig").toString(), id)}) {
+  // Under its own id, or under the one it got when that was taken here; a copy that a server
+  // had to file under another id carries the writer's one in "idorig".
+  const QString writer = message.get("orig").toString();
+  QStringList keys{id, alternateId(writer, id)};
+  const QString writersId = message.get("idorig").toString();
+  if (messageIdGenerator::isValidId(writersId) && writersId != id)
+    keys << writersId << alternateId(writer, writersId);
+  for (const QString& key : std::as_const(keys)) {
     if (!messages->defined(key)) continue;
     auto envelope = getEnvelope(key);
     auto stored = messages->getM(key);
     if (!envelope || envelope->sentByMe || !stored) continue;
     // Compared as filed: the stored text has been through the store's encoding, the subject
     // and the writer's name have not.
-    if (stored->get("orig").toString() == message.get("orig").toString() &&
+    if (stored->get("orig").toString() == writer &&
         envelope->subject == XJenvelopeStuff::envelopeGetSubject(message))
       return true;
   }
@@ -234,8 +264,13 @@ QString XJmessenger::deliverMessage(std::shared_ptr<XJmessage> message, bool loc
     auto envelope =
         std::make_shared<XJenvelope>(*message, createEnvelopeSubject(message), 1, local);
     if (client) client->XJmessengerClientNewMessage(message, envelope);
-    messages->set(envelope->id, variant(message));
-    envelopes->set(envelope->id, variant(envelope));
+    // The writer counts the message as delivered on our answer: a message that could not be
+    // stored is refused, and its writer offers it again later.
+    if (!messages->trySet(envelope->id, variant(message)).isEmpty()) return kNotStored;
+    if (!envelopes->trySet(envelope->id, variant(envelope)).isEmpty()) {
+      messages->delete_(envelope->id);
+      return kNotStored;
+    }
     if (client) client->XJmessengerClientMessageAddedToFolder(envelope);
     return QString();
   });

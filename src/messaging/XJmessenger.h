@@ -61,6 +61,9 @@ class XJmessenger : public XJsenderClient,
                     public serializableFactory,
                     public XJnetworkScannerClient {
  public:
+  // The answer to a message that arrived but could not be stored.
+  static const QString kNotStored;
+
   // Log texts of makeLogEntry(template, name, level).
   static QString logTemplate(const QString& templateName);
 
@@ -203,7 +206,9 @@ class XJmessenger : public XJsenderClient,
   virtual void rebuildFolder(const QString& folder);
 
   // Hands the message to the node for those of `destinations` that are available (each set in
-  // progress); recipients that refused it since the last tick of the expiration queue wait.
+  // progress); recipients that refused it since the last tick of the expiration queue wait, and
+  // so does a recipient to whom a send of the message is still running (its end settles it) or
+  // one with kSendsToOnePeer sends under way (the end of one of them starts it).
   virtual void sendMessage(std::shared_ptr<XJmessage> message,
                            std::shared_ptr<XJenvelopeDelivery> delivery, const list& destinations,
                            XJtransferProgress* progress);
@@ -256,6 +261,14 @@ class XJmessenger : public XJsenderClient,
   // one), writer ("orig") and subject. A writer sends a message again when the answer to its
   // send was lost.
   virtual bool filedBefore(XJmessage& message);
+  // A send of message `id` to `name` is in the node's queue.
+  bool sendRunning(const QString& id, const QString& name) const;
+  // One of `names` is on-line in the node's directory.
+  bool anyAvailable(const list& names) const;
+  // How many sends to `name` the node's queue holds.
+  int sendsRunningTo(const QString& name) const;
+  // Starts sends of the messages waiting for `name` while it has room for them.
+  void offerFreedSlot(const QString& name);
   // Gives the message an identifier that neither store holds (and that is a valid one); the one
   // it came with is kept in "idorig".
   virtual void ensureUniqueMessageID(std::shared_ptr<XJmessage> message);
@@ -274,6 +287,11 @@ class XJmessenger : public XJsenderClient,
   QHash<QString, QSet<QString>> refused;
   // Messages whose send is being aborted: the abort's own report re-queues nothing.
   QSet<QString> aborting;
+  // A peer takes only a few connections from one address at a time and closes the others; the
+  // messages beyond this many for one recipient wait, by case-folded name, in order, for one of
+  // its sends to end.
+  static constexpr int kSendsToOnePeer = 3;
+  QHash<QString, QStringList> waitingForSlot;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 };

@@ -1,5 +1,6 @@
 // The road of an outgoing message: built, stored with its delivery envelope, given its deadline,
 // handed to the node, and settled per recipient when the node reports each send.
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "core/betaStuff.h"
@@ -109,6 +110,13 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
     for (int32_t i = 0; i < destinations.len(); ++i) {
       const QString name = destinations.get(i).toString();
       if (waiting.contains(name.toCaseFolded())) continue;
+      // A second copy under way at once would reach the recipient twice.
+      if (sendRunning(delivery->id, name)) continue;
+      if (sendsRunningTo(name) >= kSendsToOnePeer) {
+        QStringList& waiting = waitingForSlot[name.toCaseFolded()];
+        if (!waiting.contains(delivery->id)) waiting << delivery->id;
+        continue;
+      }
       if (!node->destinations || !node->destinations->isAvailable(name)) continue;
       sendTo.append(name);
       delivery->setState(name, XJenvelopeDelivery::kInProgress);
@@ -117,11 +125,51 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
   });
 }
 
+bool XJmessenger::sendRunning(const QString& id, const QString& name) const {
+  if (!node) return false;
+  for (const auto& conn : node->sendQ)
+    if (conn && conn->msgID == id && conn->destName.compare(name, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+int XJmessenger::sendsRunningTo(const QString& name) const {
+  int running = 0;
+  if (node)
+    for (const auto& conn : node->sendQ)
+      running += conn && conn->destName.compare(name, Qt::CaseInsensitive) == 0;
+  return running;
+}
+
+void XJmessenger::offerFreedSlot(const QString& name) {
+  guarded("XJm.offerFreedSlot", [&] {
+    const QString key = name.toCaseFolded();
+    // Each turn takes one id; a send that finds no room puts it back and ends the walk.
+    while (waitingForSlot.contains(key) && sendsRunningTo(name) < kSendsToOnePeer) {
+      QStringList& waiting = waitingForSlot[key];
+      if (waiting.isEmpty()) {
+        waitingForSlot.remove(key);
+        break;
+      }
+      const QString id = waiting.takeFirst();
+      auto delivery = getDelivery(id);
+      if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
+      auto message = messages->getM(id);
+      if (!message) continue;
+      list one;
+      one.append(name);
+      sendMessage(message, delivery, one, nullptr);
+    }
+  });
+}
+
 void XJmessenger::XJsenderClientStarting(XJsendConn*, const QString&, const QString&) {}
 
 void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
                                          const QString& destName, const QString& error) {
   guarded("XJmessenger.XJsenderClientFinished", [&] {
+    // This send's room goes to the next message waiting for the same recipient.
+    const auto nextWaiting = qScopeGuard([&] { offerFreedSlot(destName); });
     auto delivery = getDelivery(msgID);
     // A report for a name the delivery does not hand the message to comes from an earlier
     // message of the same id (one returned to its writer while a send was running).

@@ -100,6 +100,10 @@ void XJmessengerServer::destinationStatusRefresh(XJdestinationList& list, const 
       one.append(name);
       sendControlMailReqSettings("ZQnameList+", one, QString());
     }
+    // A peer new to the directory comes with no change of status: mail written to it before it
+    // was known would otherwise wait until it went off-line and came back.
+    if (dest && dest->isAvailable() && name.compare(node->myname, Qt::CaseInsensitive) != 0)
+      queuePendingMessages(name);
     if (!amScanning && amServer() && node && !node->changingName) sendEntireNameList(false, name);
   });
 }

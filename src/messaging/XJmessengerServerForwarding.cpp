@@ -250,6 +250,14 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
       }
       message->delete_("forward");
       pending = std::move(expanded);
+      // The count is of servers passed, not of attempts: the hop this peer added when it routed
+      // the message before is taken back before routing it again. A writer's first route made it
+      // 0 from none, a server's made it one more than it arrived with.
+      const int32_t ownHops = oldHops.toInt();
+      if (ownHops <= 0)
+        message->delete_("hopCount");
+      else
+        message->set("hopCount", variant(ownHops - 1));
     }
     std::optional<Dictionary> forwarding;
     const list sendList = shouldForward(message, pending, forwarding);
@@ -359,6 +367,9 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
         message->set("plat", XJstuff::XJNplatform());
         message->set("vers", node->version);
         queueNewMessage(message, names, nullptr, getFolderAfterSendingServerMail(message));
+        // Its writer counts it as passed on when we answer: what we do not hold is refused.
+        const QString id = message->get("id").toString();
+        if (!messages->defined(id) || !envelopes->defined(id)) return kNotStored;
       }
       if (!ownCopy) return QString();
       ownCopy->arrivedEnciphered = message->arrivedEnciphered;

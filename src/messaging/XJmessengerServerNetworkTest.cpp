@@ -76,6 +76,19 @@ TEST_F(serverNetworkTest, AMessageTravelsThroughAServerPeer) {
       "Forwarded to Srv for delivery to Carl on"));
 }
 
+TEST_F(serverNetworkTest, MailWrittenToAPeerNotYetKnownLeavesWhenItIsFirstSeen) {
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& carl = add("Carl");
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "mail");
+  ann.messenger->sendAsync("1101", "early", names("Carl"), nullptr, nullptr, extras, 2);
+  spinFor(100);
+  ASSERT_TRUE(ann.messenger->getDelivery("1101")->isMessagePending("Carl"));
+  ASSERT_TRUE(ann.meet(carl));
+  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }));
+  EXPECT_EQ(carl.filed.got[0]->get("text").toString(), "early");
+}
+
 TEST_F(serverNetworkTest, APeerThatIsNoServerSendsBackWhatItIsAskedToForward) {
   useLoopbackHome();
   serverTestPeer& ann = add("Ann");

@@ -120,9 +120,15 @@ TEST_F(serverRoleTest, RequeuingRoutesAfreshWhenAPeerCameBack) {
   const list again = messenger->getDestinationsForRequeuing(m, delivery);
   EXPECT_EQ(listUtilities::joinList(again, ";"), "ann;S");
   EXPECT_EQ(m->get("forward").toString(), "S:bob");
-  EXPECT_EQ(m->get("hopCount").toInt(), 2);  // once more for each routing through a server
+  // Routing again is no hop: however often the writer routes it, its count stays the first.
+  EXPECT_EQ(m->get("hopCount").toInt(), 0);
+  EXPECT_TRUE(m->defined("hopCount"));
   EXPECT_EQ(delivery->getState("ann"), XJenvelopeDelivery::kPending);
   EXPECT_EQ(messenger->messages->getM("5000")->get("forward").toString(), "S:bob");
+  // A server's copy counts the hops it arrived with and its own, again however often routed.
+  m->set("hopCount", 4);
+  for (int i = 0; i < 3; ++i) messenger->getDestinationsForRequeuing(m, delivery);
+  EXPECT_EQ(m->get("hopCount").toInt(), 4);
 }
 
 TEST_F(serverRoleTest, RequeuingKeepsTheForwardingOfServersStillUnderWay) {

@@ -360,6 +360,21 @@ TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
   EXPECT_EQ(e->date, now + 60);
 }
 
+TEST_F(messengerStoresTest, AnArrivalThatCannotBeStoredIsRefused) {
+  // A folder where the file must go makes that store's write fail.
+  for (const char* store : {"messages", "envelopes"}) {
+    SCOPED_TRACE(store);
+    const QString id = store[0] == 'm' ? "70" : "71";
+    ASSERT_TRUE(QDir().mkpath(path(QString(store) + "/" + id)));
+    auto m = message(id);
+    m->set("orig", "Bo");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), XJmessenger::kNotStored);
+    EXPECT_FALSE(messenger->messages->defined(id));
+    EXPECT_FALSE(messenger->envelopes->defined(id));
+    EXPECT_FALSE(client.calls.contains("added " + id + " 1"));
+  }
+}
+
 TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
   auto arrive = [&](const char* key, const variant& value) {
     auto m = message("60");
@@ -405,6 +420,13 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
     EXPECT_EQ(messenger->envelopes->len(), filed + 1);
     EXPECT_TRUE(messenger->getEnvelope(XJmessenger::alternateId("Bo", "62")));
   }
+  // A copy that came through a server which had to file it under another id.
+  auto relayed = message(XJmessenger::alternateId("Bo", "60"));
+  relayed->set("orig", "Bo");
+  relayed->set("idorig", "60");
+  relayed->set("text", "words of 60");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(relayed, "msg", false), "");
+  EXPECT_EQ(messenger->envelopes->len(), filed + 1);
   EXPECT_TRUE(messageIdGenerator::isValidId(XJmessenger::alternateId("Bo", "62")));
   EXPECT_NE(XJmessenger::alternateId("Bo", "62"), XJmessenger::alternateId("Cy", "62"));
 }

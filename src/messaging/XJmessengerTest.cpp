@@ -269,6 +269,57 @@ TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
   EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
 }
 
+TEST_F(messengerTest, AMessageUnderWayToARecipientIsNotSentToItTwice) {
+  QTcpServer dee;
+  silentPeer(dee, "Dee", "127.0.0.4");
+  const QString id = annSends("hold on", "Dee");
+  ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
+  // Dee is seen again, a server comes or goes: the pending mail is offered anew.
+  ann->messenger->queuePendingMessages("dee");
+  ann->messenger->reQueueMessages();
+  spinFor(100);
+  int running = 0;
+  for (const auto& conn : ann->node->sendQ) running += conn && conn->msgID == id;
+  EXPECT_EQ(running, 1);
+}
+
+TEST_F(messengerTest, MessagesToOnePeerGoAFewAtATime) {
+  QTcpServer dee;
+  silentPeer(dee, "Dee", "127.0.0.4");
+  QStringList ids;
+  for (int i = 0; i < 5; ++i) ids << annSends("note " + QString::number(i), "Dee");
+  spinFor(300);
+  const auto running = [&] {
+    QStringList under;
+    for (const auto& conn : ann->node->sendQ) under << conn->msgID;
+    return under;
+  };
+  EXPECT_EQ(running(), ids.mid(0, 3));
+  // The end of one send starts the next in line, once.
+  ann->messenger->deleteMessage(ids[1], false, QString());
+  spinFor(100);
+  EXPECT_EQ(running(), QStringList({ids[0], ids[2], ids[3]}));
+  ann->messenger->queuePendingMessages("Dee");
+  spinFor(100);
+  EXPECT_EQ(running(), QStringList({ids[0], ids[2], ids[3]}));
+}
+
+TEST_F(messengerTest, MailLeftFromTheLastRunLeavesForAPeerStillShownOnline) {
+  bee->server->stopListening();
+  const QString id = annSends("from before", "Bee");
+  ASSERT_TRUE(spinUntil([&] { return logLines().contains("Message to Bee re-queued"); }));
+  ann->messenger.reset();
+  bee->listen();
+  ASSERT_TRUE(spinUntil([&] { return bee->server->listenerIP != nullptr; }));
+  // The directory shows Bee on-line as it was saved; nothing about Bee changes from here on.
+  ann->node->destinations->getDestination("Bee")->TCPIPdest.available = true;
+  ann->messenger = std::make_unique<XJmessenger>(ann->dir.path(), ann->node.get(), &ann->client,
+                                                 false, QString());
+  EXPECT_TRUE(ann->node->sendQ.empty());  // not from the constructor
+  ASSERT_TRUE(spinUntil([&] { return beeInbox() == QStringList({"from before"}); }));
+  EXPECT_TRUE(spinUntil([&] { return !ann->messenger->envelopes->defined(id); }));
+}
+
 TEST_F(messengerTest, ReturningAMessageWhileItIsSentAbortsEverySendOfIt) {
   QTcpServer dee, eve;
   silentPeer(dee, "Dee", "127.0.0.4");

@@ -10,7 +10,8 @@
 // Every half second it writes FOLDER/status ("queued= pending= got= dup= ret=", pending counting
 // every delivery not done, mail passed on for others too); when the file
 // FOLDER/stop appears, or after SECONDS, it writes FOLDER/report (a line "got NAME N" for every
-// message filed in In, "ret N" for every message of its own that came back) and ends. Its
+// message filed in In, "ret N" for every message of its own that came back, known by the
+// original text under the notice) and ends. Its
 // process id is in FOLDER/pid for a test that stops it the hard way.
 #include <unistd.h>
 
@@ -121,8 +122,24 @@ class labPeer {
     while (walk->nextEnvelope(envelope)) {
       QString writer;
       int number = 0;
-      if (envelope && numbered(envelope->subject, writer, number)) f(*envelope, writer, number);
+      if (envelope && numberedEnvelope(*envelope, writer, number)) f(*envelope, writer, number);
     }
+  }
+
+  // A message of the exchange: its subject names its writer and number, or it is one that came
+  // back to its writer ("Delivery Failed ...") with the original text after the notice.
+  bool numberedEnvelope(const XJenvelope& e, QString& writer, int& number) {
+    if (numbered(e.subject, writer, number)) return true;
+    if (e.sentByMe) return false;
+    auto message = messenger->messages->getM(e.id);
+    if (!message || message->get("ZQtype").toString() != "ret") return false;
+    static const QRegularExpression original(
+        QStringLiteral("Original message:\\s*Subject: (\\w+) #(\\d+)"));
+    const auto match = original.match(message->get("text").toString());
+    if (!match.hasMatch()) return false;
+    writer = match.captured(1);
+    number = match.captured(2).toInt();
+    return true;
   }
 
   // Deliveries not yet done, of any writer: a server holds mail it passes on.
