@@ -1,5 +1,7 @@
 #include "transport/cipherReader.h"
 
+#include <algorithm>
+
 #include "transport/cipherFraming.h"
 
 namespace quillet {
@@ -24,6 +26,30 @@ void cipherReader::append(const QByteArray& bytes) {
     buffer = std::move(rest);
   }
   pos = 0;
+}
+
+char* cipherReader::appendSpace(qsizetype count) {
+  const qsizetype tail = available();
+  if (pos > 0 || !buffer.isDetached() || buffer.capacity() < tail + count) {
+    // Blocks handed over share this buffer and must not see it change: the rest moves to a
+    // buffer of its own, with room for this read.
+    QByteArray rest;
+    rest.reserve(std::max(tail + count, qsizetype(256 * 1024)));
+    rest.append(buffer.constData() + pos, tail);
+    buffer = std::move(rest);
+    pos = 0;
+  }
+  spaceFrom = buffer.size();
+  buffer.resize(spaceFrom + count);  // within the capacity: nothing moves
+  return buffer.data() + spaceFrom;
+}
+
+void cipherReader::appended(qsizetype count) {
+  buffer.resize(spaceFrom + std::clamp<qsizetype>(count, 0, buffer.size() - spaceFrom));
+  if (state == phase::refused) {
+    buffer.clear();
+    pos = 0;
+  }
 }
 
 cipherReader::event cipherReader::refuse(const QString& text) {
