@@ -184,7 +184,7 @@ TEST_F(wireReading, bundleBytesWrittenElsewhereLandAtTheirPlaces) {
     EXPECT_EQ(reader.bundleTaken(), 2);
     const auto file = sink.bundleFile();
     ASSERT_TRUE(file);
-    EXPECT_EQ(sink.bundleFile(), file);  // one descriptor for the whole bundle
+    EXPECT_EQ(sink.bundleFile(), file);          // one descriptor for the whole bundle
     ASSERT_TRUE(file->writeAllAt("ghi", 3, 6));  // the later part first
     ASSERT_TRUE(file->writeAllAt("cdef", 4, 2));
     EXPECT_EQ(reader.bundleWrittenElsewhere(4), readResult::needMore);

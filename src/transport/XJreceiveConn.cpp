@@ -89,7 +89,8 @@ void XJreceiveConn::handleData() {
       if (!takeOpened()) return;
       if (unsealer && unsealer->full()) return;
       // The gathered blocks go to a worker together once they are enough for a job, or once
-      // no more are at hand.
+      // no more are at hand and the workers have nothing else to do: a pipeline full of jobs
+      // of one block each would hold back the reading with little in flight.
       if (gathered.size() >= size_t(pipeline::blocksPerJob)) {
         submitGathered();
         continue;
@@ -110,7 +111,7 @@ void XJreceiveConn::handleData() {
           // Bytes the endpoint held back while the pipeline was full.
           if (conn && conn->getAvailableDataLength() > 0)
             readFrom(*conn);
-          else if (!gathered.empty())
+          else if (!gathered.empty() && (!unsealer || unsealer->empty()))
             submitGathered();
           else
             return;

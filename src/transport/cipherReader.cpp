@@ -32,9 +32,10 @@ char* cipherReader::appendSpace(qsizetype count) {
   const qsizetype tail = available();
   if (pos > 0 || !buffer.isDetached() || buffer.capacity() < tail + count) {
     // Blocks handed over share this buffer and must not see it change: the rest moves to a
-    // buffer of its own, with room for this read.
+    // buffer of its own, with room for this read and for the whole of the block it is part of,
+    // so that a block that comes in many reads moves once.
     QByteArray rest;
-    rest.reserve(std::max(tail + count, qsizetype(256 * 1024)));
+    rest.reserve(std::max(tail + count, blockLength));
     rest.append(buffer.constData() + pos, tail);
     buffer = std::move(rest);
     pos = 0;
