@@ -167,35 +167,41 @@ void XJreceiveConn::submitGathered() {
   // Blocks whose bytes all belong to the bundle, after those of the jobs ahead, go straight
   // into the bundle file at their place. (While the bundle is being read, the wire reader has
   // taken every plain byte it was given.)
-  std::shared_ptr<const fileDescriptor> file;
-  int64_t offset = 0;
+  bundlePlace place;
   if (length > 0 && buffer.isEmpty() && reader.bundleLeft() - plainInFlight >= length &&
-      (file = sink.bundleFile()))
-    offset = reader.bundleTaken() + plainInFlight;
-  unsealer->submit([fn = decipher, blocks = std::exchange(gathered, {}), file, offset] {
-    return openBlocks(fn, blocks, file.get(), offset);
-  });
-  unsealJobs.push_back({length, file != nullptr});
+      (place.file = sink.bundleFile())) {
+    if (!bundleTurn) bundleTurn = std::make_shared<std::mutex>();
+    place.turn = bundleTurn;
+    place.offset = reader.bundleTaken() + plainInFlight;
+  }
+  unsealJobs.push_back({length, place.file != nullptr});
   plainInFlight += length;
+  unsealer->submit([fn = decipher, blocks = std::exchange(gathered, {}), place = std::move(place)] {
+    return openBlocks(fn, blocks, place);
+  });
 }
 
 std::optional<XJreceiveConn::openedBlocks> XJreceiveConn::openBlocks(
     const XJencryption::blockFunction& decipher, const std::vector<sealedBlock>& blocks,
-    const fileDescriptor* file, int64_t offset) {
+    const bundlePlace& place) {
   openedBlocks out;
+  int64_t offset = place.offset;
   for (const sealedBlock& b : blocks) {
     std::optional<QByteArray> plain =
         decipher(QByteArray::fromRawData(b.bytes.constData() + b.from, b.length));
     // A block of another length than its cipher promised would put later blocks in the wrong
     // places: it is refused like one that does not decipher.
     if (!plain || plain->size() != b.plainLength) return std::nullopt;
-    if (!file) {
+    if (!place.file) {
       out.plain.push_back(std::move(*plain));
-    } else if (file->writeAllAt(plain->constData(), plain->size(), offset)) {
-      offset += plain->size();
-    } else {
-      return openedBlocks{{}, "unable to write attachments: " + qt_error_string(errno)};
+      continue;
     }
+    // The file system writes into one file at a time and has the other writers spin while they
+    // wait, which burns the cores the ciphers need: the jobs take turns here, asleep.
+    const std::lock_guard<std::mutex> myTurn(*place.turn);
+    if (!place.file->writeAllAt(plain->constData(), plain->size(), offset))
+      return openedBlocks{{}, "unable to write attachments: " + qt_error_string(errno)};
+    offset += plain->size();
   }
   return out;
 }

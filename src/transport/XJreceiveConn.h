@@ -23,6 +23,7 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "messages/XJmessageWireReader.h"
@@ -89,11 +90,18 @@ class XJreceiveConn : public XJconn {
     int64_t plainLength;
     bool intoBundle;
   };
-  // An unsealer's job: deciphers `blocks` and gives their plain texts or, with a `file`, writes
-  // them one after the other into it from `offset` on. Any thread.
+  // Where an unsealer's job writes its blocks: the bundle file, from `offset` on, taking its
+  // turn on `turn` with the other jobs of the bundle.
+  struct bundlePlace {
+    std::shared_ptr<const fileDescriptor> file;
+    std::shared_ptr<std::mutex> turn;
+    int64_t offset = 0;
+  };
+  // An unsealer's job: deciphers `blocks` and gives their plain texts or, with a file in
+  // `place`, writes them one after the other into it. Any thread.
   static std::optional<openedBlocks> openBlocks(const XJencryption::blockFunction& decipher,
                                                 const std::vector<sealedBlock>& blocks,
-                                                const fileDescriptor* file, int64_t offset);
+                                                const bundlePlace& place);
 
   // Deciphers `block` at once or gathers it for the pipeline; false once the exchange is over.
   bool takeSealed(const cipherReader::event& block);
@@ -118,9 +126,10 @@ class XJreceiveConn : public XJconn {
   std::vector<sealedBlock> gathered;                       // blocks for the unsealer's next job
   std::deque<unsealJob> unsealJobs;                        // the unsealer's jobs, oldest first
   int64_t plainInFlight = 0;                               // their plain bytes
-  XJencryption::blockFunction decipher;  // the unsealer's block function, once known
-  QString laterRefusal;                  // a cipher refusal waiting for the blocks before it
-  bool refused = false;                  // a "-" reply was written
+  std::shared_ptr<std::mutex> bundleTurn;  // the jobs' turns at writing into the bundle file
+  XJencryption::blockFunction decipher;    // the unsealer's block function, once known
+  QString laterRefusal;                    // a cipher refusal waiting for the blocks before it
+  bool refused = false;                    // a "-" reply was written
 };
 
 }  // namespace quillet
