@@ -34,7 +34,7 @@ class cipherPipeline {
   static constexpr qsizetype inlineBelow = 16 * 1024;
   // The blocks of a transfer that a job takes on at once: each hand-off between the loop and
   // a worker wakes a thread, which costs the loop more than a block's bytes do.
-  static constexpr int32_t blocksPerJob = 4;
+  static constexpr int32_t blocksPerJob = 8;
 
   // Nothing: the job failed (also when it threw).
   using job = std::function<std::optional<result>()>;
