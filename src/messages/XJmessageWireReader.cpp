@@ -117,7 +117,29 @@ bool XJmessageWireReader::startPair(const QByteArray& line) {
     return false;
   }
   state_ = state::bundle;
+  bundleLength_ = remaining_;
   return true;
+}
+
+XJmessageWireReader::readResult XJmessageWireReader::finishBundle() {
+  QString refused;
+  auto bundle = sink_->bundleEnd(refused);
+  if (!bundle)
+    return fail(refused.isEmpty() ? QStringLiteral("unable to keep attachments") : refused);
+  message_->set(key_, bundle);
+  completePair(QByteArray(), false);
+  return readResult::needMore;
+}
+
+XJmessageWireReader::readResult XJmessageWireReader::bundleWrittenElsewhere(int64_t n) {
+  if (state_ == state::complete) return readResult::complete;
+  if (state_ == state::failed) return readResult::failed;
+  if (state_ != state::bundle || n < 1 || n > remaining_)
+    return fail(QStringLiteral("attachments out of order"));
+  const QString refused = sink_->bundleSkip(n);
+  if (!refused.isEmpty()) return fail(refused);
+  remaining_ -= n;
+  return remaining_ > 0 ? readResult::needMore : finishBundle();
 }
 
 void XJmessageWireReader::completePair(const QByteArray& value, bool keep) {
@@ -178,17 +200,15 @@ XJmessageWireReader::readResult XJmessageWireReader::read(QByteArray& buffer) {
         }
       }
       if (remaining_ > 0) break;
-      QString refused;
-      auto bundle = sink_->bundleEnd(refused);
-      if (!bundle) {
-        result = fail(refused.isEmpty() ? QStringLiteral("unable to keep attachments") : refused);
-        break;
-      }
-      message_->set(key_, bundle);
-      completePair(QByteArray(), false);
+      result = finishBundle();
     }
   }
-  buffer.remove(0, pos);
+  // All taken is the common case of a bundle's block: let it go rather than copy it (remove
+  // would copy a buffer shared with the caller first).
+  if (pos >= buffer.size())
+    buffer.clear();
+  else
+    buffer.remove(0, pos);
   return result;
 }
 

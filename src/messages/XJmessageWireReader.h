@@ -52,6 +52,15 @@ class XJmessageWireReader {
   // Stops reading for good (the peer left, or took too long) and discards the bundle.
   void abandon();
 
+  // While the bundle is being read: how many of its bytes are still to come (0 otherwise), and
+  // how many came so far.
+  int64_t bundleLeft() const { return state_ == state::bundle ? remaining_ : 0; }
+  int64_t bundleTaken() const { return state_ == state::bundle ? bundleLength_ - remaining_ : 0; }
+  // The next `n` bytes of the bundle (1 to bundleLeft()) came and were written to the sink's
+  // bundleFile at their places by someone else: read as if they had come through read(), which
+  // goes on after them.
+  readResult bundleWrittenElsewhere(int64_t n);
+
   // The message read so far; after complete, the whole message.
   std::shared_ptr<XJmessage> message() const { return message_; }
   // Why the read failed; empty otherwise.
@@ -67,6 +76,8 @@ class XJmessageWireReader {
 
   readResult fail(const QString& why);
   readResult finish();
+  // The bundle's last byte came: the sink closes it and the message takes it.
+  readResult finishBundle();
   // Counts the pair and, with `keep` (unless it is dropped), gives it to the message.
   void completePair(const QByteArray& value, bool keep);
   // Sets up the pair of a key line; false (after fail) when the line is refused.
@@ -78,6 +89,7 @@ class XJmessageWireReader {
   QString key_;
   bool dropPair_ = false;     // the pair is read but not kept
   int64_t remaining_ = 0;     // bytes of the counted value or bundle still to come
+  int64_t bundleLength_ = 0;  // the bundle's count
   qsizetype scanned_ = 0;     // bytes of an unfinished line already searched for CR LF
   bool bundleBegun_ = false;  // the sink holds a bundle of this message
   bool bundleSeen_ = false;

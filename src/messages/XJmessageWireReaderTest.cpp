@@ -173,6 +173,38 @@ TEST_F(wireReading, anUnfinishedMessageLeavesNoBundleBehind) {
   EXPECT_EQ(refused.error(), "attachments not accepted");
 }
 
+// A receiver may write parts of the bundle into its file itself, from other threads and in any
+// order, and only count them in the reader: every byte lands at its place, the bytes the reader
+// writes after them too, and a failed read still deletes the file.
+TEST_F(wireReading, bundleBytesWrittenElsewhereLandAtTheirPlaces) {
+  {
+    XJmessageWireReader reader(&sink);
+    ASSERT_EQ(readAll(reader, "encsCat\r\nc.1\r\nencs.12\r\nab"), readResult::needMore);
+    EXPECT_EQ(reader.bundleLeft(), 10);
+    EXPECT_EQ(reader.bundleTaken(), 2);
+    const auto file = sink.bundleFile();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(sink.bundleFile(), file);          // one descriptor for the whole bundle
+    ASSERT_TRUE(file->writeAllAt("ghi", 3, 6));  // the later part first
+    ASSERT_TRUE(file->writeAllAt("cdef", 4, 2));
+    EXPECT_EQ(reader.bundleWrittenElsewhere(4), readResult::needMore);
+    EXPECT_EQ(reader.bundleWrittenElsewhere(3), readResult::needMore);
+    EXPECT_EQ(reader.bundleTaken(), 9);
+    EXPECT_EQ(readAll(reader, "jkl\r\n.\r\n"), readResult::complete);
+    const auto bundle = reader.message()->get("encs").as<fileItem>();
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(testFiles::readFile(bundle->path), "abcdefghijkl");
+    EXPECT_EQ(reader.bundleLeft(), 0);
+  }
+  {
+    XJmessageWireReader reader(&sink);
+    ASSERT_EQ(readAll(reader, "encsCat\r\nc.1\r\nencs.5\r\n"), readResult::needMore);
+    EXPECT_EQ(reader.bundleWrittenElsewhere(6), readResult::failed);
+    EXPECT_EQ(reader.error(), "attachments out of order");
+  }
+  EXPECT_EQ(filesInAttachments(), QStringList{"1"});
+}
+
 TEST_F(wireReading, theTextTakesTheEncodingThatArrivesAfterIt) {
   XJmessageWireReader reader(&sink);
   ASSERT_EQ(readAll(reader, "text\r\nsCaf\x8E\r\nencoding\r\ni0\r\n.\r\n"), readResult::complete);

@@ -1,5 +1,7 @@
 #include "messages/bundleFileSink.h"
 
+#include <fcntl.h>
+
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -16,13 +18,16 @@ bundleFileSink::bundleFileSink(QString attachmentsFolder)
           [this] { return attachmentsStuff::XJNmakeAttachmentsFile(attachmentsFolder_); }),
       attachmentsFolder_(std::move(attachmentsFolder)) {}
 
-bundleFileSink::~bundleFileSink() {
+bundleFileSink::~bundleFileSink() { close(); }
+
+void bundleFileSink::close() {
+  shared_.reset();
   if (file_.isOpen()) file_.close();
 }
 
 QString bundleFileSink::bundleBegin(int64_t length) {
   // A bundle finished earlier belongs to its message now; only its name is forgotten.
-  if (file_.isOpen()) file_.close();
+  close();
   path_.clear();
   const QString path = newBundlePath ? newBundlePath() : QString();
   if (path.isEmpty()) return QStringLiteral("no attachments folder");
@@ -50,7 +55,7 @@ std::shared_ptr<fileItem> bundleFileSink::bundleEnd(QString& error) {
     return nullptr;
   }
   const bool flushed = file_.flush();
-  file_.close();
+  close();
   if (!flushed || file_.error() != QFileDevice::NoError) {
     error = QStringLiteral("unable to write attachments: ") + file_.errorString();
     return nullptr;
@@ -58,8 +63,25 @@ std::shared_ptr<fileItem> bundleFileSink::bundleEnd(QString& error) {
   return std::make_shared<fileItem>(path_);
 }
 
+std::shared_ptr<const fileDescriptor> bundleFileSink::bundleFile() {
+  if (!file_.isOpen()) return nullptr;
+  if (!shared_) {
+    auto fd = std::make_shared<fileDescriptor>(::fcntl(file_.handle(), F_DUPFD_CLOEXEC, 0));
+    if (fd->valid()) shared_ = std::move(fd);
+  }
+  return shared_;
+}
+
+QString bundleFileSink::bundleSkip(int64_t n) {
+  if (!file_.isOpen()) return QStringLiteral("no attachments file is open");
+  // Past the end is fine: the bytes between are there already, or will be.
+  if (!file_.seek(file_.pos() + n))
+    return QStringLiteral("unable to write attachments: ") + file_.errorString();
+  return QString();
+}
+
 void bundleFileSink::bundleDiscard() {
-  if (file_.isOpen()) file_.close();
+  close();
   if (!path_.isEmpty()) {
     const QString error = bundleRemoval::deleteBundle(path_, attachmentsFolder_);
     if (!error.isEmpty())

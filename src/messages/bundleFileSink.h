@@ -30,10 +30,16 @@ class bundleFileSink : public messageBundleSink {
   QString bundleWrite(const QByteArray& bytes) override;
   std::shared_ptr<fileItem> bundleEnd(QString& error) override;
   void bundleDiscard() override;
+  std::shared_ptr<const fileDescriptor> bundleFile() override;
+  QString bundleSkip(int64_t n) override;
 
  private:
+  // Closes the file and lets go of the descriptor handed out for it.
+  void close();
+
   QString attachmentsFolder_;
   QFile file_;
+  std::shared_ptr<const fileDescriptor> shared_;  // a descriptor of file_ of its own, once asked
   QString path_;  // the bundle being written or last finished; empty when there is none
 };
 

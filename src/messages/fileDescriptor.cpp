@@ -19,31 +19,49 @@ bool fileDescriptor::close() {
   return result == 0;
 }
 
-int64_t fileDescriptor::readFull(char* data, int64_t count) const {
+namespace {
+
+// Calls `transfer(done)`, a read or write of the bytes from `done` on, until `count` bytes were
+// moved, the file ended (0) or an error other than an interruption came: the bytes moved, or -1.
+template <typename step>
+int64_t transferAll(int64_t count, step transfer) {
   int64_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(fd_, data + done, static_cast<size_t>(count - done));
-    if (got < 0) {
+    const ssize_t moved = transfer(done);
+    if (moved < 0) {
       if (errno == EINTR) continue;
       return -1;
     }
-    if (got == 0) break;
-    done += got;
+    if (moved == 0) break;
+    done += moved;
   }
   return done;
 }
 
+}  // namespace
+
+int64_t fileDescriptor::readFull(char* data, int64_t count) const {
+  return transferAll(count, [&](int64_t done) {
+    return ::read(fd_, data + done, static_cast<size_t>(count - done));
+  });
+}
+
 bool fileDescriptor::writeAll(const char* data, int64_t count) const {
-  int64_t done = 0;
-  while (done < count) {
-    const ssize_t put = ::write(fd_, data + done, static_cast<size_t>(count - done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += put;
-  }
-  return true;
+  return transferAll(count, [&](int64_t done) {
+           return ::write(fd_, data + done, static_cast<size_t>(count - done));
+         }) == count;
+}
+
+int64_t fileDescriptor::readFullAt(char* data, int64_t count, int64_t offset) const {
+  return transferAll(count, [&](int64_t done) {
+    return ::pread(fd_, data + done, static_cast<size_t>(count - done), offset + done);
+  });
+}
+
+bool fileDescriptor::writeAllAt(const char* data, int64_t count, int64_t offset) const {
+  return transferAll(count, [&](int64_t done) {
+           return ::pwrite(fd_, data + done, static_cast<size_t>(count - done), offset + done);
+         }) == count;
 }
 
 }  // namespace quillet

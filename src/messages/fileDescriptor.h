@@ -35,6 +35,10 @@ class fileDescriptor {
   int64_t readFull(char* data, int64_t count) const;
   // Writes all `count` bytes; false on an error (errno tells which).
   bool writeAll(const char* data, int64_t count) const;
+  // The same at `offset`, leaving the file position alone: several threads may read and write
+  // one descriptor this way at once, each at places of its own.
+  int64_t readFullAt(char* data, int64_t count, int64_t offset) const;
+  bool writeAllAt(const char* data, int64_t count, int64_t offset) const;
 
  private:
   int fd_ = -1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "messages/fileDescriptor.h"
 #include "messages/fileItem.h"
 
 namespace quillet {
@@ -23,6 +24,15 @@ class messageBundleSink {
   // The bundle begun or finished for the message being read is not wanted (the read failed or
   // stopped, or the message came without a catalog): delete it. Nothing when there is none.
   virtual void bundleDiscard() = 0;
+
+  // For writing bytes of the bundle at their places from other threads (writeAllAt): the open
+  // bundle file, which stays open for as long as it is held, so that a late write after the
+  // bundle was discarded lands in the deleted file and never in another. Null when there is
+  // none; the bytes then go through bundleWrite.
+  virtual std::shared_ptr<const fileDescriptor> bundleFile() { return nullptr; }
+  // The next `n` bytes were written at their places through bundleFile: the next bundleWrite
+  // goes after them. The empty text, or why not.
+  virtual QString bundleSkip(int64_t) { return QStringLiteral("no attachments file is open"); }
 };
 
 }  // namespace quillet

@@ -106,6 +106,10 @@ QByteArray TQXendpoint::Read(int32_t count) { return socket->read(std::max<int32
 
 QByteArray TQXendpoint::ReadAll() { return socket->readAll(); }
 
+int64_t TQXendpoint::readInto(char* data, int64_t count) {
+  return std::max<qint64>(socket->read(data, std::max<int64_t>(count, 0)), 0);
+}
+
 void TQXendpoint::dowrite(const QByteArray& data) {
   if (!ended) socket->write(data);
 }

@@ -51,6 +51,7 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
 
   QByteArray Read(int32_t count) override;
   QByteArray ReadAll() override;
+  int64_t readInto(char* data, int64_t count) override;
   void dowrite(const QByteArray& data) override;
   void open() override;
   QString getPrintableAddress() override;

@@ -17,6 +17,8 @@ std::optional<QByteArray> XJencryption::encryptForSend(const QByteArray& text) {
 
 QString XJencryption::type() const { return {}; }
 
+qsizetype XJencryption::plainLength(qsizetype cipherLength) const { return cipherLength; }
+
 XJencryption::blockFunction XJencryption::concurrentEncryptorForSend() { return {}; }
 
 XJencryption::blockFunction XJencryption::concurrentDecryptor() { return {}; }

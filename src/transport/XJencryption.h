@@ -32,6 +32,10 @@ class XJencryption {
   virtual std::optional<QByteArray> encryptForSend(const QByteArray& text);
   // The name of the cipher written into the opener; empty here.
   virtual QString type() const;
+  // The length of the plain text of a cipher text of `cipherLength` bytes, known before it is
+  // deciphered, so that a receiver knows where each block's bytes go while the blocks before it
+  // are still being deciphered; here `cipherLength` itself.
+  virtual qsizetype plainLength(qsizetype cipherLength) const;
 
   // A block function that any thread may call, any number at once: it touches nothing but its
   // argument and what it holds itself.

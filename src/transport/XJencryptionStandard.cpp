@@ -24,6 +24,11 @@ std::optional<QByteArray> XJencryptionStandard::decryptBlock(const QByteArray& t
 
 QString XJencryptionStandard::type() const { return QStringLiteral("std"); }
 
+qsizetype XJencryptionStandard::plainLength(qsizetype cipherLength) const {
+  // A shorter cipher text does not decipher at all.
+  return std::max<qsizetype>(cipherLength - passwordCipher::overhead, 0);
+}
+
 XJencryption::blockFunction XJencryptionStandard::concurrentEncryptorForSend() {
   std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor(passPhrase);
   if (!k) return {};

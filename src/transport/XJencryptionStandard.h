@@ -14,6 +14,7 @@ class XJencryptionStandard : public XJencryption {
   std::optional<QByteArray> encryptBlock(const QByteArray& text) override;
   std::optional<QByteArray> decryptBlock(const QByteArray& text) override;
   QString type() const override;
+  qsizetype plainLength(qsizetype cipherLength) const override;
   blockFunction concurrentEncryptorForSend() override;
   blockFunction concurrentDecryptor() override;
 

@@ -1,6 +1,7 @@
 #include "transport/XJreceiveConn.h"
 
 #include <QFile>
+#include <cerrno>
 
 #include "core/betaStuff.h"
 #include "core/logger.h"
@@ -56,6 +57,9 @@ XJreceiveConn::~XJreceiveConn() {
 
 void XJreceiveConn::leaveQueue() {
   unsealer.reset();
+  gathered.clear();
+  unsealJobs.clear();
+  plainInFlight = 0;
   if (!done) reader.abandon();
   host.receiveDeQueue(*this);
 }
@@ -66,34 +70,51 @@ void XJreceiveConn::endpointDataAvailable(endpoint& e) {
     if (done) return;  // later bytes stay unread
     // A full pipeline reads on once its results have made room.
     if (unsealer && unsealer->full()) return;
-    crypt.append(e.ReadAll());
+    readFrom(e);
     handleData();
   });
 }
 
+void XJreceiveConn::readFrom(endpoint& e) {
+  const int32_t count = e.getAvailableDataLength();
+  if (count < 1) return;
+  // Straight into the cipher reader's buffer: a bundle's bytes are copied once less.
+  crypt.appended(e.readInto(crypt.appendSpace(count), count));
+}
+
 void XJreceiveConn::handleData() {
   betaStuff::guarded(label + " XJreceiveConn.handleData", [&] {
+    using pipeline = cipherPipeline<openedBlocks>;
     while (!done) {
-      while (unsealer && unsealer->hasResult()) {
-        const std::optional<QByteArray> plain = unsealer->take();
-        if (!plain) {
-          returnError(QString::fromLatin1(cipherFraming::badBlock));
-          return;
-        }
-        if (!readPlain(*plain)) return;
-      }
-      const bool inFlight = unsealer && !unsealer->empty();
-      if (!laterRefusal.isEmpty()) {
-        if (!inFlight) returnError(laterRefusal);
-        return;
-      }
+      if (!takeOpened()) return;
       if (unsealer && unsealer->full()) return;
+      // The gathered blocks go to a worker together once they are enough for a job, or once
+      // no more are at hand and the workers have nothing else to do: a pipeline full of jobs
+      // of one block each would hold back the reading with little in flight.
+      if (gathered.size() >= size_t(pipeline::blocksPerJob)) {
+        submitGathered();
+        continue;
+      }
+      const bool inFlight = (unsealer && !unsealer->empty()) || !gathered.empty();
+      if (!laterRefusal.isEmpty()) {
+        if (!gathered.empty())
+          submitGathered();
+        else if (!inFlight)
+          returnError(laterRefusal);
+        else
+          return;
+        continue;
+      }
       cipherReader::event next = crypt.next();
       switch (next.what) {
         case cipherReader::kind::wait:
           // Bytes the endpoint held back while the pipeline was full.
-          if (!conn || conn->getAvailableDataLength() < 1) return;
-          crypt.append(conn->ReadAll());
+          if (conn && conn->getAvailableDataLength() > 0)
+            readFrom(*conn);
+          else if (!gathered.empty() && (!unsealer || unsealer->empty()))
+            submitGathered();
+          else
+            return;
           break;
         case cipherReader::kind::refused:
           if (inFlight)
@@ -114,9 +135,10 @@ void XJreceiveConn::handleData() {
 
 bool XJreceiveConn::takeSealed(const cipherReader::event& block) {
   if (!decipher && crypt.crypter()) decipher = crypt.crypter()->concurrentDecryptor();
-  const bool inFlight = unsealer && !unsealer->empty();
-  if (!inFlight && (block.sealedLength < cipherPipeline::inlineBelow || !decipher ||
-                    !cipherPipeline::available())) {
+  const bool inFlight = (unsealer && !unsealer->empty()) || !gathered.empty();
+  using pipeline = cipherPipeline<openedBlocks>;
+  if (!inFlight &&
+      (block.sealedLength < pipeline::inlineBelow || !decipher || !pipeline::available())) {
     const QByteArray text =
         QByteArray::fromRawData(block.sealed.constData() + block.sealedFrom, block.sealedLength);
     const std::optional<QByteArray> plain =
@@ -128,16 +150,84 @@ bool XJreceiveConn::takeSealed(const cipherReader::event& block) {
     }
     return readPlain(*plain);
   }
+  gathered.push_back({block.sealed, block.sealedFrom, block.sealedLength,
+                      crypt.crypter()->plainLength(block.sealedLength)});
+  return true;
+}
+
+void XJreceiveConn::submitGathered() {
+  using pipeline = cipherPipeline<openedBlocks>;
   if (!unsealer)
-    unsealer = std::make_unique<cipherPipeline>(cipherPipeline::defaultDepth(), [this] {
+    unsealer = std::make_unique<pipeline>(pipeline::defaultDepth(), [this] {
       auto keep = weak_from_this().lock();
       handleData();
     });
-  unsealer->submit(
-      [fn = decipher, bytes = block.sealed, from = block.sealedFrom, length = block.sealedLength] {
-        return fn(QByteArray::fromRawData(bytes.constData() + from, length));
-      });
-  return true;
+  int64_t length = 0;
+  for (const sealedBlock& b : gathered) length += b.plainLength;
+  // Blocks whose bytes all belong to the bundle, after those of the jobs ahead, go straight
+  // into the bundle file at their place. (While the bundle is being read, the wire reader has
+  // taken every plain byte it was given.)
+  bundlePlace place;
+  if (length > 0 && buffer.isEmpty() && reader.bundleLeft() - plainInFlight >= length &&
+      (place.file = sink.bundleFile())) {
+    if (!bundleTurn) bundleTurn = std::make_shared<std::mutex>();
+    place.turn = bundleTurn;
+    place.offset = reader.bundleTaken() + plainInFlight;
+  }
+  unsealJobs.push_back({length, place.file != nullptr});
+  plainInFlight += length;
+  unsealer->submit([fn = decipher, blocks = std::exchange(gathered, {}), place = std::move(place)] {
+    return openBlocks(fn, blocks, place);
+  });
+}
+
+std::optional<XJreceiveConn::openedBlocks> XJreceiveConn::openBlocks(
+    const XJencryption::blockFunction& decipher, const std::vector<sealedBlock>& blocks,
+    const bundlePlace& place) {
+  openedBlocks out;
+  int64_t offset = place.offset;
+  for (const sealedBlock& b : blocks) {
+    std::optional<QByteArray> plain =
+        decipher(QByteArray::fromRawData(b.bytes.constData() + b.from, b.length));
+    // A block of another length than its cipher promised would put later blocks in the wrong
+    // places: it is refused like one that does not decipher.
+    if (!plain || plain->size() != b.plainLength) return std::nullopt;
+    if (!place.file) {
+      out.plain.push_back(std::move(*plain));
+      continue;
+    }
+    // The file system writes into one file at a time and has the other writers spin while they
+    // wait, which burns the cores the ciphers need: the jobs take turns here, asleep.
+    const std::lock_guard<std::mutex> myTurn(*place.turn);
+    if (!place.file->writeAllAt(plain->constData(), plain->size(), offset))
+      return openedBlocks{{}, "unable to write attachments: " + qt_error_string(errno)};
+    offset += plain->size();
+  }
+  return out;
+}
+
+bool XJreceiveConn::takeOpened() {
+  while (unsealer && unsealer->hasResult()) {
+    const std::optional<openedBlocks> opened = unsealer->take();
+    const unsealJob job = unsealJobs.front();
+    unsealJobs.pop_front();
+    plainInFlight -= job.plainLength;
+    if (!opened) {
+      returnError(QString::fromLatin1(cipherFraming::badBlock));
+      return false;
+    }
+    if (!opened->error.isEmpty()) {
+      returnError(opened->error);
+      return false;
+    }
+    if (job.intoBundle) {
+      if (!afterRead(reader.bundleWrittenElsewhere(job.plainLength))) return false;
+    } else {
+      for (const QByteArray& plain : opened->plain)
+        if (!readPlain(plain)) return false;
+    }
+  }
+  return !done;
 }
 
 bool XJreceiveConn::readPlain(const QByteArray& plain) {
@@ -145,7 +235,10 @@ bool XJreceiveConn::readPlain(const QByteArray& plain) {
     buffer = plain;  // shared, not copied
   else
     buffer += plain;
-  const auto result = reader.read(buffer);
+  return afterRead(reader.read(buffer));
+}
+
+bool XJreceiveConn::afterRead(XJmessageWireReader::readResult result) {
   if (!refusal.isEmpty()) {
     returnError(refusal);
   } else if (result == XJmessageWireReader::readResult::failed) {

@@ -13,11 +13,18 @@
 //
 // Large enciphered blocks are deciphered on worker threads (cipherPipeline) and read in their
 // order; while the pipeline is full, nothing more is read from the endpoint, so TCP holds the
-// sender back. A refusal found behind blocks still in flight waits for them, so the outcome is
-// the one a reader taking block after block would give.
+// sender back. A block that falls wholly inside the bundle, where nothing but the bundle's bytes
+// can be, is written into the bundle file at its place by the worker that deciphered it (each
+// block's plain length is known from its cipher length before it is deciphered), and counted
+// as read when its turn comes. A refusal found behind blocks still in flight waits for them, so
+// the outcome is the one a reader taking block after block would give.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "messages/XJmessageWireReader.h"
 #include "messages/bundleFileSink.h"
@@ -61,11 +68,51 @@ class XJreceiveConn : public XJconn {
 
  private:
   XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& host);
+  // Moves what has arrived on `e` into the cipher reader.
+  void readFrom(endpoint& e);
   void handleData();
-  // Deciphers `block` at once or hands it to the pipeline; false once the exchange is over.
+  // A block still enciphered (in the cipher reader's buffer, shared), and its plain length.
+  struct sealedBlock {
+    QByteArray bytes;
+    qsizetype from = 0;
+    qsizetype length = 0;
+    qsizetype plainLength = 0;
+  };
+  // What a job of the unsealer gives back: its blocks' plain bytes, or none when it wrote them
+  // into the bundle itself, or (`error` set) why it could not write them.
+  struct openedBlocks {
+    QByteArrayList plain;
+    QString error;
+  };
+  // A job of the unsealer, in order: the plain length of its blocks, and whether the job writes
+  // them into the bundle.
+  struct unsealJob {
+    int64_t plainLength;
+    bool intoBundle;
+  };
+  // Where an unsealer's job writes its blocks: the bundle file, from `offset` on, taking its
+  // turn on `turn` with the other jobs of the bundle.
+  struct bundlePlace {
+    std::shared_ptr<const fileDescriptor> file;
+    std::shared_ptr<std::mutex> turn;
+    int64_t offset = 0;
+  };
+  // An unsealer's job: deciphers `blocks` and gives their plain texts or, with a file in
+  // `place`, writes them one after the other into it. Any thread.
+  static std::optional<openedBlocks> openBlocks(const XJencryption::blockFunction& decipher,
+                                                const std::vector<sealedBlock>& blocks,
+                                                const bundlePlace& place);
+
+  // Deciphers `block` at once or gathers it for the pipeline; false once the exchange is over.
   bool takeSealed(const cipherReader::event& block);
+  // Hands the gathered blocks to the pipeline as one job. Only when it is not full.
+  void submitGathered();
+  // Takes the unsealer's results that are ready, in order; false once the exchange is over.
+  bool takeOpened();
   // Hands plain bytes to the wire reader; false once the exchange is over.
   bool readPlain(const QByteArray& plain);
+  // Acts on what the wire reader made of the bytes it got; false once the exchange is over.
+  bool afterRead(XJmessageWireReader::readResult result);
   void pairArrived(int32_t number, const QString& key, const QString& value);
   void finishMessage();
 
@@ -73,12 +120,16 @@ class XJreceiveConn : public XJconn {
   cipherReader crypt;
   bundleFileSink sink;
   XJmessageWireReader reader;
-  QByteArray buffer;                         // plain bytes not yet read
-  QString refusal;                           // set by a pair that must end the exchange
-  std::unique_ptr<cipherPipeline> unsealer;  // large blocks being deciphered
-  XJencryption::blockFunction decipher;      // the unsealer's block function, once known
-  QString laterRefusal;                      // a cipher refusal waiting for the blocks before it
-  bool refused = false;                      // a "-" reply was written
+  QByteArray buffer;  // plain bytes not yet read
+  QString refusal;    // set by a pair that must end the exchange
+  std::unique_ptr<cipherPipeline<openedBlocks>> unsealer;  // large blocks being deciphered
+  std::vector<sealedBlock> gathered;                       // blocks for the unsealer's next job
+  std::deque<unsealJob> unsealJobs;                        // the unsealer's jobs, oldest first
+  int64_t plainInFlight = 0;                               // their plain bytes
+  std::shared_ptr<std::mutex> bundleTurn;  // the jobs' turns at writing into the bundle file
+  XJencryption::blockFunction decipher;    // the unsealer's block function, once known
+  QString laterRefusal;                    // a cipher refusal waiting for the blocks before it
+  bool refused = false;                    // a "-" reply was written
 };
 
 }  // namespace quillet

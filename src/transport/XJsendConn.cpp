@@ -1,5 +1,7 @@
 #include "transport/XJsendConn.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -32,6 +34,29 @@ QString microsecondsText() {
 // The receiver wrote "+" only once it had taken the message, so a reply that begins with it
 // means delivered, whatever became of the rest.
 bool accepted(const QByteArray& reply) { return reply.startsWith("+\r\n"); }
+
+const QString cannotRead = QStringLiteral("unable to read the attachments file");
+const QString cannotEncipher = QStringLiteral("unable to encipher the message");
+
+// A sealer's job: the `length` bytes of `file` from `offset` on, read block by block and each
+// block enciphered and framed with `encipher`. Any thread.
+XJsendConn::sealedBlocks sealPart(const XJencryption::blockFunction& encipher,
+                                  const fileDescriptor& file, int64_t offset, int64_t length,
+                                  int64_t blockSize) {
+  XJsendConn::sealedBlocks out;
+  QByteArray plain(blockSize, Qt::Uninitialized);
+  for (int64_t done = 0; done < length;) {
+    const int64_t n = std::min(blockSize, length - done);
+    // The file was the announced size when it was opened; a file that shrank since cannot give
+    // the bytes the receiver waits for.
+    if (file.readFullAt(plain.data(), n, offset + done) != n) return {{}, cannotRead};
+    std::optional<QByteArray> sealed = encipher(QByteArray::fromRawData(plain.constData(), n));
+    if (!sealed) return {{}, cannotEncipher};
+    out.blocks.push_back(std::move(*sealed));
+    done += n;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -107,7 +132,7 @@ void XJsendConn::endpointConnected(endpoint& e) {
       }
       const auto opener = cipherFraming::opener(*crypter);
       if (!opener) {
-        fail(QStringLiteral("unable to encipher the message"));
+        fail(cannotEncipher);
         return;
       }
       conn->dowrite(*opener);
@@ -157,7 +182,7 @@ void XJsendConn::writeMessage() {
       if (!chunk.isFile()) {
         const auto data = prepare(chunk.text);
         if (!data) {
-          fail(QStringLiteral("unable to encipher the message"));
+          fail(cannotEncipher);
           return;
         }
         write(*data);
@@ -183,60 +208,83 @@ bool XJsendConn::openFile(const encodedChunk& chunk) {
                     "attachments file " + chunk.file->absolutePath() + " does not hold " +
                         stringUtilities::doubleToString(static_cast<double>(chunk.fileLength)) +
                         " bytes");
-    fail(QStringLiteral("unable to read the attachments file"));
+    fail(cannotRead);
     return false;
   }
-  curFile = std::move(file);
   remainingFileLen = chunk.fileLength;
-  if (crypter && chunk.fileLength >= cipherPipeline::inlineBelow && cipherPipeline::available())
-    if ((encipher = crypter->concurrentEncryptorForSend()))
-      sealer = std::make_unique<cipherPipeline>(cipherPipeline::defaultDepth(), [this] {
-        auto keep = weak_from_this().lock();
-        betaStuff::guarded("XJsendConn.blockSealed", [&] {
-          if (!sending) writeMessage();
-        });
-      });
+  using pipeline = cipherPipeline<sealedBlocks>;
+  if (crypter && chunk.fileLength >= pipeline::inlineBelow && pipeline::available())
+    encipher = crypter->concurrentEncryptorForSend();
+  // The workers read through a descriptor of their own, which stays open for as long as a job
+  // holds it, whatever becomes of this connection.
+  auto source =
+      std::make_shared<fileDescriptor>(encipher ? ::fcntl(file->handle(), F_DUPFD_CLOEXEC, 0) : -1);
+  if (!source->valid()) {
+    curFile = std::move(file);
+    return true;
+  }
+  sealerSource = std::move(source);
+  sealerOffset = 0;
+  sealer = std::make_unique<pipeline>(pipeline::defaultDepth(), [this] {
+    auto keep = weak_from_this().lock();
+    betaStuff::guarded("XJsendConn.blockSealed", [&] {
+      if (!sending) writeMessage();
+    });
+  });
   return true;
 }
 
-int64_t XJsendConn::nextFileBlockSize() {
+int64_t XJsendConn::fileBlockSize() {
   int64_t n = conn->getMaxSendSize();
   // Room for the cipher's own bytes and the block header, so that a block goes out whole.
   if (crypter)
     n -= (cipherFraming::maxDataBlock - cipherFraming::maxValue) + cipherFraming::maxBlockHeader;
-  return std::min<int64_t>(std::max<int64_t>(n, 1), remainingFileLen);
+  return std::max<int64_t>(n, 1);
+}
+
+int64_t XJsendConn::nextFileBlockSize() {
+  return std::min<int64_t>(fileBlockSize(), remainingFileLen);
 }
 
 void XJsendConn::writeSealedBlock() {
   betaStuff::guarded("XJsendConn.writeSealedBlock", [&] {
     if (!conn) return;
     // The oldest block goes out once the endpoint has sent the one before...
-    if (!sending && sealer->hasResult()) {
-      const std::optional<QByteArray> data = sealer->take();
-      if (!data) {
-        fail(QStringLiteral("unable to encipher the message"));
-        return;
+    if (!sending) {
+      if (sealedBlocksWaiting.isEmpty() && sealer->hasResult()) {
+        std::optional<sealedBlocks> sealed = sealer->take();
+        if (!sealed || !sealed->error.isEmpty()) {
+          fail(sealed ? sealed->error : cannotEncipher);
+          return;
+        }
+        sealedBlocksWaiting = std::move(sealed->blocks);
       }
-      write(*data);
-      if (done || !sealer) return;
-      if (!curFile && sealer->empty()) {
-        sealer.reset();  // the bundle's last block
-        return;
+      if (!sealedBlocksWaiting.isEmpty()) {
+        write(sealedBlocksWaiting.takeFirst());
+        if (done || !sealer) return;
+        if (remainingFileLen < 1 && sealer->empty() && sealedBlocksWaiting.isEmpty()) {
+          sealer.reset();  // the bundle's last block
+          sealerSource.reset();
+          return;
+        }
       }
     }
-    // ...and the workers get the next blocks of the file.
-    while (curFile && !sealer->full()) {
-      const int64_t n = nextFileBlockSize();
-      QByteArray bytes = curFile->read(n);
-      if (bytes.size() != n) {
-        fail(QStringLiteral("unable to read the attachments file"));
-        return;
-      }
-      remainingFileLen -= n;
-      if (remainingFileLen < 1) curFile.reset();
-      sealer->submit([fn = encipher, bytes = std::move(bytes)] { return fn(bytes); });
-    }
+    feedSealer();
   });
+}
+
+void XJsendConn::feedSealer() {
+  // ...and the workers get the next parts of the file.
+  const int64_t blockSize = fileBlockSize();
+  while (remainingFileLen > 0 && !sealer->full()) {
+    const int64_t n =
+        std::min(remainingFileLen, blockSize * cipherPipeline<sealedBlocks>::blocksPerJob);
+    sealer->submit([fn = encipher, file = sealerSource, offset = sealerOffset, n, blockSize] {
+      return std::optional<sealedBlocks>(sealPart(fn, *file, offset, n, blockSize));
+    });
+    sealerOffset += n;
+    remainingFileLen -= n;
+  }
 }
 
 void XJsendConn::writeFileBlock() {
@@ -245,7 +293,7 @@ void XJsendConn::writeFileBlock() {
     const int64_t n = nextFileBlockSize();
     const QByteArray bytes = curFile->read(n);
     if (bytes.size() != n) {
-      fail(QStringLiteral("unable to read the attachments file"));
+      fail(cannotRead);
       return;
     }
     remainingFileLen -= n;
@@ -253,7 +301,7 @@ void XJsendConn::writeFileBlock() {
     if (bytes.isEmpty()) return;
     const auto data = prepare(bytes);
     if (!data) {
-      fail(QStringLiteral("unable to encipher the message"));
+      fail(cannotEncipher);
       return;
     }
     write(*data);
@@ -335,6 +383,8 @@ void XJsendConn::deQueue() {
     if (mySendProgressTimer) mySendProgressTimer->stop();
     curFile.reset();
     sealer.reset();
+    sealerSource.reset();
+    sealedBlocksWaiting.clear();
     if (msgID.isEmpty()) return;
     QString outcome = error;
     if (!done && !accepted(reply)) {

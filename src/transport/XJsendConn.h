@@ -20,10 +20,13 @@
 // destination unavailable; a ping answered with a good hello packet refreshes that peer.
 //
 // Bounded: one block of the bundle is read at a time and the next only after the endpoint has
-// sent the previous one; a reply is read up to maxReply bytes. An enciphered bundle has its
-// blocks enciphered on worker threads (cipherPipeline), at most the pipeline's depth ahead of
-// the endpoint, and still written one at a time in order.
+// sent the previous one; a reply is read up to maxReply bytes. An enciphered bundle is read and
+// enciphered on worker threads instead (cipherPipeline), a few blocks to a job, each job reading
+// its own part of the file at its own offset, at most the pipeline's depth of jobs ahead of the
+// endpoint; its blocks are still written one at a time in order, each as a cipher block of its
+// own of at most the endpoint's maximum send size.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
 #include <QString>
 #include <cstdint>
@@ -31,6 +34,7 @@
 
 #include "core/tickClock.h"
 #include "messages/XJmessage.h"
+#include "messages/fileDescriptor.h"
 #include "transport/XJconn.h"
 #include "transport/XJencryption.h"
 #include "transport/cipherPipeline.h"
@@ -47,6 +51,12 @@ class XJtransferProgress;
 class XJsendConn : public XJconn {
  public:
   static constexpr qsizetype maxReply = 1024 * 1024;
+  // What a job of the sealer gives back: its blocks, each framed for the wire, or (`error` set)
+  // why there are none.
+  struct sealedBlocks {
+    QByteArrayList blocks;
+    QString error;
+  };
 
   // Makes the connection live: builds the message's chunk list, puts the connection into the
   // node's sendQ, opens an endpoint to `address` and tells `senderClient` (may be null) that it
@@ -76,10 +86,13 @@ class XJsendConn : public XJconn {
   std::unique_ptr<QFile> curFile;
   int64_t remainingFileLen = 0;
   QString progressID;
-  QByteArray pendingWriteData;             // prepared bytes that did not fit the output buffer yet
-  bool sending = false;                    // written bytes wait for the endpoint's send complete
-  std::unique_ptr<cipherPipeline> sealer;  // the bundle's blocks being enciphered
-  XJencryption::blockFunction encipher;    // the sealer's block function
+  QByteArray pendingWriteData;  // prepared bytes that did not fit the output buffer yet
+  bool sending = false;         // written bytes wait for the endpoint's send complete
+  std::unique_ptr<cipherPipeline<sealedBlocks>> sealer;  // the bundle's blocks being enciphered
+  XJencryption::blockFunction encipher;                  // the sealer's block function
+  std::shared_ptr<const fileDescriptor> sealerSource;    // the bundle, for the sealer's jobs
+  int64_t sealerOffset = 0;            // where the sealer's next job reads in the bundle
+  QByteArrayList sealedBlocksWaiting;  // blocks of the job taken last, not written yet
   std::shared_ptr<XJencryption> crypter;
   bool done = false;  // the reply is complete, or the send ended otherwise
   QString msgID;
@@ -103,9 +116,12 @@ class XJsendConn : public XJconn {
   void write(const QByteArray& data);
   void writeFileBlock();
   void writeSealedBlock();
-  // The plain bytes of the next block of the bundle: what fits the endpoint's output buffer
-  // once enciphered and framed.
+  // The plain bytes of a block of the bundle: what fits the endpoint's output buffer once
+  // enciphered and framed; the next block is that or what remains, whichever is smaller.
+  int64_t fileBlockSize();
   int64_t nextFileBlockSize();
+  // Hands the sealer's workers the next parts of the bundle while it has room.
+  void feedSealer();
   // Opens the bundle of a file chunk; false (after ending the send) when it cannot give the
   // bytes its count announced.
   bool openFile(const encodedChunk& chunk);

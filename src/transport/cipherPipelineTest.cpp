@@ -15,7 +15,7 @@ namespace {
 constexpr int waitMs = 8000;
 
 // A job that takes `ms` and gives `text`, or fails when `text` is empty.
-cipherPipeline::job slowJob(int ms, QByteArray text) {
+cipherPipeline<QByteArray>::job slowJob(int ms, QByteArray text) {
   return [ms, text]() -> std::optional<QByteArray> {
     QThread::msleep(ms);
     if (text.isEmpty()) return std::nullopt;
@@ -25,11 +25,11 @@ cipherPipeline::job slowJob(int ms, QByteArray text) {
 
 TEST(cipherPipeline, resultsComeBackInTheOrderTheBlocksWentIn) {
   testApplication();
-  ASSERT_TRUE(cipherPipeline::available());
+  ASSERT_TRUE(cipherPipeline<QByteArray>::available());
   std::vector<std::optional<QByteArray>> got;
   int told = 0;
-  std::unique_ptr<cipherPipeline> p;
-  p = std::make_unique<cipherPipeline>(4, [&] {
+  std::unique_ptr<cipherPipeline<QByteArray>> p;
+  p = std::make_unique<cipherPipeline<QByteArray>>(4, [&] {
     ++told;
     while (p->hasResult()) got.push_back(p->take());
   });
@@ -60,7 +60,7 @@ TEST(cipherPipeline, resultsForAPipelineThatIsGoneAreDropped) {
   std::atomic<int> ran{0};
   int told = 0;
   {
-    cipherPipeline p(2, [&] { ++told; });
+    cipherPipeline<QByteArray> p(2, [&] { ++told; });
     for (int i = 0; i < 2; ++i)
       p.submit([&ran]() -> std::optional<QByteArray> {
         QThread::msleep(50);
@@ -75,8 +75,8 @@ TEST(cipherPipeline, resultsForAPipelineThatIsGoneAreDropped) {
 
 TEST(cipherPipeline, theCallbackMayEndThePipeline) {
   testApplication();
-  std::unique_ptr<cipherPipeline> p;
-  p = std::make_unique<cipherPipeline>(2, [&] { p.reset(); });
+  std::unique_ptr<cipherPipeline<QByteArray>> p;
+  p = std::make_unique<cipherPipeline<QByteArray>>(2, [&] { p.reset(); });
   p->submit(slowJob(1, "a"));
   p->submit(slowJob(1, "b"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !p; }, waitMs));

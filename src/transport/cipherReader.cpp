@@ -1,8 +1,18 @@
 #include "transport/cipherReader.h"
 
+#include <algorithm>
+
 #include "transport/cipherFraming.h"
 
 namespace quillet {
+
+namespace {
+
+// The most room made ahead for a block that has not arrived yet: our senders' blocks are
+// smaller.
+constexpr qsizetype reserveAhead = 256 * 1024;
+
+}  // namespace
 
 cipherReader::cipherReader(crypterHolder& node) : node(node) {}
 
@@ -24,6 +34,32 @@ void cipherReader::append(const QByteArray& bytes) {
     buffer = std::move(rest);
   }
   pos = 0;
+}
+
+char* cipherReader::appendSpace(qsizetype count) {
+  const qsizetype tail = available();
+  if (pos > 0 || !buffer.isDetached() || buffer.capacity() < tail + count) {
+    // Blocks handed over share this buffer and must not see it change: the rest moves to a
+    // buffer of its own, with room for this read and for the whole of the block it is part of
+    // (as far as an honest block goes: a header alone reserves no more), so that a block that
+    // comes in many reads moves once.
+    QByteArray rest;
+    rest.reserve(std::max(tail + count, std::min(blockLength, reserveAhead)));
+    rest.append(buffer.constData() + pos, tail);
+    buffer = std::move(rest);
+    pos = 0;
+  }
+  spaceFrom = buffer.size();
+  buffer.resize(spaceFrom + count);  // within the capacity: nothing moves
+  return buffer.data() + spaceFrom;
+}
+
+void cipherReader::appended(qsizetype count) {
+  buffer.resize(spaceFrom + std::clamp<qsizetype>(count, 0, buffer.size() - spaceFrom));
+  if (state == phase::refused) {
+    buffer.clear();
+    pos = 0;
+  }
 }
 
 cipherReader::event cipherReader::refuse(const QString& text) {

@@ -46,6 +46,11 @@ class cipherReader {
   explicit cipherReader(crypterHolder& node);
 
   void append(const QByteArray& bytes);
+  // The same for a caller that reads the bytes itself: room for `count` more bytes, to be
+  // filled and then confirmed with appended(the number put there, at most `count`), before
+  // anything else is asked of the reader. Saves copying each read once more.
+  char* appendSpace(qsizetype count);
+  void appended(qsizetype count);
   event next();
   // From now on enciphered blocks come out as kind::sealed.
   void handOverBlocks() { handOver = true; }
@@ -64,6 +69,7 @@ class cipherReader {
   phase state = phase::first;
   QByteArray buffer;
   qsizetype pos = 0;           // bytes of `buffer` already taken
+  qsizetype spaceFrom = 0;     // where the room given by appendSpace starts
   qsizetype blockLength = -1;  // cipher text length of the block being collected; -1: header next
   std::shared_ptr<XJencryption> theCrypter;
   QString refusal;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <algorithm>
 
 #include "transport/cipherFraming.h"
 #include "transport/cipherReader.h"
@@ -151,26 +152,37 @@ TEST(cipherReader, handedOverBlocksStayIntactWhileTheReaderReadsOn) {
     texts.append(QByteArray(20000 + i, char('a' + i)));
     stream += *(i % 2 ? encipher(texts.last()) : cipher.encryptForSend(texts.last()));
   }
-  cipherReader reader(node);
-  reader.handOverBlocks();
   XJencryption::blockFunction decipher = cipher.concurrentDecryptor();
   ASSERT_TRUE(decipher);
-  // Blocks are kept as they came out and deciphered only at the end, as a pipeline would,
-  // while every later append goes on in the reader's buffer.
-  QList<cipherReader::event> sealed;
-  for (qsizetype at = 0; at < stream.size(); at += 7001) {
-    reader.append(stream.mid(at, 7001));
-    for (cipherReader::event e = reader.next(); e.what != kind::wait; e = reader.next()) {
-      ASSERT_EQ(e.what, kind::sealed);
-      sealed.append(e);
+  // Bytes handed in, or read by the caller into the room the reader gives (which it does not
+  // always fill).
+  for (const bool intoReader : {false, true}) {
+    SCOPED_TRACE(intoReader ? "read into the reader" : "appended");
+    cipherReader reader(node);
+    reader.handOverBlocks();
+    // Blocks are kept as they came out and deciphered only at the end, as a pipeline would,
+    // while every later append goes on in the reader's buffer.
+    QList<cipherReader::event> sealed;
+    for (qsizetype at = 0, step = 7001; at < stream.size(); at += step, step = 7001 + at % 5) {
+      const QByteArray piece = stream.mid(at, step);
+      if (intoReader) {
+        std::copy(piece.begin(), piece.end(), reader.appendSpace(piece.size() + 3));
+        reader.appended(piece.size());
+      } else {
+        reader.append(piece);
+      }
+      for (cipherReader::event e = reader.next(); e.what != kind::wait; e = reader.next()) {
+        ASSERT_EQ(e.what, kind::sealed);
+        sealed.append(e);
+      }
     }
-  }
-  ASSERT_EQ(sealed.size(), texts.size());
-  for (qsizetype i = 0; i < sealed.size(); ++i) {
-    const cipherReader::event& e = sealed[i];
-    EXPECT_EQ(
-        decipher(QByteArray::fromRawData(e.sealed.constData() + e.sealedFrom, e.sealedLength)),
-        texts[i]);
+    ASSERT_EQ(sealed.size(), texts.size());
+    for (qsizetype i = 0; i < sealed.size(); ++i) {
+      const cipherReader::event& e = sealed[i];
+      EXPECT_EQ(
+          decipher(QByteArray::fromRawData(e.sealed.constData() + e.sealedFrom, e.sealedLength)),
+          texts[i]);
+    }
   }
 }
 

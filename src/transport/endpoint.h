@@ -18,6 +18,9 @@ class endpoint {
   virtual QByteArray Read(int32_t count) = 0;
   // Every byte that has arrived, removed from the input; may be empty.
   virtual QByteArray ReadAll() = 0;
+  // Up to `count` bytes that have arrived, put at `data` and removed from the input, for a
+  // reader that keeps its own buffer; how many (0 when none, never blocks).
+  virtual int64_t readInto(char* data, int64_t count) = 0;
   // Queues `data` for sending; progress and completion reach the client.
   virtual void dowrite(const QByteArray& data) = 0;
   // Starts connecting; the outcome reaches the client (connected, or an error).

@@ -23,6 +23,9 @@ class mirrorCipher : public XJencryption {
     return out;
   }
   QString type() const override { return QStringLiteral("mirror"); }
+  qsizetype plainLength(qsizetype cipherLength) const override {
+    return std::max<qsizetype>(cipherLength - 1, 0);
+  }
 };
 
 class fakeCrypterHolder : public crypterHolder {
