@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +14,10 @@
 
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
+#include "core/atomicWriter.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
+#include "core/folderWriter.h"
 #include "core/logger.h"
 #include "core/pathStuff.h"
 
@@ -64,30 +65,17 @@ bool readText(int folder, const char* name, QString& text) {
   return true;
 }
 
-// Writes `bytes` as the whole new contents of `path`, atomically and with mode 0600; the empty
-// text on success, else the reason.
-QString writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(bytes) != bytes.size()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
-    return why;
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
-}
-
 }  // namespace
 
 fHash::fHash(const QString& root_, const QString& creator_, const QString& fileType_)
     : root(QDir::cleanPath(root_)), creator(creator_), fileType(fileType_) {
   rootBytes_ = QFile::encodeName(root) + '/';
+  writer_ = std::make_unique<folderWriter>(rootBytes_);
   betaStuff::guarded(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
 }
 
 fHash::~fHash() {
+  writer_->close(rootFd_);
   if (rootFd_ >= 0) ::close(rootFd_);
 }
 
@@ -95,6 +83,7 @@ void fHash::init() {
   betaStuff::guarded(QStringLiteral("fHash.init"), [&] {
     index_.Clear();
     shadows_.clear();
+    writer_->close(rootFd_);
     if (rootFd_ >= 0) ::close(rootFd_);
     rootFd_ = -1;
     // An empty path would make the store the file system's root: a caller's bug.
@@ -120,6 +109,11 @@ void fHash::init() {
     while (const dirent* entry = ::readdir(dir)) {
       const QByteArray raw(entry->d_name);
       if (raw == "." || raw == "..") continue;
+      // A write cut short by a power cut; the key's file still holds its old value.
+      if (atomicWriter::isTemporaryName(raw)) {
+        ::unlinkat(rootFd_, entry->d_name, 0);
+        continue;
+      }
       QString name = QString::fromUtf8(raw);
       if (name.toUtf8() != raw) {  // a name no key can spell
         report(QStringLiteral("Left out the entry \"%1\" of \"%2\": its name is not UTF-8")
@@ -168,9 +162,7 @@ QString fHash::trySet(const QString& key, const variant& value) {
     const QString name = spelled.isNil() ? key : spelled.toString();
     why = root.isEmpty() ? QStringLiteral("the store has no folder")
                          : pathStuff::componentError(name);
-    if (why.isEmpty())
-      why = writeWhole(root + QLatin1Char('/') + name,
-                       SerializableStuff::serializeToString(value).toUtf8());
+    if (why.isEmpty()) why = write(name, SerializableStuff::serializeToString(value).toUtf8());
     if (!why.isEmpty()) {
       report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
                  .arg(logger::peerText(key), root, why));
@@ -208,6 +200,7 @@ QString fHash::tryDelete(const QString& key) {
     return why;
   }
   index_.Remove(name);
+  writer_->changed();
   for (const QString& other : shadows_.take(name)) {
     const QString otherWhy = removeEntry(other);
     if (!otherWhy.isEmpty())
@@ -253,6 +246,8 @@ QString fHash::dumpDir(const QString& folder) {
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
+      // The writer's temporaries and kept old files are none of the store's contents.
+      if (atomicWriter::isTemporaryName(QFile::encodeName(entry.fileName()))) continue;
       out += QLatin1Char('\r') + entry.fileName();
       if (entry.isDir() && !entry.isSymLink()) {
         out += dumpDir(entry.filePath()).replace(QLatin1String("\r"), QLatin1String("\r    "));
@@ -290,10 +285,23 @@ fHash::entryName::entryName(const QString& name) {
   other_ = name.toUtf8();
 }
 
+QString fHash::write(const QString& name, const QByteArray& bytes) {
+  // A store opened before its folder could be had finds it now.
+  if (rootFd_ < 0) rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd_ < 0) return errnoText(errno);
+  return writer_->replace(rootFd_, entryName(name).constData(), bytes);
+}
+
 QString fHash::removeEntry(const QString& name) {
-  // remove() takes empty folders too, as deleting a folder item always did.
-  if (std::remove(pathBytes(name).constData()) == 0 || errno == ENOENT) return {};
-  return errnoText(errno);
+  const auto remove = [](int folder, const char* entry) -> QString {
+    // Empty folders go too, as deleting a folder item always did.
+    if (::unlinkat(folder, entry, 0) == 0 || errno == ENOENT) return {};
+    if (errno == EISDIR && (::unlinkat(folder, entry, AT_REMOVEDIR) == 0 || errno == ENOENT))
+      return {};
+    return errnoText(errno);
+  };
+  if (rootFd_ >= 0) return remove(rootFd_, entryName(name).constData());
+  return remove(AT_FDCWD, pathBytes(name).constData());
 }
 
 void fHash::report(const QString& text) const {

@@ -1,0 +1,42 @@
+#pragma once
+// Brings a folder's changes to the disk on a worker thread, so that the writer never waits for
+// it. After a write (or a burst of them) the owner calls changed(): when no flush is running, one
+// starts on the global thread pool; when one is running, one more is queued to follow it, and
+// any number of further calls meanwhile add nothing to that. So at most one flush runs per
+// owner, and every change is followed by a flush that began after it.
+//
+// A flush is syncfs of the folder's file system: one journal commit covers every file written
+// since the last one, where a flush per file would pay a commit each. The worker shares nothing
+// with the owner but the state of its queue (an atomic word) and the folder's path, both its own
+// copies: the owner may go at any time, and a running flush ends by itself.
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace quillet {
+
+class backgroundSync {
+ public:
+  // Flushes the file system holding the folder `folderPath`.
+  explicit backgroundSync(const QByteArray& folderPath);
+  // Runs `flush` on the worker instead (for tests).
+  explicit backgroundSync(std::function<void()> flush);
+  ~backgroundSync();
+  backgroundSync(const backgroundSync&) = delete;
+  backgroundSync& operator=(const backgroundSync&) = delete;
+
+  // Something in the folder changed: make sure a flush follows. The change's number, counting
+  // from 1: it is on the disk once flushed() reaches it.
+  uint64_t changed();
+  // The number of the last change a finished flush covers (0: none yet).
+  uint64_t flushed() const;
+  // Waits up to `ms` milliseconds until no flush is running or queued; true when none is.
+  bool waitUntilIdle(int ms) const;
+
+ private:
+  struct queue;
+  std::shared_ptr<queue> queue_;
+};
+
+}  // namespace quillet
