@@ -1,9 +1,12 @@
 #include "core/backgroundSync.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -14,13 +17,9 @@ namespace {
 
 enum : int { idle = 0, running = 1, runningAndQueued = 2 };
 
-void syncFileSystemOf(const QByteArray& folder) {
-  // syncfs needs a descriptor that is really open (not O_PATH).
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the folder is gone, and with it what there was to flush
-  ::syncfs(fd);
-  ::close(fd);
-}
+// How long a flush waits for more changes before it starts: a burst of writes (a message and its
+// envelope, on both sides of a delivery) then costs one flush and one wake-up of a worker.
+constexpr unsigned gatherMs = 2;
 
 }  // namespace
 
@@ -29,10 +28,16 @@ struct backgroundSync::queue {
   std::atomic<uint64_t> changes{0};  // changes so far
   std::atomic<uint64_t> covered{0};  // changes made before the last finished flush began
   std::function<void()> flush;       // set before the first flush starts, never changed after
+  int folderFd = -1;                 // what a syncfs flush syncs, closed with the queue
+
+  ~queue() {
+    if (folderFd >= 0) ::close(folderFd);
+  }
 
   // The worker: flushes until no change came in while it flushed.
   static void run(const std::shared_ptr<queue>& q) {
     for (;;) {
+      QThread::msleep(gatherMs);
       const uint64_t before = q->changes.load();
       q->flush();
       q->covered.store(before);
@@ -42,10 +47,35 @@ struct backgroundSync::queue {
       q->state.store(running);
     }
   }
+
+  // The one queue of the file system holding `folder` (a flush covers all of it), shared by every
+  // folder of that file system; null when the folder cannot be opened.
+  static std::shared_ptr<queue> ofFileSystem(const QByteArray& folder) {
+    // syncfs needs a descriptor that is really open (not O_PATH).
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) return nullptr;
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    static QMutex lock;
+    static QHash<dev_t, std::weak_ptr<queue>> queues;
+    QMutexLocker locked(&lock);
+    std::shared_ptr<queue> q = queues.value(st.st_dev).lock();
+    if (q) {
+      ::close(fd);
+      return q;
+    }
+    q = std::make_shared<queue>();
+    q->folderFd = fd;
+    q->flush = [raw = q.get()] { ::syncfs(raw->folderFd); };
+    queues.insert(st.st_dev, q);
+    return q;
+  }
 };
 
-backgroundSync::backgroundSync(const QByteArray& folderPath)
-    : backgroundSync(std::function<void()>([folderPath] { syncFileSystemOf(folderPath); })) {}
+backgroundSync::backgroundSync(const QByteArray& folderPath) : folder_(folderPath) {}
 
 backgroundSync::backgroundSync(std::function<void()> flush) : queue_(std::make_shared<queue>()) {
   queue_->flush = std::move(flush);
@@ -54,6 +84,9 @@ backgroundSync::backgroundSync(std::function<void()> flush) : queue_(std::make_s
 backgroundSync::~backgroundSync() = default;
 
 uint64_t backgroundSync::changed() {
+  // The folder may be made after its writer: the file system is known at the first change.
+  if (!queue_) queue_ = queue::ofFileSystem(folder_);
+  if (!queue_) return 0;  // the folder is gone, and with it what there was to flush
   const uint64_t change = queue_->changes.fetch_add(1) + 1;
   int state = queue_->state.load();
   for (;;) {
@@ -66,11 +99,11 @@ uint64_t backgroundSync::changed() {
   }
 }
 
-uint64_t backgroundSync::flushed() const { return queue_->covered.load(); }
+uint64_t backgroundSync::flushed() const { return queue_ ? queue_->covered.load() : 0; }
 
 bool backgroundSync::waitUntilIdle(int ms) const {
   const QDeadlineTimer deadline(ms);
-  while (queue_->state.load() != idle) {
+  while (queue_ && queue_->state.load() != idle) {
     if (deadline.hasExpired()) return false;
     QThread::msleep(1);
   }

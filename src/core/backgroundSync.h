@@ -5,10 +5,12 @@
 // any number of further calls meanwhile add nothing to that. So at most one flush runs per
 // owner, and every change is followed by a flush that began after it.
 //
-// A flush is syncfs of the folder's file system: one journal commit covers every file written
-// since the last one, where a flush per file would pay a commit each. The worker shares nothing
-// with the owner but the state of its queue (an atomic word) and the folder's path, both its own
-// copies: the owner may go at any time, and a running flush ends by itself.
+// A flush is syncfs of the folder's file system: one commit covers every file written since the
+// last one, where a flush per file would pay a commit each. So every folder of one file system
+// shares one queue (the message and envelope stores flush together), and a flush waits a moment
+// (2 ms) before it starts, so that a burst of writes is flushed once. The worker shares nothing
+// with the owners but the queue's state (atomic words) and a descriptor of a folder of the file
+// system, held by the queue: an owner may go at any time, and a running flush ends by itself.
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -26,8 +28,8 @@ class backgroundSync {
   backgroundSync(const backgroundSync&) = delete;
   backgroundSync& operator=(const backgroundSync&) = delete;
 
-  // Something in the folder changed: make sure a flush follows. The change's number, counting
-  // from 1: it is on the disk once flushed() reaches it.
+  // Something in the folder changed: make sure a flush follows. The change's number on its
+  // queue: it is on the disk once flushed() reaches it (0: the folder cannot be opened).
   uint64_t changed();
   // The number of the last change a finished flush covers (0: none yet).
   uint64_t flushed() const;
@@ -36,7 +38,8 @@ class backgroundSync {
 
  private:
   struct queue;
-  std::shared_ptr<queue> queue_;
+  QByteArray folder_;
+  std::shared_ptr<queue> queue_;  // null until the first change, or for a folder that is gone
 };
 
 }  // namespace quillet

@@ -162,7 +162,8 @@ QString fHash::trySet(const QString& key, const variant& value) {
     const QString name = spelled.isNil() ? key : spelled.toString();
     why = root.isEmpty() ? QStringLiteral("the store has no folder")
                          : pathStuff::componentError(name);
-    if (why.isEmpty()) why = write(name, SerializableStuff::serializeToString(value).toUtf8());
+    if (why.isEmpty())
+      why = write(name, SerializableStuff::serializeToString(value).toUtf8(), spelled.isNil());
     if (!why.isEmpty()) {
       report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
                  .arg(logger::peerText(key), root, why));
@@ -285,11 +286,11 @@ fHash::entryName::entryName(const QString& name) {
   other_ = name.toUtf8();
 }
 
-QString fHash::write(const QString& name, const QByteArray& bytes) {
+QString fHash::write(const QString& name, const QByteArray& bytes, bool isNew) {
   // A store opened before its folder could be had finds it now.
   if (rootFd_ < 0) rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (rootFd_ < 0) return errnoText(errno);
-  return writer_->replace(rootFd_, entryName(name).constData(), bytes);
+  return writer_->replace(rootFd_, entryName(name).constData(), bytes, isNew);
 }
 
 QString fHash::removeEntry(const QString& name) {

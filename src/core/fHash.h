@@ -110,8 +110,9 @@ class fHash : public hash {
     char ascii_[256];
     QByteArray other_;
   };
-  // Replaces the file `name` of the folder with `bytes`; the empty text on success, else why.
-  QString write(const QString& name, const QByteArray& bytes);
+  // Replaces the file `name` of the folder with `bytes` (`isNew`: a name the index does not
+  // hold); the empty text on success, else why.
+  QString write(const QString& name, const QByteArray& bytes, bool isNew);
   // Removes the entry `name` from the folder; the empty text when it is gone (or was already).
   QString removeEntry(const QString& name);
   void report(const QString& text) const;

@@ -48,7 +48,7 @@ int folderWriter::takeSpare(int folderFd, atomicWriter::temporaryName& name) {
   return -1;
 }
 
-QString folderWriter::replace(int folderFd, const char* name, QByteArrayView bytes) {
+QString folderWriter::replace(int folderFd, const char* name, QByteArrayView bytes, bool isNew) {
   atomicWriter::temporaryName temporary;
   int fd = takeSpare(folderFd, temporary);
   const bool reused = fd >= 0;
@@ -65,7 +65,7 @@ QString folderWriter::replace(int folderFd, const char* name, QByteArrayView byt
   // The old file is swapped out and kept when it is a plain file of ours; anything else (a
   // missing file, a folder, a link) is replaced by rename as always.
   struct stat old {};
-  const bool keepOld = canExchange_ && spares_.size() < spareLimit &&
+  const bool keepOld = !isNew && canExchange_ && spares_.size() < spareLimit &&
                        ::fstatat(folderFd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                        isOwnPlainFile(old);
   if (keepOld) {

@@ -39,8 +39,10 @@ class folderWriter {
   folderWriter& operator=(const folderWriter&) = delete;
 
   // Makes `bytes` the whole contents of the file `name` of the folder `folderFd`, mode 0600, as
-  // atomicWriter::replaceAt; the empty text on success, else the reason.
-  QString replace(int folderFd, const char* name, QByteArrayView bytes);
+  // atomicWriter::replaceAt; the empty text on success, else the reason. `isNew` says that the
+  // caller holds no file of that name, which saves looking for an old file to keep (a file there
+  // all the same is replaced as always).
+  QString replace(int folderFd, const char* name, QByteArrayView bytes, bool isNew = false);
   // Something else in the folder changed (a file was removed): have it flushed.
   void changed() { sync_.changed(); }
   // Waits up to `ms` milliseconds for the flushes to end; true when none runs.

@@ -88,8 +88,9 @@ TEST_F(folderWriterTest, onlyPlainFilesOfOursAreKeptAndNothingIsFollowed) {
   ASSERT_EQ(writer.spares(), 1);
   ASSERT_TRUE(writer.waitUntilFlushed(10000));
   for (const QString& name : QDir(temp.path()).entryList(QDir::Files | QDir::Hidden)) {
-    if (atomicWriter::isTemporaryName(QFile::encodeName(name)))
+    if (atomicWriter::isTemporaryName(QFile::encodeName(name))) {
       ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), 0644), 0);
+    }
   }
   ASSERT_EQ(writer.replace(folder, "fresh", "v\r\n"), QString());
   EXPECT_EQ(modeOf(path("fresh")), 0600);
