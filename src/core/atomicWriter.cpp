@@ -17,10 +17,11 @@ constexpr char suffix[] = ".tmp";
 
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-}  // namespace
+// A name of a temporary: room for the pattern and its numbers.
+using temporaryName = char[64];
 
-// A write that takes less than it was given is followed by another, which then reports why (a
-// full disk, a size limit).
+// Writes all of `bytes` to `fd`; 0 on success, else the error number. A write that takes less
+// than it was given is followed by another, which then reports why (a full disk, a size limit).
 int writeAll(int fd, QByteArrayView bytes) {
   const char* at = bytes.data();
   qsizetype left = bytes.size();
@@ -37,6 +38,8 @@ int writeAll(int fd, QByteArrayView bytes) {
   return 0;
 }
 
+// Makes a new empty temporary in the folder (mode 0600), writing its name to `name`: the open
+// descriptor, or -1 with errno set.
 int makeTemporary(int folderFd, temporaryName& name) {
   // The process id keeps two programs writing in one folder apart; the counter keeps this one's
   // writes apart, whichever thread makes them. A name still taken (by a temporary a power cut
@@ -51,6 +54,8 @@ int makeTemporary(int folderFd, temporaryName& name) {
   errno = EEXIST;
   return -1;
 }
+
+}  // namespace
 
 QString replaceAt(int folderFd, const char* name, QByteArrayView bytes) {
   temporaryName temporary;

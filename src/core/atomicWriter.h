@@ -23,13 +23,4 @@ QString replaceAt(int folderFd, const char* name, QByteArrayView bytes);
 // True for the names replaceAt gives its temporaries.
 bool isTemporaryName(QByteArrayView name);
 
-// The pieces of replaceAt, for writers that keep temporaries for reuse (folderWriter).
-// A name of a temporary: room for the pattern and its numbers.
-using temporaryName = char[64];
-// Makes a new empty temporary in the folder (mode 0600), writing its name to `name`: the open
-// descriptor, or -1 with errno set.
-int makeTemporary(int folderFd, temporaryName& name);
-// Writes all of `bytes` to `fd`; 0 on success, else the error number.
-int writeAll(int fd, QByteArrayView bytes);
-
 }  // namespace quillet::atomicWriter

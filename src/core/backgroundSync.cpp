@@ -25,10 +25,8 @@ constexpr unsigned gatherMs = 2;
 
 struct backgroundSync::queue {
   std::atomic<int> state{idle};
-  std::atomic<uint64_t> changes{0};  // changes so far
-  std::atomic<uint64_t> covered{0};  // changes made before the last finished flush began
-  std::function<void()> flush;       // set before the first flush starts, never changed after
-  int folderFd = -1;                 // what a syncfs flush syncs, closed with the queue
+  std::function<void()> flush;  // set before the first flush starts, never changed after
+  int folderFd = -1;            // what a syncfs flush syncs, closed with the queue
 
   ~queue() {
     if (folderFd >= 0) ::close(folderFd);
@@ -38,9 +36,7 @@ struct backgroundSync::queue {
   static void run(const std::shared_ptr<queue>& q) {
     for (;;) {
       QThread::msleep(gatherMs);
-      const uint64_t before = q->changes.load();
       q->flush();
-      q->covered.store(before);
       int expected = running;
       if (q->state.compare_exchange_strong(expected, idle)) return;
       // A change came in during the flush; it may not be on the disk yet.
@@ -83,23 +79,20 @@ backgroundSync::backgroundSync(std::function<void()> flush) : queue_(std::make_s
 
 backgroundSync::~backgroundSync() = default;
 
-uint64_t backgroundSync::changed() {
+void backgroundSync::changed() {
   // The folder may be made after its writer: the file system is known at the first change.
   if (!queue_) queue_ = queue::ofFileSystem(folder_);
-  if (!queue_) return 0;  // the folder is gone, and with it what there was to flush
-  const uint64_t change = queue_->changes.fetch_add(1) + 1;
+  if (!queue_) return;  // the folder is gone, and with it what there was to flush
   int state = queue_->state.load();
   for (;;) {
-    if (state == runningAndQueued) return change;
+    if (state == runningAndQueued) return;
     const int next = state == idle ? running : runningAndQueued;
     if (queue_->state.compare_exchange_weak(state, next)) {
       if (next == running) QThreadPool::globalInstance()->start([q = queue_] { queue::run(q); });
-      return change;
+      return;
     }
   }
 }
-
-uint64_t backgroundSync::flushed() const { return queue_ ? queue_->covered.load() : 0; }
 
 bool backgroundSync::waitUntilIdle(int ms) const {
   const QDeadlineTimer deadline(ms);

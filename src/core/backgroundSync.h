@@ -12,7 +12,6 @@
 // with the owners but the queue's state (atomic words) and a descriptor of a folder of the file
 // system, held by the queue: an owner may go at any time, and a running flush ends by itself.
 #include <QByteArray>
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -28,11 +27,8 @@ class backgroundSync {
   backgroundSync(const backgroundSync&) = delete;
   backgroundSync& operator=(const backgroundSync&) = delete;
 
-  // Something in the folder changed: make sure a flush follows. The change's number on its
-  // queue: it is on the disk once flushed() reaches it (0: the folder cannot be opened).
-  uint64_t changed();
-  // The number of the last change a finished flush covers (0: none yet).
-  uint64_t flushed() const;
+  // Something in the folder changed: make sure a flush follows.
+  void changed();
   // Waits up to `ms` milliseconds until no flush is running or queued; true when none is.
   bool waitUntilIdle(int ms) const;
 

@@ -15,9 +15,9 @@
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
 #include "core/atomicWriter.h"
+#include "core/backgroundSync.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
-#include "core/folderWriter.h"
 #include "core/logger.h"
 #include "core/pathStuff.h"
 
@@ -70,12 +70,11 @@ bool readText(int folder, const char* name, QString& text) {
 fHash::fHash(const QString& root_, const QString& creator_, const QString& fileType_)
     : root(QDir::cleanPath(root_)), creator(creator_), fileType(fileType_) {
   rootBytes_ = QFile::encodeName(root) + '/';
-  writer_ = std::make_unique<folderWriter>(rootBytes_);
+  sync_ = std::make_unique<backgroundSync>(rootBytes_);
   betaStuff::guarded(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
 }
 
 fHash::~fHash() {
-  writer_->close(rootFd_);
   if (rootFd_ >= 0) ::close(rootFd_);
 }
 
@@ -83,7 +82,6 @@ void fHash::init() {
   betaStuff::guarded(QStringLiteral("fHash.init"), [&] {
     index_.Clear();
     shadows_.clear();
-    writer_->close(rootFd_);
     if (rootFd_ >= 0) ::close(rootFd_);
     rootFd_ = -1;
     // An empty path would make the store the file system's root: a caller's bug.
@@ -162,8 +160,7 @@ QString fHash::trySet(const QString& key, const variant& value) {
     const QString name = spelled.isNil() ? key : spelled.toString();
     why = root.isEmpty() ? QStringLiteral("the store has no folder")
                          : pathStuff::componentError(name);
-    if (why.isEmpty())
-      why = write(name, SerializableStuff::serializeToString(value).toUtf8(), spelled.isNil());
+    if (why.isEmpty()) why = write(name, SerializableStuff::serializeToString(value).toUtf8());
     if (!why.isEmpty()) {
       report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
                  .arg(logger::peerText(key), root, why));
@@ -201,7 +198,7 @@ QString fHash::tryDelete(const QString& key) {
     return why;
   }
   index_.Remove(name);
-  writer_->changed();
+  sync_->changed();
   for (const QString& other : shadows_.take(name)) {
     const QString otherWhy = removeEntry(other);
     if (!otherWhy.isEmpty())
@@ -247,8 +244,6 @@ QString fHash::dumpDir(const QString& folder) {
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-      // The writer's temporaries and kept old files are none of the store's contents.
-      if (atomicWriter::isTemporaryName(QFile::encodeName(entry.fileName()))) continue;
       out += QLatin1Char('\r') + entry.fileName();
       if (entry.isDir() && !entry.isSymLink()) {
         out += dumpDir(entry.filePath()).replace(QLatin1String("\r"), QLatin1String("\r    "));
@@ -286,11 +281,13 @@ fHash::entryName::entryName(const QString& name) {
   other_ = name.toUtf8();
 }
 
-QString fHash::write(const QString& name, const QByteArray& bytes, bool isNew) {
+QString fHash::write(const QString& name, const QByteArray& bytes) {
   // A store opened before its folder could be had finds it now.
   if (rootFd_ < 0) rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (rootFd_ < 0) return errnoText(errno);
-  return writer_->replace(rootFd_, entryName(name).constData(), bytes, isNew);
+  const QString why = atomicWriter::replaceAt(rootFd_, entryName(name).constData(), bytes);
+  if (why.isEmpty()) sync_->changed();
+  return why;
 }
 
 QString fHash::removeEntry(const QString& name) {

@@ -21,15 +21,14 @@
 // Two entries whose names differ only in letter case (made by something else) are one key: the
 // name that sorts first is its file, the other is set aside, logged, and removed with the key.
 //
-// Writes. Every value file is written whole and atomically (folderWriter: a temporary file of the
-// folder, mode 0600, put in the key's place by rename), so a crash or a full disk leaves the old
+// Writes. Every value file is written whole and atomically (atomicWriter: a new temporary file of
+// the folder, mode 0600, renamed over the key's file), so a crash or a full disk leaves the old
 // value intact. A write does not wait for the disk: after each change a flush of the folder's file
 // system runs on a worker thread (backgroundSync), so a crash of the program loses nothing and a
 // power cut at most the changes of the last moment. A temporary left by a power cut is removed
-// when the folder is next read and never becomes a key. While the store is open, its writer keeps
-// up to folderWriter::spareLimit replaced files under such hidden temporary names for reuse. A
-// write that fails is logged at level 3 and the index is not changed; trySet and tryDelete also
-// return the reason. The folder itself is made 0700 when it is missing.
+// when the folder is next read and never becomes a key. A write that fails is logged at level 3
+// and the index is not changed; trySet and tryDelete also return the reason. The folder itself is
+// made 0700 when it is missing.
 //
 // Unexpected runtime errors (real bugs) inside an operation go to betaStuff::betaException with
 // the operation's place text ("fHash.get", "fHash.set:key<key>", ...). Everything runs on the
@@ -41,7 +40,7 @@
 #include <memory>
 
 #include "core/Dictionary.h"
-#include "core/folderWriter.h"
+#include "core/backgroundSync.h"
 #include "core/hash.h"
 
 namespace quillet {
@@ -79,8 +78,7 @@ class fHash : public hash {
 
   // A listing of `folder` and its sub-folders for diagnostics: for each entry, CR and its name;
   // for a file "=" and its contents (or "NIL" when it cannot be read); for a sub-folder its own
-  // listing with every CR followed by four spaces. The writer's own files (temporaries, old files
-  // kept for reuse) are left out.
+  // listing with every CR followed by four spaces.
   virtual QString dumpDir(const QString& folder);
   virtual QString dump();
   // Nothing to do: every change is written at once.
@@ -110,9 +108,8 @@ class fHash : public hash {
     char ascii_[256];
     QByteArray other_;
   };
-  // Replaces the file `name` of the folder with `bytes` (`isNew`: a name the index does not
-  // hold); the empty text on success, else why.
-  QString write(const QString& name, const QByteArray& bytes, bool isNew);
+  // Replaces the file `name` of the folder with `bytes`; the empty text on success, else why.
+  QString write(const QString& name, const QByteArray& bytes);
   // Removes the entry `name` from the folder; the empty text when it is gone (or was already).
   QString removeEntry(const QString& name);
   void report(const QString& text) const;
@@ -124,7 +121,7 @@ class fHash : public hash {
   QHash<QString, QStringList> shadows_;
   QByteArray rootBytes_;  // root as the file system spells it, with a trailing "/"
   int rootFd_ = -1;       // the folder, opened for looking names up in it; -1 when missing
-  std::unique_ptr<folderWriter> writer_;  // writes the files and has them flushed
+  std::unique_ptr<backgroundSync> sync_;  // brings the folder's changes to the disk
 };
 
 }  // namespace quillet

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "core/appContext.h"
-#include "core/atomicWriter.h"
 #include "core/betaStuff.h"
 #include "core/fHash.h"
 #include "core/logger.h"
@@ -54,13 +53,9 @@ class storeFixture : public ::testing::Test {
     h.keysAsStringList(keys);
     return keys;
   }
-  // The entries of the folder but the old files the store's writer keeps for reuse.
   QStringList filesIn(const QString& folder) const {
-    QStringList names;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-      if (!atomicWriter::isTemporaryName(QFile::encodeName(name))) names << name;
-    return names;
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
   }
   // The level-3 lines logged so far under the store's category.
   QStringList storeErrors() const {
