@@ -45,8 +45,10 @@ int makeTemporary(int folderFd, temporaryName& name) {
   // writes apart, whichever thread makes them. A name still taken (by a temporary a power cut
   // left, with a process id that has come round again) is skipped.
   static std::atomic<unsigned> counter{0};
+  // Asked once: a process that forks keeps its parent's number here, which O_EXCL makes harmless.
+  static const long pid = static_cast<long>(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(name, sizeof name, "%s%ld-%u%s", prefix, static_cast<long>(::getpid()),
+    std::snprintf(name, sizeof name, "%s%ld-%u%s", prefix, pid,
                   counter.fetch_add(1, std::memory_order_relaxed), suffix);
     const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
