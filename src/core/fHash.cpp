@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,8 @@
 
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
+#include "core/atomicWriter.h"
+#include "core/backgroundSync.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
 #include "core/logger.h"
@@ -64,26 +65,12 @@ bool readText(int folder, const char* name, QString& text) {
   return true;
 }
 
-// Writes `bytes` as the whole new contents of `path`, atomically and with mode 0600; the empty
-// text on success, else the reason.
-QString writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(bytes) != bytes.size()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
-    return why;
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
-}
-
 }  // namespace
 
 fHash::fHash(const QString& root_, const QString& creator_, const QString& fileType_)
     : root(QDir::cleanPath(root_)), creator(creator_), fileType(fileType_) {
   rootBytes_ = QFile::encodeName(root) + '/';
+  sync_ = std::make_unique<backgroundSync>(rootBytes_);
   betaStuff::guarded(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
 }
 
@@ -120,6 +107,11 @@ void fHash::init() {
     while (const dirent* entry = ::readdir(dir)) {
       const QByteArray raw(entry->d_name);
       if (raw == "." || raw == "..") continue;
+      // A write cut short by a power cut; the key's file still holds its old value.
+      if (atomicWriter::isTemporaryName(raw)) {
+        ::unlinkat(rootFd_, entry->d_name, 0);
+        continue;
+      }
       QString name = QString::fromUtf8(raw);
       if (name.toUtf8() != raw) {  // a name no key can spell
         report(QStringLiteral("Left out the entry \"%1\" of \"%2\": its name is not UTF-8")
@@ -168,9 +160,7 @@ QString fHash::trySet(const QString& key, const variant& value) {
     const QString name = spelled.isNil() ? key : spelled.toString();
     why = root.isEmpty() ? QStringLiteral("the store has no folder")
                          : pathStuff::componentError(name);
-    if (why.isEmpty())
-      why = writeWhole(root + QLatin1Char('/') + name,
-                       SerializableStuff::serializeToString(value).toUtf8());
+    if (why.isEmpty()) why = write(name, SerializableStuff::serializeToString(value).toUtf8());
     if (!why.isEmpty()) {
       report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
                  .arg(logger::peerText(key), root, why));
@@ -208,6 +198,7 @@ QString fHash::tryDelete(const QString& key) {
     return why;
   }
   index_.Remove(name);
+  sync_->changed();
   for (const QString& other : shadows_.take(name)) {
     const QString otherWhy = removeEntry(other);
     if (!otherWhy.isEmpty())
@@ -290,10 +281,25 @@ fHash::entryName::entryName(const QString& name) {
   other_ = name.toUtf8();
 }
 
+QString fHash::write(const QString& name, const QByteArray& bytes) {
+  // A store opened before its folder could be had finds it now.
+  if (rootFd_ < 0) rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd_ < 0) return errnoText(errno);
+  const QString why = atomicWriter::replaceAt(rootFd_, entryName(name).constData(), bytes);
+  if (why.isEmpty()) sync_->changed();
+  return why;
+}
+
 QString fHash::removeEntry(const QString& name) {
-  // remove() takes empty folders too, as deleting a folder item always did.
-  if (std::remove(pathBytes(name).constData()) == 0 || errno == ENOENT) return {};
-  return errnoText(errno);
+  const auto remove = [](int folder, const char* entry) -> QString {
+    // Empty folders go too, as deleting a folder item always did.
+    if (::unlinkat(folder, entry, 0) == 0 || errno == ENOENT) return {};
+    if (errno == EISDIR && (::unlinkat(folder, entry, AT_REMOVEDIR) == 0 || errno == ENOENT))
+      return {};
+    return errnoText(errno);
+  };
+  if (rootFd_ >= 0) return remove(rootFd_, entryName(name).constData());
+  return remove(AT_FDCWD, pathBytes(name).constData());
 }
 
 void fHash::report(const QString& text) const {

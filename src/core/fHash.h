@@ -21,20 +21,26 @@
 // Two entries whose names differ only in letter case (made by something else) are one key: the
 // name that sorts first is its file, the other is set aside, logged, and removed with the key.
 //
-// Writes. Every value file is written whole and atomically (QSaveFile), mode 0600: a crash or a
-// full disk leaves the old value intact. A write that fails is logged at level 3 and the index is
-// not changed; trySet and tryDelete also return the reason. The folder itself is made 0700 when
-// it is missing.
+// Writes. Every value file is written whole and atomically (atomicWriter: a new temporary file of
+// the folder, mode 0600, renamed over the key's file), so a crash or a full disk leaves the old
+// value intact. A write does not wait for the disk: after each change a flush of the folder's file
+// system runs on a worker thread (backgroundSync), so a crash of the program loses nothing and a
+// power cut at most the changes of the last moment. A temporary left by a power cut is removed
+// when the folder is next read and never becomes a key. A write that fails is logged at level 3
+// and the index is not changed; trySet and tryDelete also return the reason. The folder itself is
+// made 0700 when it is missing.
 //
 // Unexpected runtime errors (real bugs) inside an operation go to betaStuff::betaException with
 // the operation's place text ("fHash.get", "fHash.set:key<key>", ...). Everything runs on the
-// event-loop thread. Between operations the store holds no open file, only a handle on its folder
-// (O_PATH) through which it looks names up.
+// event-loop thread but the flush. Between operations the store holds no open file, only a handle
+// on its folder (O_PATH) through which it looks names up and writes.
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/Dictionary.h"
+#include "core/backgroundSync.h"
 #include "core/hash.h"
 
 namespace quillet {
@@ -102,6 +108,8 @@ class fHash : public hash {
     char ascii_[256];
     QByteArray other_;
   };
+  // Replaces the file `name` of the folder with `bytes`; the empty text on success, else why.
+  QString write(const QString& name, const QByteArray& bytes);
   // Removes the entry `name` from the folder; the empty text when it is gone (or was already).
   QString removeEntry(const QString& name);
   void report(const QString& text) const;
@@ -113,6 +121,7 @@ class fHash : public hash {
   QHash<QString, QStringList> shadows_;
   QByteArray rootBytes_;  // root as the file system spells it, with a trailing "/"
   int rootFd_ = -1;       // the folder, opened for looking names up in it; -1 when missing
+  std::unique_ptr<backgroundSync> sync_;  // brings the folder's changes to the disk
 };
 
 }  // namespace quillet

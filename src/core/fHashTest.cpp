@@ -9,6 +9,7 @@
 #include "core/betaStuff.h"
 #include "core/fHash.h"
 #include "core/logger.h"
+#include "core/testFiles.h"
 #include "core/testRecord.h"
 
 namespace quillet {
@@ -127,6 +128,8 @@ TEST_F(fHashTest, reopeningFindsEveryEntrySortedAndValuesIntact) {
   // Whatever else sits in the folder is a key too.
   writeBytes(path(QStringLiteral("store/.DS_Store")), "junk");
   ASSERT_TRUE(QDir(storePath()).mkdir(QStringLiteral("sub")));
+  // but for a temporary of a write that a power cut interrupted, which goes.
+  writeBytes(path(QStringLiteral("store/.~wr77-3.tmp")), "snew\r\n");
 
   fHash store(storePath());
   EXPECT_EQ(keysOf(store), QStringList({".DS_Store", "A1", "b2", "c3", "sub"}));
@@ -142,6 +145,7 @@ TEST_F(fHashTest, reopeningFindsEveryEntrySortedAndValuesIntact) {
   EXPECT_TRUE(store.get("sub").isNil());
   EXPECT_EQ(store.nthKey(5), QString());
   EXPECT_EQ(store.nthKey(-1), QString());
+  EXPECT_EQ(filesIn(storePath()), QStringList({".DS_Store", "A1", "b2", "c3", "sub"}));
 }
 
 TEST_F(fHashTest, indexFollowsSetAndDeleteWithoutListingTheFolderAgain) {
@@ -241,17 +245,15 @@ TEST_F(fHashTest, aFailedWriteIsLoggedAndLeavesTheOldValue) {
   fHash store(storePath());
   ASSERT_EQ(store.trySet("m1", QStringLiteral("old")), QString());
 
-  // Take the folder away and put a regular file in its place: nothing can be made below it.
-  ASSERT_TRUE(QDir().rename(storePath(), path(QStringLiteral("moved"))));
-  writeBytes(storePath(), "not a folder");
-  EXPECT_FALSE(store.trySet("m1", QStringLiteral("new")).isEmpty());
-  EXPECT_FALSE(store.trySet("m2", QStringLiteral("new")).isEmpty());
+  {
+    // As on a full disk: no file can take more than three bytes.
+    testFiles::fileSizeLimit limit(3);
+    EXPECT_FALSE(store.trySet("m1", QStringLiteral("new")).isEmpty());
+    EXPECT_FALSE(store.trySet("m2", QStringLiteral("new")).isEmpty());
+  }
   EXPECT_EQ(keysOf(store), QStringList({"m1"}));
   ASSERT_EQ(storeErrors().size(), 2);
   EXPECT_TRUE(storeErrors()[0].contains(QLatin1String("Could not store \"m1\"")));
-
-  ASSERT_TRUE(QFile::remove(storePath()));
-  ASSERT_TRUE(QDir().rename(path(QStringLiteral("moved")), storePath()));
   EXPECT_EQ(store.get("m1"), variant(QStringLiteral("old")));
   EXPECT_EQ(filesIn(storePath()), QStringList({"m1"}));
 

@@ -6,6 +6,7 @@
 
 #include "core/betaStuff.h"
 #include "core/storedHash.h"
+#include "core/testFiles.h"
 
 namespace quillet {
 namespace {
@@ -88,16 +89,11 @@ TEST_F(storedHashTest, aRefusedWriteLeavesNoValueInTheCache) {
   EXPECT_TRUE(cache.get("../k").isNil());
   EXPECT_EQ(cache.len(), 1);
 
-  // The folder gone and a file in its place: the write fails and the cache does not pretend.
-  const QString root = store->rootPath();
-  ASSERT_TRUE(QDir().rename(root, temp.filePath(QStringLiteral("aside"))));
   {
-    QFile blocker(root);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    // As on a full disk: the write fails and the cache does not pretend.
+    testFiles::fileSizeLimit limit(3);
+    EXPECT_FALSE(cache.trySet("k", QStringLiteral("new")).isEmpty());
   }
-  EXPECT_FALSE(cache.trySet("k", QStringLiteral("new")).isEmpty());
-  ASSERT_TRUE(QFile::remove(root));
-  ASSERT_TRUE(QDir().rename(temp.filePath(QStringLiteral("aside")), root));
   EXPECT_EQ(cache.get("k"), variant(QStringLiteral("old")));
 }
 

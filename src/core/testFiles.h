@@ -1,11 +1,13 @@
 #pragma once
 // For tests only: reading, writing and inspecting small files.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 
 namespace quillet::testFiles {
 
@@ -34,5 +36,29 @@ inline ino_t inodeOf(const QString& path) {
   struct stat st {};
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
+
+// While it lives, no file of the process can grow past `bytes`: a write beyond that is cut short
+// and the next one fails with EFBIG, as on a full disk (the signal that would end the process is
+// ignored meanwhile).
+class fileSizeLimit {
+ public:
+  explicit fileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~fileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  fileSizeLimit(const fileSizeLimit&) = delete;
+  fileSizeLimit& operator=(const fileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
 
 }  // namespace quillet::testFiles

@@ -17,9 +17,7 @@ XJexpirationQueue::XJexpirationQueue(XJmessenger& owner) : messenger(owner) {
 }
 
 bool XJexpirationQueue::contains(const QString& messageID) const {
-  for (const auto& entry : queue)
-    if (entry.messageID == messageID) return true;
-  return false;
+  return deadlinesByID.contains(messageID);
 }
 
 void XJexpirationQueue::insert(const XJenvelopeDelivery& delivery) {
@@ -39,17 +37,30 @@ void XJexpirationQueue::doInsert(const XJmessageExpiration& entry) {
                                      return a.expirationDate < b.expirationDate;
                                    });
   queue.insert(at, entry);
+  deadlinesByID.insert(entry.messageID, entry.expirationDate);
   // A running tick is kept: restarting it on every insertion could put deadlines off forever.
   if (!timer.isActive()) timer.start();
 }
 
 void XJexpirationQueue::delete_(const QString& messageID) {
   guarded("XJexpirationQueue.delete", [&] {
-    for (auto at = queue.begin(); at != queue.end(); ++at) {
-      if (at->messageID == messageID) {
-        queue.erase(at);
-        break;
-      }
+    // Every delivery ends here: the entry is found by its deadline, by halving, not by walking a
+    // queue that may hold every delivery still pending.
+    const auto dates = deadlinesByID.equal_range(messageID);
+    if (dates.first != dates.second) {
+      auto earliest = dates.first;  // the first entry of the id is the one of its earliest date
+      for (auto d = dates.first; d != dates.second; ++d)
+        if (*d < *earliest) earliest = d;
+      const double date = *earliest;
+      auto at = std::lower_bound(
+          queue.begin(), queue.end(), date,
+          [](const XJmessageExpiration& e, double d) { return e.expirationDate < d; });
+      while (at != queue.end() && !(date < at->expirationDate) && at->messageID != messageID) ++at;
+      if (at == queue.end() || at->messageID != messageID)  // a date that does not compare
+        at = std::find_if(queue.begin(), queue.end(),
+                          [&](const XJmessageExpiration& e) { return e.messageID == messageID; });
+      if (at != queue.end()) queue.erase(at);
+      deadlinesByID.erase(earliest);
     }
     if (queue.empty()) timer.stop();
   });

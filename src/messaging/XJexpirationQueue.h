@@ -9,6 +9,7 @@
 // that refused a message since the previous tick (XJmessenger::retryRefused).
 //
 // Event-loop thread only; every operation runs to its end, so no walk is ever disturbed.
+#include <QMultiHash>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -49,6 +50,8 @@ class XJexpirationQueue {
 
  protected:
   std::deque<XJmessageExpiration> queue;
+  // The deadline of each entry by its message (the queue's entries, kept in step with it).
+  QMultiHash<QString, double> deadlinesByID;
   XJmessenger& messenger;
   QTimer timer;
 };

@@ -263,6 +263,35 @@ TEST_F(messengerStoresTest, DeadlinesFireInOrderAndDelayedMessagesBecomePending)
   EXPECT_FALSE(q.running());
 }
 
+TEST_F(messengerStoresTest, DeletingADeadlineTakesTheFirstEntryOfItsMessage) {
+  auto& q = *messenger->expirationQueue;
+  using e = XJmessageExpiration;
+  for (const e& entry :
+       {e("x", now + 10, e::kReturn), e("y", now + 10, e::kReturn), e("x", now + 5, e::kSend),
+        e("z", now + 10, e::kReturn), e("w", now + 20, e::kReturn)})
+    q.doInsert(entry);
+  const auto rest = [&] {
+    QStringList out;
+    for (const e& entry : q.entries())
+      out << entry.messageID + QString::number(entry.expirationDate - now);
+    return out;
+  };
+  ASSERT_EQ(rest(), QStringList({"x5", "x10", "y10", "z10", "w20"}));
+  q.delete_("x");
+  EXPECT_EQ(rest(), QStringList({"x10", "y10", "z10", "w20"}));
+  EXPECT_TRUE(q.contains("x"));
+  q.delete_("z");  // among equal deadlines
+  q.delete_("x");
+  q.delete_("absent");
+  EXPECT_EQ(rest(), QStringList({"y10", "w20"}));
+  EXPECT_FALSE(q.contains("x"));
+  EXPECT_FALSE(q.contains("z"));
+  q.delete_("w");
+  q.delete_("y");
+  EXPECT_TRUE(q.entries().empty());
+  EXPECT_FALSE(q.running());
+}
+
 TEST_F(messengerStoresTest, SendingBuildsStoresAndQueuesTheMessage) {
   log.log.logLevel = 4;
   // Nobody to send to: nothing at all.

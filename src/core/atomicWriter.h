@@ -1,0 +1,26 @@
+#pragma once
+// Replacing a small file whole, atomically, without the cost of a flush to the disk: the new
+// contents go to a temporary file of the same folder (made exclusively, mode 0600), which is
+// then renamed over the file. Whoever reads the file sees the old contents or the new, never a
+// mix; a crash of the program, a full disk or any other failure leaves the old file as it was and
+// no temporary behind. Nothing here waits for the disk: the data is as safe as the page cache
+// until the file system writes it out, which backgroundSync hurries along.
+//
+// Everything works relative to an open folder descriptor (O_PATH is enough), so that the file
+// system looks up one name, not a whole path. The temporaries are hidden names of one pattern
+// (isTemporaryName), so that a folder's owner can recognise and remove one left by a power cut.
+#include <QByteArrayView>
+#include <QString>
+
+namespace quillet::atomicWriter {
+
+// Makes `bytes` the whole contents of the file `name` (one name, no "/") in the folder
+// `folderFd` (or in the working folder with AT_FDCWD), with mode 0600 when the process's umask
+// allows it. The empty text on success, else the reason; on failure the old file is untouched
+// and the temporary is gone.
+QString replaceAt(int folderFd, const char* name, QByteArrayView bytes);
+
+// True for the names replaceAt gives its temporaries.
+bool isTemporaryName(QByteArrayView name);
+
+}  // namespace quillet::atomicWriter
