@@ -3,13 +3,10 @@
 // line, and a port free on several loopback addresses at once.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "transport/XJsenderClient.h"
 
@@ -31,22 +28,6 @@ bool spinUntil(Condition done, int ms) {
 inline void figure(const char* name, double value, const char* unit) {
   std::printf("%s: %.1f %s\n", name, value, unit);
   std::fflush(stdout);
-}
-
-// A TCP port free on every address of `ips`; 0 when none was found.
-inline int32_t freePortOn(const QStringList& ips) {
-  for (int tries = 0; tries < 20; ++tries) {
-    std::vector<std::unique_ptr<QTcpServer>> held;
-    int32_t port = 0;
-    for (const QString& ip : ips) {
-      auto server = std::make_unique<QTcpServer>();
-      if (!server->listen(QHostAddress(ip), static_cast<quint16>(port))) break;
-      port = server->serverPort();
-      held.push_back(std::move(server));
-    }
-    if (held.size() == static_cast<size_t>(ips.size())) return port;
-  }
-  return 0;
 }
 
 // Counts the outcomes of sends, failures apart, and keeps the last error.

@@ -46,13 +46,6 @@ constexpr int storedEnvelopes = 100000;
 // A folder of the user's, where a delivered message stays on the sender's side.
 constexpr int32_t sentFolder = 5;
 
-struct noCipher : XJnodeClient {
-  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
-    error = "no ciphers here";
-    return nullptr;
-  }
-};
-
 // Counts the deliveries a sender's messenger records and the messages a receiver's files.
 struct countingClient : XJmessengerClient {
   void XJmessengerClientNewMessage(std::shared_ptr<XJmessage>,
@@ -117,7 +110,7 @@ struct peer {
   };
 
   QString ip;
-  noCipher ciphers;
+  noCipherClient ciphers;
   countingInbox inbox;
   benchSupport::outcomes sent;
   countingClient client;
@@ -170,7 +163,7 @@ double deliveredPerSecond(peer& from, peer& to) {
 // Fills `folder` with `count` messages to a peer that is never available, each with its pending
 // delivery envelope, queued through a messenger as the program queues them.
 bool fillStores(const QString& folder, int count) {
-  noCipher ciphers;
+  noCipherClient ciphers;
   XJnode node(nodeParametersIn("Cat", folder, 1), &ciphers);
   ZQnetworking networking(folder);
   int32_t filled = 0;
@@ -192,7 +185,7 @@ bool fillStores(const QString& folder, int count) {
 
 // Milliseconds to open the stores of `folder` and queue every pending delivery.
 double startupMs(const QString& folder, int expected) {
-  noCipher ciphers;
+  noCipherClient ciphers;
   XJnode node(nodeParametersIn("Cat", folder, 1), &ciphers);
   QElapsedTimer t;
   t.start();
@@ -213,7 +206,7 @@ int main(int argc, char** argv) {
   if (!work.isValid()) return 1;
   XJstuff::XJNinitializeNetworking(nullptr);
   const QStringList ips{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
-  const int32_t port = benchSupport::freePortOn(ips);
+  const int32_t port = freePortOn(ips);
   if (port == 0) return 1;
   int status = 0;
   {

@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
   QTemporaryDir work;
   if (!work.isValid()) return 1;
   XJstuff::XJNinitializeNetworking(nullptr);
-  const int32_t port = benchSupport::freePortOn({annIP, beeIP});
+  const int32_t port = freePortOn({annIP, beeIP});
   if (port == 0) return 1;
   int status = 0;
   {

@@ -19,13 +19,6 @@
 namespace quillet {
 namespace {
 
-struct noCiphers : XJnodeClient {
-  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
-    error = "no ciphers here";
-    return nullptr;
-  }
-};
-
 // The application object's messenger-client calls matter not here.
 struct silentClient : XJmessengerClient {
   void XJmessengerClientNewMessage(std::shared_ptr<XJmessage>,
@@ -82,7 +75,7 @@ struct roadPeer : quilletMessengerHost {
   QString name, ip;
   roadFakes::host fakes;
   messageRoad road{fakes, fakes.fields()};
-  noCiphers nodeClient;
+  noCipherClient nodeClient;
   silentClient client;
   std::unique_ptr<XJnode> node;
   std::unique_ptr<QuilletMessenger> messenger;

@@ -65,29 +65,6 @@ struct recordingMessengerClient : XJmessengerClient {
   bool veto = false;
 };
 
-struct noCipherClient : XJnodeClient {
-  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
-    error = "no ciphers here";
-    return nullptr;
-  }
-};
-
-// A free TCP port on every address of `ips`.
-inline int32_t freePortOn(const QStringList& ips) {
-  for (int tries = 0; tries < 20; ++tries) {
-    std::vector<std::unique_ptr<QTcpServer>> held;
-    int32_t port = 0;
-    for (const QString& ip : ips) {
-      auto server = std::make_unique<QTcpServer>();
-      if (!server->listen(QHostAddress(ip), port)) break;
-      port = server->serverPort();
-      held.push_back(std::move(server));
-    }
-    if (held.size() == static_cast<size_t>(ips.size())) return port;
-  }
-  return 0;
-}
-
 // The clock every test peer reads: the real time plus a shift the test sets.
 inline double& clockShift() {
   static double shift = 0;

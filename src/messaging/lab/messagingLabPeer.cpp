@@ -45,13 +45,6 @@ namespace {
 constexpr int32_t keptFolder = 5;
 constexpr int32_t inFolder = 1;
 
-struct noCipher : XJnodeClient {
-  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
-    error = "no ciphers here";
-    return nullptr;
-  }
-};
-
 void writeFile(const QString& path, const QByteArray& bytes) {
   QSaveFile f(path);
   if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) f.commit();
@@ -188,7 +181,7 @@ class labPeer {
   int count;
   QMap<QString, QString> peers;
   QSet<int> written;
-  noCipher ciphers;
+  noCipherClient ciphers;
   std::unique_ptr<XJnode> node;
   std::unique_ptr<XJserver> server;
   std::unique_ptr<ZQnetworking> networking;

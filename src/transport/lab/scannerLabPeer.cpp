@@ -31,13 +31,6 @@ using namespace quillet;
 
 namespace {
 
-struct noCipherClient : XJnodeClient {
-  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString&, QString& error) override {
-    error = "unknown encryption type";
-    return nullptr;
-  }
-};
-
 // The scanner's view of a node and its server.
 struct scanHost : networkScannerHost, XJnetworkScannerClient {
   scanHost(XJnode& n, XJserver& s) : node(n), server(s) {}
