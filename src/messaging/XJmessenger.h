@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -291,7 +292,11 @@ class XJmessenger : public XJsenderClient,
   // messages beyond this many for one recipient wait, by case-folded name, in order, for one of
   // its sends to end.
   static constexpr int kSendsToOnePeer = 3;
-  QHash<QString, QStringList> waitingForSlot;
+  struct slotQueue {
+    std::deque<QString> order;
+    QSet<QString> ids;  // what `order` holds, so that a long backlog is added to in one look
+  };
+  QHash<QString, slotQueue> waitingForSlot;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 };

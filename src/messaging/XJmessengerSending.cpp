@@ -113,8 +113,11 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
       // A second copy under way at once would reach the recipient twice.
       if (sendRunning(delivery->id, name)) continue;
       if (sendsRunningTo(name) >= kSendsToOnePeer) {
-        QStringList& waiting = waitingForSlot[name.toCaseFolded()];
-        if (!waiting.contains(delivery->id)) waiting << delivery->id;
+        slotQueue& waiting = waitingForSlot[name.toCaseFolded()];
+        if (!waiting.ids.contains(delivery->id)) {
+          waiting.ids.insert(delivery->id);
+          waiting.order.push_back(delivery->id);
+        }
         continue;
       }
       if (!node->destinations || !node->destinations->isAvailable(name)) continue;
@@ -146,12 +149,14 @@ void XJmessenger::offerFreedSlot(const QString& name) {
     const QString key = name.toCaseFolded();
     // Each turn takes one id; a send that finds no room puts it back and ends the walk.
     while (waitingForSlot.contains(key) && sendsRunningTo(name) < kSendsToOnePeer) {
-      QStringList& waiting = waitingForSlot[key];
-      if (waiting.isEmpty()) {
+      slotQueue& waiting = waitingForSlot[key];
+      if (waiting.order.empty()) {
         waitingForSlot.remove(key);
         break;
       }
-      const QString id = waiting.takeFirst();
+      const QString id = waiting.order.front();
+      waiting.order.pop_front();
+      waiting.ids.remove(id);
       auto delivery = getDelivery(id);
       if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
       auto message = messages->getM(id);
