@@ -77,13 +77,15 @@ struct passPhraseClient : XJnodeClient {
   }
 };
 
-// Counts what arrives and lets a received bundle go at once, so that the disk holds one copy.
+// Counts what arrives and lets a received bundle go soon after, so that the disk holds one copy.
+// Unlinking a gigabyte still in the page cache takes tens of milliseconds: that is done once the
+// answer has gone, outside the time of the transfer.
 struct countingInbox : XJreceiverClient {
   QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
                                          bool) override {
     ++count;
     if (auto bundle = m->get(QStringLiteral("encs")).as<fileItem>())
-      QFile::remove(bundle->absolutePath());
+      QTimer::singleShot(100, [path = bundle->absolutePath()] { QFile::remove(path); });
     return QString();
   }
   int64_t count = 0;

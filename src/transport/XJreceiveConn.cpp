@@ -185,24 +185,28 @@ std::optional<XJreceiveConn::openedBlocks> XJreceiveConn::openBlocks(
     const XJencryption::blockFunction& decipher, const std::vector<sealedBlock>& blocks,
     const bundlePlace& place) {
   openedBlocks out;
-  int64_t offset = place.offset;
+  out.plain.reserve(blocks.size());
   for (const sealedBlock& b : blocks) {
     std::optional<QByteArray> plain =
         decipher(QByteArray::fromRawData(b.bytes.constData() + b.from, b.length));
     // A block of another length than its cipher promised would put later blocks in the wrong
     // places: it is refused like one that does not decipher.
     if (!plain || plain->size() != b.plainLength) return std::nullopt;
-    if (!place.file) {
-      out.plain.push_back(std::move(*plain));
-      continue;
-    }
-    // The file system writes into one file at a time and has the other writers spin while they
-    // wait, which burns the cores the ciphers need: the jobs take turns here, asleep.
-    const std::lock_guard<std::mutex> myTurn(*place.turn);
-    if (!place.file->writeAllAt(plain->constData(), plain->size(), offset))
-      return openedBlocks{{}, "unable to write attachments: " + qt_error_string(errno)};
-    offset += plain->size();
+    out.plain.push_back(std::move(*plain));
   }
+  if (!place.file) return out;
+  // The file system writes into one file at a time and has the other writers spin while they
+  // wait, which burns the cores the ciphers need: the jobs take turns here, asleep. A job takes
+  // its turn once for all its blocks: each hand-over of the turn wakes a thread, which costs
+  // more than the writing of a block.
+  const std::lock_guard<std::mutex> myTurn(*place.turn);
+  int64_t offset = place.offset;
+  for (const QByteArray& plain : out.plain) {
+    if (!place.file->writeAllAt(plain.constData(), plain.size(), offset))
+      return openedBlocks{{}, "unable to write attachments: " + qt_error_string(errno)};
+    offset += plain.size();
+  }
+  out.plain.clear();
   return out;
 }
 
