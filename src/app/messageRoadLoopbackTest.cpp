@@ -10,7 +10,7 @@
 #include "app/messageRoadFakes.h"
 #include "app/quilletMessengerHost.h"
 #include "directory/XJdestinationList.h"
-#include "messaging/XJmessengerClient.h"
+#include "messaging/messengerTestSupport.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
 #include "transport/XJserver.h"
@@ -18,21 +18,6 @@
 
 namespace quillet {
 namespace {
-
-// The application object's messenger-client calls matter not here.
-struct silentClient : XJmessengerClient {
-  void XJmessengerClientNewMessage(std::shared_ptr<XJmessage>,
-                                   std::shared_ptr<XJenvelope>) override {}
-  void XJmessengerClientFolderChanged(int32_t) override {}
-  void XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope>) override {}
-  void XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope>) override {}
-  void XJmessengerClientMessageDeletedFromFolder(const QString&, int32_t) override {}
-  bool XJmessengerClientCancelAutoDelete(const QStringList&) override { return false; }
-  void XJmessengerClientNetworkScanFinished() override {}
-  void XJmessengerClientNetworkScanStarting() override {}
-  void XJmessengerClientChangingMessageStatus(std::shared_ptr<XJenvelope>,
-                                              const QString&) override {}
-};
 
 // One peer: the road's fake host sends through the peer's own messenger, and the messenger
 // hands arrivals to the road.
@@ -76,7 +61,7 @@ struct roadPeer : quilletMessengerHost {
   roadFakes::host fakes;
   messageRoad road{fakes, fakes.fields()};
   noCipherClient nodeClient;
-  silentClient client;
+  recordingMessengerClient client;  // the application object's calls matter not here
   std::unique_ptr<XJnode> node;
   std::unique_ptr<QuilletMessenger> messenger;
   std::unique_ptr<XJserver> server;
