@@ -24,6 +24,8 @@ bool nestedMessage(const QByteArray& value) {
          value.mid(1, 5).compare("XJme.", Qt::CaseInsensitive) == 0;
 }
 
+const QString tooLarge = QStringLiteral("message too large");
+
 }  // namespace
 
 XJmessageWireReader::XJmessageWireReader(messageBundleSink* sink)
@@ -94,6 +96,10 @@ bool XJmessageWireReader::startPair(const QByteArray& line) {
       fail(QStringLiteral("value too long"));
       return false;
     }
+    if (valueBytes_ + remaining_ > kMaxValues) {
+      fail(tooLarge);
+      return false;
+    }
     state_ = state::countedValue;
     return true;
   }
@@ -144,6 +150,7 @@ XJmessageWireReader::readResult XJmessageWireReader::bundleWrittenElsewhere(int6
 
 void XJmessageWireReader::completePair(const QByteArray& value, bool keep) {
   ++pairsRead_;
+  valueBytes_ += value.size();
   const QString text = QString::fromUtf8(value);
   if (keep && !dropPair_ && !nestedMessage(value)) {
     message_->decodeAndSet(key_, text);
@@ -168,6 +175,8 @@ XJmessageWireReader::readResult XJmessageWireReader::read(QByteArray& buffer) {
         if (scanned_ > limit + 1)
           result = fail(state_ == state::key ? QStringLiteral("key line too long")
                                              : QStringLiteral("value too long"));
+        else if (state_ == state::lineValue && valueBytes_ + scanned_ > kMaxValues + 1)
+          result = fail(tooLarge);
         break;
       }
       scanned_ = 0;
@@ -176,6 +185,8 @@ XJmessageWireReader::readResult XJmessageWireReader::read(QByteArray& buffer) {
       if (line.size() > limit) {
         result = fail(state_ == state::key ? QStringLiteral("key line too long")
                                            : QStringLiteral("value too long"));
+      } else if (state_ == state::lineValue && valueBytes_ + line.size() > kMaxValues) {
+        result = fail(tooLarge);
       } else if (state_ == state::lineValue) {
         completePair(line, true);
       } else if (line == ".") {

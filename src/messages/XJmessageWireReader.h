@@ -5,9 +5,11 @@
 // collected in memory up to its limit.
 //
 // What a peer cannot do through it:
-//  - make us hold more than the limits below: a key line over 256 bytes, a value over 16 MiB, a
-//    bundle of 2 GiB or more, more than 10,000 pairs, or a count that is not plain digits ends
-//    the read with an error text (for the "-" reply) and nothing more is read;
+//  - make us hold more than the limits below: a key line over 256 bytes, a value over 16 MiB,
+//    values over 32 MiB in all (every value but the bundle stays in memory until the message
+//    is complete), a bundle of 2 GiB or more, more than 10,000 pairs, or a count that is not
+//    plain digits ends the read with an error text (for the "-" reply) and nothing more is
+//    read; a counted value that would pass a limit is refused at its count, before its bytes;
 //  - name a file: "encs" is a bundle only as a counted block of this exchange, and at most one;
 //    a line-mode "encs", any "encsMac" or "encsCatMac" pair, and a message nested as a typed
 //    value (whose own "encs" would be a path) are dropped;
@@ -34,6 +36,7 @@ class XJmessageWireReader {
   static constexpr qsizetype kMaxKeyLine = 256;
   static constexpr qsizetype kMaxValue = qsizetype{16} * 1024 * 1024;
   static constexpr int32_t kMaxPairs = 10000;
+  static constexpr int64_t kMaxValues = int64_t{32} * 1024 * 1024;
   static constexpr int64_t kMaxBundle = std::numeric_limits<int32_t>::max();
 
   // `sink` (not owned, may be null: then a bundle is refused) receives the bundle.
@@ -66,6 +69,8 @@ class XJmessageWireReader {
   // Why the read failed; empty otherwise.
   QString error() const { return error_; }
   int32_t pairsRead() const { return pairsRead_; }
+  // The bytes of the values read so far, the bundle's aside: what the message holds in memory.
+  int64_t valueBytes() const { return valueBytes_; }
 
   // Called after each complete pair with its number (from 1), key and value as text (empty for
   // the bundle). Receivers take the sender's platform, version, flags and name from pairs 1 to 4.
@@ -94,6 +99,7 @@ class XJmessageWireReader {
   bool bundleBegun_ = false;  // the sink holds a bundle of this message
   bool bundleSeen_ = false;
   int32_t pairsRead_ = 0;
+  int64_t valueBytes_ = 0;
   QString error_;
 };
 

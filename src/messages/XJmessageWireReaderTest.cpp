@@ -111,6 +111,11 @@ TEST_F(wireReading, peersCannotNameFilesOrSendBundlesWithoutCatalog) {
 TEST_F(wireReading, limitsAndMalformedCountsEndTheReadWithAnError) {
   const QByteArray longKey(257, 'k');
   const QByteArray bigValue(XJmessageWireReader::kMaxValue + 2, 'v');
+  // Two values of the largest size, less 100 bytes: room for 100 bytes more in the message.
+  constexpr qsizetype full = XJmessageWireReader::kMaxValue;
+  const QByteArray nearlyFull = "a." + QByteArray::number(full) + "\r\n" + QByteArray(full, 'a') +
+                                "b." + QByteArray::number(full - 100) + "\r\n" +
+                                QByteArray(full - 100, 'b');
   struct testCase {
     QByteArray bytes;
     QString error;
@@ -119,6 +124,9 @@ TEST_F(wireReading, limitsAndMalformedCountsEndTheReadWithAnError) {
       {longKey + "x", "key line too long"},  // no line end yet: refused before it comes
       {"k\r\n" + bigValue, "value too long"},
       {"k." + QByteArray::number(XJmessageWireReader::kMaxValue + 1) + "\r\n", "value too long"},
+      {nearlyFull + "c.101\r\n", "message too large"},                      // refused at its count
+      {nearlyFull + "c\r\ns" + QByteArray(101, 'c'), "message too large"},  // before its end
+      {nearlyFull + "c\r\ns" + QByteArray(100, 'c') + "\r\n", "message too large"},
       {"k.-5\r\n", "bad count"},
       {"k.1x\r\n", "bad count"},
       {"k.12345678901\r\n", "bad count"},
@@ -142,12 +150,14 @@ TEST_F(wireReading, limitsAndMalformedCountsEndTheReadWithAnError) {
     EXPECT_TRUE(filesInAttachments().isEmpty()) << c.error.toStdString();
   }
 
-  // The largest values within the limits are accepted.
+  // The largest values within the limits are accepted, up to all the message may hold.
   XJmessageWireReader edge(&sink);
   QByteArray ok = QByteArray(256, 'k') + "\r\nsv\r\nw." +
                   QByteArray::number(XJmessageWireReader::kMaxValue) + "\r\n" +
-                  QByteArray(XJmessageWireReader::kMaxValue, 'w') + "x.\r\n.\r\n";
+                  QByteArray(XJmessageWireReader::kMaxValue, 'w') + "x.\r\ny\r\ns" +
+                  QByteArray(XJmessageWireReader::kMaxValue - 3, 'y') + "\r\n.\r\n";
   EXPECT_EQ(edge.read(ok), readResult::complete) << edge.error().toStdString();
+  EXPECT_EQ(edge.valueBytes(), XJmessageWireReader::kMaxValues);
 }
 
 TEST_F(wireReading, tooManyPairsEndTheRead) {

@@ -1,9 +1,13 @@
 // Whole peers on loopback addresses: a message through a server peer, the name-list exchange at
-// the end of a scan, and an administrator's push and a rename over enciphered exchanges.
+// the end of a scan, a server too busy to take more, and an administrator's push and a rename
+// over enciphered exchanges.
 #include <gtest/gtest.h>
+
+#include <QTcpSocket>
 
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
+#include "transport/TQXlistener.h"
 
 namespace quillet {
 namespace {
@@ -147,6 +151,44 @@ TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
   ann.messenger->scanNetwork();
   ASSERT_TRUE(spinUntil([&] { return ann.filed.calls.filter("scanFinished").size() == 2; }));
   EXPECT_EQ(ann.scanHost->pinged, (QStringList{"127.0.0.20", "127.0.0.21", srv.ip}));
+}
+
+TEST_F(serverNetworkTest, AServerAtItsConnectionLimitIsAskedAgainNotTakenOffLine) {
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& srv = add("Srv");
+  srv.becomeServer();
+  ASSERT_TRUE(ann.meet(srv));
+  // Meeting a server asks it for its name list: that exchange ends first.
+  spinFor(500);
+  ASSERT_TRUE(spinUntil([&] { return srv.server->receiveQ.empty(); }));
+  // Connections from Ann's address (every loopback connection comes from 127.0.0.1) take all
+  // that Srv allows from there.
+  std::vector<std::unique_ptr<QTcpSocket>> others;
+  for (int i = 0; i < TQXlistener::MaximumFromOneAddress; ++i) {
+    others.push_back(std::make_unique<QTcpSocket>());
+    others.back()->bind(QHostAddress("127.0.0.1"));
+    others.back()->connectToHost(QHostAddress(srv.ip), static_cast<quint16>(port));
+  }
+  ASSERT_TRUE(spinUntil([&] { return srv.server->receiveQ.size() == others.size(); }));
+
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "mail");
+  ann.messenger->sendAsync("1201", "busy?", names("Srv"), nullptr, nullptr, extras, 2);
+  ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Srv failed"); }));
+  spinFor(200);
+  // Srv is busy, not gone: it stays on-line with its clients, and the mail waits for it.
+  EXPECT_TRUE(logged("too many connections"));
+  EXPECT_TRUE(ann.node->destinations->isAvailable("Srv"));
+  EXPECT_FALSE(logged("Srv went off-line"));
+  EXPECT_TRUE(ann.messenger->getDelivery("1201")->isMessagePending("Srv"));
+  EXPECT_TRUE(srv.filed.got.empty());
+
+  // At the next round the mail goes, once Srv has room.
+  others.clear();
+  ASSERT_TRUE(spinUntil([&] { return srv.server->receiveQ.empty(); }));
+  ann.messenger->retryRefused();
+  ASSERT_TRUE(spinUntil([&] { return srv.filed.got.size() == 1; }));
+  EXPECT_EQ(srv.filed.got[0]->get("text").toString(), "busy?");
 }
 
 TEST_F(serverNetworkTest, AnAdministratorsPushAndARenameOverEncipheredExchanges) {

@@ -193,35 +193,47 @@ std::unique_ptr<QTcpSocket> connectFrom(const QString& source, int32_t port) {
   return s;
 }
 
-TEST_F(TQXendpointTest, ConnectionLimitsCloseTheExcessAtAccept) {
+TEST_F(TQXendpointTest, ConnectionLimitsRefuseTheExcessWithAReply) {
   TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
   std::vector<std::unique_ptr<QTcpSocket>> peers;
-  for (int i = 0; i < 7; ++i) peers.push_back(connectFrom("127.0.0.11", l.getPort()));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return log.lines().filter("too many connections").size() == 2; }, waitMs));
+  std::vector<QByteArray> got;
+  const auto connect = [&](const QString& source) {
+    peers.push_back(connectFrom(source, l.getPort()));
+    got.emplace_back();
+  };
+  // Each refused peer reads the refusal, which every sender takes for a busy peer, and closes.
+  const auto refusedSoFar = [&] {
+    int refused = 0;
+    for (size_t i = 0; i < peers.size(); ++i) {
+      got[i] += peers[i]->readAll();
+      if (got[i] != "- too many connections\r\n.\r\n") continue;
+      ++refused;
+      peers[i]->disconnectFromHost();
+    }
+    return refused;
+  };
+  const auto closedAtLimit = [&] { return log.lines().filter("too many connections").size(); };
+
+  for (int i = 0; i < 7; ++i) connect("127.0.0.11");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 2; }, waitMs));
   EXPECT_EQ(server.accepted.size(), 5u);  // five from one address
-  for (const char* source : {"127.0.0.12", "127.0.0.13"})
-    for (int i = 0; i < 4; ++i) peers.push_back(connectFrom(source, l.getPort()));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return log.lines().filter("too many connections").size() == 5; }, waitMs));
-  EXPECT_EQ(server.accepted.size(), 10u);  // ten in all
-  EXPECT_EQ(l.connectedCount(), 10);
-  int refused = 0;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        refused = static_cast<int>(std::count_if(peers.begin(), peers.end(), [](auto& p) {
-          return p->state() == QAbstractSocket::UnconnectedState;
-        }));
-        return refused == 5;
-      },
-      waitMs));
+  EXPECT_EQ(closedAtLimit(), 2);
+  // 60 more from twelve other addresses: 64 in all are taken, one more is refused.
+  for (int a = 12; a < 24; ++a)
+    for (int i = 0; i < 5; ++i) connect(QString("127.0.0.%1").arg(a));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 3; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 64; }, waitMs));
+  EXPECT_EQ(l.connectedCount(), 64);
+  EXPECT_EQ(closedAtLimit(), 3);
+  // The refused connections end once their peers have closed.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return l.refusingCount() == 0; }, waitMs));
 
   // A slot that frees up is taken by the next peer.
   server.accepted[0]->abortConnection();
   server.accepted.erase(server.accepted.begin());
-  peers.push_back(connectFrom("127.0.0.14", l.getPort()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 10; }, waitMs));
-  EXPECT_EQ(log.lines().filter("too many connections").size(), 5);
+  connect("127.0.0.30");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 64; }, waitMs));
+  EXPECT_EQ(closedAtLimit(), 3);
 }
 
 TEST_F(TQXendpointTest, APeerThatOutrunsTheReaderIsHeldBackNotBuffered) {

@@ -72,16 +72,38 @@ void TQXlistener::Event_AddSocket() {
     });
     if (static_cast<int32_t>(accepted.size()) >= MaximumSocketsConnected ||
         fromThere >= MaximumFromOneAddress) {
-      XJstuff::XJNlog(5, "TQXlistener",
-                      "too many connections; closed the one from " + logger::peerText(from));
-      socket->abort();
-      socket.release()->deleteLater();
+      refuse(socket.release(), from);
       continue;
     }
     auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit);
     accepted.push_back(e);
     e->announce();
   }
+}
+
+void TQXlistener::refuse(QTcpSocket* socket, const QString& from) {
+  XJstuff::XJNlog(5, "TQXlistener",
+                  "too many connections; closed the one from " + logger::peerText(from));
+  socket->write(QByteArray("- ") + tooManyConnections + "\r\n.\r\n");
+  if (refusing >= MaximumRefusing) {
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  ++refusing;
+  socket->setReadBufferSize(64 * 1024);
+  // The socket is the server's child: it goes with the listener at the latest, and then this
+  // connection (whose context is the server) is already gone.
+  QObject::connect(socket, &QObject::destroyed, &server, [this] { --refusing; });
+  QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                   [socket] { socket->skip(socket->bytesAvailable()); });
+  QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  QObject::connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+  QTimer::singleShot(refusalLinger, socket, [socket] {
+    socket->abort();
+    socket->deleteLater();
+  });
 }
 
 void TQXlistener::Event_Error(int32_t code) {

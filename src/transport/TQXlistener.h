@@ -4,8 +4,12 @@
 // the port set, and hands each accepted connection to its client as a TQXendpoint.
 //
 // It holds the limits on what peers can make us keep open: at most MaximumSocketsConnected
-// accepted connections alive at once, and MaximumFromOneAddress from one address; a connection
-// beyond either is closed as it is accepted and logged. Accepted connections are closed after
+// accepted connections alive at once, and MaximumFromOneAddress from one address. A connection
+// beyond either is logged and refused with the reply "- too many connections", which every
+// sender reads as a refusal like any other (the peer is busy, not gone): what the peer still
+// sends is read and dropped until it closes (or refusalLinger passes), so that closing our end
+// never resets the connection before the reply has reached it. At most MaximumRefusing wait so;
+// beyond that a connection is closed at once. Accepted connections are closed after
 // `idleLimit` without progress. Event-loop thread only.
 #include <QHostAddress>
 #include <QTcpServer>
@@ -23,8 +27,11 @@ class listenerClient;
 
 class TQXlistener : public listener, public starterClient {
  public:
-  static constexpr int32_t MaximumSocketsConnected = 10;
+  static constexpr int32_t MaximumSocketsConnected = 64;
   static constexpr int32_t MaximumFromOneAddress = 5;
+  static constexpr int32_t MaximumRefusing = 64;
+  static constexpr std::chrono::milliseconds refusalLinger{5000};
+  static constexpr char tooManyConnections[] = "too many connections";
 
   // Starts listening at once; a failure reaches `client` (not owned) as listenerError once
   // control is back in the event loop.
@@ -52,6 +59,8 @@ class TQXlistener : public listener, public starterClient {
   void setIdleLimit(std::chrono::milliseconds limit) { idleLimit = limit; }
   // Accepted connections still alive.
   int32_t connectedCount();
+  // Refused connections whose peer has not closed yet.
+  int32_t refusingCount() const { return refusing; }
 
   // Event handlers.
   void Event_AddSocket();
@@ -59,12 +68,15 @@ class TQXlistener : public listener, public starterClient {
 
  private:
   void prune();
+  // Answers `socket` (a child of `server`) with the refusal and lets it go.
+  void refuse(QTcpSocket* socket, const QString& from);
 
   listenerClient* client = nullptr;  // not owned
   QHostAddress listenAddress;
   int32_t port = 0;
   std::chrono::milliseconds idleLimit = TQXendpoint::defaultIdleLimit;
   std::vector<std::weak_ptr<TQXendpoint>> accepted;
+  int32_t refusing = 0;
   QTcpServer server;
 };
 

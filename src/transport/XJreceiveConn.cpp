@@ -1,6 +1,7 @@
 #include "transport/XJreceiveConn.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <cerrno>
 
 #include "core/betaStuff.h"
@@ -31,7 +32,8 @@ XJreceiveConn::XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& theHost
       host(theHost),
       crypt(theHost.receiveCrypterHolder()),
       sink(theHost.receiveAttachmentsFolder()),
-      reader(&sink) {
+      reader(&sink),
+      memory(theHost.receiveMemory()) {
   conn = std::move(e);
   crypt.handOverBlocks();
   reader.pairComplete = [this](int32_t number, const QString& key, const QString& value) {
@@ -52,6 +54,7 @@ XJreceiveConn::~XJreceiveConn() {
   // The reader deletes a bundle still being written; nothing else is left to do.
   betaStuff::guarded(label + " XJreceiveConn.destructor", [&] {
     if (conn) conn->setClient(nullptr);
+    if (memory) memory->release(memoryHeld);
   });
 }
 
@@ -60,7 +63,9 @@ void XJreceiveConn::leaveQueue() {
   gathered.clear();
   unsealJobs.clear();
   plainInFlight = 0;
+  valuesInFlight = 0;
   if (!done) reader.abandon();
+  if (memory) memory->release(memoryHeld);
   host.receiveDeQueue(*this);
 }
 
@@ -85,7 +90,10 @@ void XJreceiveConn::readFrom(endpoint& e) {
 void XJreceiveConn::handleData() {
   betaStuff::guarded(label + " XJreceiveConn.handleData", [&] {
     using pipeline = cipherPipeline<openedBlocks>;
+    // What each turn took in is weighed before the next, and what the last one took at the end.
+    const auto weighLast = qScopeGuard([this] { keepWithinMemory(); });
     while (!done) {
+      if (!keepWithinMemory()) return;
       if (!takeOpened()) return;
       if (unsealer && unsealer->full()) return;
       // The gathered blocks go to a worker together once they are enough for a job, or once
@@ -133,6 +141,19 @@ void XJreceiveConn::handleData() {
   });
 }
 
+int64_t XJreceiveConn::heldBytes() const {
+  int64_t held = crypt.heldBytes() + buffer.size() + reader.valueBytes() + valuesInFlight;
+  for (const sealedBlock& b : gathered) held += b.plainLength;
+  return held;
+}
+
+bool XJreceiveConn::keepWithinMemory() {
+  if (done) return false;
+  if (!memory || memory->resize(memoryHeld, heldBytes())) return true;
+  returnError(QString::fromLatin1(tooMuchHeld));
+  return false;
+}
+
 bool XJreceiveConn::takeSealed(const cipherReader::event& block) {
   if (!decipher && crypt.crypter()) decipher = crypt.crypter()->concurrentDecryptor();
   const bool inFlight = (unsealer && !unsealer->empty()) || !gathered.empty();
@@ -176,6 +197,7 @@ void XJreceiveConn::submitGathered() {
   }
   unsealJobs.push_back({length, place.file != nullptr});
   plainInFlight += length;
+  if (!place.file) valuesInFlight += length;
   unsealer->submit([fn = decipher, blocks = std::exchange(gathered, {}), place = std::move(place)] {
     return openBlocks(fn, blocks, place);
   });
@@ -216,6 +238,7 @@ bool XJreceiveConn::takeOpened() {
     const unsealJob job = unsealJobs.front();
     unsealJobs.pop_front();
     plainInFlight -= job.plainLength;
+    if (!job.intoBundle) valuesInFlight -= job.plainLength;
     if (!opened) {
       returnError(QString::fromLatin1(cipherFraming::badBlock));
       return false;

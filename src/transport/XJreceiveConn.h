@@ -8,8 +8,10 @@
 // Refused with a "-" reply, after which nothing more is read and any partial bundle is deleted:
 // a bad opener or cipher block (cipherReader's texts), a plain exchange while encryption is
 // required, a message over the wire reader's limits (its texts), a sender name that breaks the
-// name rule ("invalid sender name"). A connection that ends before its message is complete
-// keeps nothing either. Bytes after the end line are left unread.
+// name rule ("invalid sender name"), and a connection whose message (values, and pieces still
+// arriving) would take what all receive connections hold past the host's receiveMemoryBudget
+// ("too much received at once"). A connection that ends before its message is complete keeps
+// nothing either. Bytes after the end line are left unread.
 //
 // Large enciphered blocks are deciphered on worker threads (cipherPipeline) and read in their
 // order; while the pipeline is full, nothing more is read from the endpoint, so TCP holds the
@@ -32,6 +34,7 @@
 #include "transport/XJencryption.h"
 #include "transport/cipherPipeline.h"
 #include "transport/cipherReader.h"
+#include "transport/receiveMemoryBudget.h"
 
 namespace quillet {
 
@@ -40,6 +43,7 @@ class XJreceiveHost;
 class XJreceiveConn : public XJconn {
  public:
   static constexpr char invalidSenderName[] = "invalid sender name";
+  static constexpr char tooMuchHeld[] = "too much received at once";
 
   // A connection over the accepted endpoint `e`, which it becomes the client of; `host` (the
   // server) holds it in its receive queue and must outlive it.
@@ -71,6 +75,11 @@ class XJreceiveConn : public XJconn {
   // Moves what has arrived on `e` into the cipher reader.
   void readFrom(endpoint& e);
   void handleData();
+  // What the connection holds in memory outside the bundle.
+  int64_t heldBytes() const;
+  // Brings this connection's share of the host's memory budget up to date; refuses the
+  // exchange (false) when the budget cannot hold it.
+  bool keepWithinMemory();
   // A block still enciphered (in the cipher reader's buffer, shared), and its plain length.
   struct sealedBlock {
     QByteArray bytes;
@@ -130,6 +139,11 @@ class XJreceiveConn : public XJconn {
   XJencryption::blockFunction decipher;    // the unsealer's block function, once known
   QString laterRefusal;                    // a cipher refusal waiting for the blocks before it
   bool refused = false;                    // a "-" reply was written
+
+  // What the connection holds in memory is a share of the host's budget.
+  std::shared_ptr<receiveMemoryBudget> memory;
+  int64_t memoryHeld = 0;
+  int64_t valuesInFlight = 0;  // plain bytes of the unsealer's jobs not written into the bundle
 };
 
 }  // namespace quillet

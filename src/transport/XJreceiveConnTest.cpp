@@ -94,6 +94,9 @@ TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {
       {"huge count", head + "text.99999999999999999999\r\n", refusal("bad count")},
       {"negative count", head + "text.-5\r\n", refusal("bad count")},
       {"large counted value", head + "text.20000000\r\n", refusal("value too long")},
+      {"values over what one message may hold",
+       head + "a.16777216\r\n" + QByteArray(16777216, 'a') + "b.16777216\r\n",
+       refusal("message too large")},
       {"two bundles", bundleHead + "encs.1\r\nx", refusal("more than one attachments bundle")},
       {"sender name breaks the rule",
        "plat\r\nl\r\nvers\r\n5\r\nfromFlags\r\n\r\nfrom\r\nE\tve\r\n",
@@ -130,6 +133,36 @@ TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {
   }
   // The name that broke the rule was never recorded.
   EXPECT_FALSE(receiver.list->getDestination("E\tve"));
+}
+
+TEST_F(XJreceiveConnTest, connectionsTogetherHoldNoMoreThanTheirBudget) {
+  receiver.memory = std::make_shared<receiveMemoryBudget>(1024 * 1024);
+  const QByteArray large =
+      head + "type\r\nmsg\r\ntext\r\ns" + QByteArray(400000, 'l') + "\r\n.\r\n";
+  struct holder {
+    const char* name;
+    QByteArray bytes;  // most of a piece that stays in memory until it is complete
+  };
+  for (const holder& h :
+       {holder{"a value arriving", head + "text.900000\r\n" + QByteArray(700000, 'v')},
+        holder{"a cipher block arriving",
+               opener("shared secret") + "900000." + QByteArray(700000, 'c')}}) {
+    SCOPED_TRACE(h.name);
+    QTcpSocket first;
+    first.bind(QHostAddress(peerIP));
+    first.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
+    ASSERT_TRUE(first.waitForConnected(connWaitMs));
+    first.write(h.bytes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.memory->total() >= 700000; }, connWaitMs));
+    // A message that would take the total past the budget is refused; a small one still fits.
+    EXPECT_EQ(rawExchange(receiver.port(), large), refusal(XJreceiveConn::tooMuchHeld));
+    expectStillServing(h.name);
+    // What each connection held goes when it ends.
+    first.abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+    EXPECT_EQ(receiver.memory->total(), 0);
+    EXPECT_EQ(rawExchange(receiver.port(), large), "+\r\n.\r\n");
+  }
 }
 
 TEST_F(XJreceiveConnTest, aPeerThatStallsMidBundleIsClosedAndItsBundleDeleted) {

@@ -11,6 +11,7 @@ class XJdestinationList;
 class XJmessage;
 class XJreceiveConn;
 class crypterHolder;
+class receiveMemoryBudget;
 
 // The answer to one received message: "+" with `text` as the result (empty: the plain
 // acknowledgement), or "-" with `text` as the error.
@@ -41,6 +42,10 @@ class XJreceiveHost {
   // The node's cipher holder: checks openers, adopts a peer's cipher after a good check block,
   // and says whether plain exchanges are refused ("useEncryption").
   virtual crypterHolder& receiveCrypterHolder() = 0;
+
+  // What all the host's receive connections together may hold in memory; each connection
+  // takes it when it is made and keeps it until it is gone.
+  virtual std::shared_ptr<receiveMemoryBudget> receiveMemory() = 0;
 
   // The connection has ended (the peer left, or the socket failed): the server removes it from
   // its receive queue. The host may let go of its last reference here; the connection keeps

@@ -177,6 +177,38 @@ TEST_F(XJsendConnTest, repliesBecomeOutcomes) {
   }
 }
 
+TEST_F(XJsendConnTest, aReceiverAtItsConnectionLimitRefusesAndStaysAvailable) {
+  fakeReceiveHost receiver;
+  // A loopback connection without a chosen source comes from 127.0.0.1, the sender's too: these
+  // take every connection the receiver allows from there.
+  std::vector<std::unique_ptr<QTcpSocket>> others;
+  for (int i = 0; i < TQXlistener::MaximumFromOneAddress; ++i) {
+    others.push_back(std::make_unique<QTcpSocket>());
+    others.back()->bind(QHostAddress("127.0.0.1"));
+    others.back()->connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
+  }
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return receiver.receiveQ.size() == others.size(); }, connWaitMs));
+  for (bool enciphered : {false, true}) {
+    SCOPED_TRACE(enciphered ? "enciphered, with a file still being written" : "plain");
+    sendingSide sender;
+    if (enciphered) sender.node.crypter = std::make_shared<XJencryptionStandard>("shared secret");
+    sender.node.destinations->addTCPIP("Bee", receiverIP, true, "linux", "5.0", "", true);
+    XJmessage m = enciphered ? withBundle("8", 3000000) : sendingSide::makeMessage("8", "hi");
+    EXPECT_EQ(sender.deliver(m, receiverIP, receiver.port()),
+              refusedPrefix + "too many connections");
+    // Busy, not gone.
+    EXPECT_TRUE(sender.node.destinations->isAvailable("Bee"));
+  }
+  EXPECT_TRUE(receiver.received.empty());
+  // Once one of the others has left, the next send goes through.
+  others.pop_back();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return receiver.receiveQ.size() == others.size(); }, connWaitMs));
+  sendingSide sender;
+  EXPECT_EQ(sender.deliver(sendingSide::makeMessage("8", "hi"), receiverIP, receiver.port()), "");
+}
+
 TEST_F(XJsendConnTest, anUnreachablePeerGivesError103) {
   sendingSide sender;
   QTcpServer closed;  // a port known to be free once this closes

@@ -26,6 +26,7 @@
 #include "transport/XJreceiveHost.h"
 #include "transport/bonjourHandlerClient.h"
 #include "transport/listenerClient.h"
+#include "transport/receiveMemoryBudget.h"
 
 namespace quillet {
 
@@ -124,6 +125,7 @@ class XJserver : public listenerClient,
   XJdestinationList* receiveDestinations() override;
   QString receiveAttachmentsFolder() override;
   crypterHolder& receiveCrypterHolder() override;
+  std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memoryBudget; }
   void receiveDeQueue(XJreceiveConn& conn) override;
 
   // The process's makers, copied into every server made afterwards.
@@ -138,6 +140,8 @@ class XJserver : public listenerClient,
   bool useUDP = false;
   // The live receive connections.
   std::vector<std::shared_ptr<XJreceiveConn>> receiveQ;
+  // What they may hold in memory, together.
+  std::shared_ptr<receiveMemoryBudget> memoryBudget = std::make_shared<receiveMemoryBudget>();
   XJnode& node;
   std::unique_ptr<XJbonjourHandler> bonjourHandler;
   bool useBonjour = false;

@@ -58,6 +58,8 @@ class cipherReader {
   // The exchange's cipher once its opener passed; null before that and for a plain exchange.
   const std::shared_ptr<XJencryption>& crypter() const { return theCrypter; }
   bool isEnciphered() const { return state == phase::enciphered; }
+  // Bytes held that no event has given out yet: a block or header still arriving.
+  qsizetype heldBytes() const { return available(); }
 
  private:
   enum class phase { first, opener, plain, enciphered, refused };

@@ -25,6 +25,7 @@
 #include "transport/XJstuff.h"
 #include "transport/fakeCrypterHolder.h"
 #include "transport/listenerClient.h"
+#include "transport/receiveMemoryBudget.h"
 
 namespace quillet {
 
@@ -58,6 +59,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   XJdestinationList* receiveDestinations() override { return list.get(); }
   QString receiveAttachmentsFolder() override { return attachments.path(); }
   crypterHolder& receiveCrypterHolder() override { return holder; }
+  std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memory; }
   void receiveDeQueue(XJreceiveConn& conn) override {
     std::erase_if(receiveQ, [&](const auto& c) { return c.get() == &conn; });
   }
@@ -80,6 +82,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   destinationListTest setup;
   std::unique_ptr<countingList> list;
   fakeCrypterHolder holder;
+  std::shared_ptr<receiveMemoryBudget> memory = std::make_shared<receiveMemoryBudget>();
   QTemporaryDir attachments;
   std::unique_ptr<TQXlistener> listen;
   std::vector<std::shared_ptr<XJreceiveConn>> receiveQ;
