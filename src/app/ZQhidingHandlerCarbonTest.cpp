@@ -2,6 +2,7 @@
 // program-level calls of the platform recorded by a fake host.
 #include <gtest/gtest.h>
 
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
 
@@ -174,6 +175,20 @@ TEST_F(hidingTest, windowClosedWhileLockedStaysClosed) {
   h->handleActivation();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(log.isVisible());
+}
+
+TEST_F(hidingTest, theTrayIconShowsTheProgramAndStaysWhileLocked) {
+  auto h = make();
+  ASSERT_TRUE(h->trayIcon());
+  EXPECT_FALSE(h->trayIcon()->icon().isNull());
+  lock(*h);
+  EXPECT_TRUE(h->trayIcon()->isVisible());
+  // Its Show asks for the password, once the click is done.
+  h->wstMouseLeftButtonDown();
+  EXPECT_EQ(host.prompts, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
+  EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(hidingTest, withoutATrayTheLockedProgramLeavesItsPromptMinimised) {

@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "app/appResources.h"
 #include "core/ui/ProcessDeclares.h"
 
 namespace quillet {
@@ -38,8 +39,9 @@ void hidingHandler::removeWST() {
 }
 
 void hidingHandler::addWST() {
-  if (wst || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-  wst = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+  if (wst || !trayAvailable()) return;
+  wst = std::make_unique<QSystemTrayIcon>(appResources::programIcon());
+  wst->setToolTip(QApplication::applicationName());
   auto* menu = new QMenu;  // deleted with the icon
   QObject::connect(menu->addAction(QObject::tr("Show")), &QAction::triggered, menu,
                    [this] { trayShow(); });
@@ -54,5 +56,7 @@ void hidingHandler::addWST() {
 }
 
 void hidingHandler::trayShow() { ProcessDeclares::ProcessBringAppToFront(nullptr); }
+
+bool hidingHandler::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace quillet

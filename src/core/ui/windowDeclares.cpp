@@ -13,6 +13,9 @@ namespace {
 
 bool isProgramWindow(const QWidget* widget) {
   if (!widget || !widget->isWindow()) return false;
+  // Where the tray is an X11 dock, Qt draws the tray icon in a top-level window of its own. It
+  // is the desktop's, docked in its tray: hiding the program must leave it there as the way back.
+  if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) return false;
   switch (widget->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:

@@ -1,7 +1,7 @@
 #pragma once
 // The program's windows as a whole: their front-to-back order, minimising and zooming one, and
-// bringing the visible ones forward. Windows are top-level widgets other than menus, tool tips
-// and splash screens. Main thread only.
+// bringing the visible ones forward. Windows are top-level widgets other than menus, tool tips,
+// splash screens and the window Qt docks in the system tray for a tray icon. Main thread only.
 #include <QList>
 
 class QWidget;
