@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 #include "app/ZQhidingHandlerCarbon.h"
 #include "app/addedMenuItemStuff.h"
@@ -18,12 +19,14 @@ struct fakeHidingHost : hidingHost {
   QWidget* prompt = nullptr;
   int launchOnce = 0, prompts = 0, closeAll = 0;
   QStringList calls;
+  std::function<void()> atPrompt;
 
   bool onHiding() override { return hiding; }
   void setOnLaunchOnce() override { ++launchOnce; }
   bool checkPassword(const QString& password) override {
     ++prompts;
     calls << "prompt " + password;
+    if (atPrompt) atPrompt();
     if (prompt) prompt->hide();  // as the modal prompt does once answered
     return passwordRight;
   }
@@ -175,6 +178,17 @@ TEST_F(hidingTest, windowClosedWhileLockedStaysClosed) {
   h->handleActivation();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(log.isVisible());
+}
+
+TEST_F(hidingTest, aWindowShownAgainWhileLockedIsOutOfSightBeforeThePrompt) {
+  auto h = make();
+  lock(*h);
+  main.show();  // by someone who did not ask the handler
+  bool seen = true;
+  host.atPrompt = [&] { seen = main.isVisible(); };
+  h->handleActivation();
+  EXPECT_FALSE(seen);
+  EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(hidingTest, theTrayIconShowsTheProgramAndStaysWhileLocked) {

@@ -7,6 +7,7 @@
 
 #include "app/appResources.h"
 #include "core/ui/ProcessDeclares.h"
+#include "core/ui/windowDeclares.h"
 
 namespace quillet {
 
@@ -26,12 +27,7 @@ void hidingHandler::wstMouseLeftButtonDown() { trayShow(); }
 
 void hidingHandler::showHidingWindows() {}
 
-void hidingHandler::showWindow(QWidget* w) {
-  if (!w) return;
-  w->show();
-  w->raise();
-  w->activateWindow();
-}
+void hidingHandler::showWindow(QWidget* w) { windowDeclares::SelectWindow(w); }
 
 void hidingHandler::removeWST() {
   if (wst) delete wst->contextMenu();

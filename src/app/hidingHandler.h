@@ -26,6 +26,7 @@ class hidingHandler : public prefsClient {
   // The tray icon was clicked: as its Show.
   void wstMouseLeftButtonDown();
   virtual void showHidingWindows();
+  // Shows the window, out of the task bar when minimised, in front and active.
   virtual void showWindow(QWidget* w);
   // Takes the tray icon away, or puts it up when the desktop has a tray.
   void removeWST();

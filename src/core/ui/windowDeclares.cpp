@@ -101,6 +101,14 @@ void bringVisibleCarbonWindowsForward() {
   if (active) active->raise();
 }
 
+void SelectWindow(QWidget* window) {
+  if (!window) return;
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 bool isCarbonWindowActive(QWidget* window) { return window && window->isActiveWindow(); }
 
 }  // namespace quillet::windowDeclares

@@ -25,6 +25,10 @@ void setCarbonWindowZoomed(QWidget* window);
 // others.
 void bringVisibleCarbonWindowsForward();
 
+// Shows the window, out of the task bar when it was minimised (maximised again if it was), in
+// front of the others and active. Nothing for a null window.
+void SelectWindow(QWidget* window);
+
 // Whether the window is the active window. False for a null window.
 bool isCarbonWindowActive(QWidget* window);
 

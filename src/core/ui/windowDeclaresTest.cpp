@@ -102,6 +102,16 @@ TEST_F(windowsTest, theTrayIconsDockedWindowStaysWhileTheProgramHides) {
   EXPECT_FALSE(at(0)->isVisible());
 }
 
+TEST_F(windowsTest, selectingAMinimisedWindowBringsItBackInFront) {
+  at(0)->showMaximized();
+  at(0)->showMinimized();
+  windowDeclares::SelectWindow(at(0));
+  EXPECT_FALSE(at(0)->isMinimized());
+  EXPECT_TRUE(at(0)->isMaximized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(at(0)));
+  windowDeclares::SelectWindow(nullptr);
+}
+
 TEST_F(windowsTest, withoutATrayTheKeptWindowStaysMinimisedWhileHidden) {
   ProcessDeclares::setWindowKeptWhenHidden(at(0));
   ProcessDeclares::ProcessShowHideApp(false);
