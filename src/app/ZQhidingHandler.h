@@ -82,6 +82,8 @@ class ZQhidingHandler : public hidingHandler {
   int32_t hideState = shown;
 
  protected:
+  bool trayAvailable() override { return host.hasTray(); }
+
   hidingHost& host;
 };
 

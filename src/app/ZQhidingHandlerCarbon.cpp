@@ -58,7 +58,16 @@ void ZQhidingHandlerCarbon::putBack(const movedWindow& m) {
 
 void ZQhidingHandlerCarbon::moveWindow(QWidget* w) {
   betaStuff::guarded(place + "moveWindow", [&] {
-    if (!w || isMoved(w)) return;
+    if (!w) return;
+    if (isMoved(w)) {
+      // Shown again while out of sight: it goes again, and comes back in its first place.
+      if (w->isVisible()) {
+        for (movedWindow& m : movedWindows)
+          if (m.window == w) m.closed = false;
+        w->hide();
+      }
+      return;
+    }
     movedWindows.push_back({w, w->saveGeometry()});
     w->installEventFilter(this);
     w->hide();

@@ -2,8 +2,10 @@
 // program-level calls of the platform recorded by a fake host.
 #include <gtest/gtest.h>
 
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 #include "app/ZQhidingHandlerCarbon.h"
 #include "app/addedMenuItemStuff.h"
@@ -17,12 +19,14 @@ struct fakeHidingHost : hidingHost {
   QWidget* prompt = nullptr;
   int launchOnce = 0, prompts = 0, closeAll = 0;
   QStringList calls;
+  std::function<void()> atPrompt;
 
   bool onHiding() override { return hiding; }
   void setOnLaunchOnce() override { ++launchOnce; }
   bool checkPassword(const QString& password) override {
     ++prompts;
     calls << "prompt " + password;
+    if (atPrompt) atPrompt();
     if (prompt) prompt->hide();  // as the modal prompt does once answered
     return passwordRight;
   }
@@ -174,6 +178,31 @@ TEST_F(hidingTest, windowClosedWhileLockedStaysClosed) {
   h->handleActivation();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(log.isVisible());
+}
+
+TEST_F(hidingTest, aWindowShownAgainWhileLockedIsOutOfSightBeforeThePrompt) {
+  auto h = make();
+  lock(*h);
+  main.show();  // by someone who did not ask the handler
+  bool seen = true;
+  host.atPrompt = [&] { seen = main.isVisible(); };
+  h->handleActivation();
+  EXPECT_FALSE(seen);
+  EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(hidingTest, theTrayIconShowsTheProgramAndStaysWhileLocked) {
+  auto h = make();
+  ASSERT_TRUE(h->trayIcon());
+  EXPECT_FALSE(h->trayIcon()->icon().isNull());
+  lock(*h);
+  EXPECT_TRUE(h->trayIcon()->isVisible());
+  // Its Show asks for the password, once the click is done.
+  h->wstMouseLeftButtonDown();
+  EXPECT_EQ(host.prompts, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
+  EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(hidingTest, withoutATrayTheLockedProgramLeavesItsPromptMinimised) {

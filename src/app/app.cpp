@@ -133,19 +133,30 @@ void app::Event_Deactivate() {
   if (!inAppOpen) hidingDeactivation();
 }
 
-void app::Event_OpenDocument(const QString& item) {
-  if (!theMainWin) {
-    attachmentsToAdd << item;
-    return;
+namespace {
+
+// False while the start-up has not made the main window: the file waits for it then.
+bool attachOpenedDocument(app& a, const QString& item) {
+  if (!a.theMainWin) {
+    a.attachmentsToAdd << item;
+    return false;
   }
-  theMainWin->attachmentsAdd({item});
-  theMainWin->enableOutBoxButtons();
-  theMainWin->Show();
+  a.theMainWin->attachmentsAdd({item});
+  a.theMainWin->enableOutBoxButtons();
+  return true;
+}
+
+}  // namespace
+
+void app::Event_OpenDocument(const QString& item) {
+  // The main window comes forward as any request from outside does: a locked program asks for
+  // its password before anything of it shows.
+  if (attachOpenedDocument(*this, item)) doActivate();
 }
 
 void app::showRequested(const QStringList& files) {
   betaStuff::guarded(QStringLiteral("app.showRequested"), [&] {
-    for (const QString& file : files) Event_OpenDocument(file);
+    for (const QString& file : files) attachOpenedDocument(*this, file);
     doActivate();
   });
 }

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QTcpSocket>
+#include <QTest>
 
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
 #include "app/notification.h"
+#include "app/transcriptWindow.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
+#include "core/ui/ProcessDeclares.h"
+#include "core/userIdentity.h"
 #include "messages/XJenvelope.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
@@ -48,7 +52,6 @@ TEST(appEvents, activationFollowsTheApplicationState) {
 std::shared_ptr<XJenvelope> envelope(const QString& id, int32_t folder, const QString& subject) {
   return std::make_shared<XJenvelope>(id, "beta", 1.0, subject, folder, true);
 }
-
 
 TEST(appEvents, activationEndsThePendingAttentionRequest) {
   startedApp s;
@@ -98,6 +101,76 @@ TEST(appEvents, aLaterLaunchHandsOverItsFiles) {
   s.a->showRequested({"/tmp/x.txt", "/tmp/y.txt"});
   EXPECT_EQ(s.platform.journal.filter("attachmentsAdd"),
             QStringList({"main.attachmentsAdd /tmp/x.txt", "main.attachmentsAdd /tmp/y.txt"}));
+}
+
+// A started application with the program's own main window and a lock password.
+struct windowedApp {
+  struct platformWithWindow : fakePlatform {
+    std::unique_ptr<mainWindowView> makeMainWindow() override {
+      auto w = std::make_unique<transcriptWindow>();
+      main = w.get();
+      return w;
+    }
+    transcriptWindow* main = nullptr;
+  };
+
+  windowedApp() {
+    platform.seedNetworking();
+    platform.seedIdentity("alpha", [](userIdentity& identity) {
+      identity.setPassword("secret");
+      identity.set("usePassword", true);
+    });
+    platform.unlockAnswer = [this] { return atPrompt ? atPrompt() : false; };
+    a = std::make_unique<app>(platform);
+    started = a->Event_Open();
+    platform.journal.clear();
+  }
+  ~windowedApp() { ProcessDeclares::ProcessShowHideApp(true); }
+
+  platformWithWindow platform;
+  std::function<bool()> atPrompt;  // the unlock prompt's answer
+  std::unique_ptr<app> a;
+  bool started = false;
+};
+
+TEST(appEvents, aLaterLaunchShowsNothingOfALockedProgramBeforeThePassword) {
+  windowedApp s;
+  ASSERT_TRUE(s.started);
+  QWidget* main = s.platform.main;
+  s.a->_appHideLock_Action();
+  s.a->Event_Deactivate();  // what hiding the program brings
+  ASSERT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::locked);
+  ASSERT_FALSE(main->isVisible());
+
+  bool seenAtPrompt = true;
+  s.atPrompt = [&] {
+    seenAtPrompt = main->isVisible();
+    return true;
+  };
+  s.a->showRequested({"/tmp/x.txt"});
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_TRUE(s.platform.main->transcriptText().contains("/tmp/x.txt"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return s.platform.journal.contains("prompt.checkPassword"); }, 3000));
+  EXPECT_FALSE(seenAtPrompt);
+  EXPECT_TRUE(main->isVisible());
+}
+
+TEST(appEvents, aLaterLaunchBringsAMinimisedMainWindowForward) {
+  windowedApp s;
+  ASSERT_TRUE(s.started);
+  QWidget* main = s.platform.main;
+  // Minimised, then left for another program, or hidden with the program.
+  for (bool hide : {false, true}) {
+    main->showMinimized();
+    if (hide) ProcessDeclares::ProcessShowHideApp(false);
+    s.a->Event_Deactivate();
+    s.a->showRequested({});
+    EXPECT_TRUE(main->isVisible()) << hide;
+    EXPECT_FALSE(main->isMinimized()) << hide;
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main)) << hide;
+  }
+  EXPECT_FALSE(s.platform.journal.contains("prompt.checkPassword"));
 }
 
 TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {

@@ -1,6 +1,7 @@
 // The start-up: builds the running system in its fixed order. Later steps read what earlier ones
 // made, and a settings notification reaches only the objects made before it, so the order below
 // is the order that matters.
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QLocale>
@@ -14,6 +15,7 @@
 #include "app/app.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
+#include "app/appResources.h"
 #include "app/appScanHost.h"
 #include "app/archiveWindowView.h"
 #include "app/autoMailDeleter.h"
@@ -79,6 +81,8 @@ bool app::runOpen() {
   const QString line = startupLine();
   const QString dataFolder = getFolderData();
 
+  // Every window from the first on, and the task bar, show the program's own picture.
+  QApplication::setWindowIcon(appResources::programIcon());
   theWindowEnterPassword = platform.makeUnlockPrompt();
   identity = std::make_unique<userIdentity>(
       dataFolder,

@@ -117,10 +117,13 @@ double app::timeUnitsToSeconds(int32_t unit) { return appUtilities::timeUnitsToS
 void app::doActivate() {
   // Brought forward from outside: as an arrival that asks to open would, so that a locked
   // program asks for its password first.
-  if (myHidingHandler)
-    myHidingHandler->handleNotification(true, false, nullptr);
-  else if (theMainWin)
-    theMainWin->Show();
+  if (!myHidingHandler) {
+    if (theMainWin) theMainWin->Show();
+    return;
+  }
+  myHidingHandler->handleNotification(true, false, nullptr);
+  // Unlocked, the main window itself comes forward, from the task bar if it was minimised.
+  if (myHidingHandler->hideState < ZQhidingHandler::locked && theMainWin) theMainWin->Show();
 }
 
 }  // namespace quillet

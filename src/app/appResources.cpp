@@ -171,6 +171,13 @@ QPixmap statusRRcheck() { return picture("statusRRcheck"); }
 QPixmap statusStared() { return picture("statusStared"); }
 QPixmap statusUnread() { return picture("statusUnread"); }
 
+QIcon programIcon() {
+  QIcon icon;
+  for (const QPixmap& size : {logoSmall(), logoBig()})
+    if (!size.isNull()) icon.addPixmap(size);
+  return icon;
+}
+
 std::shared_ptr<Sound> QuilletContinue() { return sound("QuilletContinue.wav"); }
 std::shared_ptr<Sound> QuilletHangUp() { return sound("QuilletHangUp.wav"); }
 std::shared_ptr<Sound> QuilletNew() { return sound("QuilletNew.wav"); }

@@ -9,6 +9,7 @@
 // The cache goes when the application object ends. Main thread only, with a QGuiApplication
 // for the pictures and cursors.
 #include <QCursor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <memory>
@@ -60,6 +61,10 @@ std::shared_ptr<Sound> QuilletContinue();
 std::shared_ptr<Sound> QuilletHangUp();
 std::shared_ptr<Sound> QuilletNew();
 std::shared_ptr<Sound> QuilletSend();
+
+// The program's own icon, its mark in both sizes: for its windows and its tray icon. Null when
+// the pictures are missing.
+QIcon programIcon();
 
 // The cursor over a divider that moves sideways, and over one that moves up and down.
 QCursor cursorHorizontalAdjust();

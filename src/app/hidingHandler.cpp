@@ -5,7 +5,9 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "app/appResources.h"
 #include "core/ui/ProcessDeclares.h"
+#include "core/ui/windowDeclares.h"
 
 namespace quillet {
 
@@ -25,12 +27,7 @@ void hidingHandler::wstMouseLeftButtonDown() { trayShow(); }
 
 void hidingHandler::showHidingWindows() {}
 
-void hidingHandler::showWindow(QWidget* w) {
-  if (!w) return;
-  w->show();
-  w->raise();
-  w->activateWindow();
-}
+void hidingHandler::showWindow(QWidget* w) { windowDeclares::SelectWindow(w); }
 
 void hidingHandler::removeWST() {
   if (wst) delete wst->contextMenu();
@@ -38,8 +35,9 @@ void hidingHandler::removeWST() {
 }
 
 void hidingHandler::addWST() {
-  if (wst || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-  wst = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+  if (wst || !trayAvailable()) return;
+  wst = std::make_unique<QSystemTrayIcon>(appResources::programIcon());
+  wst->setToolTip(QApplication::applicationName());
   auto* menu = new QMenu;  // deleted with the icon
   QObject::connect(menu->addAction(QObject::tr("Show")), &QAction::triggered, menu,
                    [this] { trayShow(); });
@@ -54,5 +52,7 @@ void hidingHandler::addWST() {
 }
 
 void hidingHandler::trayShow() { ProcessDeclares::ProcessBringAppToFront(nullptr); }
+
+bool hidingHandler::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace quillet

@@ -1,7 +1,8 @@
 #pragma once
 // The base of the hide-and-lock handler: showing windows, and the system tray icon through which
-// a hidden or locked program is brought back where a tray exists (Show and Quit). The tray's
-// choices go to trayShow and trayQuit, which the handler classes fill in.
+// a hidden or locked program is brought back where a tray exists (Show and Quit). The icon shows
+// the program's own picture and stays for the whole run, hidden or locked. The tray's choices go
+// to trayShow and trayQuit, which the handler classes fill in.
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -25,10 +26,13 @@ class hidingHandler : public prefsClient {
   // The tray icon was clicked: as its Show.
   void wstMouseLeftButtonDown();
   virtual void showHidingWindows();
+  // Shows the window, out of the task bar when minimised, in front and active.
   virtual void showWindow(QWidget* w);
   // Takes the tray icon away, or puts it up when the desktop has a tray.
   void removeWST();
   void addWST();
+  // The tray icon; null while there is none.
+  const QSystemTrayIcon* trayIcon() const { return wst.get(); }
 
   QPointer<QWidget> myWin;
   bool XJonly = false;
@@ -36,6 +40,7 @@ class hidingHandler : public prefsClient {
  protected:
   virtual void trayShow();
   virtual void trayQuit() {}
+  virtual bool trayAvailable();
 
  private:
   std::unique_ptr<QSystemTrayIcon> wst;

@@ -18,6 +18,7 @@ class mainWindowView {
  public:
   virtual ~mainWindowView() = default;
 
+  // Shows the window in front and active, out of the task bar when it was minimised.
   virtual void Show() = 0;
   // The window itself, for the menus and the hide-and-lock handler; null for one without.
   virtual QWidget* widget() { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include "core/dateUtilities.h"
 #include "core/logger.h"
+#include "core/ui/windowDeclares.h"
 #include "messages/XJmessage.h"
 
 namespace quillet {
@@ -37,10 +38,7 @@ transcriptWindow::transcriptWindow() {
   show();
 }
 
-void transcriptWindow::Show() {
-  show();
-  raise();
-}
+void transcriptWindow::Show() { windowDeclares::SelectWindow(this); }
 
 void transcriptWindow::attachmentsAdd(const QStringList& files) {
   for (const QString& file : files) appendLine(QStringLiteral("[attached %1]").arg(file));

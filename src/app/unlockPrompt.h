@@ -12,7 +12,8 @@ class unlockPrompt {
   virtual ~unlockPrompt() = default;
 
   // Shows the prompt modally until the user enters the password `identity` accepts (true) or
-  // cancels (false). The field is empty when it opens and cleared when it closes.
+  // cancels (false). The right password also sets the identity's "onLaunchOnce" false and saves
+  // it. The field is empty when it opens and cleared when it closes.
   virtual bool checkPassword(userIdentity& identity) = 0;
   // Whether the prompt is shown now.
   virtual bool Visible() = 0;

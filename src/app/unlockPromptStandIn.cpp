@@ -44,6 +44,8 @@ void unlockPromptStandIn::tryPassword() {
   if (!checking || !ok->isEnabled()) return;
   if (checking->checkPassword(password->text())) {
     failures = 0;
+    // Passed: a program locked when it last ended asks no more at the next launch.
+    checking->setSave(QStringLiteral("onLaunchOnce"), false);
     accept();
     return;
   }

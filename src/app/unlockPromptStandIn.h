@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in until the unlock prompt exists: a modal dialog with one password field. OK checks the
-// password; a wrong one clears the field and keeps OK off for a while that doubles with every
-// failure (1 s, at most 30 s). The field never copies, cuts or keeps an undo history.
+// password; the right one clears the identity's "onLaunchOnce" on disk, a wrong one clears the
+// field and keeps OK off for a while that doubles with every failure (1 s, at most 30 s). The
+// field never copies, cuts or keeps an undo history.
 #include <QDialog>
 
 #include "app/unlockPrompt.h"

@@ -13,6 +13,9 @@ namespace {
 
 bool isProgramWindow(const QWidget* widget) {
   if (!widget || !widget->isWindow()) return false;
+  // Where the tray is an X11 dock, Qt draws the tray icon in a top-level window of its own. It
+  // is the desktop's, docked in its tray: hiding the program must leave it there as the way back.
+  if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) return false;
   switch (widget->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
@@ -96,6 +99,14 @@ void bringVisibleCarbonWindowsForward() {
   }
   // The active window stays where it was, in front of the others.
   if (active) active->raise();
+}
+
+void SelectWindow(QWidget* window) {
+  if (!window) return;
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 bool isCarbonWindowActive(QWidget* window) { return window && window->isActiveWindow(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's windows as a whole: their front-to-back order, minimising and zooming one, and
-// bringing the visible ones forward. Windows are top-level widgets other than menus, tool tips
-// and splash screens. Main thread only.
+// bringing the visible ones forward. Windows are top-level widgets other than menus, tool tips,
+// splash screens and the window Qt docks in the system tray for a tray icon. Main thread only.
 #include <QList>
 
 class QWidget;
@@ -24,6 +24,10 @@ void setCarbonWindowZoomed(QWidget* window);
 // their order. Hidden windows stay hidden; the active window stays active and in front of the
 // others.
 void bringVisibleCarbonWindowsForward();
+
+// Shows the window, out of the task bar when it was minimised (maximised again if it was), in
+// front of the others and active. Nothing for a null window.
+void SelectWindow(QWidget* window);
 
 // Whether the window is the active window. False for a null window.
 bool isCarbonWindowActive(QWidget* window);

@@ -91,6 +91,27 @@ TEST_F(windowsTest, hidingUnmapsWindowsInPlaceAndShowingRestoresThem) {
   EXPECT_EQ(windowDeclares::windowList().front(), at(2)) << "the front window is in front again";
 }
 
+TEST_F(windowsTest, theTrayIconsDockedWindowStaysWhileTheProgramHides) {
+  // The window Qt docks in an X11 tray for a tray icon, as it makes it.
+  QWidget tray(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+  tray.setObjectName("QSystemTrayIconSys");
+  tray.show();
+  EXPECT_FALSE(windowDeclares::windowList().contains(&tray));
+  ProcessDeclares::ProcessShowHideApp(false);
+  EXPECT_TRUE(tray.isVisible());
+  EXPECT_FALSE(at(0)->isVisible());
+}
+
+TEST_F(windowsTest, selectingAMinimisedWindowBringsItBackInFront) {
+  at(0)->showMaximized();
+  at(0)->showMinimized();
+  windowDeclares::SelectWindow(at(0));
+  EXPECT_FALSE(at(0)->isMinimized());
+  EXPECT_TRUE(at(0)->isMaximized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(at(0)));
+  windowDeclares::SelectWindow(nullptr);
+}
+
 TEST_F(windowsTest, withoutATrayTheKeptWindowStaysMinimisedWhileHidden) {
   ProcessDeclares::setWindowKeptWhenHidden(at(0));
   ProcessDeclares::ProcessShowHideApp(false);
