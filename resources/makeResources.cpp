@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,6 +90,7 @@ bool writePicture(const QString& path, int w, int h, const drawing& draw) {
 }
 
 const QColor kInk(40, 40, 60);
+const QString kName = QStringLiteral("Quillet 5");
 const QColor kBlue(40, 100, 200);
 const QColor kRed(200, 40, 40);
 const QColor kGreen(40, 150, 60);
@@ -143,12 +148,41 @@ void logo(QPainter& p, int w, int h) {
   p.drawPath(quill);
 }
 
+// The about box's backdrop: the program's name beside the place of the logo (the box puts the
+// logo at 81, 23, 64 pixels square), and ruled lines like a page of messages below it. The box
+// writes the version at the bottom right itself.
+void aboutBox(QPainter& p, int w, int h) {
+  QLinearGradient sky(0, 0, 0, h);
+  sky.setColorAt(0, QColor(225, 235, 250));
+  sky.setColorAt(1, QColor(250, 252, 255));
+  p.fillRect(QRect(0, 0, w, h), sky);
+  p.setPen(QPen(kBlue.lighter(150), 2));
+  for (int i = 0; i < 3; ++i) p.drawLine(81, 120 + i * 20, 370, 120 + i * 20);
+
+  const QRectF nameRoom(160, 23, 210, 64);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setBold(true);
+  font.setPixelSize(40);
+  while (font.pixelSize() > 12 && QFontMetricsF(font).horizontalAdvance(kName) > nameRoom.width())
+    font.setPixelSize(font.pixelSize() - 1);
+  p.setFont(font);
+  p.setPen(kBlue.darker(160));
+  p.drawText(nameRoom, Qt::AlignLeft | Qt::AlignVCenter, kName);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: makeResources <output folder>\n");
     return 2;
+  }
+  // Text needs the font database, which needs an application; no display is needed.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  if (QFontDatabase::families().isEmpty()) {
+    std::fprintf(stderr, "makeResources: no font to write the program's name with\n");
+    return 1;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   if (!QDir().mkpath(out.path())) return 1;
@@ -209,15 +243,7 @@ int main(int argc, char** argv) {
            p.drawChord(QRectF(x, 7, 6, 10), 0, 180 * 16);
          }
        }},
-      {"AboutBox.png", 389, 200,
-       [](QPainter& p, int w, int h) {
-         QLinearGradient sky(0, 0, 0, h);
-         sky.setColorAt(0, QColor(225, 235, 250));
-         sky.setColorAt(1, QColor(250, 252, 255));
-         p.fillRect(QRect(0, 0, w, h), sky);
-         p.setPen(QPen(kBlue.lighter(150), 2));
-         for (int i = 0; i < 5; ++i) p.drawLine(170, 40 + i * 24, 370, 40 + i * 24);
-       }},
+      {"AboutBox.png", 389, 200, aboutBox},
       {"logoBig.png", 64, 64, logo},
       {"logoSmall.png", 32, 32, logo},
       {"statusBang.png", 16, 16,

@@ -1,5 +1,5 @@
 // Every test program starts here: the tests read dates, numbers and windows the same way on
-// every machine, whatever the caller's environment.
+// every machine, whatever the caller's environment, and find no sound server to play into.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", "en_US.UTF-8", 1);
   setenv("TZ", "UTC", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("PULSE_SERVER", "unix:/dev/null/no-sound-server", 1);
   tzset();
   std::setlocale(LC_ALL, "");
   testing::InitGoogleTest(&argc, argv);

@@ -17,9 +17,16 @@
 namespace quillet {
 namespace {
 
+// What the menu shows: "-" for a separator line, "[text]" for a separator that a style would
+// draw with a caption.
 QStringList texts(const QMenu* menu) {
   QStringList list;
-  for (const QAction* a : menu->actions()) list << (a->isSeparator() ? "-" : a->text());
+  for (const QAction* a : menu->actions()) {
+    if (!a->isSeparator())
+      list << a->text();
+    else
+      list << (a->text().isEmpty() ? "-" : "[" + a->text() + "]");
+  }
   return list;
 }
 

@@ -43,6 +43,25 @@ TEST_F(aboutTest, stillBoxKeepsLogoAndCreditsWaitingBeyondTheStrip) {
   EXPECT_FALSE(box.Canvas2->isEnabled());
 }
 
+TEST_F(aboutTest, boxShowsTheProgramsNameBesideTheLogo) {
+  WindowAbout box;
+  const QImage shown = box.grab().toImage();
+  // Right of the logo and above the version: the columns that hold dark ink, in runs of one
+  // letter or figure each; "Quillet 5" has eight.
+  const QRect nameRoom(150, 20, 240, 70);
+  int runs = 0;
+  bool inRun = false;
+  for (int x = nameRoom.left(); x <= nameRoom.right(); ++x) {
+    bool ink = false;
+    for (int y = nameRoom.top(); y <= nameRoom.bottom() && !ink; ++y)
+      ink = qGray(shown.pixel(x, y)) < 100;
+    if (ink && !inRun) ++runs;
+    inRun = ink;
+  }
+  EXPECT_GE(runs, 7);
+  EXPECT_LE(runs, 10);
+}
+
 TEST_F(aboutTest, creditsScrollOnePixelATickAndStartAgainOnceGone) {
   WindowAbout box;
   box.theStringLength = 50;

@@ -13,10 +13,12 @@ namespace quillet::addedMenuItemStuff {
 namespace {
 
 void addWindowItem(QMenu* menu, const QString& type, const QString& text, const QString& key) {
-  auto* item = new windowMenuItem(text, menu);
+  auto* item = new windowMenuItem(menu);
+  // A separator keeps no text: styles draw a separator's text as a caption.
   if (text == QLatin1String("-")) {
     item->setSeparator(true);
   } else {
+    item->setText(text);
     item->setType(type);
     if (!key.isEmpty()) item->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + key));
     QObject::connect(item, &QAction::triggered, item, [item] { item->Event_Action(); });

@@ -6,11 +6,14 @@
 
 namespace quillet {
 
-fileMenuItem::fileMenuItem(const QString& text, QObject* parent) : QAction(text, parent) {
-  if (text == QLatin1String("-"))
+fileMenuItem::fileMenuItem(const QString& text, QObject* parent) : QAction(parent) {
+  // A separator keeps no text: styles draw a separator's text as a caption.
+  if (text == QLatin1String("-")) {
     setSeparator(true);
-  else
+  } else {
+    setText(text);
     connect(this, &QAction::triggered, this, [this] { Event_Action(); });
+  }
 }
 
 void fileMenuItem::Event_EnableMenu() { addedMenuItemStuff::fileMenuSetup(); }

@@ -1,12 +1,11 @@
 #include "app/qtMoviePlayer.h"
 
-#include <QAudioDevice>
 #include <QAudioOutput>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
 #include "app/Movie.h"
+#include "app/qtMediaBackend.h"
 
 namespace quillet {
 
@@ -17,7 +16,7 @@ qtMoviePlayer::~qtMoviePlayer() {
 }
 
 void qtMoviePlayer::makePlayer() {
-  if (player) return;
+  if (player || !qtMediaBackend::usable()) return;
   output = std::make_unique<QAudioOutput>();
   player = std::make_unique<QMediaPlayer>();
   player->setAudioOutput(output.get());
@@ -35,13 +34,13 @@ void qtMoviePlayer::setMovie(std::shared_ptr<Movie> movie) {
     return;
   }
   makePlayer();
-  player->setSource(QUrl::fromLocalFile(current->file));
+  if (player) player->setSource(QUrl::fromLocalFile(current->file));
 }
 
 void qtMoviePlayer::play() {
-  if (!current || QMediaDevices::audioOutputs().isEmpty()) return;
+  if (!current || !qtMediaBackend::canPlayNow()) return;
   makePlayer();
-  player->play();
+  if (player) player->play();
 }
 
 void qtMoviePlayer::setVolume(int32_t v) {

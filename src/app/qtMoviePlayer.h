@@ -1,7 +1,7 @@
 #pragma once
 // The shared movie player over QMediaPlayer, for every sound file that is not WAV (Ogg, MP3,
 // AIFF ...). The media objects are made at the first use, so a program that never plays such a
-// file never starts the media backend.
+// file never starts the media backend; without a usable backend none is ever made.
 #include <memory>
 
 #include "app/MoviePlayer.h"

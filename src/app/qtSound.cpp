@@ -1,10 +1,10 @@
 #include "app/qtSound.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+
+#include "app/qtMediaBackend.h"
 
 namespace quillet {
 
@@ -20,8 +20,7 @@ bool qtSound::isWave(const QString& file) {
 }
 
 void qtSound::play() {
-  // No audio output is a normal state of a machine, not a fault: nothing to play on.
-  if (QMediaDevices::audioOutputs().isEmpty()) return;
+  if (!qtMediaBackend::canPlayNow()) return;
   if (!effect) {
     effect = std::make_unique<QSoundEffect>();
     effect->setSource(file.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + file)

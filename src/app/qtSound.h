@@ -1,7 +1,7 @@
 #pragma once
 // A WAV file or resource played with QSoundEffect, made at the first play (the effect reads
-// its file in the background and plays once it has it). Without an audio output it stays
-// silent.
+// its file in the background and plays once it has it). Without a media backend or an audio
+// output it stays silent.
 #include <QString>
 #include <memory>
 

@@ -1,12 +1,10 @@
 #include "app/qtSoundOpener.h"
 
-#include <QAudioDevice>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QMimeDatabase>
 
 #include "app/Movie.h"
+#include "app/qtMediaBackend.h"
 #include "app/qtSound.h"
 
 namespace quillet {
@@ -27,8 +25,7 @@ std::shared_ptr<Movie> qtSoundOpener::openMovie(const QString& file) {
 bool qtSoundOpener::canPlayFiles() {
   // A machine without an audio output is normal and plays in silence; only a missing media
   // backend means files cannot be played at all.
-  QMediaPlayer probe;
-  return probe.isAvailable();
+  return qtMediaBackend::usable();
 }
 
 }  // namespace quillet

@@ -9,7 +9,7 @@ class qtSoundOpener : public soundOpener {
  public:
   std::shared_ptr<Sound> openSound(const QString& file) override;
   std::shared_ptr<Movie> openMovie(const QString& file) override;
-  // A media backend that makes players, and at least one audio output.
+  // A media backend that makes players; an audio output may come and go.
   bool canPlayFiles() override;
 };
 

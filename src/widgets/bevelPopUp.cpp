@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QTextDocument>
 
 #include "widgets/bevelCaption.h"
 
@@ -49,7 +50,9 @@ void bevelPopUp::setCaption(const QString& text) {
   shown = bevelCaption::fitCaption(text, room.available, [&](const QString& s) {
     return static_cast<int32_t>(metrics.horizontalAdvance(s));
   });
-  setToolTip(shown == text ? QString() : text);
+  // Captions are often a peer's text; a tooltip takes text that looks like markup as rich
+  // text, so it gets the caption written out as a paragraph of plain text.
+  setToolTip(shown == text ? QString() : Qt::convertFromPlainText(text));
   update();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
+
 #include "core/ui/uiTestApp.h"
 #include "widgets/bevelCaption.h"
 #include "widgets/bevelPopUp.h"
@@ -109,6 +111,29 @@ TEST(bevelPopUp, facesCaptionAndSmallNumber) {
   button.resize(300, 24);
   button.resized();
   EXPECT_GT(button.shownCaption().size(), before);
+}
+
+// What a tooltip shows of its text: like a label, it takes text that looks like markup as rich
+// text.
+QString shownTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
+
+TEST(bevelPopUp, shortenedCaptionsTipIsTheWholeCaptionAsPlainText) {
+  uiTestApp();
+  bevelPopUp button;
+  button.resize(60, 24);
+  for (const QString caption : {"<b>Sales</b> and marketing", "Tom & Jerry <spike@example.com>",
+                                "<i>x</i>  two  spaces", "A plain folder name, long"}) {
+    button.setCaption(caption);
+    ASSERT_NE(button.shownCaption(), caption);
+    EXPECT_EQ(shownTip(button.toolTip()), caption);
+  }
+  button.setCaption("ok");
+  EXPECT_TRUE(button.toolTip().isEmpty());  // shown whole: nothing to add
 }
 
 }  // namespace
