@@ -1,17 +1,21 @@
-// What holds for every window the program makes: its texts show whole in this platform's fonts. Set
-// QUILLET_SHOTS to a folder to have each window saved there as a picture, to look at.
+// What holds for every window the program makes: its texts show whole in this platform's fonts,
+// and the menu bar's command keys work while it is in front. Set QUILLET_SHOTS to a folder to
+// have each window saved there as a picture, to look at.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
+#include "app/Menu.h"
 #include "app/WindowAbout.h"
 #include "app/WindowQuickTimeFails.h"
 #include "app/WindowQuitOptions.h"
 #include "app/WindowXJInternalError.h"
 #include "app/XJautoReplies.h"
+#include "app/addedMenuItemStuff.h"
 #include "app/logWindowStandIn.h"
 #include "app/messageRoadFakes.h"
 #include "app/namePasswordStandIn.h"
@@ -127,6 +131,34 @@ TEST_F(programWindowsTest, noWindowCutsOffItsTexts) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     if (!shots.isEmpty()) shown.grab().save(QDir(shots).filePath(row.name + ".png"));
   });
+}
+
+TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
+  Menu::drop();
+  int quits = 0;
+  Menu::instance().standardQuit = [&] { ++quits; };
+  addedMenuItemStuff::fileMenuSetup();
+  addedMenuItemStuff::windowMenuSetUp(true);
+  auto press = [](QWidget& window, Qt::Key key) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, key,
+                    Qt::ControlModifier);
+  };
+  each([&](const window& row, QWidget& shown) {
+    QPointer<QWidget> window = &shown;
+    press(*window, Qt::Key_M);
+    EXPECT_TRUE(window->isMinimized());
+    window->showNormal();
+    const int before = quits;
+    press(*window, Qt::Key_Q);
+    EXPECT_EQ(quits, before + 1);
+    // Close is there only for a window with a close box.
+    press(*window, Qt::Key_W);
+    EXPECT_EQ(!window || !window->isVisible(), row.closeBox);
+  });
+  Menu::drop();
 }
 
 }  // namespace

@@ -11,19 +11,6 @@ namespace quillet::windowDeclares {
 
 namespace {
 
-bool isProgramWindow(const QWidget* widget) {
-  if (!widget || !widget->isWindow()) return false;
-  switch (widget->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Keeps the windows in the order they last came forward, frontmost first. It watches every
 // event of the application, so it looks at the event type before anything else.
 class windowOrder : public QObject {
@@ -61,6 +48,19 @@ void startWatching() { tracker(); }
 Q_COREAPP_STARTUP_FUNCTION(startWatching)
 
 }  // namespace
+
+bool isProgramWindow(const QWidget* widget) {
+  if (!widget || !widget->isWindow()) return false;
+  switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+      return false;
+    default:
+      return true;
+  }
+}
 
 QList<QWidget*> windowList() {
   QList<QWidget*> windows;
