@@ -135,6 +135,8 @@ TEST_F(programWindowsTest, noWindowCutsOffItsTexts) {
 
 TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
   Menu::drop();
+  QWidget early;  // up before the bar is made
+  early.show();
   int quits = 0;
   Menu::instance().standardQuit = [&] { ++quits; };
   addedMenuItemStuff::fileMenuSetup();
@@ -146,6 +148,9 @@ TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
     QTest::keyClick(focus && focus->window() == &window ? focus : &window, key,
                     Qt::ControlModifier);
   };
+  press(early, Qt::Key_Q);
+  EXPECT_EQ(quits, 1);
+  early.hide();
   each([&](const window& row, QWidget& shown) {
     QPointer<QWidget> window = &shown;
     press(*window, Qt::Key_M);
