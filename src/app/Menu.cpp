@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "core/ui/windowDeclares.h"
 #include "widgets/ListBoxSelectAllable.h"
 
 namespace quillet {
@@ -117,8 +118,13 @@ Menu::Menu() {
   addItem(help, QStringLiteral("appHideLock"), QStringLiteral("Hide and Lock"), "Cmd+Shift+H",
           false, QAction::ApplicationSpecificRole);
 
-  // Command keys are matched after the enabling has run, as they are in an opened menu.
-  if (qApp) qApp->installEventFilter(this);
+  // Command keys are matched after the enabling has run, as they are in an opened menu; and
+  // every window as it is shown gets the items' shortcuts.
+  if (qApp) {
+    qApp->installEventFilter(this);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (windowDeclares::isProgramWindow(window)) giveActionsTo(window);
+  }
 }
 
 Menu::~Menu() {
@@ -165,11 +171,12 @@ QMenuBar* Menu::menuBarFor(QWidget* window) {
   return bar;
 }
 
-void Menu::giveActionsTo(QWidget* dialog) {
-  QList<QAction*> all;
-  for (QMenu* m : order) collect(m, all);
-  for (QAction* a : all)
-    if (!a->isSeparator() && !a->menu() && !a->shortcut().isEmpty()) dialog->addAction(a);
+void Menu::giveActionsTo(QWidget* window) {
+  // Qt finds an item's shortcut through the title of the menu that holds it, so giving a window
+  // the menus' titles covers the items made at run time too: the Close item (made anew at every
+  // enabling), the Window menu's items and the AutoReplies entries.
+  for (QMenu* m : order)
+    if (!window->actions().contains(m->menuAction())) window->addAction(m->menuAction());
 }
 
 QAction* Menu::item(const QString& name) const {
@@ -269,7 +276,10 @@ void Menu::chosen(const QString& name) {
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride) {
+  if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (windowDeclares::isProgramWindow(widget)) giveActionsTo(widget);
+  } else if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
       enableMenuItems();

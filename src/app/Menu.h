@@ -1,8 +1,9 @@
 #pragma once
 // The program's one menu bar: a single model of shared actions, each named like its item, from
-// which every document window builds its own QMenuBar (menuBarFor) and to which dialogs are
-// joined (giveActionsTo) so that the shortcuts work there too. A change to an item (text,
-// visibility, enabled state, entries inserted at run time) therefore shows in every window.
+// which every document window builds its own QMenuBar (menuBarFor). Every other window of the
+// program is given the actions when it is shown (giveActionsTo), so that their shortcuts work in
+// every window, dialogs included. A change to an item (text, visibility, enabled state, entries
+// inserted at run time) therefore shows in every window.
 //
 // Choosing an item runs the first handler registered under its name, looking at the focused
 // control and its parents up to its window, then the active window, then the application
@@ -44,8 +45,9 @@ class Menu : public QObject {
   // A new QMenuBar, owned by `window`, that shows the shared menus. A QMainWindow gets it as its
   // menu bar.
   QMenuBar* menuBarFor(QWidget* window);
-  // Adds every named item to `dialog`, so that their shortcuts work while it is in front.
-  void giveActionsTo(QWidget* dialog);
+  // Makes the shortcuts of every item work while `window` is in front, items added later
+  // included. Done for each window of the program as it is shown; doing it again does nothing.
+  void giveActionsTo(QWidget* window);
 
   // The item (or menu title) of that name anywhere in the bar, compared without regard to case;
   // null when there is none. Looked up afresh on every call.

@@ -38,8 +38,9 @@ WindowAbout::WindowAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
   Canvas1->setGeometry(3, 2, 389, 200);
   Canvas1->setPixmap(appResources::AboutBox());  // Canvas1_Open
 
-  version = new QLabel(QStringLiteral("version"), Canvas1);
-  version->setGeometry(285, 181, 83, 21);
+  // On the box rather than the picture, which is too short to hold all of it.
+  version = new QLabel(QStringLiteral("version"), this);
+  version->setGeometry(288, 183, 83, 21);
   version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont versionFont = QGuiApplication::font();
   versionFont.setPointSize(12);

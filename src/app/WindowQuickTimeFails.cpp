@@ -7,19 +7,18 @@
 
 #include "app/appResources.h"
 #include "app/appWindows.h"
+#include "widgets/anchorLayout.h"
 
 namespace quillet {
 
 WindowQuickTimeFails::WindowQuickTimeFails(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(303, 129);
   setWindowTitle(QString());
   QFont font = QGuiApplication::font();
   font.setPointSize(12);
 
-  explanation_lbl = new QLabel(this);
-  explanation_lbl->setGeometry(98, 14, 185, 64);
+  explanation_lbl = new QLabel;
   explanation_lbl->setWordWrap(true);
   explanation_lbl->setFont(font);
   // explanation_lbl_Open
@@ -27,18 +26,22 @@ WindowQuickTimeFails::WindowQuickTimeFails(QWidget* parent)
                                           "upgrade to QuickTime Player version 7.0.3 or better.")
                                .replace(QStringLiteral("$"), QStringLiteral("Quillet")));
 
-  Canvas1 = new QLabel(this);
-  Canvas1->setGeometry(20, 14, 66, 64);
+  Canvas1 = new QLabel;
   Canvas1->setPixmap(appResources::logoBig());  // Canvas1_Open
 
-  quickTime_lbl = new QLabel(QStringLiteral("Apple QuickTime Web site"), this);
-  quickTime_lbl->setGeometry(20, 90, 180, 19);
+  quickTime_lbl = new QLabel(QStringLiteral("Apple QuickTime Web site"));
   QFont link = font;
   link.setUnderline(true);
   quickTime_lbl->setFont(link);
   QPalette blue = quickTime_lbl->palette();
   blue.setColor(QPalette::WindowText, QColor(0x0C, 0x01, 0xC3));
   quickTime_lbl->setPalette(blue);
+
+  auto* layout = new anchorLayout(this, QSize(303, 129));
+  layout->add(explanation_lbl, {98, 14, 185, 64});
+  layout->add(Canvas1, {20, 14, 66, 64});
+  layout->add(quickTime_lbl, {20, 90, 180, 19});
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   // The pointing finger while the pointer is over the link, the arrow again once it leaves.
   quickTime_lbl->setCursor(Qt::PointingHandCursor);
   quickTime_lbl->installEventFilter(this);

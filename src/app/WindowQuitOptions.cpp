@@ -6,13 +6,13 @@
 #include "core/fileUtilities.h"
 #include "core/preferences.h"
 #include "core/ui/ProcessDeclares.h"
+#include "widgets/anchorLayout.h"
 
 namespace quillet {
 
 namespace {
-QPushButton* button(QWidget* parent, const QString& text, int left, int top, int width) {
-  auto* b = new QPushButton(text, parent);
-  b->setGeometry(left, top, width, 20);
+QPushButton* button(const QString& text) {
+  auto* b = new QPushButton(text);
   b->setAutoDefault(false);
   return b;
 }
@@ -23,31 +23,38 @@ WindowQuitOptions::WindowQuitOptions(preferences& p, std::function<void()> hide)
   if (!hideApp) hideApp = [] { ProcessDeclares::ProcessShowHideApp(false); };
   setWindowTitle(QStringLiteral("Confirm Quit"));
   setModal(true);
-  setFixedSize(402, 141);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowMinimizeButtonHint);
   QFont font = this->font();
   font.setPointSize(12);
   setFont(font);
 
-  Canvas1 = new QLabel(this);
-  Canvas1->setGeometry(20, 8, 64, 64);
+  Canvas1 = new QLabel;
   const QString logo = fileUtilities::fileUtilsGetResourcesFolder() + "/logoBig.png";
   if (QFile::exists(logo))
     Canvas1->setPixmap(QPixmap(logo).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  justHide_but = button(this, QStringLiteral("Just Hide Quillet"), 20, 101, 135);
-  Quit_but = button(this, QStringLiteral("Quit"), 313, 101, 69);
+  justHide_but = button(QStringLiteral("Just Hide Quillet"));
+  Quit_but = button(QStringLiteral("Quit"));
   Quit_but->setDefault(true);
-  dontAsk_chk = new QCheckBox(QStringLiteral("Don't ask again, always quit"), this);
-  dontAsk_chk->setGeometry(22, 72, 226, 20);
-  cancel_but = button(this, QStringLiteral("Cancel"), 232, 101, 69);
+  dontAsk_chk = new QCheckBox(QStringLiteral("Don't ask again, always quit"));
+  cancel_but = button(QStringLiteral("Cancel"));
   StaticText1 = new QLabel(
       QStringLiteral("Incoming messages will not arrive until you relaunch Quillet.  Are you sure "
-                     "you want to quit?"),
-      this);
-  StaticText1->setGeometry(92, 23, 304, 48);
+                     "you want to quit?"));
   StaticText1->setWordWrap(true);
   StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // The window is not resizable: the locks only keep the buttons at the bottom and the right
+  // when the texts make the window larger.
+  using L = anchorLayout;
+  auto* layout = new anchorLayout(this, QSize(402, 141));
+  layout->add(Canvas1, {20, 8, 64, 64});
+  layout->add(justHide_but, {20, 101, 135, 20}, L::lockLeft | L::lockBottom);
+  layout->add(Quit_but, {313, 101, 69, 20}, L::lockRight | L::lockBottom);
+  layout->add(dontAsk_chk, {22, 72, 226, 20});
+  layout->add(cancel_but, {232, 101, 69, 20}, L::lockRight | L::lockBottom);
+  layout->add(StaticText1, {92, 23, 304, 48});
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   setTabOrder(justHide_but, Quit_but);
   setTabOrder(Quit_but, dontAsk_chk);
   setTabOrder(dontAsk_chk, cancel_but);

@@ -34,7 +34,8 @@ WindowXJInternalError::WindowXJInternalError(QWidget* parent)
   quit_but->setAutoDefault(false);
   layout->add(quit_but, QRect(108, 83, 78, 20), L::lockRight | L::lockBottom);
   setTabOrder(continue_but, quit_but);
-  setFixedSize(layout->sizeHint());
+  // The error's text comes later and can make the box wider.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   QObject::connect(continue_but, &QPushButton::clicked, this, [this] { continue_but_Action(); });
   QObject::connect(quit_but, &QPushButton::clicked, this, [this] { quit_but_Action(); });

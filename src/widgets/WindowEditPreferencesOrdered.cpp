@@ -38,7 +38,6 @@ WindowEditPreferencesOrdered::WindowEditPreferencesOrdered(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint) {
   setModal(true);
-  setFixedSize(390, 202);
 
   auto* nameLabel = new QLabel(QStringLiteral("Name:"));
   auto* textLabel = new QLabel(QStringLiteral("Text:"));
@@ -65,6 +64,7 @@ WindowEditPreferencesOrdered::WindowEditPreferencesOrdered(QWidget* parent)
   layout->add(textField, {69, 52, 301, 89}, L::lockAll);
   layout->add(Cancel_but, {220, 162, 69, 20}, L::lockRight | L::lockBottom);
   layout->add(OK_but, {301, 162, 69, 20}, L::lockRight | L::lockBottom);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   setTabOrder(nameField, textField);
   setTabOrder(textField, OK_but);
   setTabOrder(OK_but, Cancel_but);

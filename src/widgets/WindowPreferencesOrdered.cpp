@@ -69,8 +69,6 @@ WindowPreferencesOrdered::WindowPreferencesOrdered(
       preventDeleteAll(preventDeleteAllIn),
       columnSortable(columnSortableIn) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(405, 200);
-  setMaximumSize(1000, 32000);
 
   QRlist = new QTreeWidget;
   QRlist->setObjectName(QStringLiteral("QRlist"));
@@ -109,6 +107,8 @@ WindowPreferencesOrdered::WindowPreferencesOrdered(
   layout->add(factory_but, {20, 215, 150, 20}, L::lockLeft | L::lockBottom);
   layout->add(Cancel_but, {292, 215, 69, 20}, L::lockRight | L::lockBottom);
   layout->add(OK_but, {373, 215, 69, 20}, L::lockRight | L::lockBottom);
+  setMinimumSize(layout->grown(QSize(405, 200)));
+  setMaximumSize(layout->grown(QSize(1000, 32000)));
   setTabOrder(QRlist, OK_but);
   setTabOrder(OK_but, Cancel_but);
   setTabOrder(Cancel_but, New_but);
@@ -140,7 +140,7 @@ WindowPreferencesOrdered::WindowPreferencesOrdered(
           &QPushButton::click);
 
   // Without a saved place the window comes up in the middle of the main screen.
-  resize(462, 255);
+  resize(layout->sizeHint());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect r(QPoint(), size());
     r.moveCenter(screen->availableGeometry().center());

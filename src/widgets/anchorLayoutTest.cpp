@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 
+#include "core/ui/clippedTexts.h"
 #include "core/ui/uiTestApp.h"
 #include "widgets/anchorLayout.h"
 
@@ -47,6 +50,50 @@ TEST(anchorLayout, aControlIsNeverSmallerThanItsText) {
   layout->activate();
   EXPECT_GE(label.width(), label.minimumSizeHint().width());
   EXPECT_GE(label.height(), label.minimumSizeHint().height());
+}
+
+TEST(anchorLayout, controlsGrowToTheirTextsPushingTheirNeighboursAndTheWindow) {
+  uiTestApp();
+  QWidget window;
+  QFont large = window.font();
+  large.setPointSize(14);
+  window.setFont(large);
+  using L = anchorLayout;
+  auto* layout = new anchorLayout(&window, QSize(300, 100));
+  auto* question = new QLabel("Incoming messages will not arrive until you relaunch. Quit now?");
+  question->setWordWrap(true);
+  auto* check = new QCheckBox("Don't ask again, always quit");
+  auto* cancel = new QPushButton("Cancel everything");
+  auto* ok = new QPushButton("Quit");
+  QWidget untouched;
+  layout->add(question, {10, 10, 150, 20});
+  layout->add(&untouched, {200, 10, 20, 20});
+  layout->add(check, {10, 40, 100, 20});
+  layout->add(cancel, {150, 70, 60, 20}, L::lockRight | L::lockBottom);
+  layout->add(ok, {220, 70, 70, 20}, L::lockRight | L::lockBottom);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  window.show();
+  layout->activate();
+
+  EXPECT_EQ(clippedTexts(window).join('\n').toStdString(), "");
+  // A wider gap than the least one closes up to it; nothing pushes what needs no room.
+  EXPECT_EQ(check->y(), question->geometry().bottom() + 1 + 8);
+  EXPECT_EQ(untouched.geometry(), QRect(200, 10, 20, 20));
+  // The window grew; the buttons keep their distances to the edges they lock to.
+  EXPECT_GT(window.height(), 100);
+  EXPECT_GT(window.width(), 300);
+  EXPECT_EQ(window.width() - ok->geometry().right() - 1, 10);
+  EXPECT_EQ(window.height() - ok->geometry().bottom() - 1, 10);
+  EXPECT_EQ(cancel->y(), ok->y());
+  EXPECT_LE(cancel->geometry().right() + 1 + 8, ok->x());
+  EXPECT_EQ(layout->grown(QSize(200, 50)), QSize(200, 50) + window.size() - QSize(300, 100));
+
+  // A text that changes later makes the window grow again.
+  const int before = window.height();
+  question->setText(question->text() + " Messages wait for you to come back and take them.");
+  layout->activate();
+  EXPECT_GT(window.height(), before);
+  EXPECT_EQ(clippedTexts(window).join('\n').toStdString(), "");
 }
 
 }  // namespace

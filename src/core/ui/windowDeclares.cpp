@@ -11,22 +11,6 @@ namespace quillet::windowDeclares {
 
 namespace {
 
-bool isProgramWindow(const QWidget* widget) {
-  if (!widget || !widget->isWindow()) return false;
-  // Where the tray is an X11 dock, Qt draws the tray icon in a top-level window of its own. It
-  // is the desktop's, docked in its tray: hiding the program must leave it there as the way back.
-  if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) return false;
-  switch (widget->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Keeps the windows in the order they last came forward, frontmost first. It watches every
 // event of the application, so it looks at the event type before anything else.
 class windowOrder : public QObject {
@@ -64,6 +48,22 @@ void startWatching() { tracker(); }
 Q_COREAPP_STARTUP_FUNCTION(startWatching)
 
 }  // namespace
+
+bool isProgramWindow(const QWidget* widget) {
+  if (!widget || !widget->isWindow()) return false;
+  // Where the tray is an X11 dock, Qt draws the tray icon in a top-level window of its own. It
+  // is the desktop's, docked in its tray: hiding the program must leave it there as the way back.
+  if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) return false;
+  switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+      return false;
+    default:
+      return true;
+  }
+}
 
 QList<QWidget*> windowList() {
   QList<QWidget*> windows;

@@ -13,6 +13,10 @@ namespace quillet::windowDeclares {
 // window manager's stacking order; windows never shown come last.
 QList<QWidget*> windowList();
 
+// Whether `widget` is one of the program's windows: a top-level widget other than a menu, a tool
+// tip or a splash screen.
+bool isProgramWindow(const QWidget* widget);
+
 // Minimises the window (it stays on the task bar). Nothing for a null window.
 void SetWindowCollapsed(QWidget* window);
 

@@ -1,0 +1,170 @@
+// What holds for every window the program makes: its texts show whole in this platform's fonts,
+// and the menu bar's command keys work while it is in front. Set QUILLET_SHOTS to a folder to
+// have each window saved there as a picture, to look at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "app/Menu.h"
+#include "app/WindowAbout.h"
+#include "app/WindowQuickTimeFails.h"
+#include "app/WindowQuitOptions.h"
+#include "app/WindowXJInternalError.h"
+#include "app/XJautoReplies.h"
+#include "app/addedMenuItemStuff.h"
+#include "app/logWindowStandIn.h"
+#include "app/messageRoadFakes.h"
+#include "app/namePasswordStandIn.h"
+#include "app/orderedRepliesHandler.h"
+#include "app/transcriptWindow.h"
+#include "app/unlockPromptStandIn.h"
+#include "core/preferences.h"
+#include "core/ui/clippedTexts.h"
+#include "core/userIdentity.h"
+#include "widgets/WindowEditPreferencesOrdered.h"
+#include "widgets/WindowPreferencesOrdered.h"
+
+namespace quillet {
+namespace {
+
+class programWindowsTest : public ::testing::Test {
+ protected:
+  programWindowsTest() { host.realWindows = &road; }
+  ~programWindowsTest() override {
+    host.alerts.clear();
+    host.autoReplyActiveWin.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  struct window {
+    QString name;
+    std::function<QWidget*()> make;
+    bool closeBox;
+    bool ours = true;  // else the message road keeps it, and closing it lets it go
+  };
+
+  // Every window, made afresh by each row.
+  std::vector<window> windows() {
+    auto editor = [this](const QString& title) {
+      return new WindowPreferencesOrdered(
+          std::make_unique<orderedRepliesHandler>(replies, title, title, "taken", nullptr), false,
+          true, winStates);
+    };
+    return {
+        {"main", [] { return new transcriptWindow; }, true},
+        {"about", [] { return new WindowAbout; }, true},
+        {"quitOptions", [this] { return new WindowQuitOptions(host.prefs, [] {}); }, false},
+        {"internalError",
+         [] {
+           auto* box = new WindowXJInternalError;
+           box->error_txt->setText("Internal Error: TypeMismatchException");
+           return box;
+         },
+         false},
+        {"quickTimeFails", [] { return new WindowQuickTimeFails; }, true},
+        {"namePassword",
+         [this] { return new namePasswordStandIn(identity, [](const QString&) { return true; }); },
+         true},
+        {"unlockPrompt", [] { return new unlockPromptStandIn; }, true},
+        {"log", [] { return new logWindowStandIn; }, true},
+        {"alert",
+         [this] {
+           road.handleMessageArrival(
+               roadFakes::arrival("Ann", "alert", "Are you coming to the meeting at three?", "10"));
+           return host.alerts.value("10")->widget();
+         },
+         true, false},
+        {"autoReplyActive",
+         [this] {
+           replies.set("Lunch", "Out for lunch");
+           host.replies = &replies;
+           road.setAutoReplyActive("Lunch");
+           return dynamic_cast<QWidget*>(host.autoReplyActiveWin.get());
+         },
+         true, false},
+        {"zibBacks", [=] { return editor("ZibBacks"); }, false},
+        {"autoReplies", [=] { return editor("AutoReplies"); }, false},
+        {"orderedItem",
+         [] {
+           auto* item = new WindowEditPreferencesOrdered;
+           item->setWindowTitle("New ZibBack");
+           return item;
+         },
+         false},
+    };
+  }
+
+  // Makes and shows the row's window, runs `check` on it, then lets it go.
+  void each(const std::function<void(const window&, QWidget&)>& check) {
+    for (const window& row : windows()) {
+      SCOPED_TRACE(row.name.toStdString());
+      QPointer<QWidget> shown = row.make();
+      ASSERT_TRUE(shown);
+      shown->show();
+      QCoreApplication::sendPostedEvents();
+      check(row, *shown);
+      if (shown) shown->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (shown && row.ours) delete shown;
+    }
+  }
+
+  roadFakes::host host;
+  messageRoad road{host, host.fields()};
+  QTemporaryDir dir;
+  preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};
+  XJautoReplies replies{dir.path()};
+  userIdentity identity{dir.path(), [](QString& name, const QString&) {
+                          name = "Ann";
+                          return true;
+                        }};
+};
+
+TEST_F(programWindowsTest, noWindowCutsOffItsTexts) {
+  const QString shots = qEnvironmentVariable("QUILLET_SHOTS");
+  each([&](const window& row, QWidget& shown) {
+    const QStringList faults = clippedTexts(shown);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    if (!shots.isEmpty()) shown.grab().save(QDir(shots).filePath(row.name + ".png"));
+  });
+}
+
+TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
+  Menu::drop();
+  QWidget early;  // up before the bar is made
+  early.show();
+  int quits = 0;
+  Menu::instance().standardQuit = [&] { ++quits; };
+  addedMenuItemStuff::fileMenuSetup();
+  addedMenuItemStuff::windowMenuSetUp(true);
+  auto press = [](QWidget& window, Qt::Key key) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, key,
+                    Qt::ControlModifier);
+  };
+  press(early, Qt::Key_Q);
+  EXPECT_EQ(quits, 1);
+  early.hide();
+  each([&](const window& row, QWidget& shown) {
+    QPointer<QWidget> window = &shown;
+    press(*window, Qt::Key_M);
+    EXPECT_TRUE(window->isMinimized());
+    window->showNormal();
+    const int before = quits;
+    press(*window, Qt::Key_Q);
+    EXPECT_EQ(quits, before + 1);
+    // Close is there only for a window with a close box.
+    press(*window, Qt::Key_W);
+    EXPECT_EQ(!window || !window->isVisible(), row.closeBox);
+  });
+  Menu::drop();
+}
+
+}  // namespace
+}  // namespace quillet
