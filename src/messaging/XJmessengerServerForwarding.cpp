@@ -378,12 +378,8 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       message = ownCopy;
       local = false;
     }
-    const bool wasLocal = deliveringLocal;
-    deliveringLocal = local;
     QString result;
-    const bool handled = handleMessageTypes(message, message->get("ZQtype").toString(), result);
-    deliveringLocal = wasLocal;
-    if (handled) return result;
+    if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
     return XJmessenger::deliverMessage(message, local);
   });
 }
