@@ -179,7 +179,8 @@ class XJmessenger : public XJsenderClient,
   virtual list getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,
                                            std::shared_ptr<XJenvelopeDelivery> delivery);
 
-  // Stores the message, then the delivery, under the message's "id".
+  // Stores the message, then the delivery, under the message's "id"; a write the disk refuses
+  // (already logged) counts in storeFailures.
   virtual void queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
                                       std::shared_ptr<XJmessage> message);
   // Registers the deadline, sends unless delayed, tells the client, logs "Message to $1 queued".
@@ -297,6 +298,8 @@ class XJmessenger : public XJsenderClient,
     QSet<QString> ids;  // what `order` holds, so that a long backlog is added to in one look
   };
   QHash<QString, slotQueue> waitingForSlot;
+  // How many times queueNewMessageDoStore could not write the message or its delivery.
+  int64_t storeFailures = 0;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 };

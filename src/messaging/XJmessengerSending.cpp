@@ -80,8 +80,8 @@ void XJmessenger::queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> del
                                          std::shared_ptr<XJmessage> message) {
   guarded("XJm.queueNewMessageDoStore", [&] {
     const QString id = message->get("id").toString();
-    messages->set(id, variant(message));
-    envelopes->set(id, variant(delivery));
+    const bool messageStored = messages->trySet(id, variant(message)).isEmpty();
+    if (!envelopes->trySet(id, variant(delivery)).isEmpty() || !messageStored) ++storeFailures;
   });
 }
 
