@@ -218,7 +218,8 @@ class XJmessenger : public XJsenderClient,
   // Asked at start-up for each stored delivery not fully delivered: true keeps it queued.
   virtual bool keepMessage(const QString& id);
 
-  // What a failed send leads to: reQueueMessage.
+  // What a failed send leads to: reQueueMessage. (A message that can never be encoded is
+  // returned instead: returnUnsendable.)
   virtual void handleRequeuing(const QString& id, const QString& error,
                                std::shared_ptr<XJmessage> message,
                                std::shared_ptr<XJenvelopeDelivery> delivery);
@@ -276,6 +277,9 @@ class XJmessenger : public XJsenderClient,
   virtual void ensureUniqueMessageID(std::shared_ptr<XJmessage> message);
   // Files an arrived message in "In" and tells the client; the reply text (empty).
   virtual QString deliverMessage(std::shared_ptr<XJmessage> message, bool local);
+  // Returns a message that no send can carry to its writer at once with `reason`, without its
+  // attachments, which are what could not be encoded.
+  virtual void returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason);
   // True when the message is not to be returned; for a "ret" message `logText` gets the notice.
   virtual bool dontReturnMessage(std::shared_ptr<XJmessage> message, QString& logText);
   // Turns the message into the returned "ret" message; the name it now goes to.

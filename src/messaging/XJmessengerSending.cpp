@@ -208,7 +208,12 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       // at once, so that a refusing peer is never flooded.
       if (error.startsWith(kRefusedPrefix)) refused[msgID].insert(destName.toCaseFolded());
       auto message = messages->getM(delivery->id);
-      if (message && !aborting.contains(msgID)) handleRequeuing(msgID, error, message, delivery);
+      if (message && !aborting.contains(msgID)) {
+        if (conn && conn->unsendable)
+          returnUnsendable(message, error);
+        else
+          handleRequeuing(msgID, error, message, delivery);
+      }
     }
     if (delivery->isMessageNotDelvered()) return;
     refused.remove(msgID);
@@ -229,6 +234,18 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
         client->XJmessengerClientMessageDeletedFromFolder(delivery->id, oldFolder);
       }
     }
+  });
+}
+
+void XJmessenger::returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason) {
+  guarded("XJm.returnUnsendable", [&] {
+    // Whatever could not be encoded (a bundle too large to count) goes, so that the notice that
+    // takes the message back to its writer can travel.
+    message->deleteAttachments();
+    for (const char* key : {"encs", "encsMac", "encsCat"}) message->delete_(key);
+    const QString id = message->get("id").toString();
+    messages->set(id, variant(message));
+    returnMessageToSender(id, reason);
   });
 }
 
