@@ -190,6 +190,10 @@ class XJmessenger : public XJsenderClient,
 
   // True for the message types that go back to their writer: "mail" and "alert".
   virtual bool canReturnThisMailType(const QString& type);
+  // The level of the "queued" and "delivered" lines of a message of this type ("ZQtype"):
+  // loggingLevelMessages for the types returned to their writer, loggingLevelUserStatus for the
+  // others (control mail, hang-ups, returned mail).
+  int32_t deliveryLogLevel(const QString& type);
 
   // --- network scan (XJnetworkScannerClient) --------------------------------------------
   // Starts a network scan unless one runs. Nothing here: the server role starts it.

@@ -97,8 +97,13 @@ void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> deli
       client->XJmessengerClientMessageAddedToFolder(delivery);
     }
     makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
-                 loggingLevelMessages);
+                 deliveryLogLevel(message->get("ZQtype").toString()));
   });
+}
+
+int32_t XJmessenger::deliveryLogLevel(const QString& type) {
+  // A log that shows a message queued shows its delivery too: both lines share one level.
+  return canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus;
 }
 
 void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
@@ -195,8 +200,7 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       } else if (auto message = messages->getM(msgID)) {
         type = message->get("ZQtype").toString();
       }
-      makeLogEntry("templateDelivered", destName,
-                   canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus);
+      makeLogEntry("templateDelivered", destName, deliveryLogLevel(type));
     } else {
       delivery->deliveryFailed(destName, error);
       envelopes->set(msgID, variant(delivery));

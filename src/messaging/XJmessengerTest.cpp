@@ -121,12 +121,14 @@ TEST_F(messengerTest, AMessageIsDeliveredLoggedAndFiledOrDropped) {
       ann->client.calls.mid(2),
       QStringList({"changed " + kept + " 11", "added " + kept + " 5", "deleted " + kept + " 2"}));
 
-  // A "hang" message's delivery is logged only at the detailed level.
+  // A "hang" message is logged only at the detailed level: both its lines, or the log would
+  // show it queued and never delivered.
   log.log.logLevel = 4;
   annSends("bye", "Bee", "hang");
   ASSERT_TRUE(spinUntil([&] { return beeInbox().size() == 3; }));
   spinFor(100);
   EXPECT_EQ(logLines().count("Message to Bee delivered"), 2);
+  EXPECT_EQ(logLines().count("Message to Bee queued"), 2);
 }
 
 TEST_F(messengerTest, AnUnreachableRecipientGetsItsMessageWhenBackOnline) {
