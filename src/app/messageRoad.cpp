@@ -135,8 +135,13 @@ void messageRoad::answer(std::shared_ptr<XJmessage> message) {
   arrivalMainWindow* mainWin = host.mainWindow();
   if (!message || !mainWin) return;
   mainWin->addMessageToTranscript(message);
+  selectForAnswer(*message);
+}
 
-  const QString sender = textOf(*message, "orig");
+void messageRoad::selectForAnswer(XJmessage& message) {
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!mainWin) return;
+  const QString sender = textOf(message, "orig");
   if (XJdestinationList* users = host.knownUsers()) {
     auto destination = users->getDestination(sender);
     if (destination && !destination->getData("h").isEmpty()) {
@@ -147,7 +152,7 @@ void messageRoad::answer(std::shared_ptr<XJmessage> message) {
 
   mainWin->clearAllSelections();
   if (host.mainSettings().get("selectAllRecipients").toBool()) {
-    list names = listUtilities::splitList(sender + ";" + textOf(*message, "to"), ";");
+    list names = listUtilities::splitList(sender + ";" + textOf(message, "to"), ";");
     listUtilities::removeFromStringList(host.ownName(), names);
     mainWin->selectDestsFromString(listUtilities::joinList(names, ";"));
   } else {
@@ -216,7 +221,13 @@ void messageRoad::notifyMessageArrival(std::shared_ptr<XJmessage> message) {
     if (params->alert) fields.alertsToDeliver.push_back(message);
   }
 
-  if (isNew && !params->alert) answer(message);
+  if (isNew && !params->alert) {
+    // A hang-up is in the transcript already, with its note.
+    if (isHangup)
+      selectForAnswer(*message);
+    else
+      answer(message);
+  }
 }
 
 void messageRoad::notifyWithAlert(std::shared_ptr<XJmessage> message, bool open) {

@@ -106,6 +106,8 @@ class messageRoad : public detacherClient {
 
  private:
   bool isAutoReplyFor(XJmessage& message) const;
+  // answer without the transcript entry: the sender (and the other recipients) selected.
+  void selectForAnswer(XJmessage& message);
   void sendAutoReply(std::shared_ptr<XJmessage> message);
   void unpackAttachments(XJmessage& message);
   void markReplied(const QString& id);

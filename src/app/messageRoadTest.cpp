@@ -153,6 +153,15 @@ TEST_F(messageRoadTest, HangUps) {
   EXPECT_EQ(host.main.transcript.last(), "Bob: Away (AutoReply) [Hang Up]");
   EXPECT_EQ(host.sounds, QStringList{"Quillet New 90"});
   EXPECT_EQ(host.alertWindows.size(), 1u);
+
+  // The same without alert windows: answered in the main window, and shown there once.
+  host.prefs.set("notifyAlert",
+                 std::make_shared<notifyParams>(false, true, false, true, "Quillet New", 90));
+  host.main.transcript.clear();
+  road.handleMessageArrival(arrival("Cy", "hang", "Gone home (AutoReply)", "8"));
+  EXPECT_EQ(host.main.transcript, QStringList{"Cy: Gone home (AutoReply) [Hang Up]"});
+  EXPECT_EQ(host.main.selected, QStringList{"Cy"});
+  EXPECT_EQ(host.alertWindows.size(), 1u);
 }
 
 TEST_F(messageRoadTest, NewMessageThatOpensTheApplicationIsAnsweredInTheMainWindow) {

@@ -179,7 +179,8 @@ class XJmessenger : public XJsenderClient,
   virtual list getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,
                                            std::shared_ptr<XJenvelopeDelivery> delivery);
 
-  // Stores the message, then the delivery, under the message's "id".
+  // Stores the message, then the delivery, under the message's "id"; a write the disk refuses
+  // (already logged) counts in storeFailures.
   virtual void queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
                                       std::shared_ptr<XJmessage> message);
   // Registers the deadline, sends unless delayed, tells the client, logs "Message to $1 queued".
@@ -189,6 +190,10 @@ class XJmessenger : public XJsenderClient,
 
   // True for the message types that go back to their writer: "mail" and "alert".
   virtual bool canReturnThisMailType(const QString& type);
+  // The level of the "queued" and "delivered" lines of a message of this type ("ZQtype"):
+  // loggingLevelMessages for the types returned to their writer, loggingLevelUserStatus for the
+  // others (control mail, hang-ups, returned mail).
+  int32_t deliveryLogLevel(const QString& type);
 
   // --- network scan (XJnetworkScannerClient) --------------------------------------------
   // Starts a network scan unless one runs. Nothing here: the server role starts it.
@@ -217,7 +222,8 @@ class XJmessenger : public XJsenderClient,
   // Asked at start-up for each stored delivery not fully delivered: true keeps it queued.
   virtual bool keepMessage(const QString& id);
 
-  // What a failed send leads to: reQueueMessage.
+  // What a failed send leads to: reQueueMessage. (A message that can never be encoded is
+  // returned instead: returnUnsendable.)
   virtual void handleRequeuing(const QString& id, const QString& error,
                                std::shared_ptr<XJmessage> message,
                                std::shared_ptr<XJenvelopeDelivery> delivery);
@@ -275,6 +281,9 @@ class XJmessenger : public XJsenderClient,
   virtual void ensureUniqueMessageID(std::shared_ptr<XJmessage> message);
   // Files an arrived message in "In" and tells the client; the reply text (empty).
   virtual QString deliverMessage(std::shared_ptr<XJmessage> message, bool local);
+  // Returns a message that no send can carry to its writer at once with `reason`, without its
+  // attachments, which are what could not be encoded.
+  virtual void returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason);
   // True when the message is not to be returned; for a "ret" message `logText` gets the notice.
   virtual bool dontReturnMessage(std::shared_ptr<XJmessage> message, QString& logText);
   // Turns the message into the returned "ret" message; the name it now goes to.
@@ -297,6 +306,8 @@ class XJmessenger : public XJsenderClient,
     QSet<QString> ids;  // what `order` holds, so that a long backlog is added to in one look
   };
   QHash<QString, slotQueue> waitingForSlot;
+  // How many times queueNewMessageDoStore could not write the message or its delivery.
+  int64_t storeFailures = 0;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 };

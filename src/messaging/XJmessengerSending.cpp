@@ -80,8 +80,8 @@ void XJmessenger::queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> del
                                          std::shared_ptr<XJmessage> message) {
   guarded("XJm.queueNewMessageDoStore", [&] {
     const QString id = message->get("id").toString();
-    messages->set(id, variant(message));
-    envelopes->set(id, variant(delivery));
+    const bool messageStored = messages->trySet(id, variant(message)).isEmpty();
+    if (!envelopes->trySet(id, variant(delivery)).isEmpty() || !messageStored) ++storeFailures;
   });
 }
 
@@ -97,8 +97,13 @@ void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> deli
       client->XJmessengerClientMessageAddedToFolder(delivery);
     }
     makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
-                 loggingLevelMessages);
+                 deliveryLogLevel(message->get("ZQtype").toString()));
   });
+}
+
+int32_t XJmessenger::deliveryLogLevel(const QString& type) {
+  // A log that shows a message queued shows its delivery too: both lines share one level.
+  return canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus;
 }
 
 void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
@@ -195,8 +200,7 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       } else if (auto message = messages->getM(msgID)) {
         type = message->get("ZQtype").toString();
       }
-      makeLogEntry("templateDelivered", destName,
-                   canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus);
+      makeLogEntry("templateDelivered", destName, deliveryLogLevel(type));
     } else {
       delivery->deliveryFailed(destName, error);
       envelopes->set(msgID, variant(delivery));
@@ -208,7 +212,12 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       // at once, so that a refusing peer is never flooded.
       if (error.startsWith(kRefusedPrefix)) refused[msgID].insert(destName.toCaseFolded());
       auto message = messages->getM(delivery->id);
-      if (message && !aborting.contains(msgID)) handleRequeuing(msgID, error, message, delivery);
+      if (message && !aborting.contains(msgID)) {
+        if (conn && conn->unsendable)
+          returnUnsendable(message, error);
+        else
+          handleRequeuing(msgID, error, message, delivery);
+      }
     }
     if (delivery->isMessageNotDelvered()) return;
     refused.remove(msgID);
@@ -229,6 +238,18 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
         client->XJmessengerClientMessageDeletedFromFolder(delivery->id, oldFolder);
       }
     }
+  });
+}
+
+void XJmessenger::returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason) {
+  guarded("XJm.returnUnsendable", [&] {
+    // Whatever could not be encoded (a bundle too large to count) goes, so that the notice that
+    // takes the message back to its writer can travel.
+    message->deleteAttachments();
+    for (const char* key : {"encs", "encsMac", "encsCat"}) message->delete_(key);
+    const QString id = message->get("id").toString();
+    messages->set(id, variant(message));
+    returnMessageToSender(id, reason);
   });
 }
 

@@ -13,9 +13,10 @@
 //
 // Who may change this peer. Every name on the wire is self-declared, so control mail is carried
 // out only when its sender has the right:
+//   - control mail whose sender is our own name: never (what we address to ourselves, a rename,
+//     a deletion or a push, is carried out here without a mail);
 //   - "settingsAdmin" and "chgName" of a name other than the sender's: only from a name listed in
-//     the networking setting "adminNames" over an enciphered exchange, or as a copy our own node
-//     hands over; a rename or push we address to ourselves is carried out here without a mail;
+//     the networking setting "adminNames" over an enciphered exchange;
 //   - "settings": only as the answer to a request we made in the last 300 seconds (matched by
 //     its random "ZQreqSettingsID"), and then only its name list;
 //   - "reqSettings" is answered with the name list alone; "netPass" never leaves this peer;
@@ -155,6 +156,7 @@ class XJmessengerServer : public XJmessenger {
   int32_t hopLimit() const;
 
   // --- control mail: sending ------------------------------------------------------------
+  // None of these sends to our own name: what the mail asks of us is done here, or is nothing.
   // A "settings" mail ("settingsAdmin" when `admin`) carrying every store of `settings`; merge
   // keys travel as true. `flag` is not used. The networking store travels without "netPass".
   virtual void sendControlMailSettings(const settingsDictionary& settings, const list& recipients,
@@ -163,6 +165,7 @@ class XJmessengerServer : public XJmessenger {
   // remembered for kRequestLifeTicks so that the answer is recognised.
   virtual void sendControlMailReqSettings(const QString& requestedKeys, const list& recipients,
                                           const QString& requestID);
+  // Our own name among the recipients is served here at once: the deletion is carried out.
   virtual void sendControlMailDeleteName(const QString& name, const list& recipients);
   // Made at once (not on a later turn), so that it carries our name as it is before a rename of
   // our own that follows the call.
@@ -252,8 +255,8 @@ class XJmessengerServer : public XJmessenger {
                                                         bool senderIsServer, bool replaced);
 
   // --- rights ---------------------------------------------------------------------------
-  // True when the arrival being handled may administer this peer: our own user's mail handed
-  // over locally, or mail from a name in "adminNames" that came over an enciphered exchange.
+  // True when the arrival being handled may administer this peer: mail from a name in
+  // "adminNames" that came over an enciphered exchange.
   bool fromAdministrator(const std::shared_ptr<XJmessage>& message);
   // True (and forgotten from then on only by age) when `requestID` is one of ours, made within
   // kRequestLifeTicks.
@@ -267,11 +270,11 @@ class XJmessengerServer : public XJmessenger {
   int64_t lastSettingsSent = 0;  // ticks of the last name-list push
   // Our outstanding settings requests: identifier -> ticks when made.
   QHash<QString, int64_t> outstandingRequests;
-  // True while a copy handed over by our own node is being delivered.
-  bool deliveringLocal = false;
 
  private:
-  void sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
+  // Sends to `recipients` but our own name; true when that was among them (the caller carries
+  // out our own copy).
+  bool sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                        const list& recipients, bool now);
   QString pickServer(const list& servers);
   // `recipients` without our own name; `hadIt` tells whether it was there.

@@ -50,15 +50,20 @@ list XJmessengerServer::withoutOwnName(const list& recipients, bool& hadIt) {
   return others;
 }
 
-void XJmessengerServer::sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
+bool XJmessengerServer::sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                                         const list& recipients, bool now) {
   extras->set("ZQtype", "ctrl");
   extras->set("ZQctrlType", kind);
+  // Control mail in our own name that arrives is a peer's forgery and is refused, so our own
+  // copy never goes out: the caller carries it out here.
+  bool toUs = false;
+  const list others = withoutOwnName(recipients, toUs);
   // The messenger gives the mail a fresh identifier, so two made within one tick stay apart.
   if (now)
-    send(QString(), QString(), recipients, nullptr, nullptr, std::move(extras), 0);
+    send(QString(), QString(), others, nullptr, nullptr, std::move(extras), 0);
   else
-    sendAsync(QString(), QString(), recipients, nullptr, nullptr, std::move(extras), 0);
+    sendAsync(QString(), QString(), others, nullptr, nullptr, std::move(extras), 0);
+  return toUs;
 }
 
 void XJmessengerServer::sendControlMailSettings(const settingsDictionary& settings,
@@ -93,10 +98,8 @@ void XJmessengerServer::sendControlMailSettings(const settingsDictionary& settin
       }
       extras->set(key, CRLFstuff::CRLFencoder(text));
     }
-    // Our own stores pushed back to us would change nothing, and would come back like a peer's.
-    bool toUs = false;
-    sendControlMail(admin ? "settingsAdmin" : "settings", std::move(extras),
-                    admin ? withoutOwnName(recipients, toUs) : recipients, false);
+    // Our own stores pushed back to us would change nothing.
+    sendControlMail(admin ? "settingsAdmin" : "settings", std::move(extras), recipients, false);
   });
 }
 
@@ -127,7 +130,8 @@ void XJmessengerServer::sendControlMailDeleteName(const QString& name, const lis
   guarded("XJmessengerServer:sendControlMailDeleteName", [&] {
     auto extras = std::make_shared<Dictionary>();
     extras->set("name", name);
-    sendControlMail("delName", std::move(extras), recipients, false);
+    if (sendControlMail("delName", std::move(extras), recipients, false) && node)
+      node->doDeleteName(name, now());
   });
 }
 
@@ -139,12 +143,8 @@ void XJmessengerServer::sendControlMailChangeName(const QString& oldName, const 
     extras->set("nameNew", newName);
     // Made now: a rename of our own follows this call at once, and the mail must still come
     // from the old name, which is the one its receivers accept it from.
-    bool toUs = false;
-    const list others = withoutOwnName(recipients, toUs);
-    sendControlMail("chgName", std::move(extras), others, true);
-    // Our own copy would come back to us like a peer's, which only an administrator's may; it
-    // is carried out here instead.
-    if (toUs) handleNameChange(oldName, newName, 0);
+    if (sendControlMail("chgName", std::move(extras), recipients, true))
+      handleNameChange(oldName, newName, 0);
   });
 }
 
@@ -152,7 +152,6 @@ void XJmessengerServer::sendControlMailChangeName(const QString& oldName, const 
 
 bool XJmessengerServer::fromAdministrator(const std::shared_ptr<XJmessage>& message) {
   const QString sender = message->get("orig").toString();
-  if (deliveringLocal) return node && sameName(sender, node->myname);
   if (!message->arrivedEnciphered || !networking) return false;
   const list admins = listUtilities::splitList(networking->get("adminNames").toString(), ";");
   for (const variant& admin : admins.a)
@@ -198,7 +197,9 @@ QString XJmessengerServer::handleControlMail(std::shared_ptr<XJmessage> message,
                                              const QString& kind) {
   return guarded("XJmessengerServer:handleControlMail", [&]() -> QString {
     const QString sender = message->get("orig").toString();
-    if (!nameRules::isValidUserName(sender)) {
+    // What we ask of ourselves is carried out where we ask it and never arrives: our own name
+    // on arriving control mail is a peer's claim to be us.
+    if (!nameRules::isValidUserName(sender) || (node && sameName(sender, node->myname))) {
       logRefusal("control mail \"" + logger::peerText(kind) + "\"", sender);
       return {};
     }

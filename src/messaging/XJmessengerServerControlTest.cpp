@@ -212,6 +212,40 @@ TEST_F(controlMailTest, DeletionsAreDatedNoLaterThanTheirArrival) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
+TEST_F(controlMailTest, ControlMailInOurOwnNameIsRefused) {
+  networking->set("adminNames", "Boss;Me");
+  networking->set("useUDPscan", true);
+  auto inOurName = [&](const QString& kind) {
+    auto m = ctrl(kind, "me", true);
+    m->set("name", kind == "chgName" ? "Me" : "Bob");
+    m->set("nameNew", "Taken");
+    m->set("ZQreqSettings", "ZQnameList+");
+    aHash net;
+    net.set("useUDPscan", false);
+    m->set("ZQnet", encoded(net));
+    return m;
+  };
+  for (const char* kind : {"chgName", "delName", "settingsAdmin", "reqSettings"}) {
+    SCOPED_TRACE(kind);
+    log.content.clear();
+    arrive(inOurName(kind));
+    EXPECT_TRUE(refusedFrom("me", "control mail"));
+  }
+  EXPECT_EQ(node->myname, "Me");
+  EXPECT_TRUE(node->destinations->getDestination("Me"));
+  EXPECT_FALSE(node->destinations->getDestination("Taken"));
+  EXPECT_TRUE(node->destinations->getDestination("Bob"));
+  EXPECT_TRUE(networking->get("useUDPscan").toBool());
+  EXPECT_FALSE(made("settings"));
+
+  // So what we ask of ourselves is done at once, and the mail goes to the others alone.
+  messenger->sendControlMailToAllDeleteName(names("Bob"));
+  EXPECT_FALSE(node->destinations->getDestination("Bob"));
+  auto deletion = made("delName");
+  ASSERT_TRUE(deletion);
+  EXPECT_EQ(deletion->getTo(), "Carl;Dan;Boss");
+}
+
 // --- the name list ----------------------------------------------------------------------
 
 class nameListTest : public controlMailTest {

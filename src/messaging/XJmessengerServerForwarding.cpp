@@ -366,10 +366,12 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
         message->set("fromFlags", node->myFlags);
         message->set("plat", XJstuff::XJNplatform());
         message->set("vers", node->version);
+        // Its writer counts it as passed on when we answer: what we could not store is refused.
+        // What is settled at once (returned to its writer or dropped at the hop limit) is taken:
+        // a refusal would have the previous hop offer it again at every tick.
+        const int64_t failures = storeFailures;
         queueNewMessage(message, names, nullptr, getFolderAfterSendingServerMail(message));
-        // Its writer counts it as passed on when we answer: what we do not hold is refused.
-        const QString id = message->get("id").toString();
-        if (!messages->defined(id) || !envelopes->defined(id)) return kNotStored;
+        if (storeFailures != failures) return kNotStored;
       }
       if (!ownCopy) return QString();
       ownCopy->arrivedEnciphered = message->arrivedEnciphered;
@@ -378,12 +380,8 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       message = ownCopy;
       local = false;
     }
-    const bool wasLocal = deliveringLocal;
-    deliveringLocal = local;
     QString result;
-    const bool handled = handleMessageTypes(message, message->get("ZQtype").toString(), result);
-    deliveringLocal = wasLocal;
-    if (handled) return result;
+    if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
     return XJmessenger::deliverMessage(message, local);
   });
 }

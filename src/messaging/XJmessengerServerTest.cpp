@@ -2,6 +2,8 @@
 // name-list pushes, on one peer whose directory the tests fill by hand.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
 
@@ -224,6 +226,40 @@ TEST_F(serverRoleTest, AServerPassesOnWhatArrivesForIt) {
     EXPECT_EQ(delivery->getState("bob"), -1);
   }
   EXPECT_EQ(log.lines().filter("Arrival from Writer for forwarding to ann").size(), 3);
+}
+
+TEST_F(serverRoleTest, WhatAServerSettlesAtOnceIsTakenAndOnlyWhatItCannotStoreIsRefused) {
+  node->myFlagsSet("s");
+  peer("ann", true, true);
+  struct testCase {
+    const char* id;
+    const char* type;
+    int32_t hopCount;
+    bool storeFails;
+    bool refused;
+    bool kept;  // as a message of ours to deliver or to return
+  };
+  const testCase cases[] = {
+      {"8101", "ctrl", 6, false, false, false}, {"8102", "hang", 6, false, false, false},
+      {"8103", "alert", 6, false, false, true}, {"8104", "ctrl", 5, false, false, true},
+      {"8105", "alert", 2, true, true, false},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    // A folder where its file must go makes the envelope store's write fail.
+    if (c.storeFails) {
+      ASSERT_TRUE(QDir().mkpath(dir.filePath(QString("envelopes/") + c.id)));
+    }
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, "ann");
+    m->set("id", c.id);
+    m->set("orig", "Writer");
+    m->set("ZQtype", c.type);
+    m->set("forward", "Me:ann");
+    m->set("hopCount", variant(c.hopCount));
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false),
+              c.refused ? XJmessenger::kNotStored : QString());
+    EXPECT_EQ(messenger->getDelivery(c.id) != nullptr, c.kept);
+  }
 }
 
 TEST_F(serverRoleTest, DeliveryPeriodsOfControlMail) {

@@ -2,7 +2,10 @@
 // sender and a refusing peer.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <limits>
 
 #include "core/testApplication.h"
 #include "core/testLog.h"
@@ -54,6 +57,15 @@ class messengerTest : public ::testing::Test {
     for (const auto& conn : ann->node->sendQ)
       if (conn && conn->msgID == id && conn->destName == name) return true;
     return false;
+  }
+  // The last message filed in Ann's "In" folder; null when there is none.
+  std::shared_ptr<XJmessage> annFiled() {
+    std::shared_ptr<XJmessage> last;
+    auto walk = ann->messenger->iterateEnvelopes();
+    std::shared_ptr<XJenvelope> e;
+    while (walk->nextEnvelope(e))
+      if (e && e->folderID == 1) last = ann->messenger->messages->getM(e->id);
+    return last;
   }
   // The messages filed in Bee's "In" folder.
   QStringList beeInbox() {
@@ -109,12 +121,14 @@ TEST_F(messengerTest, AMessageIsDeliveredLoggedAndFiledOrDropped) {
       ann->client.calls.mid(2),
       QStringList({"changed " + kept + " 11", "added " + kept + " 5", "deleted " + kept + " 2"}));
 
-  // A "hang" message's delivery is logged only at the detailed level.
+  // A "hang" message is logged only at the detailed level: both its lines, or the log would
+  // show it queued and never delivered.
   log.log.logLevel = 4;
   annSends("bye", "Bee", "hang");
   ASSERT_TRUE(spinUntil([&] { return beeInbox().size() == 3; }));
   spinFor(100);
   EXPECT_EQ(logLines().count("Message to Bee delivered"), 2);
+  EXPECT_EQ(logLines().count("Message to Bee queued"), 2);
 }
 
 TEST_F(messengerTest, AnUnreachableRecipientGetsItsMessageWhenBackOnline) {
@@ -178,14 +192,8 @@ TEST_F(messengerTest, UndeliveredMailGoesBackToItsWriterWhenThePeriodEnds) {
     }
     // The returned message reaches Ann over the network and is filed under a new id.
     std::shared_ptr<XJmessage> back;
-    ASSERT_TRUE(spinUntil([&] {
-      auto walk = ann->messenger->iterateEnvelopes();
-      std::shared_ptr<XJenvelope> e;
-      while (walk->nextEnvelope(e))
-        if (e && e->folderID == 1) back = ann->messenger->messages->getM(e->id);
-      return back != nullptr;
-    })) << logLines().join("\n").toStdString()
-        << "\n"
+    ASSERT_TRUE(spinUntil([&] { return (back = annFiled()) != nullptr; }))
+        << logLines().join("\n").toStdString() << "\n"
         << ann->client.calls.join("\n").toStdString();
     EXPECT_EQ(back->get("text").toString(),
               "Delivery Failed\rMessage to Cy returned: Delivery period expired\r"
@@ -338,6 +346,38 @@ TEST_F(messengerTest, ReturningAMessageWhileItIsSentAbortsEverySendOfIt) {
       "Delivery Failed\rMessage to Dee, Eve returned: Deleted by the user\r"));
   spinFor(200);
   EXPECT_FALSE(logLines().contains("Message to Dee;Eve re-queued"));
+}
+
+TEST_F(messengerTest, AMessageThatCannotBeEncodedGoesBackToItsWriterAtOnce) {
+  // A bundle one byte past what a counted block can carry (sparse: it costs no disk).
+  const QString attachments = ann->dir.filePath("attachments");
+  const QString keptFolder = XJmessage::attachmentsFolder();
+  XJmessage::setAttachmentsFolder(attachments);
+  const auto restore = qScopeGuard([&] { XJmessage::setAttachmentsFolder(keptFolder); });
+  const QString bundle = attachments + "/4711";
+  QFile file(bundle);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(qint64{std::numeric_limits<int32_t>::max()} + 1));
+  file.close();
+  auto m = ann->node->makeIDMessage("4711", names("Bee"), "the big one", nullptr);
+  m->set("ZQtype", "mail");
+  m->set("orig", "Ann");
+  m->set("encs", variant(std::shared_ptr<Serializable>(std::make_shared<fileItem>(bundle))));
+
+  ann->messenger->queueNewMessage(m, names("Bee"), nullptr, 0);
+  // Nothing is settled inside the call that started the send.
+  EXPECT_TRUE(stillSending("4711", "Bee"));
+  EXPECT_TRUE(logLines().filter("Delivery to Bee failed").isEmpty());
+
+  std::shared_ptr<XJmessage> back;
+  ASSERT_TRUE(spinUntil([&] { return (back = annFiled()) != nullptr; }));
+  EXPECT_TRUE(back->get("text").toString().startsWith(
+      "Delivery Failed\rMessage to Bee returned: attachments of 2 GiB or more cannot be sent\r"));
+  EXPECT_FALSE(back->defined("encs"));
+  EXPECT_FALSE(QFile::exists(bundle));
+  EXPECT_EQ(logLines().filter("Delivery to Bee failed").size(), 1);
+  EXPECT_FALSE(logLines().contains("Message to Bee re-queued"));
+  EXPECT_TRUE(beeInbox().isEmpty());
 }
 
 TEST_F(messengerTest, AMessageWhosePeriodEndsWhileItIsSentIsReturnedOnly) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -101,15 +102,27 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
     c->nodeType = c->label;
     c->queued = true;
     theNode.sendQ.push_back(c);
-    if (c->conn) c->conn->open();
+    if (c->conn && c->message) c->conn->open();
   });
   if (client) client->XJsenderClientStarting(c.get(), c->msgID, c->destName);
-  // What cannot go out ends at once, with its outcome reported like any other.
-  if (!c->message)
-    c->fail(msg.lastEncodeError.isEmpty() ? QStringLiteral("unable to encode the message")
-                                          : msg.lastEncodeError);
-  else if (!c->conn)
-    c->abort();
+  if (c->message && c->conn) return c;
+  // What cannot go out ends on a later turn, with its outcome reported like any other: a report
+  // from inside this call would reach a sender that starts the same send again from it, and
+  // again, for as long as the stack lasts. Until then the send holds its place in the queue, so
+  // that no second one of the message starts.
+  c->unsendable = !c->message;
+  QString why;
+  if (c->unsendable)
+    why = msg.lastEncodeError.isEmpty() ? QStringLiteral("unable to encode the message")
+                                        : msg.lastEncodeError;
+  QTimer::singleShot(0, [weak = std::weak_ptr<XJsendConn>(c), why] {
+    auto self = weak.lock();
+    if (!self || !self->queued) return;
+    if (self->unsendable)
+      self->fail(why);
+    else
+      self->deQueue();  // no endpoint: the peer cannot be reached
+  });
   return c;
 }
 

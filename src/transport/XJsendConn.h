@@ -14,6 +14,8 @@
 //                                   message: " + its text / the whole reply
 //   abort, watchdog                "sending was aborted"
 //   bundle short of its count      "unable to read the attachments file"
+//   message that cannot be encoded lastEncodeError, or "unable to encode the message"
+//                                  (`unsendable` set: no send of it can ever succeed)
 //   no reply, no error code        "unable to establish TCP/IP connection" (marked unavailable)
 //   no reply after error N         "TCP/IP connection error: N"            (marked unavailable)
 // Messages without an "id" ("ping", "bye", "delname") report nothing and never mark a
@@ -62,7 +64,8 @@ class XJsendConn : public XJconn {
   // node's sendQ, opens an endpoint to `address` and tells `senderClient` (may be null) that it
   // is starting. `progress` (may be null) shows the transfer. The node's cipher, when it has
   // one, enciphers the exchange. A message that cannot be encoded, or an address that gives
-  // no endpoint, ends the send at once with its outcome reported like any other.
+  // no endpoint (reported as a peer that cannot be reached), ends the send on a later turn of
+  // the event loop, never inside this call, with its outcome reported like any other.
   static std::shared_ptr<XJsendConn> make(XJmessage& message, XJaddress& address,
                                           const QString& platform, XJnode& node,
                                           XJtransferProgress* progress,
@@ -106,6 +109,7 @@ class XJsendConn : public XJconn {
   std::unique_ptr<sendProgressTimer> mySendProgressTimer;
   int32_t delay = 0;
   QString ZQtype;
+  bool unsendable = false;  // the message cannot be encoded: no send of it can ever succeed
 
  protected:
   void leaveQueue() override;

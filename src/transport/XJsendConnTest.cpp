@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <limits>
 
 #include "core/testFiles.h"
 #include "messages/messagesTestSupport.h"
@@ -262,6 +263,41 @@ TEST_F(XJsendConnTest, aBundleShortOfItsCountEndsTheSendWithAnError) {
   // The receiver keeps nothing of the cut exchange.
   EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
   EXPECT_TRUE(receiver.kept().isEmpty());
+  EXPECT_TRUE(receiver.received.empty());
+}
+
+TEST_F(XJsendConnTest, whatCannotGoOutEndsOnALaterTurn) {
+  fakeReceiveHost receiver;
+  sendingSide sender;
+  // A bundle one byte past what a counted block can carry (sparse: it costs no disk).
+  XJmessage big = withBundle("9", 10);
+  ASSERT_TRUE(QFile::resize(big.get("encs").as<fileItem>()->path,
+                            qint64{std::numeric_limits<int32_t>::max()} + 1));
+  // No endpoint to be had: the peer cannot be reached.
+  XJmessage plain = sendingSide::makeMessage("10", "hi");
+  struct testCase {
+    XJmessage* message;
+    bool endpoints;
+    const char* outcome;
+    bool unsendable;
+  };
+  const testCase cases[] = {
+      {&big, true, "9 Bee: attachments of 2 GiB or more cannot be sent", true},
+      {&plain, false, "10 Bee: unable to establish TCP/IP connection", false},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    sender.client.finished.clear();
+    if (!c.endpoints) TCPIPaddress::setEndpointMaker({});  // set again by TearDown
+    auto conn = sender.send(*c.message, receiverIP, receiver.port());
+    // Nothing is reported inside the call, and the send keeps its place in the queue till then.
+    EXPECT_TRUE(sender.client.finished.isEmpty());
+    EXPECT_EQ(sender.node.sendQ.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.client.finished.isEmpty(); }, connWaitMs));
+    EXPECT_EQ(sender.client.finished, QStringList{c.outcome});
+    EXPECT_EQ(conn->unsendable, c.unsendable);
+    EXPECT_TRUE(sender.node.sendQ.empty());
+  }
   EXPECT_TRUE(receiver.received.empty());
 }
 
