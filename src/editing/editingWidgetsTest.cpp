@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include "core/ui/uiTestApp.h"
 #include "editing/dateTimeThing.h"
@@ -73,13 +74,25 @@ TEST(editFieldUndoable, DragsOutOfTheFieldCopy) {
   field.core().doSelectAll();
   QWidget* view = field.viewport();
   const QPoint inside = field.cursorRect(field.textCursor()).center() - QPoint(20, 0);
+  // What the drag offers is read while it runs where the platform drags for real (and ended
+  // there), or once it has returned where the platform has no drag.
+  Qt::DropActions offered;
+  auto readOffer = [&] {
+    for (const QDrag* drag : field.findChildren<QDrag*>()) offered = drag->supportedActions();
+  };
+  QTimer duringDrag;
+  duringDrag.setSingleShot(true);
+  QObject::connect(&duringDrag, &QTimer::timeout, [&] {
+    readOffer();
+    QDrag::cancel();
+  });
+  duringDrag.start(0);
   QTest::mousePress(view, Qt::LeftButton, {}, inside);
   QMouseEvent move(QEvent::MouseMove, inside + QPoint(0, 60), view->mapToGlobal(inside),
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(view, &move);
-  const auto drags = field.findChildren<QDrag*>();
-  ASSERT_EQ(drags.size(), 1);
-  EXPECT_EQ(drags.first()->supportedActions(), Qt::CopyAction);
+  if (!offered) readOffer();
+  EXPECT_EQ(offered, Qt::CopyAction);
   QTest::mouseRelease(view, Qt::LeftButton, {}, inside);
   EXPECT_EQ(field.text(), "one two");
   EXPECT_TRUE(field.core().canUndo());
