@@ -6,7 +6,7 @@
 #include <QMenuBar>
 
 #include "core/ui/windowDeclares.h"
-#include "widgets/ListBoxSelectAllable.h"
+#include "widgets/menuHandlingControl.h"
 
 namespace quillet {
 
@@ -251,21 +251,48 @@ void Menu::enableMenuItems() {
     for (QAction* a : all) {
       if (a->isSeparator() || a->menu() || a->objectName().isEmpty()) continue;
       bool on = autoEnable(a);
-      for (QWidget* w : chain)
-        if (!on && findHandler(w, a->objectName())) on = true;
+      for (QWidget* w : chain) {
+        if (on) break;
+        auto* control = dynamic_cast<menuHandlingControl*>(w);
+        on = findHandler(w, a->objectName()) ||
+             (control && control->hasMenuHandler(a->objectName()));
+      }
       a->setEnabled(on);
     }
   }
   if (auto e = enablers.constFind(nullptr); e != enablers.constEnd() && *e) (*e)();
-  for (auto w = chain.rbegin(); w != chain.rend(); ++w)
+  const menuHandlingControl::itemLookup lookup = [this](const QString& name) { return item(name); };
+  for (auto w = chain.rbegin(); w != chain.rend(); ++w) {
     if (auto e = enablers.constFind(*w); e != enablers.constEnd() && *e) (*e)();
+    if (auto* control = dynamic_cast<menuHandlingControl*>(*w)) control->EnableMenuItems(lookup);
+  }
   enabling = false;
 }
 
 bool Menu::dispatch(const QString& name) {
-  for (QWidget* w : focusChain())
+  for (QWidget* w : focusChain()) {
     if (const handler* h = findHandler(w, name); h && (*h)()) return true;
+    auto* control = dynamic_cast<menuHandlingControl*>(w);
+    if (control && control->hasMenuHandler(name) && control->menuHandler(name)) return true;
+  }
   if (const handler* h = findHandler(nullptr, name); h && (*h)()) return true;
+  return false;
+}
+
+bool Menu::takesKey(const QKeyEvent& key) const {
+  // A shifted symbol ("Cmd+?") arrives with Shift held besides the key it makes.
+  const QKeySequence pressed(key.keyCombination());
+  const QKeySequence unshifted(
+      QKeyCombination(key.modifiers() & ~Qt::ShiftModifier, Qt::Key(key.key())));
+  for (QMenu* m : order) {
+    QList<QAction*> all;
+    collect(m, all);
+    for (const QAction* a : all) {
+      if (a->isSeparator() || a->menu() || !a->isEnabled() || !a->isVisible()) continue;
+      if (a->shortcut().isEmpty()) continue;
+      if (a->shortcut() == pressed || a->shortcut() == unshifted) return true;
+    }
+  }
   return false;
 }
 
@@ -283,6 +310,15 @@ bool Menu::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
       enableMenuItems();
+    // Command keys belong to the bar: a text control's own binding of the same key (Ctrl+Y as
+    // Redo, Ctrl+K as delete to the end of the line) must not override an enabled item. The
+    // override is refused, so the key goes to the item; it reaches the control only when no
+    // enabled item takes it.
+    if ((key->modifiers() & Qt::ControlModifier) && !QApplication::activePopupWidget() &&
+        takesKey(*key)) {
+      event->ignore();
+      return true;
+    }
   }
   return QObject::eventFilter(watched, event);
 }
@@ -323,15 +359,6 @@ void Menu::unenableAutoReplies() {
     const QList<QAction*> all = m->actions();
     for (qsizetype i = 0; i + 2 < all.size(); ++i) all[i]->setEnabled(false);
   }
-}
-
-void serveSelectAll(ListBoxSelectAllable& list) {
-  Menu& bar = Menu::instance();
-  bar.addMenuHandler(&list, QStringLiteral("EditSelectAll"),
-                     [&list] { return list._EditSelectAll_Action(); });
-  bar.setEnabler(&list, [&list] {
-    if (QAction* item = EditSelectAll()) list.EnableMenuItems(*item);
-  });
 }
 
 // clang-format off

@@ -8,12 +8,15 @@
 // Choosing an item runs the first handler registered under its name, looking at the focused
 // control and its parents up to its window, then the active window, then the application
 // (registered with a null owner); a handler that answers false passes the choice on, and when
-// nobody handles the Quit item its standard action, `standardQuit`, ends the program.
+// nobody handles the Quit item its standard action, `standardQuit`, ends the program. A control
+// that is a menuHandlingControl serves items by their names as if it had registered handlers.
 //
 // Before a menu opens, and before a command key is matched against the items, the enabling
 // runs: the run-time set-up hooks first, then every item is enabled when its auto-enable flag
 // is on or the focused control or the active window has a handler for it, then the enabling
 // passes of the application, of the active window and of the focused control, in that order.
+// A key typed with Control that is the shortcut of an enabled item goes to that item, whatever
+// the focused control would make of it.
 //
 // Captions of the definition mark their access letter with "&"; captions made from user or peer
 // text go through escapeCaption. Main thread only; needs the QApplication.
@@ -28,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QMenuBar;
 class QWidget;
 
@@ -76,6 +80,8 @@ class Menu : public QObject {
   void enableMenuItems();
   // Runs the handlers of the item `name` as a choice of it does; true when one handled it.
   bool dispatch(const QString& name);
+  // Whether an enabled item has the key as its shortcut.
+  bool takesKey(const QKeyEvent& key) const;
 
   // The Quit item's standard action; QCoreApplication::quit unless set.
   std::function<void()> standardQuit;
@@ -106,11 +112,6 @@ class Menu : public QObject {
   std::vector<enabler> hooks;
   bool enabling = false;
 };
-
-class ListBoxSelectAllable;
-
-// Has the bar's Select All served and enabled by `list` while it has the focus.
-void serveSelectAll(ListBoxSelectAllable& list);
 
 // The items that code looks up by name, each found afresh in the bar on every call. The menu
 // titles give their menus.

@@ -2,6 +2,7 @@
 // application's enabling pass and handlers.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
@@ -11,6 +12,10 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appMenuHandlers.h"
 #include "core/ui/uiTestApp.h"
+#include "editing/dateTimeThing.h"
+#include "editing/editFieldKeyChecker.h"
+#include "editing/editFieldUndoable.h"
+#include "editing/editFieldUndoableKeyChecker.h"
 #include "widgets/ListBoxSelectAllable.h"
 #include "widgets/windowMenuItem.h"
 
@@ -307,7 +312,6 @@ TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   list->setColumnCount(1);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   for (const char* row : {"a", "b"}) new QTreeWidgetItem(list, QStringList(row));
-  serveSelectAll(*list);
   list->show();
   list->setFocus();
   Menu::instance().enableMenuItems();
@@ -319,6 +323,229 @@ TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   addedMenuItemStuff::fileMenuSetup();
   QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(main.isVisible());
+}
+
+// Types a key with the text the X11 platform gives it: Control makes letters control
+// characters (Ctrl+K is 0x0b), and Backspace, Delete and Escape have theirs.
+void typeAsX11(QWidget* target, Qt::Key key, Qt::KeyboardModifiers held) {
+  QString text;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z)
+    text = (held & Qt::ControlModifier) ? QString(QChar(key - Qt::Key_A + 1))
+                                        : QString(QChar(key)).toLower();
+  else if (key == Qt::Key_Backspace)
+    text = QStringLiteral("\x08");
+  else if (key == Qt::Key_Delete)
+    text = QStringLiteral("\x7f");
+  else if (key == Qt::Key_Escape)
+    text = QStringLiteral("\x1b");
+  QTest::sendKeyEvent(QTest::Press, target, key, text, held);
+  QTest::sendKeyEvent(QTest::Release, target, key, text, held);
+}
+
+// A window with the bar, in front, for the Edit menu over its controls.
+class editMenuTest : public menuBarTest {
+ protected:
+  void SetUp() override {
+    menuBarTest::SetUp();
+    window = std::make_unique<QWidget>();
+    Menu::instance().menuBarFor(window.get());
+    window->resize(400, 300);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  QAction* item(const char* name) { return Menu::instance().item(name); }
+  // Chooses the item as a user does: the menu opens (the enabling runs), then the choice.
+  void choose(const char* name) {
+    Menu::instance().enableMenuItems();
+    item(name)->trigger();
+  }
+  // The Edit items that the focused control serves, as they stand after an enabling.
+  QStringList enabledEditItems() {
+    Menu::instance().enableMenuItems();
+    QStringList on;
+    for (const char* name :
+         {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+      if (item(name)->isEnabled()) on << QString(name).mid(4);
+    return on;
+  }
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(editMenuTest, editItemsActOnTheFocusedFieldThroughItsHistory) {
+  auto* field = new editFieldUndoable(window.get());
+  field->setGeometry(10, 10, 300, 40);
+  field->show();
+  field->setFocus();
+  QGuiApplication::clipboard()->clear();
+  EXPECT_EQ(enabledEditItems(), QStringList({"SelectAll"}));
+  QTest::keyClicks(field, "one two");
+  EXPECT_EQ(enabledEditItems(), QStringList({"Undo", "SelectAll"}));
+  choose("EditUndo");
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(enabledEditItems(), QStringList({"Redo", "SelectAll"}));
+  choose("EditRedo");
+  EXPECT_EQ(field->text(), "one two");
+  choose("EditSelectAll");
+  EXPECT_EQ(field->textCursor().selectedText(), "one two");
+  EXPECT_EQ(enabledEditItems(), QStringList({"Undo", "Cut", "Copy", "Clear", "SelectAll"}));
+  choose("EditCut");
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "one two");
+  choose("EditUndo");  // the cut text comes back, selected
+  EXPECT_EQ(field->textCursor().selectedText(), "one two");
+  choose("EditClear");
+  EXPECT_EQ(field->text(), "");
+  choose("EditUndo");
+  EXPECT_EQ(field->text(), "one two");
+  QGuiApplication::clipboard()->setText("!");
+  field->core().target().setSelStart(7);
+  EXPECT_TRUE(enabledEditItems().contains("Paste"));
+  choose("EditPaste");
+  EXPECT_EQ(field->text(), "one two!");
+  choose("EditUndo");
+  EXPECT_EQ(field->text(), "one two");
+  field->core().target().setSelStart(4);
+  field->core().target().setSelLength(3);
+  QGuiApplication::clipboard()->clear();
+  choose("EditCopy");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "two");
+
+  // A read-only field offers only Copy and Select All.
+  field->setReadOnlyField(true);
+  EXPECT_EQ(enabledEditItems(), QStringList({"Copy", "SelectAll"}));
+}
+
+TEST_F(editMenuTest, editItemsActOnTheFocusedDateField) {
+  auto* field = new timeThing(window.get());
+  field->setGeometry(10, 10, 120, 30);
+  field->open();
+  field->time().fillWithSpecifiedInfo(QTime(9, 5));
+  field->show();
+  field->setFocus();
+  field->core().highlightField(1);
+  QGuiApplication::clipboard()->setText("10:30 PM");
+  for (const char* never : {"Cut", "Clear", "SelectAll", "Paste"})
+    EXPECT_FALSE(enabledEditItems().contains(never)) << never;
+  QTest::keyClick(field, Qt::Key_3);
+  EXPECT_EQ(field->core().text(), "09:53 AM");
+  EXPECT_TRUE(enabledEditItems().contains("Undo"));
+  choose("EditUndo");
+  EXPECT_EQ(field->core().text(), "09:05 AM");
+  EXPECT_FALSE(enabledEditItems().contains("Undo"));
+  // Ctrl+Y is Preferences, never the platform's Redo.
+  int prefs = 0;
+  Menu::instance().addMenuHandler(nullptr, "EditPrefs", [&] { return ++prefs, false; });
+  Menu::instance().setEnabler(nullptr, [] { EditPrefs()->setEnabled(true); });
+  typeAsX11(field, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(prefs, 1);
+  EXPECT_EQ(field->core().text(), "09:05 AM");
+  choose("EditRedo");
+  EXPECT_EQ(field->core().text(), "09:53 AM");
+  choose("EditCopy");  // the whole text, whatever is selected
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "09:53 AM");
+  QGuiApplication::clipboard()->setText("10:30 PM");
+  field->core().highlightField(5);  // Paste only over the whole text
+  EXPECT_TRUE(enabledEditItems().contains("Paste"));
+  choose("EditPaste");
+  EXPECT_EQ(field->core().text(), "10:30 PM");
+}
+
+TEST_F(editMenuTest, pasteIntoKeyCheckingFieldsIsTestedWhole) {
+  auto* digits = new editFieldUndoableKeyChecker(window.get());
+  digits->init(false, "0123456789");
+  auto* name = new editFieldKeyChecker(window.get());
+  name->init(true, ";|");
+  for (QWidget* field : {static_cast<QWidget*>(digits), static_cast<QWidget*>(name)}) {
+    field->show();
+    field->setFocus();
+    const bool isDigits = field == digits;
+    auto text = [&] { return isDigits ? digits->text() : name->text(); };
+    QGuiApplication::clipboard()->setText(isDigits ? "4b" : "a;b");
+    ASSERT_TRUE(enabledEditItems().contains("Paste"));
+    choose("EditPaste");
+    EXPECT_EQ(text(), "");
+    QGuiApplication::clipboard()->setText(isDigits ? "45" : "ab");
+    choose("EditPaste");
+    EXPECT_EQ(text(), isDigits ? "45" : "ab");
+    ASSERT_TRUE(enabledEditItems().contains("Undo"));
+    choose("EditUndo");
+    EXPECT_EQ(text(), "");
+  }
+}
+
+TEST_F(editMenuTest, selectAllOverAListNeedsRows) {
+  auto* list = new ListBoxSelectAllable(window.get());
+  list->setColumnCount(1);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->show();
+  list->setFocus();
+  Menu::instance().enableMenuItems();
+  EXPECT_FALSE(EditSelectAll()->isEnabled());
+  new QTreeWidgetItem(list, QStringList("a"));
+  Menu::instance().enableMenuItems();
+  EXPECT_TRUE(EditSelectAll()->isEnabled());
+  list->ignoreSelectAll = true;
+  Menu::instance().enableMenuItems();
+  EXPECT_FALSE(EditSelectAll()->isEnabled());
+}
+
+// Command keys typed in a field go to the bar; every other key that edits goes through the
+// field's history, so one Undo (itself Ctrl+Z, through the bar) takes the change back.
+TEST_F(editMenuTest, commandKeysInAFieldGoToTheBar) {
+  int prefs = 0, scans = 0;
+  bool scanOn = false;
+  Menu& bar = Menu::instance();
+  bar.addMenuHandler(nullptr, "EditPrefs", [&] { return ++prefs, false; });
+  bar.addMenuHandler(window.get(), "ToolsScanNetwork", [&] { return ++scans, true; });
+  bar.setEnabler(nullptr, [] { EditPrefs()->setEnabled(true); });
+  bar.setEnabler(window.get(), [&] { item("ToolsScanNetwork")->setEnabled(scanOn); });
+  auto* field = new editFieldUndoable(window.get());
+  field->setGeometry(10, 10, 300, 40);
+  field->show();
+  field->setFocus();
+
+  struct row {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool scanOn;  // Scan Network (Ctrl+K) enabled
+    int selStart, selLength;
+    const char* after;
+    const char* clipboard;  // after the key
+    int prefs, scans;
+  };
+  const row rows[] = {
+      {Qt::Key_Y, Qt::ControlModifier, false, 7, 0, "one two", "clip", 1, 0},
+      {Qt::Key_K, Qt::ControlModifier, true, 3, 0, "one two", "clip", 0, 1},
+      {Qt::Key_K, Qt::ControlModifier, false, 3, 0, "one two", "clip", 0, 0},
+      {Qt::Key_H, Qt::ControlModifier, false, 7, 0, "one two", "clip", 0, 0},
+      {Qt::Key_Escape, Qt::NoModifier, false, 7, 0, "one two", "clip", 0, 0},
+      {Qt::Key_Insert, Qt::ControlModifier, false, 0, 3, "one two", "one", 0, 0},
+      {Qt::Key_Backspace, Qt::ControlModifier, false, 7, 0, "one ", "clip", 0, 0},
+      {Qt::Key_Delete, Qt::ControlModifier, false, 0, 0, "two", "clip", 0, 0},
+      {Qt::Key_Delete, Qt::ShiftModifier, false, 4, 3, "one ", "two", 0, 0},
+      {Qt::Key_Insert, Qt::ShiftModifier, false, 7, 0, "one twoclip", "clip", 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(QKeySequence(r.key | r.modifiers).toString().toStdString());
+    field->setText("");
+    QTest::keyClicks(field, "one two");
+    field->core().target().setSelStart(r.selStart);
+    field->core().target().setSelLength(r.selLength);
+    QGuiApplication::clipboard()->setText("clip");
+    prefs = scans = 0;
+    scanOn = r.scanOn;
+    typeAsX11(field, r.key, r.modifiers);
+    EXPECT_EQ(field->text(), r.after);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), r.clipboard);
+    EXPECT_EQ(prefs, r.prefs);
+    EXPECT_EQ(scans, r.scans);
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString(r.after) == "one two" ? "" : "one two");
+  }
+  // Redo is the bar's Ctrl+Shift+Z: the last row's paste comes back.
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(field->text(), "one twoclip");
 }
 
 }  // namespace

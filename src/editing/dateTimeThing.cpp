@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/tickClock.h"
+#include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
 
 namespace quillet {
@@ -57,11 +58,33 @@ bool dateTimeThing::event(QEvent* e) {
   return QLineEdit::event(e);
 }
 
+namespace {
+
+// The core sets the states of Undo and Paste only.
+const editMenuItems<dateTimeThingCore> editItems = {
+    {"EditUndo", &dateTimeThingCore::editUndo, &dateTimeThingCore::canUndo},
+    {"EditRedo", &dateTimeThingCore::editRedo, nullptr},
+    {"EditCopy", &dateTimeThingCore::editCopy, nullptr},
+    {"EditPaste", &dateTimeThingCore::editPaste, &dateTimeThingCore::canPaste},
+};
+
+}  // namespace
+
+bool dateTimeThing::hasMenuHandler(const QString& name) const { return editItems.serves(name); }
+
+bool dateTimeThing::menuHandler(const QString& name) { return editItems.run(*myCore, name); }
+
+void dateTimeThing::EnableMenuItems(const itemLookup& item) { editItems.enable(*myCore, item); }
+
 void dateTimeThing::keyPressEvent(QKeyEvent* e) {
-  if (e->matches(QKeySequence::Undo)) return (void)myCore->editUndo();
-  if (e->matches(QKeySequence::Redo)) return (void)myCore->editRedo();
-  if (e->matches(QKeySequence::Copy)) return (void)myCore->editCopy();
-  if (e->matches(QKeySequence::Paste)) return (void)myCore->editPaste();
+  switch (editKeys::clipboardKeyOf(*e)) {
+    case editKeys::clipboardKey::copy:
+      return (void)myCore->editCopy();
+    case editKeys::clipboardKey::paste:
+      return (void)myCore->editPaste();
+    default:
+      break;
+  }
   const QString key = editKeys::fromEvent(*e);
   if (!key.isEmpty() && myCore->keyDown(key, e->modifiers() & Qt::ShiftModifier)) {
     return e->accept();

@@ -1,6 +1,7 @@
 #pragma once
 // The date and time entry fields: a line field that shows its core's text and selection and
-// hands it every key, click and focus change. The core decides everything.
+// hands it every key, click and focus change. The core decides everything; the Edit menu's
+// command keys reach it through the bar.
 #include <QLineEdit>
 #include <QLocale>
 #include <QWidget>
@@ -9,13 +10,18 @@
 #include "editing/dateThingCore.h"
 #include "editing/qtEditFieldHost.h"
 #include "editing/timeThingCore.h"
+#include "widgets/menuHandlingControl.h"
 
 namespace quillet {
 
-class dateTimeThing : public QLineEdit {
+class dateTimeThing : public QLineEdit, public menuHandlingControl {
   Q_OBJECT
  public:
   ~dateTimeThing() override;
+  // Undo, Redo, Copy and Paste of the Edit menu, through the core.
+  bool hasMenuHandler(const QString& name) const override;
+  bool menuHandler(const QString& name) override;
+  void EnableMenuItems(const itemLookup& item) override;
   dateTimeThingCore& core() { return *myCore; }
   // Runs the opening sequence; the owner connects to the events first.
   void open() { myCore->open(); }

@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
 
 namespace quillet {
@@ -102,27 +104,66 @@ void editFieldUndoable::setText(const QString& text) {
 
 QString editFieldUndoable::text() const { return myTarget->text(); }
 
+namespace {
+
+const editMenuItems<editFieldUndoableCore> editItems = {
+    {"EditUndo", &editFieldUndoableCore::editUndo, &editFieldUndoableCore::canUndo},
+    {"EditRedo", &editFieldUndoableCore::editRedo, &editFieldUndoableCore::canRedo},
+    {"EditCut", &editFieldUndoableCore::editCut, &editFieldUndoableCore::canCut},
+    {"EditCopy", &editFieldUndoableCore::editCopy, &editFieldUndoableCore::canCopy},
+    {"EditPaste", &editFieldUndoableCore::editPaste, &editFieldUndoableCore::canPasteClipboard},
+    {"EditClear", &editFieldUndoableCore::editClear, &editFieldUndoableCore::canClear},
+    {"EditSelectAll", &editFieldUndoableCore::editSelectAll, &editFieldUndoableCore::canSelectAll},
+};
+
+bool isNavigation(const QString& key) {
+  using namespace editKeys;
+  for (char16_t k : {tab, left, right, up, down, home, end, pageUp, pageDown})
+    if (is(key, k)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool editFieldUndoable::hasMenuHandler(const QString& name) const { return editItems.serves(name); }
+
+bool editFieldUndoable::menuHandler(const QString& name) { return editItems.run(*myCore, name); }
+
+void editFieldUndoable::EnableMenuItems(const itemLookup& item) { editItems.enable(*myCore, item); }
+
 void editFieldUndoable::keyPressEvent(QKeyEvent* event) {
+  switch (editKeys::clipboardKeyOf(*event)) {
+    case editKeys::clipboardKey::cut:
+      return (void)myCore->editCut();
+    case editKeys::clipboardKey::copy:
+      return (void)myCore->editCopy();
+    case editKeys::clipboardKey::paste:
+      return (void)myCore->editPaste();
+    case editKeys::clipboardKey::none:
+      break;
+  }
   const bool command = event->modifiers() & Qt::ControlModifier;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const QString key = editKeys::fromEvent(*event);
-  if (command) {
-    // The Edit menu's shortcuts reach the field's own commands, never the control's, which
-    // would edit past the history.
-    if (event->matches(QKeySequence::Undo)) return (void)myCore->editUndo();
-    if (event->matches(QKeySequence::Redo)) return (void)myCore->editRedo();
-    if (event->matches(QKeySequence::Cut)) return (void)myCore->editCut();
-    if (event->matches(QKeySequence::Copy)) return myCore->doCopy();
-    if (event->matches(QKeySequence::Paste)) return (void)myCore->editPaste();
-    if (event->matches(QKeySequence::SelectAll)) return (void)myCore->editSelectAll();
-  }
   if (key.isEmpty()) return QTextEdit::keyPressEvent(event);
+  // Escape is the window's (its cancel button), and so are Return and Enter when the field
+  // leaves them (its default button).
+  using editKeys::is;
+  if (is(key, editKeys::escape)) return event->ignore();
   if (myCore->keyDownEvent(key, command, shift)) return event->accept();
-  if (editKeys::is(key, editKeys::returnKey) || editKeys::is(key, editKeys::enter)) {
-    return event->ignore();  // for the window's default button, never typed past the history
-  }
-  if (command && !editKeys::is(key, editKeys::tab) && key.at(0) >= QChar(32)) {
-    return event->ignore();  // an unanswered command key is left to the window's menus
+  if (is(key, editKeys::returnKey) || is(key, editKeys::enter)) return event->ignore();
+  if (command && !isNavigation(key)) {
+    // Word deletion is the platform's; it is made a step like any other deletion.
+    if (!shift && (is(key, editKeys::backspace) || is(key, editKeys::forwardDelete))) {
+      QTextCursor word = textCursor();
+      word.clearSelection();
+      const bool back = is(key, editKeys::backspace);
+      word.movePosition(back ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                        QTextCursor::KeepAnchor);
+      if (!myCore->readOnly) myCore->deleteChars(word.anchor() - word.position());
+      return event->accept();
+    }
+    return event->ignore();  // a command key nobody took is left to the window
   }
   QTextEdit::keyPressEvent(event);
 }
@@ -171,7 +212,43 @@ void editFieldUndoable::mousePressEvent(QMouseEvent* event) {
       mouseDownHandler(int(event->position().x()), int(event->position().y()))) {
     return event->accept();
   }
+  const QTextCursor at = cursorForPosition(event->position().toPoint());
+  const QTextCursor selection = textCursor();
+  pressedInSelection = event->button() == Qt::LeftButton && selection.hasSelection() &&
+                       at.position() >= selection.selectionStart() &&
+                       at.position() <= selection.selectionEnd();
   QTextEdit::mousePressEvent(event);
+}
+
+void editFieldUndoable::mouseMoveEvent(QMouseEvent* event) {
+  // A drag of the selection may start here. Dragged out as a move, the control would delete
+  // the text past the history; a field that is not editable offers a copy only.
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  if (!pressedInSelection || !(event->buttons() & Qt::LeftButton) || !(flags & Qt::TextEditable)) {
+    return QTextEdit::mouseMoveEvent(event);
+  }
+  QPointer<editFieldUndoable> alive(this);
+  setTextInteractionFlags(flags & ~Qt::TextEditable);
+  QTextEdit::mouseMoveEvent(event);  // may run the whole drag
+  if (alive) setTextInteractionFlags(flags);
+}
+
+void editFieldUndoable::dragEnterEvent(QDragEnterEvent* event) {
+  QTextEdit::dragEnterEvent(event);
+  takeAsCopy(*event);
+}
+
+void editFieldUndoable::dragMoveEvent(QDragMoveEvent* event) {
+  QTextEdit::dragMoveEvent(event);
+  takeAsCopy(*event);
+}
+
+void editFieldUndoable::takeAsCopy(QDragMoveEvent& event) const {
+  // During a drag of its own the field is briefly not editable; it still takes the drop, as a
+  // copy (dropEvent).
+  if (!canInsertFromMimeData(event.mimeData())) return;
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
 }
 
 void editFieldUndoable::contextMenuEvent(QContextMenuEvent* event) {

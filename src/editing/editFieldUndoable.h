@@ -2,6 +2,10 @@
 // The text field with unlimited undo. Every way text arrives (keys, input methods, paste,
 // drops, middle-click paste) goes through the core's insertion, so it is all recorded alike;
 // a change made past the core (the control's own setPlainText) drops the history.
+//
+// While it has the focus it serves the Edit menu's items through its core. Keys typed with
+// Control that are the menu bar's shortcuts go to the bar; the others go to the core as command
+// keys, never to the control's own bindings, which would edit past the history.
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
@@ -10,10 +14,11 @@
 #include "editing/editFieldUndoableCore.h"
 #include "editing/qtEditFieldHost.h"
 #include "editing/undoerMenuHandler.h"
+#include "widgets/menuHandlingControl.h"
 
 namespace quillet {
 
-class editFieldUndoable : public QTextEdit {
+class editFieldUndoable : public QTextEdit, public menuHandlingControl {
   Q_OBJECT
  public:
   explicit editFieldUndoable(QWidget* parent = nullptr);
@@ -30,6 +35,10 @@ class editFieldUndoable : public QTextEdit {
 
   std::function<bool(int x, int y)> mouseDownHandler;
 
+  bool hasMenuHandler(const QString& name) const override;
+  bool menuHandler(const QString& name) override;
+  void EnableMenuItems(const itemLookup& item) override;
+
  protected:
   using coreFactory =
       std::function<std::unique_ptr<editFieldUndoableCore>(editFieldTarget&, editFieldHost&)>;
@@ -42,17 +51,23 @@ class editFieldUndoable : public QTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   void dropEvent(QDropEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
 
  private:
+  void takeAsCopy(QDragMoveEvent& event) const;
+
   class target;
   std::unique_ptr<target> myTarget;
   qtEditFieldHost host;
   std::unique_ptr<editFieldUndoableCore> myCore;
   std::unique_ptr<undoerMenuHandler> myMenuHandler;
   QTimer anUndoableSelstartTimer;
+  bool pressedInSelection = false;
 };
 
 // Shows menu items as a QMenu at a screen point.

@@ -62,6 +62,13 @@ void editFieldUndoableCore::deleteText(int count) {
   myUndoer->newAction(std::make_shared<EditFieldDeleteAction>(field, count));
 }
 
+void editFieldUndoableCore::deleteChars(int count) {
+  if (field.selLength() > 0) return deleteText(0);
+  count = qBound(field.selStart() - int(field.text().size()), count, field.selStart());
+  if (count == 0) return;
+  myUndoer->newAction(std::make_shared<EditFieldDeleteAction>(field, count));
+}
+
 void editFieldUndoableCore::setText(const QString& text) {
   field.setSelStart(0);
   field.setSelLength(int(field.text().size()));
@@ -134,6 +141,16 @@ bool editFieldUndoableCore::editSelectAll() {
 
 bool editFieldUndoableCore::editCut() {
   doCut();
+  return true;
+}
+
+bool editFieldUndoableCore::editCopy() {
+  doCopy();
+  return true;
+}
+
+bool editFieldUndoableCore::editClear() {
+  if (canClear()) deleteText(0);
   return true;
 }
 

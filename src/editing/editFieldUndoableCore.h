@@ -35,6 +35,9 @@ class editFieldUndoableCore {
   void insertText(const QString& text, bool forceNew);
   // 1 the character before the caret, -1 the one after it, 0 the selection.
   void deleteText(int count);
+  // Deletes `count` characters before the caret (count > 0) or -count after it as one new
+  // step, or the selection when there is one (a word deleted with Ctrl+Backspace).
+  void deleteChars(int count);
   // Replaces the whole text as one undoable step.
   void setText(const QString& text);
   void doSelectAll();
@@ -55,12 +58,19 @@ class editFieldUndoableCore {
   bool editRedo();
   bool editSelectAll();
   bool editCut();
+  bool editCopy();
   virtual bool editPaste();
+  // Deletes the selection as a step of its own.
+  bool editClear();
   bool canUndo() const { return !readOnly && myUndoer->undoAvailable(); }
   bool canRedo() const { return !readOnly && myUndoer->redoAvailable(); }
   bool canCut() const { return !readOnly && !masked && field.selLength() > 0; }
   bool canCopy() const { return !masked && field.selLength() > 0; }
+  // The contextual menu offers Paste in every editable field, the Edit menu only when the
+  // clipboard holds text.
   bool canPaste() const { return !readOnly; }
+  bool canPasteClipboard() const { return canPaste() && host.clipboardHasText(); }
+  bool canClear() const { return !readOnly && field.selLength() > 0; }
   bool canSelectAll() const { return true; }
 
   editFieldTarget& target() { return field; }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include "core/ui/uiTestApp.h"
 #include "editing/dateTimeThing.h"
@@ -33,7 +35,7 @@ TEST(editFieldUndoable, TypingPasteDropAndInputMethodsAreRecordedAlike) {
   field.resize(300, 40);
   QTest::keyClicks(&field, "ab");
   QGuiApplication::clipboard()->setText("CD");
-  QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+  field.menuHandler("EditPaste");
   QTest::keyClicks(&field, "e");  // extends the paste's step
   QInputMethodEvent composed;
   composed.setCommitString("f");
@@ -45,7 +47,7 @@ TEST(editFieldUndoable, TypingPasteDropAndInputMethodsAreRecordedAlike) {
   EXPECT_EQ(field.text(), "abCDef");
   field.core().editUndo();
   EXPECT_EQ(field.text(), "ab") << field.text().toStdString();
-  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+  field.menuHandler("EditUndo");
   EXPECT_EQ(field.text(), "");
   EXPECT_TRUE(field.core().canRedo());
 }
@@ -59,6 +61,41 @@ TEST(editFieldUndoable, ChangesPastTheHistoryClearIt) {
   field.setText("set");  // the field's own setter is one undoable step
   field.core().editUndo();
   EXPECT_EQ(field.text(), "other");
+}
+
+// A drag that moved the text out would delete it past the history: a drag offers a copy only.
+TEST(editFieldUndoable, DragsOutOfTheFieldCopy) {
+  uiTestApp();
+  editFieldUndoable field;
+  field.resize(300, 40);
+  field.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+  field.setText("one two");
+  field.core().doSelectAll();
+  QWidget* view = field.viewport();
+  const QPoint inside = field.cursorRect(field.textCursor()).center() - QPoint(20, 0);
+  // What the drag offers is read while it runs where the platform drags for real (and ended
+  // there), or once it has returned where the platform has no drag.
+  Qt::DropActions offered;
+  auto readOffer = [&] {
+    for (const QDrag* drag : field.findChildren<QDrag*>()) offered = drag->supportedActions();
+  };
+  QTimer duringDrag;
+  duringDrag.setSingleShot(true);
+  QObject::connect(&duringDrag, &QTimer::timeout, [&] {
+    readOffer();
+    QDrag::cancel();
+  });
+  duringDrag.start(0);
+  QTest::mousePress(view, Qt::LeftButton, {}, inside);
+  QMouseEvent move(QEvent::MouseMove, inside + QPoint(0, 60), view->mapToGlobal(inside),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &move);
+  if (!offered) readOffer();
+  EXPECT_EQ(offered, Qt::CopyAction);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, inside);
+  EXPECT_EQ(field.text(), "one two");
+  EXPECT_TRUE(field.core().canUndo());
 }
 
 TEST(editFieldUndoable, ReadOnlyAndMasked) {
@@ -77,8 +114,8 @@ TEST(editFieldUndoable, ReadOnlyAndMasked) {
   EXPECT_EQ(password.toPlainText(), QString(6, QChar(0x2022)));
   QGuiApplication::clipboard()->setText("before");
   password.selectAll();
-  QTest::keyClick(&password, Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(&password, Qt::Key_X, Qt::ControlModifier);
+  password.menuHandler("EditCopy");
+  password.menuHandler("EditCut");
   password.copy();
   EXPECT_NE(QGuiApplication::clipboard()->text(), "secret");
   EXPECT_EQ(password.text(), "secret");
@@ -94,7 +131,7 @@ TEST(keyCheckingFields, RefuseTypedPastedAndDroppedText) {
   QTest::keyClicks(&undoable, "1a2");
   drop(undoable.viewport(), "x3", QPoint(1, 5));
   QGuiApplication::clipboard()->setText("4b");
-  QTest::keyClick(&undoable, Qt::Key_V, Qt::ControlModifier);
+  undoable.menuHandler("EditPaste");
   EXPECT_EQ(undoable.text(), "12");
 
   editFieldKeyChecker plain;
@@ -123,7 +160,7 @@ TEST(dateTimeThing, KeysAndArrowsReachTheCore) {
   QTest::keyClick(&field, Qt::Key_3);
   EXPECT_EQ(field.QLineEdit::text(), "09:53 AM");
   EXPECT_EQ(field.selectedText(), "53");
-  QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+  field.menuHandler("EditUndo");
   EXPECT_EQ(field.QLineEdit::text(), "09:05 AM");
   QTest::keyClick(&field, Qt::Key_Backspace);
   EXPECT_EQ(field.QLineEdit::text(), "09:05 AM");

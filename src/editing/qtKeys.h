@@ -38,8 +38,27 @@ inline QString fromEvent(const QKeyEvent& e) {
     case Qt::Key_Delete:
       return key(forwardDelete);
     default:
-      return e.text();
+      break;
   }
+  // With Control held the platform gives a control character (Ctrl+H is a backspace, Ctrl+K a
+  // Page Up code): the key is the character on the key instead.
+  const QString text = e.text();
+  if ((e.modifiers() & Qt::ControlModifier) && e.key() >= 0x20 && e.key() < 0x7f &&
+      (text.isEmpty() || text.at(0) < QChar(0x20) || text.at(0) == QChar(0x7f))) {
+    return QString(QChar(e.key())).toLower();
+  }
+  return text;
+}
+
+// The clipboard keys of this platform that are not the Edit menu's command keys.
+enum class clipboardKey { none, cut, copy, paste };
+
+inline clipboardKey clipboardKeyOf(const QKeyEvent& e) {
+  const Qt::KeyboardModifiers held = e.modifiers() & ~Qt::KeypadModifier;
+  if (e.key() == Qt::Key_Delete && held == Qt::ShiftModifier) return clipboardKey::cut;
+  if (e.key() == Qt::Key_Insert && held == Qt::ControlModifier) return clipboardKey::copy;
+  if (e.key() == Qt::Key_Insert && held == Qt::ShiftModifier) return clipboardKey::paste;
+  return clipboardKey::none;
 }
 
 }  // namespace quillet::editKeys

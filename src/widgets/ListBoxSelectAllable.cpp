@@ -1,12 +1,24 @@
 #include "widgets/ListBoxSelectAllable.h"
 
+#include <QAction>
+
 namespace quillet {
 
-void ListBoxSelectAllable::EnableMenuItems(QAction& editSelectAll) {
-  if (ignoreSelectAll)
-    editSelectAll.setEnabled(false);
-  else if (topLevelItemCount() > 0)
-    editSelectAll.setEnabled(true);
+namespace {
+constexpr QLatin1String editSelectAll("EditSelectAll");
+}
+
+bool ListBoxSelectAllable::hasMenuHandler(const QString& name) const {
+  return name.compare(editSelectAll, Qt::CaseInsensitive) == 0;
+}
+
+bool ListBoxSelectAllable::menuHandler(const QString& name) {
+  return hasMenuHandler(name) && _EditSelectAll_Action();
+}
+
+void ListBoxSelectAllable::EnableMenuItems(const itemLookup& item) {
+  if (QAction* action = item(editSelectAll))
+    action->setEnabled(!ignoreSelectAll && topLevelItemCount() > 0);
 }
 
 bool ListBoxSelectAllable::_EditSelectAll_Action() {

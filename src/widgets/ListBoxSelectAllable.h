@@ -1,18 +1,21 @@
 #pragma once
 // A list that offers Edit > Select All while it has rows, and selects every row on it.
-#include <QAction>
 #include <QTreeWidget>
+
+#include "widgets/menuHandlingControl.h"
 
 namespace quillet {
 
-class ListBoxSelectAllable : public QTreeWidget {
+class ListBoxSelectAllable : public QTreeWidget, public menuHandlingControl {
  public:
   using QTreeWidget::QTreeWidget;
 
   bool ignoreSelectAll = false;
 
-  // Enables or disables the Select All item for this list.
-  virtual void EnableMenuItems(QAction& editSelectAll);
+  bool hasMenuHandler(const QString& name) const override;
+  bool menuHandler(const QString& name) override;
+  // Select All is enabled exactly while the list has rows and does not ignore the command.
+  void EnableMenuItems(const itemLookup& item) override;
   // Selects every row; returns false, so the command goes on to the framework as well.
   virtual bool _EditSelectAll_Action();
 };

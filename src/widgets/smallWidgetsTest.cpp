@@ -43,16 +43,21 @@ TEST(ListBoxSelectAllable, offersAndDoesSelectAll) {
   ListBoxSelectAllable list;
   list.setSelectionMode(QAbstractItemView::ExtendedSelection);
   QAction selectAll;
-  selectAll.setEnabled(false);
-  list.EnableMenuItems(selectAll);
-  EXPECT_FALSE(selectAll.isEnabled());
+  const auto lookup = [&](const QString& name) {
+    return name == "EditSelectAll" ? &selectAll : nullptr;
+  };
+  EXPECT_TRUE(list.hasMenuHandler("editSelectAll"));
+  EXPECT_FALSE(list.hasMenuHandler("EditCopy"));
+  selectAll.setEnabled(true);
+  list.EnableMenuItems(lookup);
+  EXPECT_FALSE(selectAll.isEnabled());  // no rows
   for (int i = 0; i < 3; ++i) list.addTopLevelItem(new QTreeWidgetItem(QStringList{"row"}));
-  list.EnableMenuItems(selectAll);
+  list.EnableMenuItems(lookup);
   EXPECT_TRUE(selectAll.isEnabled());
-  EXPECT_FALSE(list._EditSelectAll_Action());
+  EXPECT_FALSE(list.menuHandler("EditSelectAll"));
   EXPECT_EQ(list.selectedItems().size(), 3);
   list.ignoreSelectAll = true;
-  list.EnableMenuItems(selectAll);
+  list.EnableMenuItems(lookup);
   EXPECT_FALSE(selectAll.isEnabled());
 }
 
