@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -53,8 +54,8 @@ alertHook& installedAlertHook() {
 // One run of unpackBundle.
 class unpacker {
  public:
-  unpacker(const attachmentsCatalog& catalog, detachResult& result)
-      : catalog(catalog), result(result) {}
+  unpacker(const attachmentsCatalog& catalog, const detachControl& control, detachResult& result)
+      : catalog(catalog), control(control), result(result) {}
 
   void run(const QString& bundle, const QString& target);
 
@@ -63,26 +64,30 @@ class unpacker {
     int32_t parent;  // -1: the target folder
     QByteArray name;
     QString index;
+    int32_t depth;  // 1 at the top level
   };
 
   void problem(const QString& index, const QString& why);
   // The entry count the catalog may claim: "count", cut to maxEntries and its names.
   int64_t entryCount();
-  // An open descriptor of the folder made for entry `index`, or of the target for -1.
+  // An open descriptor of the folder made for entry `index`, or of the target for -1. Opened
+  // from the last folder used when that lies above it, else from the target.
   const fileDescriptor* folder(int32_t index);
   void makeFolder(int32_t i, const QString& t, int32_t parentIndex, const fileDescriptor& parent,
-                  const QString& name);
+                  const QString& name, int32_t depth);
   // False when unpacking must stop (the stream ended or failed).
   bool makeFile(const QString& t, const fileDescriptor& parent, const QString& name);
   void dateFolders();
 
   const attachmentsCatalog& catalog;
+  const detachControl& control;
   detachResult& result;
+  QString targetPath;
   fileDescriptor targetFd;
   std::unique_ptr<attachmentStream> stream;
   QHash<int32_t, folderEntry> folders;
   std::vector<int32_t> madeFolders;  // in the order they were made
-  int32_t cachedIndex = -1;
+  int32_t cachedIndex = -1;          // the folder last used, held open
   fileDescriptor cachedFd;
   int64_t allowance = 0;    // bytes that may still be written
   int64_t streamFloor = 0;  // where the next segment may start at the earliest
@@ -121,14 +126,20 @@ int64_t unpacker::entryCount() {
 const fileDescriptor* unpacker::folder(int32_t index) {
   if (index < 0) return &targetFd;
   if (index == cachedIndex && cachedFd.valid()) return &cachedFd;
+  // At most maxNesting steps, so a lookup costs a bounded number of opens.
   std::vector<const QByteArray*> chain;
+  bool fromCached = false;
   for (int32_t at = index; at >= 0;) {
+    if (at == cachedIndex && cachedFd.valid()) {
+      fromCached = true;
+      break;
+    }
     const auto found = folders.constFind(at);
     chain.push_back(&found->name);
     at = found->parent;
   }
   fileDescriptor fd;
-  int from = targetFd.get();
+  int from = fromCached ? cachedFd.get() : targetFd.get();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     fd.reset(::openat(from, (*it)->constData(), folderFlags));
     if (!fd.valid()) return nullptr;
@@ -140,7 +151,7 @@ const fileDescriptor* unpacker::folder(int32_t index) {
 }
 
 void unpacker::makeFolder(int32_t i, const QString& t, int32_t parentIndex,
-                          const fileDescriptor& parent, const QString& name) {
+                          const fileDescriptor& parent, const QString& name, int32_t depth) {
   const QByteArray encoded = QFile::encodeName(name);
   if (::mkdirat(parent.get(), encoded.constData(), 0755) != 0) {
     problem(t, QStringLiteral("cannot make the folder: %1").arg(errnoText()));
@@ -152,9 +163,12 @@ void unpacker::makeFolder(int32_t i, const QString& t, int32_t parentIndex,
     problem(t, QStringLiteral("cannot open the folder made: %1").arg(errnoText()));
     return;
   }
-  folders.insert(i, {parentIndex, encoded, t});
+  folders.insert(i, {parentIndex, encoded, t, depth});
   madeFolders.push_back(i);
   ++result.itemsMade;
+  // Its contents most likely come next. (`parent` may be the descriptor replaced here.)
+  cachedFd = std::move(made);
+  cachedIndex = i;
 }
 
 bool unpacker::makeFile(const QString& t, const fileDescriptor& parent, const QString& name) {
@@ -180,6 +194,10 @@ bool unpacker::makeFile(const QString& t, const fileDescriptor& parent, const QS
   if (plain && length > allowance) {
     problem(t, QStringLiteral("more bytes than the catalog's sizes allow"));
     return true;
+  }
+  if (!leavesRoomFor(control.freeBytes, targetPath, length)) {
+    problem(t, QStringLiteral("not enough disk space for attachments"));
+    return false;
   }
   if (!stream->isOpen()) {
     problem(t, stream->lastError());
@@ -235,13 +253,14 @@ void unpacker::dateFolders() {
 }
 
 void unpacker::run(const QString& bundle, const QString& target) {
-  const QByteArray targetPath = QFile::encodeName(target);
-  if (::mkdir(targetPath.constData(), 0755) != 0 && errno != EEXIST) {
+  targetPath = target;
+  const QByteArray encodedTarget = QFile::encodeName(target);
+  if (::mkdir(encodedTarget.constData(), 0755) != 0 && errno != EEXIST) {
     problem(QStringLiteral("-"),
             QStringLiteral("cannot make the target folder: %1").arg(errnoText()));
     return;
   }
-  targetFd.reset(::open(targetPath.constData(), folderFlags));
+  targetFd.reset(::open(encodedTarget.constData(), folderFlags));
   if (!targetFd.valid()) {
     problem(QStringLiteral("-"),
             QStringLiteral("cannot open the target folder: %1").arg(errnoText()));
@@ -263,28 +282,35 @@ void unpacker::run(const QString& bundle, const QString& target) {
       problem(t, QStringLiteral("refused name \"%1\": %2").arg(logger::peerText(name), bad));
       continue;
     }
-    int32_t parentIndex = -1;
+    int32_t parentIndex = -1, depth = 1;
     const QString folderKey = QStringLiteral("folderID") + t;
     if (catalog.has(folderKey)) {
       const int64_t id = strictNumber(catalog.value(folderKey));
-      if (id < 0 || id >= i || !folders.contains(static_cast<int32_t>(id))) {
+      const auto found = folders.constFind(static_cast<int32_t>(id));
+      if (id < 0 || id >= i || found == folders.constEnd()) {
         problem(t, QStringLiteral("its folder was not made"));
         continue;
       }
       parentIndex = static_cast<int32_t>(id);
-    }
-    const fileDescriptor* parent = folder(parentIndex);
-    if (!parent) {
-      problem(t, QStringLiteral("cannot open its folder: %1").arg(errnoText()));
-      continue;
+      depth = found->depth + 1;
     }
     const QString sizeKey = QStringLiteral("size") + t;
     if (!catalog.has(sizeKey)) {
       problem(t, QStringLiteral("no size"));
       continue;
     }
-    if (catalog.value(sizeKey).isEmpty())
-      makeFolder(static_cast<int32_t>(i), t, parentIndex, *parent, name);
+    const bool isFolder = catalog.value(sizeKey).isEmpty();
+    if (isFolder && depth > maxNesting) {
+      problem(t, QStringLiteral("folders nested more than %1 deep").arg(maxNesting));
+      continue;
+    }
+    const fileDescriptor* parent = folder(parentIndex);
+    if (!parent) {
+      problem(t, QStringLiteral("cannot open its folder: %1").arg(errnoText()));
+      continue;
+    }
+    if (isFolder)
+      makeFolder(static_cast<int32_t>(i), t, parentIndex, *parent, name, depth);
     else if (!makeFile(t, *parent, name))
       break;
   }
@@ -358,9 +384,9 @@ int64_t decodeMacBinaryFile(const fileDescriptor& folder, const QString& name,
 }
 
 detachResult unpackBundle(const attachmentsCatalog& catalog, const QString& bundle,
-                          const QString& target) {
+                          const QString& target, const detachControl& control) {
   detachResult result;
-  unpacker(catalog, result).run(bundle, target);
+  unpacker(catalog, control, result).run(bundle, target);
   return result;
 }
 
@@ -375,6 +401,17 @@ void reportDetachResult(const detachResult& result) {
 void detachFilesFromBundle(const attachmentsCatalog& catalog, const QString& bundle,
                            const QString& target) {
   reportDetachResult(unpackBundle(catalog, bundle, target));
+}
+
+int64_t freeBytesOf(const QString& folder) {
+  struct statvfs st {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+bool leavesRoomFor(const freeSpaceProbe& freeBytes, const QString& folder, int64_t length) {
+  const int64_t free = freeBytes ? freeBytes(folder) : freeBytesOf(folder);
+  return free - length >= minFreeBytes;
 }
 
 QString getAttachmentFolderFromBundle(const QString& bundle) { return bundle + QLatin1Char('f'); }
