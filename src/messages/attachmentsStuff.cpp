@@ -68,6 +68,8 @@ class unpacker {
   };
 
   void problem(const QString& index, const QString& why);
+  // Whether the run was asked to stop; once it was, it stays stopped.
+  bool stopping();
   // The entry count the catalog may claim: "count", cut to maxEntries and its names.
   int64_t entryCount();
   // An open descriptor of the folder made for entry `index`, or of the target for -1. Opened
@@ -95,6 +97,8 @@ class unpacker {
 };
 
 void unpacker::problem(const QString& index, const QString& why) {
+  // A stopped run is not reported: the program is ending.
+  if (result.stopped) return;
   result.error = true;
   if (problemsLogged < maxLoggedProblems)
     result.log.push_back({3, QStringLiteral("detachFilesFromBundle"),
@@ -103,6 +107,11 @@ void unpacker::problem(const QString& index, const QString& why) {
     result.log.push_back({3, QStringLiteral("detachFilesFromBundle"),
                           QStringLiteral("further problems are not logged")});
   ++problemsLogged;
+}
+
+bool unpacker::stopping() {
+  if (!result.stopped && control.stopRequested && control.stopRequested()) result.stopped = true;
+  return result.stopped;
 }
 
 int64_t unpacker::entryCount() {
@@ -247,7 +256,7 @@ bool unpacker::makeFile(const QString& t, const fileDescriptor& parent, const QS
 
 void unpacker::dateFolders() {
   // Last made first: dating a folder before its contents were made would not last.
-  for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+  for (auto it = madeFolders.rbegin(); it != madeFolders.rend() && !stopping(); ++it)
     if (const fileDescriptor* fd = folder(*it))
       catalog.setFileAttributes(fd->get(), folders.value(*it).index);
 }
@@ -268,13 +277,15 @@ void unpacker::run(const QString& bundle, const QString& target) {
   }
   stream =
       std::make_unique<attachmentStream>(bundle, catalog.has(QStringLiteral("compressed")), false);
+  // A compressed bundle can take long to read through even where nothing is written.
+  if (control.stopRequested) stream->setStopCheck([this] { return stopping(); });
   const int64_t n = entryCount();
   for (int64_t i = 0; i < n; ++i) {
     const QString t = QString::number(i);
     const QString sizeText = catalog.value(QStringLiteral("size") + t);
     if (!sizeText.isEmpty()) allowance += std::max<int64_t>(0, strictNumber(sizeText));
   }
-  for (int64_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n && !stopping(); ++i) {
     const QString t = QString::number(i);
     const QString name = catalog.getFileName(t);
     const QString bad = pathStuff::componentError(name);
@@ -391,6 +402,7 @@ detachResult unpackBundle(const attachmentsCatalog& catalog, const QString& bund
 }
 
 void reportDetachResult(const detachResult& result) {
+  if (result.stopped) return;
   if (auto* log = theApp().theLog)
     for (const logEntry& entry : result.log) log->log(entry.level, entry.category, entry.text);
   if (result.error)

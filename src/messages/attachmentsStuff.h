@@ -67,6 +67,7 @@ struct logEntry {
 // What one unpacking did: whether anything failed, and what to log.
 struct detachResult {
   bool error = false;
+  bool stopped = false;  // it was asked to stop before it was through
   std::vector<logEntry> log;
   int64_t itemsMade = 0;
   int64_t bytesWritten = 0;
@@ -84,6 +85,9 @@ int64_t decodeMacBinaryFile(const fileDescriptor& folder, const QString& name,
 struct detachControl {
   // Where it learns how much room the disk has left.
   freeSpaceProbe freeBytes = freeBytesOf;
+  // Asked between items and between chunks, from the unpacking's own thread; true stops it.
+  // None: it runs to the end.
+  std::function<bool()> stopRequested;
 };
 
 // Unpacks `bundle` into `target` as `catalog` describes, touching nothing but the result.
@@ -91,7 +95,8 @@ struct detachControl {
 detachResult unpackBundle(const attachmentsCatalog& catalog, const QString& bundle,
                           const QString& target, const detachControl& control = {});
 // Writes a run's log lines and, when it failed anywhere, shows the caution alert "There may
-// have been an error extracting one or more attachments.". Main thread.
+// have been an error extracting one or more attachments.". A stopped run shows nothing: it was
+// stopped because the program is ending. Main thread.
 void reportDetachResult(const detachResult& result);
 // Both of the above, on the main thread.
 void detachFilesFromBundle(const attachmentsCatalog& catalog, const QString& bundle,
