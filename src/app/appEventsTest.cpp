@@ -1,6 +1,9 @@
 // The application object's own events and its messenger callbacks.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -13,7 +16,9 @@
 #include "core/exceptions.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/userIdentity.h"
+#include "messages/XJdetacherThread.h"
 #include "messages/XJenvelope.h"
+#include "messages/slowBundleTestFile.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 
@@ -92,6 +97,26 @@ TEST(appEvents, quittingSaysGoodByeAndClosesTheNetworking) {
   QTcpSocket again;
   again.connectToHost(appTests::loopbackAddress, quint16(port));
   EXPECT_FALSE(again.waitForConnected(1000));
+  s.a->setQuitting(false);
+}
+
+// A received bundle may take minutes to unpack: the quit asks it to stop and never waits
+// longer than its 2.5 s, and the received attachments go with it.
+TEST(appEvents, quittingStopsUnpackingAndWaitsNoLongerThanTheQuitAllows) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  const QString attachments = s.a->node->attachmentsFolder;
+  QDir().mkpath(attachments);
+  const QString bundle = attachments + "/1";
+  XJdetacherThread::start(attachmentsTest::slowBundle(bundle), bundle, nullptr);
+  EXPECT_FALSE(XJdetacherThread::waitForAll(200));  // under way
+
+  QElapsedTimer quitting;
+  quitting.start();
+  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_LT(quitting.elapsed(), 2500);
+  EXPECT_TRUE(XJdetacherThread::waitForAll(1000));
+  EXPECT_FALSE(QFileInfo::exists(attachments));
   s.a->setQuitting(false);
 }
 

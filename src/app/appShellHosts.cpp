@@ -1,7 +1,5 @@
 #include "app/appShellHosts.h"
 
-#include <QThreadPool>
-
 #include "app/QuilletMessenger.h"
 #include "app/WindowAbout.h"
 #include "app/WindowQuitOptions.h"
@@ -20,6 +18,7 @@
 #include "core/ZQprefs.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJdetacherThread.h"
 #include "transport/XJnetworkScanner.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
@@ -197,10 +196,9 @@ void appShellHosts::closeServer() {
   if (owner.server) owner.server->close();
 }
 
-void appShellHosts::stopDetacher() {
-  // Unpacking runs on the global pool; once it is done nothing writes into the folder.
-  QThreadPool::globalInstance()->waitForDone();
-}
+void appShellHosts::stopDetacher() { XJdetacherThread::stopAll(); }
+
+bool appShellHosts::waitForDetacher(int32_t ms) { return XJdetacherThread::waitForAll(ms); }
 
 QString appShellHosts::attachmentsFolder() {
   return owner.node ? owner.node->attachmentsFolder : QString();

@@ -76,6 +76,7 @@ class appShellHosts : public appMenuHost,
   void closeNode() override;
   void closeServer() override;
   void stopDetacher() override;
+  bool waitForDetacher(int32_t ms) override;
   QString attachmentsFolder() override;
   void endProgram() override;
 

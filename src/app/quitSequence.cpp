@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/SystemAlerts.h"
 #include "core/fileUtilities.h"
@@ -43,6 +44,9 @@ bool quitSequence::quitRequest(bool skipOptions) {
     return true;
 
   host.setQuitting();
+  deadline = clock.ticks() + quitTimer::waitTicks;
+  // Unpacking may go on for minutes; whatever it would still make is deleted at the end anyway.
+  host.stopDetacher();
   host.abortScan();
   if (host.hasNode()) {
     sendGoodBye();
@@ -70,9 +74,13 @@ void quitSequence::quitFinalCleanup() {
   if (hadNode) host.clearSendQueue(0);
   host.closeServer();
   if (hadNode) host.closeNode();
-  // Only now is nothing left that could still write into the received attachments: the quit is
-  // certain, the receivers are closed and the unpacking is stopped.
+  // The receivers are closed, so no bundle arrives any more; unpacking was asked to stop when the
+  // quit became certain and has most likely ended. Either way the wait stays within the quit's
+  // time: what a straggler still makes is left behind, never anything outside the folder.
   host.stopDetacher();
+  if (deadline < 0) deadline = clock.ticks();
+  host.waitForDetacher(static_cast<int32_t>(
+      tickClock::toMilliseconds(std::max<int64_t>(0, deadline - clock.ticks()))));
   const QString attachments = host.attachmentsFolder();
   if (!attachments.isEmpty()) fileUtilities::fileUtilsFullDelete(attachments);
   // Sheets belong to their parent window's business; the framework's quit leaves them standing.

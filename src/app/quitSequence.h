@@ -4,7 +4,8 @@
 // quitting deletes, may ask with "Confirm Quit", stops a running network scan, says good-bye to
 // the other peers, gives the good-bye sends up to 2.5 s to leave (quitTimer), then clears the
 // send queue, closes the server (which sends the UDP "bye") and the node, and deletes the
-// received attachments once nothing can still be unpacking into them.
+// received attachments. Unpacking received attachments is asked to stop as soon as the quit is
+// certain, and waited for only within the same 2.5 s: a quit never waits longer than that.
 //
 // The application object's side goes through quitHost. Main thread only.
 #include <QString>
@@ -49,8 +50,10 @@ class quitHost {
   virtual void clearSendQueue(int32_t batch) = 0;
   virtual void closeNode() = 0;
   virtual void closeServer() = 0;
-  // Stops unpacking received attachments; nothing unpacks after it returns.
+  // Asks every unpacking of received attachments under way to stop; returns at once.
   virtual void stopDetacher() = 0;
+  // Waits at most `ms` milliseconds for the unpackings to end; true when none runs.
+  virtual bool waitForDetacher(int32_t ms) = 0;
   // The node's attachments folder; empty without a node.
   virtual QString attachmentsFolder() = 0;
   // The framework's quit with exit code 0.
@@ -78,6 +81,7 @@ class quitSequence {
   quitHost& host;
   const tickClock& clock;
   std::unique_ptr<quitTimer> timer;
+  int64_t deadline = -1;  // in ticks: the latest the quit may end, once it is certain
   bool cleanedUp = false;
 };
 

@@ -60,7 +60,12 @@ struct fakeQuitHost : quitHost {
   void clearSendQueue(int32_t batch) override { calls << QString("clear %1").arg(batch); }
   void closeNode() override { calls << "closeNode"; }
   void closeServer() override { calls << "closeServer"; }
-  void stopDetacher() override { calls << QString("stopDetacher %1").arg(QDir(folder).exists()); }
+  void stopDetacher() override { calls << "stopDetacher"; }
+  // With whether the attachments are still there.
+  bool waitForDetacher(int32_t ms) override {
+    calls << QString("waitDetacher %1 %2").arg(ms).arg(QDir(folder).exists());
+    return true;
+  }
   QString attachmentsFolder() override { return node ? folder : QString(); }
   void endProgram() override { calls << "end"; }
 };
@@ -83,8 +88,9 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
   quitSequence quit(host, clock);
   host.archive = true;
   EXPECT_FALSE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls, QStringList({"archive 1", "options?", "quitting", "abortScan", "bye 1",
-                                     "clear 0", "closeServer", "closeNode", "stopDetacher 1"}));
+  EXPECT_EQ(host.calls, QStringList({"archive 1", "options?", "quitting", "stopDetacher",
+                                     "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
+                                     "stopDetacher", "waitDetacher 2500 1"}));
   EXPECT_FALSE(attachmentsLeft());
 }
 
@@ -137,7 +143,7 @@ TEST_F(quitSequenceTest, cancelledFirstRunEndsWithoutANode) {
   host.node = false;
   quitSequence quit(host, clock);
   EXPECT_FALSE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls, QStringList({"closeServer", "stopDetacher 1"}));
+  EXPECT_EQ(host.calls, QStringList({"closeServer", "stopDetacher", "waitDetacher 0 1"}));
 }
 
 TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
@@ -158,10 +164,12 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
     h.queue = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, 2000));
     EXPECT_EQ(h.calls.mid(h.calls.indexOf("clear 0")),
-              QStringList({"clear 0", "closeServer", "closeNode", "stopDetacher 1", "end"}));
+              QStringList({"clear 0", "closeServer", "closeNode", "stopDetacher",
+                           "waitDetacher 2500 1", "end"}));
     EXPECT_FALSE(attachmentsLeft());
   }
-  // A peer that never answers: the end comes once 150 ticks have passed.
+  // A peer that never answers: the end comes once 150 ticks have passed, and unpacking, asked to
+  // stop at the start, gets no further wait.
   QDir().mkpath(host.folder);
   host.options = 2;
   host.queueAfterBye = 1;
@@ -173,6 +181,8 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
   clock.now += 1;
   EXPECT_TRUE(QTest::qWaitFor([&] { return host.calls.contains("end"); }, 2000));
   EXPECT_EQ(host.calls.count("end"), 1);
+  EXPECT_EQ(host.calls.indexOf("stopDetacher"), host.calls.indexOf("quitting") + 1);
+  EXPECT_TRUE(host.calls.contains("waitDetacher 0 1"));
   QTest::qWait(80);
   EXPECT_EQ(host.calls.count("closeServer"), 1);
 }

@@ -5,7 +5,7 @@
 namespace quillet {
 
 quitTimer::quitTimer(const tickClock& c, std::function<int32_t()> count, std::function<void()> done)
-    : endTicks(c.ticks() + 150),
+    : endTicks(c.ticks() + waitTicks),
       clock(c),
       sendQueueCount(std::move(count)),
       finish(std::move(done)) {

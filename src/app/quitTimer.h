@@ -12,6 +12,9 @@ class tickClock;
 
 class quitTimer : public QTimer {
  public:
+  // The longest it waits: 2.5 s.
+  static constexpr int64_t waitTicks = 150;
+
   quitTimer(const tickClock& clock, std::function<int32_t()> sendQueueCount,
             std::function<void()> finish);
 

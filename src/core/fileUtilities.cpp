@@ -15,6 +15,7 @@
 #include "core/SystemAlerts.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
+#include "core/treeRemoval.h"
 
 namespace quillet::fileUtilities {
 
@@ -46,21 +47,7 @@ fs::file_type typeOf(const fs::path& path) {
 }
 
 bool deleteTree(const fs::path& path) {
-  const fs::file_type type = typeOf(path);
-  if (type == fs::file_type::not_found) return true;
-  bool ok = true;
-  if (type == fs::file_type::directory) {
-    std::error_code ec;
-    std::vector<fs::path> children;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-      children.push_back(it->path());
-    if (ec) ok = false;
-    for (auto child = children.rbegin(); child != children.rend(); ++child)
-      ok = deleteTree(*child) && ok;
-  }
-  std::error_code ec;
-  fs::remove(path, ec);
-  return ok && !ec;
+  return treeRemoval::removeTree(QFile::decodeName(path.c_str())).isEmpty();
 }
 
 fs::perms permissionsOf(const fs::path& path) {

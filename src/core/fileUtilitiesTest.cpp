@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,9 @@
 #include <vector>
 
 #include "core/SystemAlerts.h"
-#include "core/testApplication.h"
 #include "core/fileUtilities.h"
+#include "core/testApplication.h"
+#include "core/testFiles.h"
 
 namespace quillet::fileUtilities {
 namespace {
@@ -75,6 +77,25 @@ TEST_F(fileUtilitiesTest, fullDeleteRemovesTheTreeButNotWhatLinksPointTo) {
   EXPECT_EQ(contents(dir.filePath("outside/keep.txt")), "keep");
   EXPECT_TRUE(fileUtilsFullDelete(src)) << "a missing item is nothing to do";
   EXPECT_FALSE(fileUtilsFullDelete(QString()));
+}
+
+// Folders nested deeper than a path can name, and than the process may hold descriptors, with
+// a file and a link at the bottom: all of it goes, and nothing the link points to.
+TEST_F(fileUtilitiesTest, fullDeleteRemovesATreeOfAnyDepth) {
+  const int at = testFiles::makeNestedFolders(src + "/sub", 2100);
+  ASSERT_GE(at, 0);
+  ASSERT_EQ(::symlinkat(QFile::encodeName(dir.filePath("outside")).constData(), at, "link"), 0);
+  const int file = ::openat(at, "file", O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(at);
+
+  {
+    testFiles::openFileLimit limit(32);
+    EXPECT_TRUE(fileUtilsFullDelete(src));
+  }
+  EXPECT_FALSE(QFileInfo::exists(src));
+  EXPECT_EQ(contents(dir.filePath("outside/keep.txt")), "keep");
 }
 
 TEST_F(fileUtilitiesTest, copyGivesTheSameTreeWithLinksAsLinksAndPermissionsKept) {

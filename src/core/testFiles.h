@@ -1,13 +1,18 @@
 #pragma once
 // For tests only: reading, writing and inspecting small files.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 namespace quillet::testFiles {
 
@@ -60,5 +65,48 @@ class fileSizeLimit {
   rlimit old_{};
   void (*oldHandler_)(int) = SIG_DFL;
 };
+
+// While it lives, the process may hold only `extra` descriptors more than it holds now.
+class openFileLimit {
+ public:
+  explicit openFileLimit(rlim_t extra) {
+    ::getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = openNow() + extra;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  ~openFileLimit() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+  openFileLimit(const openFileLimit&) = delete;
+  openFileLimit& operator=(const openFileLimit&) = delete;
+
+  // The highest descriptor open now, plus one.
+  static rlim_t openNow() {
+    rlim_t highest = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+      while (const dirent* entry = ::readdir(fds))
+        highest = std::max<rlim_t>(highest, std::strtoul(entry->d_name, nullptr, 10) + 1);
+      ::closedir(fds);
+    }
+    return highest;
+  }
+
+ private:
+  rlimit old_{};
+};
+
+// Makes `depth` folders named `name`, each inside the one before, in `root`; deeper than a path
+// can name, so they are made relative to open descriptors. An open descriptor of the deepest
+// (the caller closes it), or -1 when that fails.
+inline int makeNestedFolders(const QString& root, int depth, const char* name = "d") {
+  int at = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; at >= 0 && i < depth; ++i) {
+    const int next = ::mkdirat(at, name, 0755) == 0
+                         ? ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1;
+    ::close(at);
+    at = next;
+  }
+  return at;
+}
 
 }  // namespace quillet::testFiles

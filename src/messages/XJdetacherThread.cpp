@@ -3,33 +3,65 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <atomic>
 
 #include "messages/attachmentsStuff.h"
 
 namespace quillet {
 
+namespace {
+
+std::atomic<uint64_t> stopGeneration{0};
+
+// Never deleted: at the end of the program a worker that did not stop in the time the quit
+// allows ends with the process instead of holding it up.
+QThreadPool& detacherPool() {
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(4);
+    return made;
+  }();
+  return *pool;
+}
+
+}  // namespace
+
 XJdetacherThread::XJdetacherThread(std::shared_ptr<attachmentsCatalog> catalog, QString bundle,
                                    detacherClient* client)
-    : bundle(std::move(bundle)), catalog(std::move(catalog)), client(client) {}
+    : bundle(std::move(bundle)),
+      catalog(std::move(catalog)),
+      client(client),
+      generation(stopGeneration.load()) {}
 
 void XJdetacherThread::start(std::shared_ptr<attachmentsCatalog> catalog, const QString& bundle,
                              detacherClient* client) {
   auto thread = std::make_shared<XJdetacherThread>(std::move(catalog), bundle, client);
-  QThreadPool::globalInstance()->start([thread] { thread->Event_Run(); });
+  detacherPool().start([thread] { thread->Event_Run(); });
 }
+
+void XJdetacherThread::stopAll() { ++stopGeneration; }
+
+bool XJdetacherThread::waitForAll(int32_t ms) { return detacherPool().waitForDone(ms); }
 
 void XJdetacherThread::Event_Run() {
   const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(bundle);
-  auto result = std::make_shared<attachmentsStuff::detachResult>(
-      catalog ? attachmentsStuff::unpackBundle(*catalog, bundle, folder)
-              : attachmentsStuff::detachResult{true, {}, 0, 0});
-  auto report = [bundle = bundle, catalog = catalog, client = client, folder, result] {
-    attachmentsStuff::reportDetachResult(*result);
-    if (client) client->finished(bundle, catalog, folder);
+  attachmentsStuff::detachControl control;
+  control.stopRequested = [generation = generation] {
+    return stopGeneration.load(std::memory_order_relaxed) != generation;
   };
-  // Dropped with the application when it is already gone: nobody is left to tell.
-  if (auto* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
+  auto result = std::make_shared<attachmentsStuff::detachResult>(
+      catalog ? attachmentsStuff::unpackBundle(*catalog, bundle, folder, control)
+              : attachmentsStuff::detachResult{true, false, {}, 0, 0});
+  // Stopped because the program ends: the main thread may already be taking itself apart.
+  if (!result->stopped) {
+    auto report = [bundle = bundle, catalog = catalog, client = client, folder, result] {
+      attachmentsStuff::reportDetachResult(*result);
+      if (client) client->finished(bundle, catalog, folder);
+    };
+    // Dropped with the application when it is already gone: nobody is left to tell.
+    if (auto* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
+  }
   catalog.reset();
   client = nullptr;
 }

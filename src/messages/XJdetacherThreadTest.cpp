@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 
 #include "core/testApplication.h"
 #include "messages/XJattacher.h"
 #include "messages/XJdetacherThread.h"
 #include "messages/attachmentsTestFiles.h"
+#include "messages/slowBundleTestFile.h"
 
 namespace quillet {
 namespace {
@@ -51,7 +52,7 @@ TEST(XJdetacherThread, unpacksEachBundleBesideItAndReportsOnTheMainThread) {
   for (const auto& b : bundles) XJdetacherThread::start(b->catalog, b->bundle->path, &client);
   XJdetacherThread::start(bundles[0]->catalog, dir.filePath("attachments/404"), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 2; }, 10000));
-  QThreadPool::globalInstance()->waitForDone(10000);
+  EXPECT_TRUE(XJdetacherThread::waitForAll(10000));
   QCoreApplication::processEvents();
 
   ASSERT_EQ(client.calls.size(), 2u);
@@ -70,6 +71,37 @@ TEST(XJdetacherThread, unpacksEachBundleBesideItAndReportsOnTheMainThread) {
   // The bundle that was never received fails without a client to tell, but the user hears.
   EXPECT_EQ(alerts.alerts,
             QStringList{"There may have been an error extracting one or more attachments."});
+}
+
+// At the end of the program unpacking stops when asked, however long it had still to go, and
+// tells nobody; an unpacking started afterwards runs as usual.
+TEST(XJdetacherThread, stopsWhenAskedAndTellsNobody) {
+  testApplication();
+  QTemporaryDir dir;
+  QDir().mkdir(dir.filePath("attachments"));
+  const QString bundle = dir.filePath("attachments/1");
+  recordingClient client;
+  attachmentsTest::alertRecorder alerts;
+  XJdetacherThread::start(attachmentsTest::slowBundle(bundle), bundle, &client);
+  EXPECT_FALSE(XJdetacherThread::waitForAll(300));  // well under way
+
+  QElapsedTimer stopping;
+  stopping.start();
+  XJdetacherThread::stopAll();
+  EXPECT_TRUE(XJdetacherThread::waitForAll(2000));
+  EXPECT_LT(stopping.elapsed(), 2000);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(client.calls.empty());
+  EXPECT_TRUE(alerts.alerts.isEmpty());
+
+  writeFile(dir.filePath("a.txt"), "after");
+  XJattacher attacher;
+  attacher.add(dir.filePath("a.txt"));
+  auto packed = attacher.bundleAttachments(dir.filePath("attachments"), false, "none");
+  ASSERT_TRUE(packed);
+  XJdetacherThread::start(packed->catalog, packed->bundle->path, &client);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 1; }, 10000));
+  EXPECT_EQ(readFile(packed->bundle->path + "f/a.txt"), "after");
 }
 
 }  // namespace

@@ -199,6 +199,20 @@ TEST_F(bundleDeletion, deletesTheBundleAndItsWholeUnpackedFolder) {
   EXPECT_FALSE(QFile::exists(attachments + "/456"));
 }
 
+// An unpacked folder nested deeper than the process may hold descriptors goes whole.
+TEST_F(bundleDeletion, deletesAnUnpackedFolderOfAnyDepth) {
+  const int deepest = testFiles::makeNestedFolders(attachments + "/123f/inner", 400);
+  ASSERT_GE(deepest, 0);
+  ::close(deepest);
+  XJmessage m;
+  {
+    testFiles::openFileLimit limit(32);
+    EXPECT_EQ(m.deleteAttachmentsBundle(fileItem(attachments + "/123")), QString());
+  }
+  EXPECT_FALSE(QFileInfo::exists(attachments + "/123f"));
+  EXPECT_FALSE(QFileInfo::exists(attachments + "/123"));
+}
+
 TEST_F(bundleDeletion, nothingOutsideTheAttachmentsFolderIsDeleted) {
   testLog log;
   const QString outside = root.filePath("outside");

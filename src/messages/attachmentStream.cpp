@@ -57,6 +57,10 @@ bool attachmentStream::fail(const QString& why) {
 
 int64_t attachmentStream::read(char* data, int64_t count) {
   if (amWriting || failed() || !isOpen() || count <= 0) return 0;
+  if (stopCheck && stopCheck()) {
+    fail(QStringLiteral("stopped"));
+    return 0;
+  }
   return compression ? readCompressed(data, count) : readPlain(data, count);
 }
 

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,9 @@ class attachmentStream {
   QByteArray read(int64_t count);
   // Whether a reader has met the end of the content stream.
   bool atEnd() const { return ended; }
+  // Asked before each read of a reader (moving it forward reads too); once it answers true the
+  // stream fails with "stopped". It runs on the reading thread.
+  void setStopCheck(std::function<bool()> check) { stopCheck = std::move(check); }
 
   // Appends the bytes; false when the stream is not a writer, has failed, or would grow past
   // maxLength.
@@ -70,6 +74,7 @@ class attachmentStream {
   bool skip(int64_t count);
 
   fileDescriptor streamBinary;
+  std::function<bool()> stopCheck;
   std::unique_ptr<z_stream_s> zStream;  // the inflater or deflater of a compressed stream
   std::vector<char> zBuffer;            // compressed bytes on their way to or from the file
   bool inputEnded = false;              // a compressed reader has read the whole file

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -53,8 +54,8 @@ alertHook& installedAlertHook() {
 // One run of unpackBundle.
 class unpacker {
  public:
-  unpacker(const attachmentsCatalog& catalog, detachResult& result)
-      : catalog(catalog), result(result) {}
+  unpacker(const attachmentsCatalog& catalog, const detachControl& control, detachResult& result)
+      : catalog(catalog), control(control), result(result) {}
 
   void run(const QString& bundle, const QString& target);
 
@@ -63,26 +64,32 @@ class unpacker {
     int32_t parent;  // -1: the target folder
     QByteArray name;
     QString index;
+    int32_t depth;  // 1 at the top level
   };
 
   void problem(const QString& index, const QString& why);
+  // Whether the run was asked to stop; once it was, it stays stopped.
+  bool stopping();
   // The entry count the catalog may claim: "count", cut to maxEntries and its names.
   int64_t entryCount();
-  // An open descriptor of the folder made for entry `index`, or of the target for -1.
+  // An open descriptor of the folder made for entry `index`, or of the target for -1. Opened
+  // from the last folder used when that lies above it, else from the target.
   const fileDescriptor* folder(int32_t index);
   void makeFolder(int32_t i, const QString& t, int32_t parentIndex, const fileDescriptor& parent,
-                  const QString& name);
+                  const QString& name, int32_t depth);
   // False when unpacking must stop (the stream ended or failed).
   bool makeFile(const QString& t, const fileDescriptor& parent, const QString& name);
   void dateFolders();
 
   const attachmentsCatalog& catalog;
+  const detachControl& control;
   detachResult& result;
+  QString targetPath;
   fileDescriptor targetFd;
   std::unique_ptr<attachmentStream> stream;
   QHash<int32_t, folderEntry> folders;
   std::vector<int32_t> madeFolders;  // in the order they were made
-  int32_t cachedIndex = -1;
+  int32_t cachedIndex = -1;          // the folder last used, held open
   fileDescriptor cachedFd;
   int64_t allowance = 0;    // bytes that may still be written
   int64_t streamFloor = 0;  // where the next segment may start at the earliest
@@ -90,6 +97,8 @@ class unpacker {
 };
 
 void unpacker::problem(const QString& index, const QString& why) {
+  // A stopped run is not reported: the program is ending.
+  if (result.stopped) return;
   result.error = true;
   if (problemsLogged < maxLoggedProblems)
     result.log.push_back({3, QStringLiteral("detachFilesFromBundle"),
@@ -98,6 +107,11 @@ void unpacker::problem(const QString& index, const QString& why) {
     result.log.push_back({3, QStringLiteral("detachFilesFromBundle"),
                           QStringLiteral("further problems are not logged")});
   ++problemsLogged;
+}
+
+bool unpacker::stopping() {
+  if (!result.stopped && control.stopRequested && control.stopRequested()) result.stopped = true;
+  return result.stopped;
 }
 
 int64_t unpacker::entryCount() {
@@ -121,14 +135,20 @@ int64_t unpacker::entryCount() {
 const fileDescriptor* unpacker::folder(int32_t index) {
   if (index < 0) return &targetFd;
   if (index == cachedIndex && cachedFd.valid()) return &cachedFd;
+  // At most maxNesting steps, so a lookup costs a bounded number of opens.
   std::vector<const QByteArray*> chain;
+  bool fromCached = false;
   for (int32_t at = index; at >= 0;) {
+    if (at == cachedIndex && cachedFd.valid()) {
+      fromCached = true;
+      break;
+    }
     const auto found = folders.constFind(at);
     chain.push_back(&found->name);
     at = found->parent;
   }
   fileDescriptor fd;
-  int from = targetFd.get();
+  int from = fromCached ? cachedFd.get() : targetFd.get();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     fd.reset(::openat(from, (*it)->constData(), folderFlags));
     if (!fd.valid()) return nullptr;
@@ -140,7 +160,7 @@ const fileDescriptor* unpacker::folder(int32_t index) {
 }
 
 void unpacker::makeFolder(int32_t i, const QString& t, int32_t parentIndex,
-                          const fileDescriptor& parent, const QString& name) {
+                          const fileDescriptor& parent, const QString& name, int32_t depth) {
   const QByteArray encoded = QFile::encodeName(name);
   if (::mkdirat(parent.get(), encoded.constData(), 0755) != 0) {
     problem(t, QStringLiteral("cannot make the folder: %1").arg(errnoText()));
@@ -152,9 +172,12 @@ void unpacker::makeFolder(int32_t i, const QString& t, int32_t parentIndex,
     problem(t, QStringLiteral("cannot open the folder made: %1").arg(errnoText()));
     return;
   }
-  folders.insert(i, {parentIndex, encoded, t});
+  folders.insert(i, {parentIndex, encoded, t, depth});
   madeFolders.push_back(i);
   ++result.itemsMade;
+  // Its contents most likely come next. (`parent` may be the descriptor replaced here.)
+  cachedFd = std::move(made);
+  cachedIndex = i;
 }
 
 bool unpacker::makeFile(const QString& t, const fileDescriptor& parent, const QString& name) {
@@ -180,6 +203,10 @@ bool unpacker::makeFile(const QString& t, const fileDescriptor& parent, const QS
   if (plain && length > allowance) {
     problem(t, QStringLiteral("more bytes than the catalog's sizes allow"));
     return true;
+  }
+  if (!leavesRoomFor(control.freeBytes, targetPath, length)) {
+    problem(t, QStringLiteral("not enough disk space for attachments"));
+    return false;
   }
   if (!stream->isOpen()) {
     problem(t, stream->lastError());
@@ -229,19 +256,20 @@ bool unpacker::makeFile(const QString& t, const fileDescriptor& parent, const QS
 
 void unpacker::dateFolders() {
   // Last made first: dating a folder before its contents were made would not last.
-  for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+  for (auto it = madeFolders.rbegin(); it != madeFolders.rend() && !stopping(); ++it)
     if (const fileDescriptor* fd = folder(*it))
       catalog.setFileAttributes(fd->get(), folders.value(*it).index);
 }
 
 void unpacker::run(const QString& bundle, const QString& target) {
-  const QByteArray targetPath = QFile::encodeName(target);
-  if (::mkdir(targetPath.constData(), 0755) != 0 && errno != EEXIST) {
+  targetPath = target;
+  const QByteArray encodedTarget = QFile::encodeName(target);
+  if (::mkdir(encodedTarget.constData(), 0755) != 0 && errno != EEXIST) {
     problem(QStringLiteral("-"),
             QStringLiteral("cannot make the target folder: %1").arg(errnoText()));
     return;
   }
-  targetFd.reset(::open(targetPath.constData(), folderFlags));
+  targetFd.reset(::open(encodedTarget.constData(), folderFlags));
   if (!targetFd.valid()) {
     problem(QStringLiteral("-"),
             QStringLiteral("cannot open the target folder: %1").arg(errnoText()));
@@ -249,13 +277,15 @@ void unpacker::run(const QString& bundle, const QString& target) {
   }
   stream =
       std::make_unique<attachmentStream>(bundle, catalog.has(QStringLiteral("compressed")), false);
+  // A compressed bundle can take long to read through even where nothing is written.
+  if (control.stopRequested) stream->setStopCheck([this] { return stopping(); });
   const int64_t n = entryCount();
   for (int64_t i = 0; i < n; ++i) {
     const QString t = QString::number(i);
     const QString sizeText = catalog.value(QStringLiteral("size") + t);
     if (!sizeText.isEmpty()) allowance += std::max<int64_t>(0, strictNumber(sizeText));
   }
-  for (int64_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n && !stopping(); ++i) {
     const QString t = QString::number(i);
     const QString name = catalog.getFileName(t);
     const QString bad = pathStuff::componentError(name);
@@ -263,28 +293,35 @@ void unpacker::run(const QString& bundle, const QString& target) {
       problem(t, QStringLiteral("refused name \"%1\": %2").arg(logger::peerText(name), bad));
       continue;
     }
-    int32_t parentIndex = -1;
+    int32_t parentIndex = -1, depth = 1;
     const QString folderKey = QStringLiteral("folderID") + t;
     if (catalog.has(folderKey)) {
       const int64_t id = strictNumber(catalog.value(folderKey));
-      if (id < 0 || id >= i || !folders.contains(static_cast<int32_t>(id))) {
+      const auto found = folders.constFind(static_cast<int32_t>(id));
+      if (id < 0 || id >= i || found == folders.constEnd()) {
         problem(t, QStringLiteral("its folder was not made"));
         continue;
       }
       parentIndex = static_cast<int32_t>(id);
-    }
-    const fileDescriptor* parent = folder(parentIndex);
-    if (!parent) {
-      problem(t, QStringLiteral("cannot open its folder: %1").arg(errnoText()));
-      continue;
+      depth = found->depth + 1;
     }
     const QString sizeKey = QStringLiteral("size") + t;
     if (!catalog.has(sizeKey)) {
       problem(t, QStringLiteral("no size"));
       continue;
     }
-    if (catalog.value(sizeKey).isEmpty())
-      makeFolder(static_cast<int32_t>(i), t, parentIndex, *parent, name);
+    const bool isFolder = catalog.value(sizeKey).isEmpty();
+    if (isFolder && depth > maxNesting) {
+      problem(t, QStringLiteral("folders nested more than %1 deep").arg(maxNesting));
+      continue;
+    }
+    const fileDescriptor* parent = folder(parentIndex);
+    if (!parent) {
+      problem(t, QStringLiteral("cannot open its folder: %1").arg(errnoText()));
+      continue;
+    }
+    if (isFolder)
+      makeFolder(static_cast<int32_t>(i), t, parentIndex, *parent, name, depth);
     else if (!makeFile(t, *parent, name))
       break;
   }
@@ -358,13 +395,14 @@ int64_t decodeMacBinaryFile(const fileDescriptor& folder, const QString& name,
 }
 
 detachResult unpackBundle(const attachmentsCatalog& catalog, const QString& bundle,
-                          const QString& target) {
+                          const QString& target, const detachControl& control) {
   detachResult result;
-  unpacker(catalog, result).run(bundle, target);
+  unpacker(catalog, control, result).run(bundle, target);
   return result;
 }
 
 void reportDetachResult(const detachResult& result) {
+  if (result.stopped) return;
   if (auto* log = theApp().theLog)
     for (const logEntry& entry : result.log) log->log(entry.level, entry.category, entry.text);
   if (result.error)
@@ -375,6 +413,17 @@ void reportDetachResult(const detachResult& result) {
 void detachFilesFromBundle(const attachmentsCatalog& catalog, const QString& bundle,
                            const QString& target) {
   reportDetachResult(unpackBundle(catalog, bundle, target));
+}
+
+int64_t freeBytesOf(const QString& folder) {
+  struct statvfs st {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+bool leavesRoomFor(const freeSpaceProbe& freeBytes, const QString& folder, int64_t length) {
+  const int64_t free = freeBytes ? freeBytes(folder) : freeBytesOf(folder);
+  return free - length >= minFreeBytes;
 }
 
 QString getAttachmentFolderFromBundle(const QString& bundle) { return bundle + QLatin1Char('f'); }

@@ -8,10 +8,12 @@
 //   - a name becomes a path only as one checked component (core/pathStuff.h);
 //   - items are made exclusively inside the target folder, relative to open folder
 //     descriptors, never through a symbolic link and never over an existing item;
-//   - "folderID" must name an earlier entry that this run made as a folder;
+//   - "folderID" must name an earlier entry that this run made as a folder, and folders nest at
+//     most maxNesting deep;
 //   - at most 10,000 entries and no more than the catalog has names; no more bytes written
 //     than its "size" values add up to; segments must follow each other without overlapping;
-//   - files are made 0644 and folders 0755; dates are given once the bytes are in.
+//   - files are made 0644 and folders 0755; dates are given once the bytes are in;
+//   - no file is written that would leave the disk less than minFreeBytes free.
 // Any entry that cannot be made sets the error flag; the user then sees one caution alert.
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,19 @@ inline constexpr int64_t copyChunk = 256 * 1024;
 inline constexpr int64_t maxEntries = 10000;
 // Problems of one run that are logged one by one; the rest are counted.
 inline constexpr int maxLoggedProblems = 20;
+// The deepest a received folder may lie: a top-level folder is at depth 1. Every folder that is
+// entered costs a step of each lookup below it, so the depth must be bounded for unpacking to
+// stay linear in the items.
+inline constexpr int32_t maxNesting = 64;
+// A received bundle, and the items unpacked from one, may not leave the disk with less free.
+inline constexpr int64_t minFreeBytes = int64_t{256} * 1024 * 1024;
+
+// Free bytes of the file system holding `folder` for an ordinary writer; -1 when unknown.
+int64_t freeBytesOf(const QString& folder);
+using freeSpaceProbe = std::function<int64_t(const QString& folder)>;
+// Whether writing `length` more bytes into `folder` leaves at least minFreeBytes free, as
+// `freeBytes` tells.
+bool leavesRoomFor(const freeSpaceProbe& freeBytes, const QString& folder, int64_t length);
 
 // Called after each chunk with the bytes it moved.
 using progressSink = std::function<void(int64_t bytes)>;
@@ -52,6 +67,7 @@ struct logEntry {
 // What one unpacking did: whether anything failed, and what to log.
 struct detachResult {
   bool error = false;
+  bool stopped = false;  // it was asked to stop before it was through
   std::vector<logEntry> log;
   int64_t itemsMade = 0;
   int64_t bytesWritten = 0;
@@ -65,12 +81,22 @@ int64_t decodeMacBinaryFile(const fileDescriptor& folder, const QString& name,
                             attachmentStream& source, int64_t count, int64_t allowance,
                             detachResult& result);
 
+// What an unpacking is told from outside.
+struct detachControl {
+  // Where it learns how much room the disk has left.
+  freeSpaceProbe freeBytes = freeBytesOf;
+  // Asked between items and between chunks, from the unpacking's own thread; true stops it.
+  // None: it runs to the end.
+  std::function<bool()> stopRequested;
+};
+
 // Unpacks `bundle` into `target` as `catalog` describes, touching nothing but the result.
 // Safe to run on a worker thread; the catalog must not change meanwhile.
 detachResult unpackBundle(const attachmentsCatalog& catalog, const QString& bundle,
-                          const QString& target);
+                          const QString& target, const detachControl& control = {});
 // Writes a run's log lines and, when it failed anywhere, shows the caution alert "There may
-// have been an error extracting one or more attachments.". Main thread.
+// have been an error extracting one or more attachments.". A stopped run shows nothing: it was
+// stopped because the program is ending. Main thread.
 void reportDetachResult(const detachResult& result);
 // Both of the above, on the main thread.
 void detachFilesFromBundle(const attachmentsCatalog& catalog, const QString& bundle,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -34,8 +35,11 @@ class detachTest : public testing::Test {
   QString bundle = attachments + "/1234567";
   QString target = bundle + "f";
   attachmentsCatalog catalog;
+  attachmentsStuff::detachControl control;
 
   void SetUp() override {
+    // Plenty of room, whatever the machine's disk holds.
+    control.freeBytes = [](const QString&) { return int64_t{1} << 40; };
     QDir().mkdir(attachments);
     QDir().mkdir(outside);
   }
@@ -67,7 +71,7 @@ class detachTest : public testing::Test {
   }
 
   attachmentsStuff::detachResult unpack() {
-    return attachmentsStuff::unpackBundle(catalog, bundle, target);
+    return attachmentsStuff::unpackBundle(catalog, bundle, target, control);
   }
 
   // Everything in the test's folder that is not the bundle or inside its target folder.
@@ -152,6 +156,45 @@ TEST_F(detachTest, passesOverATakenNameAndAlertsOnceAtTheEnd) {
   catalog.unserialize("count.0");
   attachmentsStuff::detachFilesFromBundle(catalog, bundle, dir.filePath("attachments/7f"));
   EXPECT_TRUE(none.alerts.isEmpty());
+}
+
+// Folders nested past the limit are refused like any broken entry, and finding a deep folder
+// stays cheap: two thousand levels with a file in each take a moment, not minutes.
+TEST_F(detachTest, refusesFoldersNestedTooDeepAndStaysQuick) {
+  std::vector<entry> entries;
+  for (int level = 0; level < 2000; ++level) {
+    entries.push_back({"d", {}, true, level == 0 ? -1 : 2 * (level - 1)});
+    entries.push_back({"f", "x", false, 2 * level});
+  }
+  make(entries);
+  QElapsedTimer clock;
+  clock.start();
+  const auto result = unpack();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_TRUE(result.error);
+  EXPECT_EQ(result.itemsMade, 2 * attachmentsStuff::maxNesting);
+  QString deepest = target;
+  for (int level = 0; level < attachmentsStuff::maxNesting; ++level) deepest += "/d";
+  EXPECT_EQ(readFile(deepest + "/f"), "x");
+  EXPECT_FALSE(QFileInfo::exists(deepest + "/d"));
+}
+
+// A small compressed bundle may unpack to gigabytes: no file is written that would leave the
+// disk with less than its reserve, and unpacking ends there.
+TEST_F(detachTest, stopsWhereTheDiskWouldKeepTooLittleFree) {
+  make({{"small", QByteArray(100, 's')}, {"large", QByteArray(1000, 'l')}, {"after", "a"}});
+  QStringList asked;
+  control.freeBytes = [&asked](const QString& folder) {
+    asked << folder;
+    return attachmentsStuff::minFreeBytes + 500;
+  };
+  const auto result = unpack();
+  EXPECT_TRUE(result.error);
+  EXPECT_EQ(snapshot(target), (std::map<QString, QByteArray>{{"small", QByteArray(100, 's')}}));
+  EXPECT_EQ(asked, QStringList({target, target}));
+  ASSERT_FALSE(result.log.empty());
+  EXPECT_TRUE(result.log.back().text.contains("not enough disk space"))
+      << result.log.back().text.toStdString();
 }
 
 // Each case spoils a good bundle in one way; whatever it does, nothing may appear outside the

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include "core/appContext.h"
 #include "core/logger.h"
@@ -13,7 +12,7 @@
 namespace quillet {
 
 bundleFileSink::bundleFileSink(QString attachmentsFolder)
-    : freeBytes([](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); }),
+    : freeBytes(attachmentsStuff::freeBytesOf),
       newBundlePath(
           [this] { return attachmentsStuff::XJNmakeAttachmentsFile(attachmentsFolder_); }),
       attachmentsFolder_(std::move(attachmentsFolder)) {}
@@ -31,7 +30,7 @@ QString bundleFileSink::bundleBegin(int64_t length) {
   path_.clear();
   const QString path = newBundlePath ? newBundlePath() : QString();
   if (path.isEmpty()) return QStringLiteral("no attachments folder");
-  if (freeBytes(QFileInfo(path).absolutePath()) - length < kMinFreeBytes)
+  if (!attachmentsStuff::leavesRoomFor(freeBytes, QFileInfo(path).absolutePath(), length))
     return QStringLiteral("not enough disk space for attachments");
   file_.setFileName(path);
   // NewOnly creates with O_EXCL: an existing file or link of that name is never written through.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <functional>
 
+#include "messages/attachmentsStuff.h"
 #include "messages/messageBundleSink.h"
 
 namespace quillet {
@@ -13,14 +14,14 @@ namespace quillet {
 class bundleFileSink : public messageBundleSink {
  public:
   // A bundle is refused when the disk would keep less than this free after it.
-  static constexpr int64_t kMinFreeBytes = int64_t{256} * 1024 * 1024;
+  static constexpr int64_t kMinFreeBytes = attachmentsStuff::minFreeBytes;
 
   explicit bundleFileSink(QString attachmentsFolder);
   // Closes a file still open; deleting it is the reader's call (bundleDiscard).
   ~bundleFileSink() override;
 
   // Free bytes of the file system holding `folder`; tests replace it.
-  std::function<int64_t(const QString& folder)> freeBytes;
+  attachmentsStuff::freeSpaceProbe freeBytes;
   // The path of a new bundle file in the attachments folder (named by digits, not yet existing)
   // each time it is called, or the empty text when there is none: by default
   // attachmentsStuff::XJNmakeAttachmentsFile; tests replace it.

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/pathStuff.h"
+#include "core/treeRemoval.h"
 #include "messages/attachmentsStuff.h"
 
 namespace quillet::bundleRemoval {
@@ -41,9 +42,9 @@ QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder
   const fs::path unpacked = toPath(
       attachmentsStuff::getAttachmentFolderFromBundle(QString::fromStdString(target.string())));
   QString failure;
-  // remove_all deletes a link in place of the folder, and links inside it, without following.
-  fs::remove_all(unpacked, error);
-  if (error) failure = QStringLiteral("unpacked folder: ") + describe(error);
+  // A link in place of the folder, and links inside it, go themselves, never followed.
+  const QString removal = treeRemoval::removeTree(QString::fromStdString(unpacked.string()));
+  if (!removal.isEmpty()) failure = QStringLiteral("unpacked folder: ") + removal;
   const fs::file_status status = fs::symlink_status(target, error);
   if (!error && fs::is_directory(status)) {
     if (failure.isEmpty()) failure = QStringLiteral("not a bundle file: ") + bundlePath;
