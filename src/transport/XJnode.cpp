@@ -262,21 +262,21 @@ void XJnode::doChangeName(const QString& oldName, const QString& newName, double
     }
     myname = newName;
   }
-  destinations->save();
+  destinations->saveSoon();
   changingName = false;
 }
 
 bool XJnode::doDeleteName(const QString& name, double date) {
   if (name.compare(myname, Qt::CaseInsensitive) == 0) return false;
   destinations->delete_(name, date, true);
-  destinations->save();
+  destinations->saveSoon();
   return true;
 }
 
 void XJnode::setOwnFlags() {
   if (auto own = destinations ? destinations->getDestination(myname) : nullptr)
     own->flags = myFlags;
-  if (destinations) destinations->save();
+  if (destinations) destinations->saveSoon();
 }
 
 void XJnode::myFlagsSet(const QString& flag) {
