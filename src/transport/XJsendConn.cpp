@@ -98,6 +98,7 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
     c->crypter = theNode.crypter;
     c->conn = address.makeEndpoint(c.get(), firstSize, secondSize);
     if (auto* tqx = dynamic_cast<TQXendpoint*>(c->conn.get())) c->label = tqx->label;
+    if (c->conn) c->peerAddress = c->conn->getAddress();
     c->nodeType = c->label;
     c->queued = true;
     theNode.sendQ.push_back(c);
@@ -385,6 +386,7 @@ void XJsendConn::deQueue() {
     sealer.reset();
     sealerSource.reset();
     sealedBlocksWaiting.clear();
+    if (isPing && node) node->pingEnded(peerAddress, *this, pingOutcome());
     if (msgID.isEmpty()) return;
     QString outcome = error;
     if (!done && !accepted(reply)) {
@@ -395,6 +397,15 @@ void XJsendConn::deQueue() {
     }
     if (senderClient) senderClient->XJsenderClientFinished(this, msgID, destName, outcome);
   });
+}
+
+pingRetrier::outcome XJsendConn::pingOutcome() const {
+  using outcome = pingRetrier::outcome;
+  if (accepted(reply)) return outcome::answered;
+  if (reply.startsWith('-')) return outcome::busy;
+  if (!reply.isEmpty()) return outcome::other;
+  // Ended here without a reply (aborted, or the message could not go) or by the network.
+  return done ? outcome::aborted : outcome::unreachable;
 }
 
 void XJsendConn::abort() {

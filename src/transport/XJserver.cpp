@@ -261,9 +261,11 @@ helloFields XJserver::parseHello(const QByteArray& text) {
 
 XJdestinationList& XJserver::destinations() { return *node.destinations; }
 
-void XJserver::sendPing(const QString& address, int32_t batch, QString& label) {
-  node.sendPing(address, batch, label);
+void XJserver::answerHello(const QString& address, QString& label) {
+  node.sendAnsweringPing(address, label);
 }
+
+void XJserver::peerSaidBye(const QString& address) { node.peerSaidBye(address); }
 
 QString XJserver::bonjourName() { return node.myname; }
 

@@ -119,7 +119,8 @@ class XJserver : public listenerClient,
   QByteArray helloPacketText() override;
   helloFields parseHello(const QByteArray& text) override;
   XJdestinationList& destinations() override;
-  void sendPing(const QString& address, int32_t batch, QString& label) override;
+  void answerHello(const QString& address, QString& label) override;
+  void peerSaidBye(const QString& address) override;
   // --- bonjourHandlerClient -------------------------------------------------------------
   QString bonjourName() override;
   int32_t bonjourPort() override;
