@@ -246,13 +246,15 @@ TEST_F(endToEndTest, APeerWhoseAnswerIsTurnedAwayIsListedOnceItIsLetIn) {
     ASSERT_TRUE(ann->server->notifier);
     std::vector<std::unique_ptr<QTcpSocket>> others;
     if (listening) {
-      // Ann's connections come from 127.0.0.1, as every loopback one without a chosen source.
+      // Ann's connections come from 127.0.0.1, as every loopback one without a chosen source;
+      // the ones of the case before have ended first.
+      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.empty(); }, 15000));
       for (int i = 0; i < TQXlistener::MaximumFromOneAddress; ++i) {
         others.push_back(std::make_unique<QTcpSocket>());
         others.back()->bind(QHostAddress("127.0.0.1"));
         others.back()->connectToHost(QHostAddress("127.0.0.3"), static_cast<quint16>(port));
       }
-      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.size() == others.size(); }));
+      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.size() == others.size(); }, 15000));
     } else {
       bee->server->stopIPlistener();
     }
