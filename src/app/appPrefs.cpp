@@ -102,7 +102,7 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
            // A peer that stops serving forgets the users it knew as a server.
            if (a.node->destinations) {
              a.node->destinations->clearList();
-             a.node->destinations->save();
+             a.node->destinations->saveSoon();
            }
            a.node->myFlagsClear(flag);
          }

@@ -306,7 +306,7 @@ void XJdestinationList::changeData(const QString& name, const QString& key, cons
     if (!defined(name)) return;
     changeDataNoRefreshSave(name, key, value, mark);
     refreshStatusClients(QString());
-    save();
+    saveSoon();
   });
 }
 
@@ -326,7 +326,7 @@ void XJdestinationList::changePrivateData(const QString& name, const QString& ke
     auto dest = getDestination(name);
     if (!dest) return;
     dest->setData(key, value);
-    save();
+    saveSoon();
   });
 }
 

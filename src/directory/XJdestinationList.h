@@ -11,8 +11,10 @@
 // the moment they arrive, so a peer whose clock runs ahead cannot keep a name away.
 //
 // Saving. The file is written whole and atomically (fileHash). Callers save after what they
-// change, as each operation says; saves prompted by peer traffic (every hello, ping answer or
-// message) go through saveSoon, which writes at most once a second however busy the network is.
+// change, as each operation says, always through saveSoon, which writes at most once a second
+// however many changes arrive: an office starting together sends each peer a storm of hellos,
+// ping answers and messages, and each would otherwise rewrite the whole file. Only the
+// destructor (the node lets the list go at quit) and save itself write at once.
 //
 // Status clients hear destinationStatusChanged when a known destination's mark changes and
 // destinationStatusRefresh when the list changed; a client may register or unregister from
@@ -125,13 +127,14 @@ class XJdestinationList : public selfLoadFileHash {
 
   // --- data values --------------------------------------------------------------------------
 
-  // setData(key, value) and, with a `mark`, "+d" = mark; refreshes the clients and saves.
+  // setData(key, value) and, with a `mark`, "+d" = mark; refreshes the clients and saves
+  // (saveSoon).
   void changeData(const QString& name, const QString& key, const QString& value,
                   const QString& mark);
   // The same without the refresh and the save.
   void changeDataNoRefreshSave(const QString& name, const QString& key, const QString& value,
                                const QString& mark);
-  // setData(key, value) and save; no mark, no client told.
+  // setData(key, value) and save (saveSoon); no mark, no client told.
   void changePrivateData(const QString& name, const QString& key, const QString& value);
 
   // --- queries ------------------------------------------------------------------------------

@@ -279,12 +279,15 @@ TEST_F(XJdestinationListTest, dataChangesRefreshAndSaveAsTheySay) {
   list->changeData("Ann", "h", "1", "mark");
   EXPECT_EQ(list->getDestination("Ann")->getData("+d"), "mark");
   EXPECT_EQ(client.heard, QStringList{"refresh "});
-  EXPECT_EQ(list->saves, 1);
+  EXPECT_TRUE(list->savePending());
+  list->save();
   list->changePrivateData("Ann", "p", "x");
-  EXPECT_EQ(list->saves, 2);
+  EXPECT_TRUE(list->savePending());
+  list->save();
   list->changeDataNoRefreshSave("Ann", "h", "", "");
   list->changeData("Nobody", "h", "1", "");
   list->changePrivateData("Nobody", "h", "1");
+  EXPECT_FALSE(list->savePending());
   EXPECT_EQ(list->saves, 2);
   EXPECT_EQ(client.heard.size(), 1);
   EXPECT_EQ(list->getDestination("Ann")->getData("h"), "");
@@ -323,7 +326,7 @@ TEST_F(XJdestinationListTest, hostilePeerNamesAreRefusedAndFieldsCut) {
   EXPECT_EQ(eve->serialize().count('\t'), 13);
 }
 
-TEST_F(XJdestinationListTest, peerSavesAreCoalescedToOneASecond) {
+TEST_F(XJdestinationListTest, savesAreCoalescedToOneASecond) {
   auto list = makeList();
   list->addTCPIP(hello{"Ann", "linux", "5", "s"}, "10.0.0.2", true);
   list->saves = 0;
@@ -331,6 +334,8 @@ TEST_F(XJdestinationListTest, peerSavesAreCoalescedToOneASecond) {
     list->saveSoon();
     list->setUnavailable("Ann");
     list->clearListOfServer("Ann");
+    list->changeData("Ann", "h", QString::number(i), "");
+    list->changePrivateData("Ann", "p", QString::number(i));
   }
   EXPECT_EQ(list->saves, 0);
   EXPECT_TRUE(list->savePending());

@@ -187,7 +187,7 @@ void XJmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
     if (changed) {
       directory->refreshStatusClients(QString());
       if (amServer()) sendEntireNameList(false, sender);
-      directory->save();
+      directory->saveSoon();
       if (senderIsServer) reQueueMessages();
     }
     if (replaced) scanNetwork();

@@ -97,7 +97,7 @@ void UDPnotifier::handleData(const QByteArray& data, const QString& address) {
   if (sameText(type, QStringLiteral("hello"))) {
     learn(hello, address, true);
     QString label;
-    if (mayPing(address)) sender.sendPing(address, 0, label);
+    if (mayPing(address)) sender.answerHello(address, label);
     log(6, label.isEmpty() ? kTag : label + " " + kTag, fromWhom(type, hello.name, address));
   } else if (sameText(type, QStringLiteral("bye"))) {
     const auto known = sender.destinations().getDestination(hello.name);
@@ -106,6 +106,7 @@ void UDPnotifier::handleData(const QByteArray& data, const QString& address) {
       return;
     }
     learn(hello, address, false);
+    sender.peerSaidBye(address);
     log(6, kTag, fromWhom(type, hello.name, address));
   }
 }

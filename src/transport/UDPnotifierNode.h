@@ -31,9 +31,11 @@ class UDPnotifierNode {
   virtual helloFields parseHello(const QByteArray& text) = 0;
   // The node's destination list; not owned, never null while the notifier lives.
   virtual XJdestinationList& destinations() = 0;
-  // Pings `address` on the node's port as part of scan batch `batch` (0: none) and gives back
-  // the label of the ping's send connection.
-  virtual void sendPing(const QString& address, int32_t batch, QString& label) = 0;
+  // Answers a hello from `address` with a ping on the node's port (tried again while it is
+  // refused or unanswered) and gives back the label of the ping's send connection.
+  virtual void answerHello(const QString& address, QString& label) = 0;
+  // The peer at `address` said bye.
+  virtual void peerSaidBye(const QString& address) = 0;
 };
 
 }  // namespace quillet

@@ -5,8 +5,9 @@
 // hands a good answer to the destination list as an available peer; an instance that goes
 // away makes its peer unavailable.
 //
-// The server makes the handler only while DNS-SD is wanted (setting "useBonjour") and closes it
-// when it stops listening; from construction to `close` the handler is registered and browsing.
+// The server makes the handler after the first scan (whatever the setting "useBonjour" says) and
+// closes it when it stops listening or the setting is turned off; from construction to `close`
+// the handler is registered and browsing.
 // When this machine's DNS-SD client cannot be used (no daemon reachable) the client logs that
 // once and the handler does nothing at all: it neither registers nor browses, `browser` stays
 // null (which tells the server to turn DNS-SD off) and later calls are quiet.

@@ -133,7 +133,7 @@ void XJnetworkScanner::finish() {
   finished = true;
   log(kCategory, QStringLiteral("scan finished"));
   timer->stop();
-  sender.destinations().save();
+  sender.destinations().saveSoon();
   if (batchID != 0) sender.clearSendQueue(batchID);
   if (client) client->XJnetworkScannerFinished();
 }

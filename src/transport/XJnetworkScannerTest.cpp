@@ -109,7 +109,7 @@ TEST_F(XJnetworkScannerTest, NothingToWaitForEndsInsideTheConstructor) {
   EXPECT_EQ(client.heard, (QStringList{"scanning", "finished"}));
   EXPECT_TRUE(scanner->isFinished());
   EXPECT_TRUE(node.events.isEmpty());  // no wait, no ping, no clearing
-  EXPECT_EQ(node.list->saves, 1);
+  EXPECT_TRUE(node.list->savePending());
   // No local address: the own peer is entered at 127.0.0.1 and the fact is told.
   EXPECT_TRUE(node.badLocalIP);
   EXPECT_EQ(node.list->getDestination("Me")->TCPIPdest.ipAddr, "127.0.0.1");
@@ -179,7 +179,7 @@ TEST_F(XJnetworkScannerTest, AbortBeforeTheFirstBatchAndDuringOne) {
   scanner->abortScan();
   EXPECT_EQ(client.heard, (QStringList{"scanning", "finished"}));
   EXPECT_TRUE(node.cleared.isEmpty());
-  EXPECT_EQ(node.list->saves, 1);
+  EXPECT_TRUE(node.list->savePending());
   EXPECT_FALSE(timer->action);
 
   node.events.clear();

@@ -46,10 +46,14 @@ sendConnMaker& processSendConnMaker() {
 
 void XJnode::setSendConnMaker(sendConnMaker maker) { processSendConnMaker() = std::move(maker); }
 
-XJnode::XJnode() : makeSendConn(processSendConnMaker()), later(std::make_unique<QObject>()) {}
+XJnode::XJnode()
+    : makeSendConn(processSendConnMaker()),
+      pingRetries(std::make_unique<pingRetrier>([this](const QString& address) {
+        return std::static_pointer_cast<XJconn>(ping(address, 0));
+      })),
+      later(std::make_unique<QObject>()) {}
 
-XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
-    : makeSendConn(processSendConnMaker()), later(std::make_unique<QObject>()) {
+XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client) : XJnode() {
   betaStuff::guarded("XJnode:XJnode", [&] {
     if (!client) throw NilObjectException("XJnode needs a node client");
     nodeClient = client;
@@ -204,21 +208,41 @@ void XJnode::pollSendQueue() {
 
 void XJnode::close() {
   clearSendQueue(0);
+  pingRetries->clear();
   destinations.reset();
 }
 
 // --- presence and names -----------------------------------------------------------------------
 
+std::shared_ptr<XJsendConn> XJnode::ping(const QString& address, int32_t batch) {
+  auto message = std::make_shared<XJmessage>(QStringLiteral("ping"), origin(), QString());
+  auto conn = send({message, std::make_shared<TCPIPaddress>(address, port), anyPlatform});
+  if (conn) conn->batchID = batch;
+  return conn;
+}
+
 void XJnode::sendPing(const QString& address, int32_t batch, QString& label) {
   betaStuff::guarded("sendPing", [&] {
     label.clear();
-    auto message = std::make_shared<XJmessage>(QStringLiteral("ping"), origin(), QString());
-    auto conn = send({message, std::make_shared<TCPIPaddress>(address, port), anyPlatform});
-    if (!conn) return;
-    label = conn->label;
-    conn->batchID = batch;
+    if (auto conn = ping(address, batch)) label = conn->label;
   });
 }
+
+void XJnode::sendAnsweringPing(const QString& address, QString& label) {
+  betaStuff::guarded("sendAnsweringPing", [&] {
+    label.clear();
+    auto conn = ping(address, 0);
+    if (conn) label = conn->label;
+    pingRetries->answering(address, conn);
+  });
+}
+
+void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
+                       pingRetrier::outcome result) {
+  betaStuff::guarded("pingEnded", [&] { pingRetries->ended(address, &conn, result); });
+}
+
+void XJnode::peerSaidBye(const QString& address) { pingRetries->forget(address); }
 
 void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet) {
   if (!destinations) return;
@@ -262,21 +286,21 @@ void XJnode::doChangeName(const QString& oldName, const QString& newName, double
     }
     myname = newName;
   }
-  destinations->save();
+  destinations->saveSoon();
   changingName = false;
 }
 
 bool XJnode::doDeleteName(const QString& name, double date) {
   if (name.compare(myname, Qt::CaseInsensitive) == 0) return false;
   destinations->delete_(name, date, true);
-  destinations->save();
+  destinations->saveSoon();
   return true;
 }
 
 void XJnode::setOwnFlags() {
   if (auto own = destinations ? destinations->getDestination(myname) : nullptr)
     own->flags = myFlags;
-  if (destinations) destinations->save();
+  if (destinations) destinations->saveSoon();
 }
 
 void XJnode::myFlagsSet(const QString& flag) {
@@ -328,7 +352,10 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
         QMetaObject::invokeMethod(
             later.get(),
             [this, from] {
-              if (destinations) destinations->setUnavailable(from);
+              if (!destinations) return;
+              if (auto known = destinations->getDestination(from))
+                peerSaidBye(known->TCPIPdest.ipAddr);
+              destinations->setUnavailable(from);
             },
             Qt::QueuedConnection);
       }

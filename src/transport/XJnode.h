@@ -24,6 +24,7 @@
 #include "directory/destinationStuff.h"
 #include "transport/XJreceiveHost.h"
 #include "transport/crypterHolder.h"
+#include "transport/pingRetrier.h"
 
 namespace quillet {
 
@@ -117,6 +118,13 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // A "ping" to `address` on our port as part of scan batch `batch` (0: none); `label` gets the
   // connection's label (empty when none could be made).
   void sendPing(const QString& address, int32_t batch, QString& label);
+  // A ping that answers a hello from `address`, outside any batch: while it is refused, turned
+  // away or unanswered it is sent again for a while (pingRetries).
+  void sendAnsweringPing(const QString& address, QString& label);
+  // Every ping's send connection reports its end here.
+  void pingEnded(const QString& address, const XJsendConn& conn, pingRetrier::outcome result);
+  // The peer at `address` said bye: its ping is not tried again.
+  void peerSaidBye(const QString& address);
   // A "bye" to every available peer but ourselves; with `skipOwnSubnet` only to those outside
   // our subnet (the UDP notifier says good-bye to the rest).
   void sendGoodBye(bool skipOwnSubnet);
@@ -181,6 +189,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   preferences* identity = nullptr;
   // Makes the send connections; a new node takes the process's (setSendConnMaker).
   sendConnMaker makeSendConn;
+  // The answers to hellos and the pings that found a peer busy, followed until answered.
+  std::unique_ptr<pingRetrier> pingRetries;
   // Installs the maker of send connections for every node made afterwards (the connections'
   // code supplies the program's at initialisation).
   static void setSendConnMaker(sendConnMaker maker);
@@ -189,6 +199,7 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
 
  private:
   std::shared_ptr<XJsendConn> send(const sendRequest& request);
+  std::shared_ptr<XJsendConn> ping(const QString& address, int32_t batch);
   void sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet);
   void setOwnFlags();
 

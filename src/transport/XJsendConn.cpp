@@ -99,6 +99,7 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
     c->crypter = theNode.crypter;
     c->conn = address.makeEndpoint(c.get(), firstSize, secondSize);
     if (auto* tqx = dynamic_cast<TQXendpoint*>(c->conn.get())) c->label = tqx->label;
+    if (c->conn) c->peerAddress = c->conn->getAddress();
     c->nodeType = c->label;
     c->queued = true;
     theNode.sendQ.push_back(c);
@@ -370,7 +371,7 @@ void XJsendConn::replyComplete() {
       const helloPacket hello(reply.mid(3));
       if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
         node->destinations->addTCPIP(hello, conn->getAddress(), true);
-        node->destinations->save();
+        node->destinations->saveSoon();
       }
     }
   } else if (reply.startsWith('-')) {
@@ -398,6 +399,7 @@ void XJsendConn::deQueue() {
     sealer.reset();
     sealerSource.reset();
     sealedBlocksWaiting.clear();
+    if (isPing && node) node->pingEnded(peerAddress, *this, pingOutcome());
     if (msgID.isEmpty()) return;
     QString outcome = error;
     if (!done && !accepted(reply)) {
@@ -408,6 +410,15 @@ void XJsendConn::deQueue() {
     }
     if (senderClient) senderClient->XJsenderClientFinished(this, msgID, destName, outcome);
   });
+}
+
+pingRetrier::outcome XJsendConn::pingOutcome() const {
+  using outcome = pingRetrier::outcome;
+  if (accepted(reply)) return outcome::answered;
+  if (reply.startsWith('-')) return outcome::busy;
+  if (!reply.isEmpty()) return outcome::other;
+  // Ended here without a reply (aborted, or the message could not go) or by the network.
+  return done ? outcome::aborted : outcome::unreachable;
 }
 
 void XJsendConn::abort() {

@@ -19,7 +19,8 @@
 //   no reply, no error code        "unable to establish TCP/IP connection" (marked unavailable)
 //   no reply after error N         "TCP/IP connection error: N"            (marked unavailable)
 // Messages without an "id" ("ping", "bye", "delname") report nothing and never mark a
-// destination unavailable; a ping answered with a good hello packet refreshes that peer.
+// destination unavailable; a ping answered with a good hello packet refreshes that peer, and
+// every ping tells the node how it ended (XJnode::pingEnded), for its retries.
 //
 // Bounded: one block of the bundle is read at a time and the next only after the endpoint has
 // sent the previous one; a reply is read up to maxReply bytes. An enciphered bundle is read and
@@ -40,6 +41,7 @@
 #include "transport/XJconn.h"
 #include "transport/XJencryption.h"
 #include "transport/cipherPipeline.h"
+#include "transport/pingRetrier.h"
 #include "transport/sendProgressTimer.h"
 
 namespace quillet {
@@ -106,6 +108,7 @@ class XJsendConn : public XJconn {
   bool isPing = false;
   QString error;
   QString label;
+  QString peerAddress;  // where the connection goes
   std::unique_ptr<sendProgressTimer> mySendProgressTimer;
   int32_t delay = 0;
   QString ZQtype;
@@ -134,6 +137,8 @@ class XJsendConn : public XJconn {
   // The bytes for the wire: enciphered as blocks with a cipher. Nothing when that failed.
   std::optional<QByteArray> prepare(const QByteArray& data);
   void replyComplete();
+  // How a ping ended, for the node's retries.
+  pingRetrier::outcome pingOutcome() const;
 
   const tickClock& clock;
 };

@@ -139,14 +139,17 @@ TEST_F(XJsendConnTest, aPingAnsweredWithAHelloPacketRefreshesThatPeer) {
   fakeReceiveHost receiver;
   sendingSide sender;
   XJmessage ping(QStringLiteral("ping"), messageOrigin{"linux", "5.0", "", "Ann"}, QString());
-  auto c = sender.send(ping, receiverIP, receiver.port());
-  EXPECT_TRUE(c->isPing);
+  // A burst of answers, as at an office's start: the list is written once, not once each.
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(sender.send(ping, receiverIP, receiver.port())->isPing);
   ASSERT_TRUE(QTest::qWaitFor([&] { return sender.node.sendQ.empty(); }, connWaitMs));
   EXPECT_TRUE(sender.client.finished.isEmpty());  // no id, no report
   auto bee = sender.node.destinations->getDestination("Bee");
   ASSERT_TRUE(bee);
   EXPECT_EQ(bee->TCPIPdest.ipAddr, receiverIP);
   EXPECT_EQ(bee->version, "5.1");
+  auto& list = static_cast<countingList&>(*sender.node.destinations);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list.savePending(); }, connWaitMs));
+  EXPECT_EQ(list.saves, 1);
 }
 
 TEST_F(XJsendConnTest, repliesBecomeOutcomes) {

@@ -23,12 +23,13 @@ receiveConnMaker& processReceiveConnMaker() {
 
 serverAddresses serverAddresses::program() {
   return {QHostAddress(QHostAddress::AnyIPv4), QHostAddress(QHostAddress::AnyIPv4),
-          UDPnotifier::localBroadcastAddress()};
+          UDPnotifier::localBroadcastAddress(),
+          [](bonjourHandlerClient& client) { return std::make_unique<XJbonjourHandler>(client); }};
 }
 
 serverAddresses serverAddresses::loopback(const QString& address) {
   const QHostAddress a(address);
-  return {a, a, a};
+  return {a, a, a, nullptr};
 }
 
 void XJserver::setReceiveConnMaker(receiveConnMaker maker) {
@@ -42,9 +43,7 @@ XJserver::XJserver(int32_t p, XJnode& n, bool udp, bool bonjour, serverAddresses
       useBonjour(bonjour),
       addresses(std::move(a)),
       makeReceiveConn(processReceiveConnMaker()),
-      makeBonjourHandler([](bonjourHandlerClient& client) {
-        return std::make_unique<XJbonjourHandler>(client);
-      }) {}
+      makeBonjourHandler(addresses.bonjour) {}
 
 XJserver::~XJserver() {
   // The receive connections report to this server: they go first.
@@ -209,9 +208,9 @@ void XJserver::starterGo() {
 
 // --- DNS-SD ---------------------------------------------------------------------------------
 
-void XJserver::startBonjour(bool) {
+void XJserver::startBonjour(bool onlyIfEnabled) {
   betaStuff::guarded("XJserver.startBonjour", [&] {
-    if (!useBonjour || bonjourHandler || !makeBonjourHandler) return;
+    if ((onlyIfEnabled && !useBonjour) || bonjourHandler || !makeBonjourHandler) return;
     bonjourHandler = makeBonjourHandler(*this);
     auto* browser = bonjourHandler ? bonjourHandler->browser() : nullptr;
     noBonjour = !browser || !browser->Available();
@@ -232,7 +231,7 @@ void XJserver::stopBonjour() {
 
 void XJserver::registerBonjour() {
   betaStuff::guarded("XJserver.registerBonjour", [&] {
-    if (useBonjour && bonjourHandler) bonjourHandler->register_();
+    if (bonjourHandler) bonjourHandler->register_();
   });
 }
 
@@ -262,9 +261,11 @@ helloFields XJserver::parseHello(const QByteArray& text) {
 
 XJdestinationList& XJserver::destinations() { return *node.destinations; }
 
-void XJserver::sendPing(const QString& address, int32_t batch, QString& label) {
-  node.sendPing(address, batch, label);
+void XJserver::answerHello(const QString& address, QString& label) {
+  node.sendAnsweringPing(address, label);
 }
+
+void XJserver::peerSaidBye(const QString& address) { node.peerSaidBye(address); }
 
 QString XJserver::bonjourName() { return node.myname; }
 

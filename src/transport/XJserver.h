@@ -6,9 +6,11 @@
 // restarted after `restartDelay` (or `badLocalIPRestartDelay` while the node has no local IP
 // address of its own, XJstuff::XJNbadLocalIP).
 //
-// DNS-SD runs only while `useBonjour` is on; stopping the listener stops any registration,
-// whatever the setting. When this machine offers no DNS-SD, `noBonjour` is set and discovery goes
-// on by UDP and scans.
+// DNS-SD starts after the first scan whatever `useBonjour` says (startBonjour(false)); the setting
+// decides only whether the scans browse again and whether turning it on or off starts or stops
+// DNS-SD. Stopping the listener stops any registration, whatever the setting. When this machine
+// offers no DNS-SD, `noBonjour` is set, `useBonjour` cleared, and discovery goes on by UDP and
+// scans.
 //
 // The addresses are parameters: all interfaces in the program, loopback addresses in tests.
 // The server is made once at start-up and starts nothing until startListening. Event-loop thread
@@ -36,14 +38,21 @@ class XJbonjourHandler;
 class XJnode;
 class endpoint;
 
+// Makes the DNS-SD handler of `client`; the program's uses this machine's DNS-SD client.
+using bonjourHandlerMaker =
+    std::function<std::unique_ptr<XJbonjourHandler>(bonjourHandlerClient& client)>;
+
 // Where the server listens and announces.
 struct serverAddresses {
-  QHostAddress listen;        // the TCP listener's address
-  QHostAddress udpBind;       // the UDP notifier's socket
-  QHostAddress udpBroadcast;  // where "hello" and "bye" datagrams go
-  // Every interface, and the broadcast address of the machine's network: for the program only.
+  QHostAddress listen;          // the TCP listener's address
+  QHostAddress udpBind;         // the UDP notifier's socket
+  QHostAddress udpBroadcast;    // where "hello" and "bye" datagrams go
+  bonjourHandlerMaker bonjour;  // how DNS-SD is reached; none: not at all
+  // Every interface, the broadcast address of the machine's network and its DNS-SD client: for
+  // the program only.
   static serverAddresses program();
-  // One loopback address for all three: for tests.
+  // One loopback address for all three and no DNS-SD, which would announce on the machine's
+  // network: for tests (they give the server a fake of their own).
   static serverAddresses loopback(const QString& address);
 };
 
@@ -51,10 +60,6 @@ struct serverAddresses {
 // its receive queue. The connections' code supplies the program's.
 using receiveConnMaker =
     std::function<std::shared_ptr<XJreceiveConn>(std::shared_ptr<endpoint> e, XJreceiveHost& host)>;
-// Makes the DNS-SD handler of `client`; the program's uses this machine's DNS-SD client.
-using bonjourHandlerMaker =
-    std::function<std::unique_ptr<XJbonjourHandler>(bonjourHandlerClient& client)>;
-
 class XJserver : public listenerClient,
                  public starterClient,
                  public UDPnotifierClient,
@@ -86,11 +91,12 @@ class XJserver : public listenerClient,
   void setPort(int32_t p);
   void setUseUDP(bool on);
   void setUseBonjour(bool on);
-  // Makes the DNS-SD handler when `useBonjour` is on and there is none (`onlyIfEnabled` is
-  // kept for the callers: DNS-SD never runs while it is off).
+  // Makes the DNS-SD handler when there is none; with `onlyIfEnabled`, only while `useBonjour`
+  // is on.
   void startBonjour(bool onlyIfEnabled);
   void stopBonjour();
-  // Registers our service again (name, port, hello packet) when DNS-SD runs.
+  // Registers our service again (name, port, hello packet) when DNS-SD runs, so that the
+  // others never see an old name or flags.
   void registerBonjour();
   // The listener's local IP address; empty when no listener was ever made.
   QString getLocalIPaddress();
@@ -113,7 +119,8 @@ class XJserver : public listenerClient,
   QByteArray helloPacketText() override;
   helloFields parseHello(const QByteArray& text) override;
   XJdestinationList& destinations() override;
-  void sendPing(const QString& address, int32_t batch, QString& label) override;
+  void answerHello(const QString& address, QString& label) override;
+  void peerSaidBye(const QString& address) override;
   // --- bonjourHandlerClient -------------------------------------------------------------
   QString bonjourName() override;
   int32_t bonjourPort() override;

@@ -11,7 +11,6 @@
 #include "directory/TCPIPaddress.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJmessage.h"
-#include "transport/helloPacket.h"
 #include "transport/TQXlistener.h"
 #include "transport/UDPnotifier.h"
 #include "transport/XJnode.h"
@@ -20,6 +19,7 @@
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
 #include "transport/fakeBonjour.h"
+#include "transport/helloPacket.h"
 
 namespace quillet {
 namespace {
@@ -184,17 +184,25 @@ TEST_F(serverTest, HelloAndByeReachTheOtherPeersNotifier) {
   EXPECT_FALSE(a.server->listenerIP->isListening());
 }
 
-TEST_F(serverTest, DNSSDRunsOnlyWhileWantedAndStopsWithTheListener) {
+TEST_F(serverTest, DNSSDStartsWhateverTheSettingAndStopsWithTheListener) {
   fakeBonjourState state;
   peer a("Ann", "127.0.0.2", udpPort());
+  // A loopback server never reaches this machine's DNS-SD by itself.
+  EXPECT_FALSE(a.server->makeBonjourHandler);
   a.server->makeBonjourHandler = [&](bonjourHandlerClient& client) {
     return std::make_unique<XJbonjourHandler>(client, std::make_unique<fakeBonjourFactory>(state));
   };
 
-  a.server->startBonjour(false);  // off: nothing, whatever the argument
+  a.server->startBonjour(true);  // only if enabled, and it is off
   EXPECT_FALSE(a.server->bonjourHandler);
   a.server->registerBonjour();
   EXPECT_TRUE(state.calls.isEmpty());
+  // The start after the first scan: on, although the setting is off.
+  a.server->startBonjour(false);
+  ASSERT_TRUE(a.server->bonjourHandler);
+  EXPECT_FALSE(a.server->useBonjour);
+  EXPECT_TRUE(state.calls.join(",").contains("register Ann"));
+  a.server->stopBonjour();
 
   a.server->setUseBonjour(true);
   ASSERT_TRUE(a.server->bonjourHandler);

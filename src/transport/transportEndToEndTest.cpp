@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "core/list.h"
@@ -18,6 +19,7 @@
 #include "messages/XJattacher.h"
 #include "messages/XJmessage.h"
 #include "transport/TQXlistener.h"
+#include "transport/UDPnotifier.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
@@ -229,6 +231,45 @@ TEST_F(endToEndTest, TheSendQueueCountsAndAbortsRealConnections) {
   ann->node->clearSendQueue(0);
   EXPECT_EQ(ann->node->batchCount(8), 0);
   EXPECT_TRUE(bee->received.got.empty());
+}
+
+TEST_F(endToEndTest, APeerWhoseAnswerIsTurnedAwayIsListedOnceItIsLetIn) {
+  // Bee says hello; Ann hears it and answers with a ping, which Bee first refuses (not
+  // listening) or turns away (every connection it allows from Ann's address is taken). Bee
+  // learns of Ann only from that ping.
+  const QByteArray hello = "hello\r\n" + bee->node->helloPacketText();
+  for (bool listening : {false, true}) {
+    SCOPED_TRACE(listening ? "at its limit" : "not listening");
+    // A new notifier, which has answered nobody yet.
+    ann->server->stopUDPnotifier();
+    ann->server->startUDPnotifier();
+    ASSERT_TRUE(ann->server->notifier);
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    if (listening) {
+      // Ann's connections come from 127.0.0.1, as every loopback one without a chosen source;
+      // the ones of the case before have ended first.
+      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.empty(); }, 15000));
+      for (int i = 0; i < TQXlistener::MaximumFromOneAddress; ++i) {
+        others.push_back(std::make_unique<QTcpSocket>());
+        others.back()->bind(QHostAddress("127.0.0.1"));
+        others.back()->connectToHost(QHostAddress("127.0.0.3"), static_cast<quint16>(port));
+      }
+      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.size() == others.size(); }, 15000));
+    } else {
+      bee->server->stopIPlistener();
+    }
+    ann->node->destinations->delete_("Bee", 0, false);
+    bee->node->destinations->delete_("Ann", 0, false);
+    ann->server->notifier->handleData(hello, "127.0.0.3");
+    ASSERT_TRUE(ann->node->destinations->isAvailable("Bee"));  // from the hello itself
+    spinUntil([] { return false; }, 1500);
+    EXPECT_FALSE(bee->node->destinations->getDestination("Ann"));
+    if (listening)
+      others.clear();
+    else
+      bee->server->startIPlistener();
+    EXPECT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }, 15000));
+  }
 }
 
 TEST_F(endToEndTest, FinishedReceivesLeaveTheServersQueue) {
