@@ -74,7 +74,11 @@ int renameOver(int folderFd, const char* temporary, const char* name) {
 
 void closeInBackground(int fd) {
   if (fd < 0) return;
-  QThreadPool::globalInstance()->start([fd] { ::close(fd); });
+  // Past the end of the program's statics there is no pool left to hand it to.
+  if (QThreadPool* pool = QThreadPool::globalInstance())
+    pool->start([fd] { ::close(fd); });
+  else
+    ::close(fd);
 }
 
 QString replaceAt(int folderFd, const char* name, QByteArrayView bytes) {
