@@ -98,9 +98,12 @@ QString logger::makeLine(const QString& category, const QString& text) {
 }
 
 void logger::writeToView(const QString& line) {
-  const QString current = myEditField->text();
-  if (current.size() > viewLimit && characterCount(current) > viewLimit) {
-    myEditField->removeLeading(startOfLastCharacters(current, viewKeep));
+  // No character takes less than one unit: a view within the limit in units is within it in
+  // characters, and its text is not needed.
+  if (myEditField->length() > viewLimit) {
+    const QString current = myEditField->text();
+    if (characterCount(current) > viewLimit)
+      myEditField->removeLeading(startOfLastCharacters(current, viewKeep));
   }
   myEditField->append(line + QLatin1Char('\r'));
 }

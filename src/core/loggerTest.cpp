@@ -257,6 +257,27 @@ TEST_F(loggerTest, viewIsCutToItsLast31000CharactersOncePast32000) {
   }
 }
 
+// A widget's text is a copy made on demand: a view within its limit is not copied per line.
+TEST_F(loggerTest, viewWithinItsLimitIsNotReadForEachLine) {
+  class countingView : public fakeView {
+   public:
+    QString text() const override {
+      ++reads;
+      return content;
+    }
+    qsizetype length() const override { return content.size(); }
+    void append(const QString& more) override { content += more; }
+    mutable int reads = 0;
+  };
+  countingView counted;
+  log.myEditField = &counted;
+  for (int i = 0; i < 100; ++i) log.log(4, QString(), QStringLiteral("line"));
+  EXPECT_EQ(counted.reads, 0);
+  counted.content = QString(32001, 'x');
+  log.log(4, QString(), QStringLiteral("new"));
+  EXPECT_EQ(counted.content, QString(31000, 'x') + stamp + QStringLiteral("new\r"));
+}
+
 // Without CAP_DAC_OVERRIDE even root is held to a file's mode bits; the effective set is
 // lowered for the scope and raised again from the permitted set.
 class withoutFileOverride {
