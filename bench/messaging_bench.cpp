@@ -2,16 +2,26 @@
 // (Ann on 127.0.0.2, Bee on 127.0.0.3), their stores on disk, in one process: 10,000 short
 // messages from Ann to Bee, one after another, each counted when Ann's messenger has recorded its
 // delivery; next to the same run's baseline of the transport alone, two bare nodes (127.0.0.4 and
-// 127.0.0.5) passing the same messages one after another as transport_bench does. Then a
+// 127.0.0.5) passing the same messages one after another as transport_bench does, and the file
+// work of one delivery done alone (store_ops_per_s: four new files and one replaced, as the
+// deliveries left them, through the stores' own writer and its background flush). limit_per_s is
+// what the two together allow, 1 / (1 / transport_msgs_per_s + 1 / store_ops_per_s). Then a
 // messenger opening stores that hold 100,000 envelopes still waiting for a recipient, which it
-// walks to queue their deadlines. Prints one figure a line as "<name>: <value> <unit>".
+// walks to queue their deadlines: startup_ms_100k with the files in the page cache, and
+// startup_ms_100k_cold after dropping the caches where the bench may (as root).
+// Targets: delivered_per_s at least half of limit_per_s; startup_ms_100k under 2,000.
+// Prints one figure a line as "<name>: <value> <unit>".
 // Everything it makes lives in one temporary folder, removed at the end, except the stores of
 // the start-up run when a folder is given as the argument ("messaging_bench FOLDER"): they are
-// made there once and used again by later runs.
+// made there once and used again by later runs ("messaging_bench FOLDER startup" runs the
+// start-up alone).
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -160,6 +170,53 @@ double deliveredPerSecond(peer& from, peer& to) {
   return rate;
 }
 
+// The file work of one delivery, alone, `rounds` times: the sender's message and envelope and the
+// receiver's message and envelope stored anew, then the sender's envelope stored again, as the
+// delivery records it. Each through the store that holds it, with the records of the last
+// delivery, so that the files are of this run's sizes and in the same folders.
+double storeOpsPerSecond(peer& from, peer& to, int rounds) {
+  fHash& fromMessages = *from.messenger->messages;
+  fHash& fromEnvelopes = *from.messenger->envelopes->getStore();
+  fHash& toMessages = *to.messenger->messages;
+  fHash& toEnvelopes = *to.messenger->envelopes->getStore();
+  const QString sent = fromMessages.nthKey(fromMessages.len() - 1);
+  const QString filed = toMessages.nthKey(toMessages.len() - 1);
+  const variant records[4] = {fromMessages.get(sent), fromEnvelopes.get(sent),
+                              toMessages.get(filed), toEnvelopes.get(filed)};
+  for (const variant& record : records) {
+    if (record.isNil()) {
+      std::fprintf(stderr, "the last delivery left no records to copy\n");
+      return 0;
+    }
+  }
+  QElapsedTimer all;
+  all.start();
+  for (int i = 0; i < rounds; ++i) {
+    const QString id = QString::number(9000000000000LL + i);
+    const QString why[5] = {fromMessages.trySet(id, records[0]),
+                            fromEnvelopes.trySet(id, records[1]), toMessages.trySet(id, records[2]),
+                            toEnvelopes.trySet(id, records[3]),
+                            fromEnvelopes.trySet(id, records[1])};
+    for (const QString& w : why) {
+      if (!w.isEmpty()) {
+        std::fprintf(stderr, "store write %d failed: %s\n", i, qPrintable(w));
+        return 0;
+      }
+    }
+  }
+  return rounds / (all.nsecsElapsed() / 1e9);
+}
+
+// Empties the page cache, so that the next start-up reads from the disk; the empty text when it
+// did, else why not.
+QString dropCaches() {
+  ::sync();
+  QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+  if (!control.open(QIODevice::WriteOnly)) return control.errorString();
+  if (control.write("3\n") != 2 || !control.flush()) return control.errorString();
+  return QString();
+}
+
 // Fills `folder` with `count` messages to a peer that is never available, each with its pending
 // delivery envelope, queued through a messenger as the program queues them.
 bool fillStores(const QString& folder, int count) {
@@ -208,22 +265,33 @@ int main(int argc, char** argv) {
   const QStringList ips{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   const int32_t port = freePortOn(ips);
   if (port == 0) return 1;
+  // "messaging_bench FOLDER startup" times the start-up alone, over the stores kept in FOLDER.
+  const bool startupOnly = argc > 2 && QByteArray(argv[2]) == "startup";
   int status = 0;
-  {
+  double transport = 0;
+  if (!startupOnly) {
     peer cid("Cid", ips[2], port, work.filePath("cid"), false);
     peer dot("Dot", ips[3], port, work.filePath("dot"), false);
     if (!cid.meet(dot, "Dot")) return 1;
-    const double transport = transportMessagesPerSecond(cid, "Dot");
+    transport = transportMessagesPerSecond(cid, "Dot");
     figure("transport_msgs_per_s", transport, "msgs/s");
     if (transport == 0) status = 1;
   }
-  {
+  if (!startupOnly) {
     peer ann("Ann", ips[0], port, work.filePath("ann"), true);
     peer bee("Bee", ips[1], port, work.filePath("bee"), true);
     if (!ann.meet(bee, "Bee")) return 1;
     const double delivered = deliveredPerSecond(ann, bee);
     figure("delivered_per_s", delivered, "msgs/s");
-    if (delivered == 0) status = 1;
+    const double storeOps = storeOpsPerSecond(ann, bee, 2000);
+    figure("store_ops_per_s", storeOps, "deliveries/s");
+    if (delivered == 0 || storeOps == 0 || transport == 0) {
+      status = 1;
+    } else {
+      const double limit = 1 / (1 / transport + 1 / storeOps);
+      figure("limit_per_s", limit, "msgs/s");
+      std::printf("delivered_share_of_limit: %.2f\n", delivered / limit);
+    }
   }
   // Filling takes minutes: a folder given as the argument keeps the stores for later runs.
   const QString stores = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("stores");
@@ -236,7 +304,15 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "filled the stores in %.1f s\n", filling.nsecsElapsed() / 1e9);
   }
+  // One start-up first, untimed, so that the timed one finds every file in the page cache.
+  startupMs(stores, storedEnvelopes);
   figure("startup_ms_100k", startupMs(stores, storedEnvelopes), "ms");
+  const QString notDropped = dropCaches();
+  if (notDropped.isEmpty())
+    figure("startup_ms_100k_cold", startupMs(stores, storedEnvelopes), "ms");
+  else
+    std::printf("startup_ms_100k_cold: not measured, the caches could not be dropped (%s)\n",
+                qPrintable(notDropped));
   XJstuff::XJNinitializeNetworking(nullptr);
   return status;
 }

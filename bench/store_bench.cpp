@@ -6,14 +6,18 @@
 //   store_bench [records] [folder]     (defaults: 100000, a new folder under the temporary one)
 //
 // Prints one figure a line, "<name>: <value> <unit>"; uncached_read_per_s is the fHash alone,
-// without the cache in front. Targets: reopen plus walk of 100,000 keys
-// within 2 s; read_per_s at least half of raw_read_per_s.
+// without the cache in front. Then the log: log_lines_per_s is the logger writing lines to its
+// file (no view), baseline_append_lines_per_s the same lines appended to a file of the same
+// folder with one write each and nothing else, in turns as the reads are. Targets: reopen plus
+// walk of 100,000 keys within 2 s; read_per_s at least half of raw_read_per_s; log_lines_per_s
+// at least a quarter of baseline_append_lines_per_s.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +25,7 @@
 
 #include "core/SerializableStuff.h"
 #include "core/fHash.h"
+#include "core/logger.h"
 #include "core/serializableFactory.h"
 #include "core/storedHash.h"
 
@@ -73,6 +78,70 @@ class benchFactory : public serializableFactory {
 
 double perSecond(qint64 count, qint64 nanoseconds) {
   return nanoseconds > 0 ? count * 1e9 / nanoseconds : 0;
+}
+
+// Entries shaped like the messenger's and the connections' notes.
+QString logText(int i) {
+  switch (i % 4) {
+    case 0:
+      return QStringLiteral("Message to Margaret O'Neill-Smith delivered (%1)")
+          .arg(1712345678000LL + i);
+    case 1:
+      return QStringLiteral("Message from Front Desk arrived (%1)").arg(1712345678000LL + i);
+    case 2:
+      return QStringLiteral("connection from 192.168.17.%1 closed after 3 exchanges").arg(i % 250);
+    default:
+      return QStringLiteral("Design Team came on-line");
+  }
+}
+
+// The logger writing `lines` entries to the file "log" of `folder`, against the same lines
+// appended to "baseline" beside it with one write each; false when either could not write.
+bool logFigures(const QString& folder, int lines) {
+  logger log;
+  log.file = folder + QStringLiteral("/log");
+  const QByteArray baselinePath = QFile::encodeName(folder + QStringLiteral("/baseline"));
+  const int fd = ::open(baselinePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // The lines as the logger writes them, made before the timing, with today's date.
+  const QString stamp =
+      QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) + QLatin1Char('\t') +
+      QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + QLatin1Char('\t');
+  QStringList texts;
+  QList<QByteArray> plain;
+  texts.reserve(lines);
+  plain.reserve(lines);
+  for (int i = 0; i < lines; ++i) {
+    texts.append(logText(i));
+    plain.append((stamp + QStringLiteral("XJmessenger\t") + texts[i]).toUtf8() + "\r\n");
+  }
+
+  constexpr int block = 500;
+  QElapsedTimer timer;
+  qint64 elapsed[2] = {0, 0};  // logger, plain writes
+  bool ok = true;
+  for (int from = 0; from < lines; from += block) {
+    const int to = std::min(from + block, lines);
+    for (int turn = 0; turn < 2; ++turn) {
+      const int which = (turn + from / block) % 2;
+      timer.restart();
+      for (int i = from; i < to; ++i) {
+        if (which == 0)
+          log.log(4, QStringLiteral("XJmessenger"), texts[i]);
+        else if (::write(fd, plain[i].constData(), size_t(plain[i].size())) != plain[i].size())
+          ok = false;
+      }
+      elapsed[which] += timer.nsecsElapsed();
+    }
+  }
+  ::close(fd);
+  std::printf("log_lines_per_s: %.0f lines/s\n", perSecond(lines, elapsed[0]));
+  std::printf("baseline_append_lines_per_s: %.0f lines/s\n", perSecond(lines, elapsed[1]));
+  QFile written(log.file);
+  if (!written.open(QIODevice::ReadOnly) || written.size() == 0 ||
+      written.size() > 4 * logger::fileLimit + 1000)
+    ok = false;
+  return ok;
 }
 
 }  // namespace
@@ -185,6 +254,10 @@ int main(int argc, char** argv) {
   if (walked.size() != records || envelopes != records || uncached != records || rawBytes == 0) {
     std::fprintf(stderr, "expected %d records, walked %lld, read %d\n", records,
                  static_cast<long long>(walked.size()), envelopes);
+    return 1;
+  }
+  if (!logFigures(folder, 50000)) {
+    std::fprintf(stderr, "the log lines were not all written\n");
     return 1;
   }
   return 0;

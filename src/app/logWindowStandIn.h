@@ -2,6 +2,7 @@
 // Stand-in until the log window exists: a hidden window whose read-only field holds what the
 // logger shows, shown by the Window menu's log item like the real one.
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "app/logWindowView.h"
 #include "core/logView.h"
@@ -19,6 +20,8 @@ class logWindowStandIn : public QPlainTextEdit, public logWindowView, public log
   QString text() const override { return toPlainText(); }
   void setText(const QString& text) override { setPlainText(text); }
   void append(const QString& more) override;
+  // The document counts its characters as it goes; its last paragraph has no line end.
+  qsizetype length() const override { return document()->characterCount() - 1; }
 };
 
 }  // namespace quillet

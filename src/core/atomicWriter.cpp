@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QThreadPool>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -57,7 +58,28 @@ int makeTemporary(int folderFd, temporaryName& name) {
   return -1;
 }
 
+// Renames the temporary to `name`; 0 on success, else the error number. A file of that name is
+// held open across the rename, so that freeing it happens on a worker, not here.
+int renameOver(int folderFd, const char* temporary, const char* name) {
+  // A new name, the most common case, costs one call.
+  if (::renameat2(folderFd, temporary, folderFd, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return errno;
+  const int old = ::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int error = ::renameat(folderFd, temporary, folderFd, name) == 0 ? 0 : errno;
+  if (old >= 0) closeInBackground(old);
+  return error;
+}
+
 }  // namespace
+
+void closeInBackground(int fd) {
+  if (fd < 0) return;
+  // Past the end of the program's statics there is no pool left to hand it to.
+  if (QThreadPool* pool = QThreadPool::globalInstance())
+    pool->start([fd] { ::close(fd); });
+  else
+    ::close(fd);
+}
 
 QString replaceAt(int folderFd, const char* name, QByteArrayView bytes) {
   temporaryName temporary;
@@ -66,7 +88,7 @@ QString replaceAt(int folderFd, const char* name, QByteArrayView bytes) {
   int error = writeAll(fd, bytes);
   // close can report a write the file system could not complete (on network file systems).
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0 && ::renameat(folderFd, temporary, folderFd, name) != 0) error = errno;
+  if (error == 0) error = renameOver(folderFd, temporary, name);
   if (error == 0) return {};
   ::unlinkat(folderFd, temporary, 0);
   return errnoText(error);

@@ -6,6 +6,10 @@
 // no temporary behind. Nothing here waits for the disk: the data is as safe as the page cache
 // until the file system writes it out, which backgroundSync hurries along.
 //
+// The file that a new one replaces is let go on a worker thread: its storage is freed when its
+// last reference goes, and on a file system that discards freed blocks at once that waits for
+// the device, for milliseconds.
+//
 // Everything works relative to an open folder descriptor (O_PATH is enough), so that the file
 // system looks up one name, not a whole path. The temporaries are hidden names of one pattern
 // (isTemporaryName), so that a folder's owner can recognise and remove one left by a power cut.
@@ -22,5 +26,9 @@ QString replaceAt(int folderFd, const char* name, QByteArrayView bytes);
 
 // True for the names replaceAt gives its temporaries.
 bool isTemporaryName(QByteArrayView name);
+
+// Closes `fd` on a worker thread. For the last descriptor of a file that was removed or replaced,
+// whose closing frees its storage; the caller must not use `fd` again.
+void closeInBackground(int fd);
 
 }  // namespace quillet::atomicWriter

@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
@@ -81,6 +86,7 @@ fHash::~fHash() {
 void fHash::init() {
   betaStuff::guarded(QStringLiteral("fHash.init"), [&] {
     index_.Clear();
+    ahead_.clear();
     shadows_.clear();
     if (rootFd_ >= 0) ::close(rootFd_);
     rootFd_ = -1;
@@ -141,13 +147,80 @@ variant fHash::get(const QString& key) {
     const variant name = index_.lookup(key);
     if (name.isNil()) return {};
     QString text;
-    const bool read = rootFd_ >= 0
-                          ? readText(rootFd_, entryName(name.toString()).constData(), text)
-                          : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
-    if (!read) return {};
+    const auto ahead = ahead_.isEmpty() ? ahead_.end() : ahead_.find(name.toString());
+    if (ahead != ahead_.end()) {
+      text = std::move(*ahead);
+      ahead_.erase(ahead);
+    } else {
+      const bool read = rootFd_ >= 0
+                            ? readText(rootFd_, entryName(name.toString()).constData(), text)
+                            : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
+      if (!read) return {};
+    }
     variant value;
     SerializableStuff::unserializeFromString(text, value, false);
     return value;
+  });
+}
+
+void fHash::readAhead(const QStringList& keys) {
+  betaStuff::guarded(QStringLiteral("fHash.readAhead"), [&] {
+    ahead_.clear();
+    if (rootFd_ < 0) return;
+    // What the workers share with this thread, kept alive by whichever of them ends last: a worker
+    // that starts only after the batch is done finds nothing left to take.
+    struct batch {
+      int folder;
+      std::vector<QByteArray> names;
+      std::vector<QString> texts;
+      std::vector<char> read;
+      std::atomic<size_t> next{0};
+      std::atomic<size_t> done{0};
+      std::mutex lock;
+      std::condition_variable finished;
+      const size_t step = 64;
+      // Takes steps of names until none is left; true when it completed the batch.
+      bool work() {
+        bool last = false;
+        for (size_t from; (from = next.fetch_add(step)) < names.size();) {
+          const size_t to = std::min(from + step, names.size());
+          for (size_t i = from; i < to; ++i)
+            read[i] = readText(folder, names[i].constData(), texts[i]);
+          last = done.fetch_add(to - from) + (to - from) == names.size();
+        }
+        return last;
+      }
+    };
+    auto b = std::make_shared<batch>();
+    b->folder = rootFd_;
+    QStringList found;
+    for (const QString& key : keys) {
+      const variant name = index_.lookup(key);
+      if (name.isNil()) continue;
+      found.append(name.toString());
+      b->names.push_back(name.toString().toUtf8());
+    }
+    b->texts.resize(b->names.size());
+    b->read.resize(b->names.size());
+    const int helpers = std::min<int>(QThreadPool::globalInstance()->maxThreadCount(),
+                                      int(b->names.size() / b->step));
+    for (int i = 0; i < helpers; ++i) {
+      QThreadPool::globalInstance()->start([b] {
+        if (b->work()) {
+          std::lock_guard<std::mutex> locked(b->lock);
+          b->finished.notify_all();
+        }
+      });
+    }
+    b->work();
+    {
+      std::unique_lock<std::mutex> locked(b->lock);
+      b->finished.wait(locked, [&] { return b->done.load() == b->names.size(); });
+    }
+    // The folder stays open while workers may still look at it: this thread does not return
+    // before every name is read, and a late worker takes none.
+    for (qsizetype i = 0; i < found.size(); ++i)
+      if (b->read[size_t(i)]) ahead_.insert(found[i], std::move(b->texts[size_t(i)]));
   });
 }
 
@@ -167,6 +240,7 @@ QString fHash::trySet(const QString& key, const variant& value) {
       return;
     }
     if (spelled.isNil()) index_.set(name, name);
+    ahead_.remove(name);
   });
   return why;
 }
@@ -198,6 +272,7 @@ QString fHash::tryDelete(const QString& key) {
     return why;
   }
   index_.Remove(name);
+  ahead_.remove(name);
   sync_->changed();
   for (const QString& other : shadows_.take(name)) {
     const QString otherWhy = removeEntry(other);

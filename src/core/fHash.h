@@ -91,6 +91,13 @@ class fHash : public hash {
 
   const QString& rootPath() const { return root; }
 
+  // Reads the files of `keys` at once, on worker threads as well as this one, for the get calls
+  // that follow: a walk over many keys then pays the file system's calls for a batch in parallel
+  // instead of one key after another. A get of a key read ahead takes its text from here (once);
+  // a set or delete of the key, or the next readAhead, drops what was read. Waits until every file
+  // is read; nothing of the store is touched off this thread but the folder's files.
+  void readAhead(const QStringList& keys);
+
  protected:
   QString root;
   QString creator;
@@ -117,6 +124,8 @@ class fHash : public hash {
   // The keys: each entry's name under itself, so that a lookup by any spelling of a key gives
   // the name of its file.
   Dictionary index_;
+  // Texts read ahead by readAhead and not yet taken by get (name -> text).
+  QHash<QString, QString> ahead_;
   // Other spellings of a key found on disk when the folder was read (key name -> names).
   QHash<QString, QStringList> shadows_;
   QByteArray rootBytes_;  // root as the file system spells it, with a trailing "/"

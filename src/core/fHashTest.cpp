@@ -183,6 +183,39 @@ TEST_F(fHashTest, indexFollowsSetAndDeleteWithoutListingTheFolderAgain) {
   EXPECT_EQ(storeErrors().size(), 1);
 }
 
+// Files read ahead (on several threads) give what get reads itself, once, and never a value
+// that a later set or delete has changed.
+TEST_F(fHashTest, readAheadGivesWhatGetWouldReadAndNothingStale) {
+  fHash store(storePath());
+  QStringList keys;
+  for (int32_t i = 0; i < 300; ++i) {
+    keys << QStringLiteral("k%1").arg(i);
+    store.set(keys.last(), i);
+  }
+  store.set("Mixed", QStringLiteral("spelled"));
+  ASSERT_TRUE(QDir(storePath()).mkdir(QStringLiteral("sub")));
+  fHash reopened(storePath());
+  reopened.readAhead(keys + QStringList{"MIXED", "sub", "missing"});
+
+  reopened.set("k5", int32_t(-5));
+  reopened.delete_("k6");
+  EXPECT_EQ(reopened.get("k5").toInt(), -5);
+  EXPECT_TRUE(reopened.get("k6").isNil());
+  EXPECT_EQ(reopened.get("mixed").toString(), QStringLiteral("spelled"));
+  EXPECT_TRUE(reopened.get("sub").isNil());
+  EXPECT_TRUE(reopened.get("missing").isNil());
+  for (int32_t i = 0; i < 300; ++i) {
+    if (i == 5 || i == 6) continue;
+    ASSERT_EQ(reopened.get(keys[i]).toInt(), i) << i;
+    ASSERT_EQ(reopened.get(keys[i]).toInt(), i) << i;  // the second time from the file
+  }
+  // A new read-ahead drops what the last one left.
+  reopened.readAhead({"k7"});
+  writeBytes(path(QStringLiteral("store/k7")), "i70\r\n");
+  reopened.readAhead({"k8"});
+  EXPECT_EQ(reopened.get("k7").toInt(), 70);
+}
+
 TEST_F(fHashTest, aKeyInAnyCaseReachesTheFileOfItsFirstSpelling) {
   fHash store(storePath());
   store.set("Abc", QStringLiteral("first"));

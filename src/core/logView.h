@@ -18,6 +18,9 @@ class logView {
   virtual void removeLeading(qsizetype units) { setText(text().mid(units)); }
   // Adds `more` at the end.
   virtual void append(const QString& more) { setText(text() + more); }
+  // The length of text() in UTF-16 code units; a widget that knows it without making the text
+  // overrides it, so that an entry does not copy the whole view only to measure it.
+  virtual qsizetype length() const { return text().size(); }
 };
 
 }  // namespace quillet

@@ -1,9 +1,7 @@
 #include "core/logger.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include "core/betaStuff.h"
 
@@ -28,25 +26,6 @@ qsizetype startOfLastCharacters(const QString& s, qsizetype keep) {
   for (; keep > 0 && i > 0; --keep) {
     --i;
     if (i > 0 && s[i].isLowSurrogate() && s[i - 1].isHighSurrogate()) --i;
-  }
-  return i;
-}
-
-// In UTF-8 every character has exactly one byte that is not a continuation byte; a stray
-// continuation byte in a damaged file simply counts with the character before it.
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-qsizetype utf8CharacterCount(const QByteArray& bytes) {
-  qsizetype n = 0;
-  for (char c : bytes) n += isContinuation(c) ? 0 : 1;
-  return n;
-}
-
-qsizetype startOfLastUtf8Characters(const QByteArray& bytes, qsizetype keep) {
-  qsizetype i = bytes.size();
-  for (; keep > 0 && i > 0; --keep) {
-    --i;
-    while (i > 0 && isContinuation(bytes[i])) --i;
   }
   return i;
 }
@@ -76,22 +55,40 @@ void logger::log(int level, const QString& category, const QString& text) {
     const QString line = makeLine(category, text);
     if (level == debugLogLevel) qCInfo(debugLog).noquote() << line;
     if (level > logLevel) return;
-    // The file before the view: a view that logs from its own change callback then adds its
-    // line after ours instead of having it overwritten by our rewrite of the file.
+    // The file before the view: a view that logs from its own change callback then has its line
+    // follow ours in the file as it does in the view.
     if (!file.isEmpty()) writeToFile(line);
     if (myEditField) writeToView(line);
   });
 }
 
-QString logger::makeLine(const QString& category, const QString& text) const {
-  const QDateTime now = currentDateTime().toLocalTime();
-  const QLocale locale = QLocale::system();
-  QString line = locale.toString(now.date(), QLocale::ShortFormat);
-  line += QLatin1Char('\t');
-  // The time is formatted with its date so that a zone name in the long form is the one in
-  // force on that day.
-  line += locale.toString(now, locale.timeFormat(QLocale::LongFormat));
-  line += QLatin1Char('\t');
+QString logger::makeLine(const QString& category, const QString& text) {
+  // The date and time change once a second: formatting them costs more than all the rest of an
+  // entry, so the text is kept for the second it was made in.
+  QDateTime now;
+  qint64 ms;
+  if (currentDateTime) {
+    now = currentDateTime();
+    ms = now.toMSecsSinceEpoch();
+  } else {
+    ms = QDateTime::currentMSecsSinceEpoch();
+  }
+  const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+  if (stamp_.isNull() || second != stampSecond_) {
+    if (!currentDateTime) now = QDateTime::fromSecsSinceEpoch(second);
+    now = now.toLocalTime();
+    const QLocale locale = QLocale::system();
+    stamp_ = locale.toString(now.date(), QLocale::ShortFormat);
+    stamp_ += QLatin1Char('\t');
+    // The time is formatted with its date so that a zone name in the long form is the one in
+    // force on that day.
+    stamp_ += locale.toString(now, locale.timeFormat(QLocale::LongFormat));
+    stamp_ += QLatin1Char('\t');
+    stampSecond_ = second;
+  }
+  QString line;
+  line.reserve(stamp_.size() + category.size() + 1 + text.size());
+  line += stamp_;
   if (!category.isEmpty()) {
     line += category;
     line += QLatin1Char('\t');
@@ -101,45 +98,23 @@ QString logger::makeLine(const QString& category, const QString& text) const {
 }
 
 void logger::writeToView(const QString& line) {
-  const QString current = myEditField->text();
-  if (current.size() > viewLimit && characterCount(current) > viewLimit) {
-    myEditField->removeLeading(startOfLastCharacters(current, viewKeep));
+  // No character takes less than one unit: a view within the limit in units is within it in
+  // characters, and its text is not needed.
+  if (myEditField->length() > viewLimit) {
+    const QString current = myEditField->text();
+    if (characterCount(current) > viewLimit)
+      myEditField->removeLeading(startOfLastCharacters(current, viewKeep));
   }
   myEditField->append(line + QLatin1Char('\r'));
 }
 
 void logger::writeToFile(const QString& line) {
-  QByteArray old;
-  QFile existing(file);
-  if (existing.exists()) {
-    // A log we cannot read is left alone rather than replaced by this one line.
-    if (!existing.open(QIODevice::ReadOnly)) return;
-    // A file far beyond the limit (written by something else) is read only at its tail: the
-    // last `fileKeep` characters lie within their at most four bytes each.
-    constexpr qint64 tailBytes = 4 * fileKeep + 3;
-    const qint64 size = existing.size();
-    if (size > 4 * fileLimit) {
-      if (!existing.seek(size - tailBytes)) return;
-      old = existing.read(tailBytes);
-      qsizetype partial = 0;
-      while (partial < old.size() && isContinuation(old[partial])) ++partial;
-      old.remove(0, partial);
-    } else {
-      old = existing.readAll();
-    }
-    if (existing.error() != QFileDevice::NoError) return;
-    existing.close();
-    if (old.size() > fileLimit && utf8CharacterCount(old) > fileLimit) {
-      old.remove(0, startOfLastUtf8Characters(old, fileKeep));
-    }
-  }
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  out.write(old);
-  out.write(line.toUtf8());
-  out.write("\r\n", 2);
-  out.commit();
+  if (!fileWriter_ || fileWriter_->path() != file)
+    fileWriter_ = std::make_unique<logFile>(file, fileLimit, fileKeep);
+  QByteArray bytes = line.toUtf8();
+  bytes.append("\r\n", 2);
+  // A file that cannot be written is left as it is; the entry still reaches the view.
+  fileWriter_->add(bytes);
 }
 
 QString logger::peerText(const QString& text) {

@@ -2,7 +2,9 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "core/logFile.h"
 #include "core/logView.h"
 
 namespace quillet {
@@ -15,20 +17,21 @@ namespace quillet {
 // category and a TAB when there is a category, then the text, unchanged. Lines whose level is
 // at most `logLevel` go to the view (each followed by CR; the view keeps its last 31,000
 // characters once it passes 32,000) and to the file (each followed by CR LF; the file keeps its
-// last 45,000 characters once it passes 50,000). Level 8 also goes to the system's debugging
-// log, whatever `logLevel` says.
+// last 45,000 characters once it passes 50,000). A line is added to the file without reading or
+// rewriting it; the file is rewritten only when it is cut (logFile). Level 8 also goes to the
+// system's debugging log, whatever `logLevel` says.
 class logger {
  public:
   int logLevel = 4;                // the highest level written to the view and the file
   logView* myEditField = nullptr;  // not owned; null while there is no log window
   QString file;                    // path of the log file; empty means no file
 
-  // The current date and time; tests replace it to get fixed lines.
-  std::function<QDateTime()> currentDateTime = [] { return QDateTime::currentDateTime(); };
+  // The current date and time; empty means the system's clock. Tests set it to get fixed lines.
+  std::function<QDateTime()> currentDateTime;
 
   // Writes one entry. Never fails towards its caller: an unexpected error inside goes to the
-  // exception reporter with the place "logger.log". A file that cannot be read or rewritten is
-  // left as it is for this entry.
+  // exception reporter with the place "logger.log". A file that cannot be read or written is
+  // left as it is for this entry. Between entries the logger holds the file open.
   void log(int level, const QString& category, const QString& text);
 
   // True while `log` runs; the exception reporter does not log through a logger that is busy,
@@ -50,11 +53,15 @@ class logger {
   static constexpr int debugLogLevel = 8;
 
  private:
-  QString makeLine(const QString& category, const QString& text) const;
+  QString makeLine(const QString& category, const QString& text);
   void writeToView(const QString& line);
   void writeToFile(const QString& line);
 
   int depth = 0;
+  // The date and time of the last line, and the second of the clock they were made for.
+  QString stamp_;
+  qint64 stampSecond_ = 0;
+  std::unique_ptr<logFile> fileWriter_;  // for `file`, made again when `file` changes
 };
 
 }  // namespace quillet

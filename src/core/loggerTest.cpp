@@ -9,12 +9,14 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
 #include "core/logger.h"
+#include "core/testFiles.h"
 
 namespace quillet {
 namespace {
@@ -164,6 +166,87 @@ TEST_F(loggerTest, fileIsCutToItsLast45000CharactersOncePast50000) {
   }
 }
 
+// Lines are added to the file in place; only passing the limit rewrites it, and a logger made
+// afresh (the next run) goes on from what the file holds.
+TEST_F(loggerTest, linesAreAddedInPlaceAndOnlyTheCutRewritesTheFile) {
+  log.myEditField = nullptr;
+  QString expected;  // what the file must hold, by the rule for a whole rewrite per line
+  ino_t inode = 0;
+  int cuts = 0;
+  logger restarted;  // a new logger over the same file, as when the program starts again
+  restarted.currentDateTime = [] { return moment; };
+  restarted.file = path;
+  for (int i = 0; cuts < 2; ++i) {
+    ASSERT_LT(i, 2000);
+    // Lines of mixed widths, so that bytes and characters part ways.
+    const QString text = mixedText(40 + i % 60);
+    const bool cut = expected.toUcs4().size() > 50000;
+    if (cut) expected = lastCodePoints(expected, 45000);
+    expected += stamp + text + QStringLiteral("\r\n");
+    (i < 300 ? log : restarted).log(4, QString(), text);
+    const ino_t now = testFiles::inodeOf(path);
+    if (i > 0) {
+      EXPECT_EQ(now != inode, cut) << "line " << i;
+    }
+    inode = now;
+    cuts += cut;
+  }
+  EXPECT_EQ(readAll(path), expected.toUtf8());
+}
+
+// Whatever others do to the file between lines, the next line lands in the file that the name
+// leads to, after what it holds, and the limit is kept by what it holds.
+TEST_F(loggerTest, fileChangedByOthersBetweenLinesIsFollowed) {
+  const QByteArray line = (stamp + QStringLiteral("new")).toUtf8() + "\r\n";
+  const QByteArray big = mixedText(50001).toUtf8();
+  struct row {
+    const char* what;
+    std::function<void()> change;
+    std::function<QByteArray(const QByteArray& before)> after;
+  };
+  const row rows[] = {
+      {"removed", [&] { QFile::remove(path); }, [&](const QByteArray&) { return line; }},
+      {"emptied", [&] { writeAll(path, QByteArray()); }, [&](const QByteArray&) { return line; }},
+      {"grown past the limit in place",
+       [&] {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write(big);
+       },
+       [&](const QByteArray& before) {
+         return lastCodePoints(QString::fromUtf8(before + big), 45000).toUtf8() + line;
+       }},
+      {"replaced",
+       [&] {
+         writeAll(path + ".new", "other\r\n");
+         QFile::remove(path);
+         QFile::rename(path + ".new", path);
+       },
+       [&](const QByteArray&) { return "other\r\n" + line; }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    log.log(4, QString(), QStringLiteral("before"));
+    const QByteArray before = readAll(path);
+    r.change();
+    log.log(4, QString(), QStringLiteral("new"));
+    EXPECT_EQ(readAll(path), r.after(before));
+  }
+}
+
+// A disk that fills during a line leaves no part of it behind.
+TEST_F(loggerTest, lineCutShortByAFullDiskLeavesTheFileAsItWas) {
+  log.log(4, QString(), QStringLiteral("first"));
+  const QByteArray before = readAll(path);
+  {
+    testFiles::fileSizeLimit full(before.size() + 10);
+    log.log(4, QString(), QStringLiteral("second, longer than the room left"));
+  }
+  EXPECT_EQ(readAll(path), before);
+  log.log(4, QString(), QStringLiteral("third"));
+  EXPECT_EQ(readAll(path), before + (stamp + QStringLiteral("third\r\n")).toUtf8());
+}
+
 TEST_F(loggerTest, viewIsCutToItsLast31000CharactersOncePast32000) {
   for (qsizetype characters : {qsizetype(32000), qsizetype(32001)}) {
     SCOPED_TRACE(characters);
@@ -172,6 +255,27 @@ TEST_F(loggerTest, viewIsCutToItsLast31000CharactersOncePast32000) {
     log.log(4, QString(), QStringLiteral("new"));
     EXPECT_EQ(view.content, kept + stamp + QStringLiteral("new\r"));
   }
+}
+
+// A widget's text is a copy made on demand: a view within its limit is not copied per line.
+TEST_F(loggerTest, viewWithinItsLimitIsNotReadForEachLine) {
+  class countingView : public fakeView {
+   public:
+    QString text() const override {
+      ++reads;
+      return content;
+    }
+    qsizetype length() const override { return content.size(); }
+    void append(const QString& more) override { content += more; }
+    mutable int reads = 0;
+  };
+  countingView counted;
+  log.myEditField = &counted;
+  for (int i = 0; i < 100; ++i) log.log(4, QString(), QStringLiteral("line"));
+  EXPECT_EQ(counted.reads, 0);
+  counted.content = QString(32001, 'x');
+  log.log(4, QString(), QStringLiteral("new"));
+  EXPECT_EQ(counted.content, QString(31000, 'x') + stamp + QStringLiteral("new\r"));
 }
 
 // Without CAP_DAC_OVERRIDE even root is held to a file's mode bits; the effective set is

@@ -6,16 +6,31 @@
 
 namespace quillet {
 
-XJenvelopeIterator::XJenvelopeIterator(quillet::hash& source) : store(source) {
+namespace {
+// Keys read ahead at a time: enough to keep the workers busy, few enough to hold in memory.
+constexpr int32_t readAheadBatch = 4096;
+}  // namespace
+
+XJenvelopeIterator::XJenvelopeIterator(quillet::hash& source)
+    : store(source), files(dynamic_cast<fHash*>(&source)) {
   for (int32_t i = 0; i < store.len(); ++i) {
     const QString key = store.nthKey(i);
     if (key.compare(QLatin1String(".DS_store"), Qt::CaseInsensitive) != 0) keys.append(key);
   }
 }
 
+XJenvelopeIterator::~XJenvelopeIterator() {
+  // What a walk ended early read ahead is not kept.
+  if (readingAhead) files->readAhead({});
+}
+
 bool XJenvelopeIterator::nextEnvelope(std::shared_ptr<XJenvelope>& envelope) {
   return betaStuff::guarded(QStringLiteral("nextEnvelope"), [&] {
     if (index >= keys.size()) return false;
+    if (files && index % readAheadBatch == 0) {
+      files->readAhead(keys.mid(index, readAheadBatch));
+      readingAhead = true;
+    }
     lastKey = keys[index++];
     envelope = store.get(lastKey).as<XJenvelope>();
     // A key deleted since the walk began is simply gone; one still stored did not read.

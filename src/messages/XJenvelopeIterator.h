@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/fHash.h"
 #include "core/hash.h"
 #include "messages/XJenvelope.h"
 
@@ -19,8 +20,12 @@ namespace quillet {
 class XJenvelopeIterator {
  public:
   // Takes the store's keys now. The store is held by reference and outlives the walk. A
-  // storedHash keeps what the walk reads; its fHash underneath gives the same without keeping it.
+  // storedHash keeps what the walk reads; its fHash underneath gives the same without keeping it,
+  // and is read ahead in batches (fHash::readAhead).
   explicit XJenvelopeIterator(hash& store);
+  ~XJenvelopeIterator();
+  XJenvelopeIterator(const XJenvelopeIterator&) = delete;
+  XJenvelopeIterator& operator=(const XJenvelopeIterator&) = delete;
 
   // False once every key was visited. Otherwise visits the next key and returns true, with
   // `envelope` its envelope (a delivery envelope is one too) or null when the key holds none; a
@@ -36,6 +41,8 @@ class XJenvelopeIterator {
 
  private:
   QString lastKey;
+  fHash* files = nullptr;  // the store when it is one of files, else null
+  bool readingAhead = false;
 };
 
 }  // namespace quillet
