@@ -139,7 +139,7 @@ bool logFigures(const QString& folder, int lines) {
   std::printf("baseline_append_lines_per_s: %.0f lines/s\n", perSecond(lines, elapsed[1]));
   QFile written(log.file);
   if (!written.open(QIODevice::ReadOnly) || written.size() == 0 ||
-      written.size() > 4 * logger::fileLimit + 1000)
+      written.size() > 4 * logger::fileCutPast + 1000)
     ok = false;
   return ok;
 }

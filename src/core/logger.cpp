@@ -110,7 +110,7 @@ void logger::writeToView(const QString& line) {
 
 void logger::writeToFile(const QString& line) {
   if (!fileWriter_ || fileWriter_->path() != file)
-    fileWriter_ = std::make_unique<logFile>(file, fileLimit, fileKeep);
+    fileWriter_ = std::make_unique<logFile>(file, fileCutPast, fileKeep);
   QByteArray bytes = line.toUtf8();
   bytes.append("\r\n", 2);
   // A file that cannot be written is left as it is; the entry still reaches the view.

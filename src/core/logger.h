@@ -17,7 +17,7 @@ namespace quillet {
 // category and a TAB when there is a category, then the text, unchanged. Lines whose level is
 // at most `logLevel` go to the view (each followed by CR; the view keeps its last 31,000
 // characters once it passes 32,000) and to the file (each followed by CR LF; the file keeps its
-// last 45,000 characters once it passes 50,000). A line is added to the file without reading or
+// last 45,000 characters once it has grown past 100,000, twice its cap). A line is added to the file without reading or
 // rewriting it; the file is rewritten only when it is cut (logFile). Level 8 also goes to the
 // system's debugging log, whatever `logLevel` says.
 class logger {
@@ -47,7 +47,9 @@ class logger {
   // The limits of the view and the file, in characters (code points).
   static constexpr qsizetype viewLimit = 32000;
   static constexpr qsizetype viewKeep = 31000;
-  static constexpr qsizetype fileLimit = 50000;
+  // The file is cut back to its last fileKeep characters only once it has grown well past its
+  // cap of 50,000: each cut rewrites the whole file, so cuts must be rare next to the lines.
+  static constexpr qsizetype fileCutPast = 100000;
   static constexpr qsizetype fileKeep = 45000;
   static constexpr qsizetype peerTextLimit = 200;
   static constexpr int debugLogLevel = 8;

@@ -153,15 +153,17 @@ TEST_F(loggerTest, fileIsWrittenWithoutAViewAndViewWithoutAFile) {
   EXPECT_EQ(readAll(path), (stamp + QStringLiteral("no window yet\r\n")).toUtf8());
 }
 
-TEST_F(loggerTest, fileIsCutToItsLast45000CharactersOncePast50000) {
+TEST_F(loggerTest, fileIsCutToItsLastCharactersOnceWellPastItsCap) {
   const QByteArray line = (stamp + QStringLiteral("new")).toUtf8() + "\r\n";
   // Characters, not bytes or UTF-16 units, decide; a file far beyond the limit is cut alike.
-  for (qsizetype characters : {qsizetype(50000), qsizetype(50001), qsizetype(300000)}) {
+  for (qsizetype characters :
+       {logger::fileCutPast, logger::fileCutPast + 1, 3 * logger::fileCutPast}) {
     SCOPED_TRACE(characters);
     const QString old = mixedText(characters);
     writeAll(path, old.toUtf8());
     log.log(4, QString(), QStringLiteral("new"));
-    const QString kept = characters > 50000 ? lastCodePoints(old, 45000) : old;
+    const QString kept =
+        characters > logger::fileCutPast ? lastCodePoints(old, logger::fileKeep) : old;
     EXPECT_EQ(readAll(path), kept.toUtf8() + line);
   }
 }
@@ -177,11 +179,11 @@ TEST_F(loggerTest, linesAreAddedInPlaceAndOnlyTheCutRewritesTheFile) {
   restarted.currentDateTime = [] { return moment; };
   restarted.file = path;
   for (int i = 0; cuts < 2; ++i) {
-    ASSERT_LT(i, 2000);
+    ASSERT_LT(i, 6000);
     // Lines of mixed widths, so that bytes and characters part ways.
     const QString text = mixedText(40 + i % 60);
-    const bool cut = expected.toUcs4().size() > 50000;
-    if (cut) expected = lastCodePoints(expected, 45000);
+    const bool cut = expected.toUcs4().size() > logger::fileCutPast;
+    if (cut) expected = lastCodePoints(expected, logger::fileKeep);
     expected += stamp + text + QStringLiteral("\r\n");
     (i < 300 ? log : restarted).log(4, QString(), text);
     const ino_t now = testFiles::inodeOf(path);
@@ -198,7 +200,7 @@ TEST_F(loggerTest, linesAreAddedInPlaceAndOnlyTheCutRewritesTheFile) {
 // leads to, after what it holds, and the limit is kept by what it holds.
 TEST_F(loggerTest, fileChangedByOthersBetweenLinesIsFollowed) {
   const QByteArray line = (stamp + QStringLiteral("new")).toUtf8() + "\r\n";
-  const QByteArray big = mixedText(50001).toUtf8();
+  const QByteArray big = mixedText(logger::fileCutPast + 1).toUtf8();
   struct row {
     const char* what;
     std::function<void()> change;
@@ -214,7 +216,7 @@ TEST_F(loggerTest, fileChangedByOthersBetweenLinesIsFollowed) {
          f.write(big);
        },
        [&](const QByteArray& before) {
-         return lastCodePoints(QString::fromUtf8(before + big), 45000).toUtf8() + line;
+         return lastCodePoints(QString::fromUtf8(before + big), logger::fileKeep).toUtf8() + line;
        }},
       {"replaced",
        [&] {
