@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/fakeTickClock.h"
+#include "core/fakeTickClock.h"
 #include "app/idleLockHost.h"
 #include "app/inactivePasswordTimer.h"
 #include "core/aHash.h"

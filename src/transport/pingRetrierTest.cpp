@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "app/fakeTickClock.h"
+#include "core/fakeTickClock.h"
 #include "core/testApplication.h"
 #include "transport/XJconn.h"
 #include "transport/pingRetrier.h"
