@@ -1,0 +1,242 @@
+#include "mainwindow/XJdestsListBoxHandler.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "core/betaStuff.h"
+#include "core/stringUtilities.h"
+#include "directory/XJdestinationList.h"
+
+namespace quillet {
+
+namespace {
+const QString separator = QStringLiteral(";");
+const QString hiddenKey = QStringLiteral("h");
+}  // namespace
+
+XJdestsListBoxHandler::XJdestsListBoxHandler(destsList& theList, XJdestinationList& destinations,
+                                             bool showOnOff, bool sortByLastName)
+    : theList(theList),
+      destinations(&destinations),
+      showOnOff(showOnOff),
+      sortByLastName(sortByLastName) {
+  betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler"), [&] {
+    destinations.registerDestinationStatusClient(this);
+    rebuildRows(destinations, Dictionary());
+  });
+}
+
+XJdestsListBoxHandler::~XJdestsListBoxHandler() { cleanup(); }
+
+bool XJdestsListBoxHandler::sameName(const QString& a, const QString& b) {
+  return Dictionary::fold(a) == Dictionary::fold(b);
+}
+
+QString XJdestsListBoxHandler::ownName() const {
+  return destinations && destinations->node ? destinations->node->getMyname() : QString();
+}
+
+void XJdestsListBoxHandler::destinationStatusChanged(const QString& name, const QString& status) {
+  betaStuff::guarded(QStringLiteral("destinationStatusChanged"), [&] {
+    const int32_t row = getDestRow(name);
+    if (row < 0) return;
+    if (showOnOff) theList.setRowPicture(row, getAvailableIcon(status));
+    theList.setCellTag(row, kColumnUser, status);
+    theList.doStatusChange();
+  });
+}
+
+void XJdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinationList,
+                                                     const QString&) {
+  betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler:destinationStatusRefresh"), [&] {
+    Dictionary selectedNames;
+    for (int32_t row = 0; row < theList.rowCount(); ++row)
+      if (theList.selected(row)) selectedNames.set(rowName(row), true);
+    rebuildRows(destinationList, selectedNames);
+  });
+}
+
+void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
+                                        const Dictionary& selectedNames) {
+  const int32_t scrolledTo = theList.scrollPosition();
+  theList.deleteAllRows();
+  QStringList names;
+  destinationList.getSortedDestinationList(names, sortByLastName, false);
+  for (int32_t i = 0; i < names.size(); ++i) {
+    const std::shared_ptr<XJdestination> destination = destinationList.getDestination(names[i]);
+    if (!destination) continue;
+    destination->index = i;
+    if (!destination->getData(hiddenKey).isEmpty()) continue;
+    const QString status = destination->getStatus();
+    theList.addRow(QString());
+    const int32_t row = theList.lastAddedRow();
+    theList.setCell(row, kColumnUser, names[i]);
+    setRowData(*destination, row);
+    if (showOnOff) theList.setRowPicture(row, getAvailableIcon(status));
+    theList.setCellTag(row, kColumnUser, status);
+    theList.setSelected(row, selectedNames.HasKey(names[i]));
+  }
+  // A rebuild comes whenever anyone anywhere appears or changes; the list must not jump back
+  // to the top under the user's eyes each time.
+  if (theList.rowCount() > 0)
+    theList.setScrollPosition(std::min(scrolledTo, theList.rowCount() - 1));
+}
+
+destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {
+  return betaStuff::guarded(QStringLiteral("getAvailableIcon"), [&] {
+    if (status == QLatin1String("1")) return destPicture::destOn;
+    if (status == QLatin1String("2")) return destPicture::destOff;
+    if (status == QLatin1String("3")) return destPicture::destDash;
+    return destPicture::none;
+  });
+}
+
+int32_t XJdestsListBoxHandler::selectDest(const QString& name) {
+  return betaStuff::guarded(QStringLiteral("selectDest"), [&] {
+    int32_t row = selectDest_(name);
+    if (!destinations) return row;
+    const std::shared_ptr<XJdestination> destination = destinations->getDestination(name);
+    if (destination && !destination->getData(hiddenKey).isEmpty()) {
+      destination->setData(hiddenKey, QString());
+      destinationStatusRefresh(*destinations, QString());
+      row = selectDest_(name);
+    }
+    return row;
+  });
+}
+
+int32_t XJdestsListBoxHandler::selectDest_(const QString& name) {
+  const int32_t row = getDestRow(name);
+  if (row >= 0) theList.setSelected(row, true);
+  return row;
+}
+
+QString XJdestsListBoxHandler::getCurrentSelections() {
+  return betaStuff::guarded(QStringLiteral("getCurrentSelections"), [&] {
+    QStringList names;
+    for (int32_t row = 0; row < theList.rowCount(); ++row)
+      if (theList.selected(row)) names << rowName(row);
+    return names.join(separator);
+  });
+}
+
+void XJdestsListBoxHandler::setCurrentSelections(const QString& names) {
+  betaStuff::guarded(QStringLiteral("setCurrentSelections"), [&] { selectExactly(names); });
+}
+
+void XJdestsListBoxHandler::clearAllSelections() {
+  betaStuff::guarded(QStringLiteral("clearAllSelections"), [&] {
+    for (int32_t row = theList.firstSelectedRow(); row >= 0; row = theList.firstSelectedRow())
+      theList.setSelected(row, false);
+  });
+}
+
+list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
+  return betaStuff::guarded(QStringLiteral("getCurrentSelectionsAsList"), [&] {
+    list names;
+    const QString own = ownName();
+    const int32_t wanted = theList.selectedCount();
+    int32_t met = 0;
+    for (int32_t row = std::max(theList.firstSelectedRow(), 0);
+         met < wanted && row < theList.rowCount(); ++row) {
+      if (!theList.selected(row)) continue;
+      ++met;
+      const QString name = rowName(row);
+      if (!(leaveOutOwnName && sameName(name, own))) names.append(name);
+    }
+    return names;
+  });
+}
+
+int32_t XJdestsListBoxHandler::getCurrentSelectionCount() {
+  return betaStuff::guarded(QStringLiteral("getCurrentSelectionCount"),
+                            [&] { return theList.selectedCount(); });
+}
+
+void XJdestsListBoxHandler::selectAllOnDestinations() {
+  betaStuff::guarded(QStringLiteral("selectAllOnDestinations"), [&] {
+    const QString own = ownName();
+    for (int32_t row = 0; row < theList.rowCount(); ++row)
+      theList.setSelected(row, !sameName(rowName(row), own) &&
+                                   !theList.cellTag(row, kColumnUser).toString().isEmpty());
+  });
+}
+
+void XJdestsListBoxHandler::setShowOnOff(bool value) {
+  if (value == showOnOff) return;
+  showOnOff = value;
+  for (int32_t row = 0; row < theList.rowCount(); ++row)
+    theList.setRowPicture(row, value
+                                   ? getAvailableIcon(theList.cellTag(row, kColumnUser).toString())
+                                   : destPicture::none);
+}
+
+void XJdestsListBoxHandler::setSortByLastName(bool value) {
+  if (value == sortByLastName) return;
+  sortByLastName = value;
+  if (destinations) destinationStatusRefresh(*destinations, QString());
+}
+
+int32_t XJdestsListBoxHandler::getDestGuess(const QString& prefix) {
+  const QString folded = Dictionary::fold(prefix);
+  for (int32_t row = 0; row < theList.rowCount(); ++row) {
+    const QString name = rowName(row);
+    if (name.size() >= prefix.size() && Dictionary::fold(name.left(prefix.size())) == folded)
+      return row;
+  }
+  return -1;
+}
+
+void XJdestsListBoxHandler::cleanup() {
+  if (destinations) destinations->unregisterDestinationStatusClient(this);
+  destinations = nullptr;
+}
+
+void XJdestsListBoxHandler::setRowData(XJdestination&, int32_t) {}
+
+QString XJdestsListBoxHandler::getAllDestinations(bool leaveOutOwnName) {
+  return betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler.getAllDestinations"), [&] {
+    QStringList names;
+    const QString own = ownName();
+    for (int32_t row = 0; row < theList.rowCount(); ++row) {
+      const QString name = rowName(row);
+      if (!(leaveOutOwnName && sameName(name, own))) names << name;
+    }
+    return names.join(separator);
+  });
+}
+
+void XJdestsListBoxHandler::getDestAsList(list& names, int32_t row) {
+  names = list();
+  names.append(rowName(row));
+}
+
+void XJdestsListBoxHandler::selectOnlyRow(int32_t row) {
+  for (int32_t other = 0; other < theList.rowCount(); ++other)
+    if (other != row) theList.setSelected(other, false);
+  if (theList.cellTag(row, kColumnUser).toString() == QLatin1String("1"))
+    theList.setSelected(row, true);
+}
+
+int32_t XJdestsListBoxHandler::getDestRow(const QString& name) {
+  for (int32_t row = 0; row < theList.rowCount(); ++row)
+    if (sameName(rowName(row), name)) return row;
+  return -1;
+}
+
+void XJdestsListBoxHandler::selectDestsFromString(const QString& names) {
+  betaStuff::guarded(QStringLiteral("sXJdestsListBoxHandler.selectDestsFromString"),
+                     [&] { selectExactly(names); });
+}
+
+void XJdestsListBoxHandler::selectExactly(const QString& names) {
+  const Dictionary wanted = namesSet(names);
+  for (int32_t row = 0; row < theList.rowCount(); ++row)
+    theList.setSelected(row, wanted.HasKey(rowName(row)));
+}
+
+Dictionary XJdestsListBoxHandler::namesSet(const QString& names) {
+  return stringUtilities::splitToDictionaryKeys(names, separator);
+}
+
+}  // namespace quillet

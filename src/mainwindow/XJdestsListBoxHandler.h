@@ -1,0 +1,92 @@
+#pragma once
+// Fills a list of users (destsList) from the destination list and keeps it current: one row per
+// destination that is not hidden (data "h" empty), in the list's sorted order, each carrying
+// its status ("1" on, "2" off) as the tag of its name cell and, while showOnOff, its
+// availability picture. A change of one destination's availability updates its row; any other
+// change of the destination list rebuilds every row, keeping the selected names selected and
+// the list scrolled where it was. The selection is read and set by names: one by one, joined by
+// ";", or as a list. Names compare without regard to letter case.
+//
+// The handler registers with the destination list when it is made and stays registered until
+// cleanup or its end; the list and the destination list must outlive it. Event-loop thread only.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "core/Dictionary.h"
+#include "core/list.h"
+#include "directory/XJdestinationStatusClient.h"
+#include "mainwindow/destsList.h"
+
+namespace quillet {
+
+class XJdestination;
+class XJdestinationList;
+
+class XJdestsListBoxHandler : public XJdestinationStatusClient {
+ public:
+  // Registers with `destinations` and fills `theList`. Neither is owned.
+  XJdestsListBoxHandler(destsList& theList, XJdestinationList& destinations, bool showOnOff,
+                        bool sortByLastName);
+  ~XJdestsListBoxHandler() override;
+  XJdestsListBoxHandler(const XJdestsListBoxHandler&) = delete;
+  XJdestsListBoxHandler& operator=(const XJdestsListBoxHandler&) = delete;
+
+  // --- XJdestinationStatusClient ------------------------------------------------------------
+  void destinationStatusChanged(const QString& name, const QString& status) override;
+  // Rebuilds every row from `destinationList`; the name plays no part.
+  void destinationStatusRefresh(XJdestinationList& destinationList, const QString& name) override;
+
+  static destPicture getAvailableIcon(const QString& status);
+
+  // Selects the row of `name` (other rows keep their state), first bringing back a hidden
+  // destination and rebuilding; the row that then holds the name, -1 for none.
+  int32_t selectDest(const QString& name);
+  // Selects the first row of `name` and returns it; -1 and no change when no row holds it.
+  int32_t selectDest_(const QString& name);
+  // The selected names in row order joined by ";"; "" for none.
+  QString getCurrentSelections();
+  // Selects exactly the rows whose names are among the ";"-joined `names`.
+  void setCurrentSelections(const QString& names);
+  virtual void clearAllSelections();
+  list getCurrentSelectionsAsList(bool leaveOutOwnName);
+  int32_t getCurrentSelectionCount();
+  // Selects every row with a status, the own one aside (deselected).
+  void selectAllOnDestinations();
+  void setShowOnOff(bool value);
+  void setSortByLastName(bool value);
+  // The first row whose name begins with `prefix`; -1 for none.
+  int32_t getDestGuess(const QString& prefix);
+  void cleanup();
+  // Called for each row a rebuild makes, right after its name is written.
+  virtual void setRowData(XJdestination& destination, int32_t row);
+  // The names of all rows joined by ";", optionally without the own name.
+  QString getAllDestinations(bool leaveOutOwnName);
+  void getDestAsList(list& names, int32_t row);
+  // Deselects every other row; selects `row` when its status is "1", else leaves it.
+  void selectOnlyRow(int32_t row);
+  int32_t getDestRow(const QString& name);
+  virtual void selectDestsFromString(const QString& names);
+
+  // Whether two names are one, letter case aside.
+  static bool sameName(const QString& a, const QString& b);
+
+  destsList& theList;
+  XJdestinationList* destinations;  // null after cleanup
+  bool showOnOff;
+  bool sortByLastName;
+  const int32_t kColumnUser = 0;
+
+ protected:
+  QString rowName(int32_t row) const { return theList.cell(row, kColumnUser); }
+  QString ownName() const;
+  // Makes the rows anew from `destinationList`, selecting those named in `selectedNames`, and
+  // scrolls back to where the list was.
+  void rebuildRows(XJdestinationList& destinationList, const Dictionary& selectedNames);
+  // Selects the rows named in the ";"-joined `names` and deselects the others.
+  void selectExactly(const QString& names);
+  // The names of a ";"-joined text as a set.
+  static Dictionary namesSet(const QString& names);
+};
+
+}  // namespace quillet

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "mainwindow/XJdestsListBoxHandler.h"
+#include "mainwindow/testRecipientList.h"
+
+namespace quillet {
+namespace {
+
+class XJdestsListBoxHandlerTest : public recipientListTest {};
+
+TEST_F(XJdestsListBoxHandlerTest, EmptyListAnswersNothing) {
+  XJdestsListBoxHandler handler(box, *destinations, true, false);
+  EXPECT_EQ(box.rowCount(), 0);
+  EXPECT_EQ(handler.getCurrentSelections(), "");
+  EXPECT_EQ(handler.getAllDestinations(false), "");
+  EXPECT_EQ(handler.getCurrentSelectionsAsList(false).len(), 0);
+  EXPECT_EQ(handler.getDestGuess("a"), -1);
+  EXPECT_EQ(handler.getDestGuess(""), -1);
+}
+
+TEST_F(XJdestsListBoxHandlerTest, RowsFollowSortAndKeepSelectionAcrossRebuild) {
+  addUsers({"Ann Lee", "Bob Adams"});
+  addUser("Hidden Person", true, true);
+  XJdestsListBoxHandler handler(box, *destinations, true, true);
+  EXPECT_EQ(rows(), (QStringList{"Bob Adams", "Ann Lee"}));
+  handler.selectDest("bob adams");
+  handler.setSortByLastName(false);
+  EXPECT_EQ(rows(), (QStringList{"Ann Lee", "Bob Adams"}));
+  EXPECT_EQ(selectedRows(), QStringList{"Bob Adams"});
+  // The index counts hidden destinations too.
+  EXPECT_EQ(destinations->getDestination("Hidden Person")->index, 2);
+}
+
+TEST_F(XJdestsListBoxHandlerTest, SelectingHiddenDestinationBringsItBack) {
+  addUsers({"Ann Lee", "Cy Dee"});
+  addUser("Bea Hid", true, true);
+  XJdestsListBoxHandler handler(box, *destinations, false, false);
+  ASSERT_EQ(rows(), (QStringList{"Ann Lee", "Cy Dee"}));
+  handler.selectDest("Cy Dee");
+  EXPECT_EQ(handler.selectDest("bea hid"), 1);
+  EXPECT_EQ(destinations->getDestination("Bea Hid")->getData("h"), "");
+  EXPECT_EQ(selectedRows(), (QStringList{"Bea Hid", "Cy Dee"}));
+  EXPECT_EQ(handler.selectDest("Nobody"), -1);
+}
+
+TEST_F(XJdestsListBoxHandlerTest, StatusChangeUpdatesOneRowAndTellsTheList) {
+  addUsers({"Ann Lee", "Bob Adams"});
+  XJdestsListBoxHandler handler(box, *destinations, true, false);
+  int told = 0;
+  QObject::connect(&box, &destsListBox::statusChange, [&] { ++told; });
+  handler.destinationStatusChanged("ann lee", "2");
+  EXPECT_EQ(box.cellTag(0, 0).toString(), "2");
+  EXPECT_EQ(box.rowPicture(0), destPicture::destOff);
+  EXPECT_EQ(box.rowPicture(1), destPicture::destOn);
+  handler.destinationStatusChanged("Nobody", "2");
+  EXPECT_EQ(told, 1);
+
+  handler.setShowOnOff(false);
+  EXPECT_EQ(box.rowPicture(0), destPicture::none);
+  handler.setShowOnOff(true);
+  EXPECT_EQ(box.rowPicture(0), destPicture::destOff);
+  EXPECT_EQ(box.rowPicture(1), destPicture::destOn);
+}
+
+TEST_F(XJdestsListBoxHandlerTest, SelectionAsNamesTextsAndLists) {
+  addUsers({"Ann Lee", "Bob Adams"});
+  destinations->setDefault(true);  // "Me"
+  XJdestsListBoxHandler handler(box, *destinations, false, false);
+  ASSERT_EQ(rows(), (QStringList{"Ann Lee", "Bob Adams", "Me"}));
+  handler.setCurrentSelections("ann lee;Nobody;me");
+  EXPECT_EQ(handler.getCurrentSelections(), "Ann Lee;Me");
+  list withOwn = handler.getCurrentSelectionsAsList(false);
+  list withoutOwn = handler.getCurrentSelectionsAsList(true);
+  ASSERT_EQ(withOwn.len(), 2);
+  EXPECT_EQ(withOwn.get(1).toString(), "Me");
+  ASSERT_EQ(withoutOwn.len(), 1);
+  EXPECT_EQ(withoutOwn.get(0).toString(), "Ann Lee");
+  EXPECT_EQ(handler.getAllDestinations(true), "Ann Lee;Bob Adams");
+  handler.setCurrentSelections("");
+  EXPECT_TRUE(selectedRows().isEmpty());
+
+  handler.selectDest("Bob Adams");
+  handler.selectDest("Me");
+  handler.clearAllSelections();
+  EXPECT_EQ(handler.getCurrentSelectionCount(), 0);
+
+  destinations->setUnavailable("Bob Adams");
+  handler.selectAllOnDestinations();
+  EXPECT_EQ(selectedRows(), (QStringList{"Ann Lee", "Bob Adams"}));
+  handler.selectOnlyRow(1);  // Bob is off: his row stays as it was
+  EXPECT_EQ(selectedRows(), QStringList{"Bob Adams"});
+}
+
+TEST_F(XJdestsListBoxHandlerTest, GuessFindsUpperRowByPrefix) {
+  addUsers({"Ann Lee", "bea Cole", "Bob Adams"});
+  XJdestsListBoxHandler handler(box, *destinations, false, false);
+  EXPECT_EQ(handler.getDestGuess("B"), 1);
+  EXPECT_EQ(handler.getDestGuess("bO"), 2);
+  EXPECT_EQ(handler.getDestGuess(""), 0);
+  EXPECT_EQ(handler.getDestGuess("Ann Lee and more"), -1);
+}
+
+TEST_F(XJdestsListBoxHandlerTest, RebuildKeepsScrollPosition) {
+  box.resize(150, 120);
+  QStringList many;
+  for (int i = 0; i < 40; ++i) many << QStringLiteral("User %1").arg(i, 2, 10, QLatin1Char('0'));
+  addUsers(many);
+  XJdestsListBoxHandler handler(box, *destinations, true, false);
+  box.show();
+  box.setScrollPosition(20);
+  ASSERT_EQ(box.scrollPosition(), 20);
+  addUser("Zed New");  // a new destination rebuilds every row
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box.rowCount(), 41);
+  EXPECT_EQ(box.scrollPosition(), 20);
+}
+
+TEST_F(XJdestsListBoxHandlerTest, CleanupStopsTheUpdates) {
+  addUser("Ann Lee");
+  XJdestsListBoxHandler handler(box, *destinations, false, false);
+  handler.cleanup();
+  addUser("Bob Adams");
+  EXPECT_EQ(rows(), QStringList{"Ann Lee"});
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,255 @@
+#include "mainwindow/ZQdestsListBoxHandler.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "core/betaStuff.h"
+#include "mainwindow/recipientGroups.h"
+#include "widgets/bevelPopUp.h"
+
+namespace quillet {
+
+namespace {
+constexpr int32_t markColumn = 1;
+constexpr int32_t stateColumn = 2;
+}  // namespace
+
+ZQdestsListBoxHandler::ZQdestsListBoxHandler(destsList& theList, XJdestinationList& destinations,
+                                             bevelPopUp* button, bool keepColumns)
+    : XJdestsListBoxHandler(theList, destinations, false, false) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:ZQdestsListBoxHandler"), [&] {
+    myButton = button;
+    buttonExists = button != nullptr;
+    sendState = 1;
+    if (!keepColumns) theList.setColumnWidths(QStringLiteral("*,25"));
+    commandKeyDown = [] {
+      return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+  });
+}
+
+QString ZQdestsListBoxHandler::stateLabel(int32_t state) {
+  switch (state) {
+    case 1:
+      return QStringLiteral("to");
+    case 2:
+      return QStringLiteral("cc");
+    case 3:
+      return QStringLiteral("bcc");
+    default:
+      return QString();
+  }
+}
+
+void ZQdestsListBoxHandler::mark(int32_t row, int32_t state) {
+  theList.setCellTag(row, markColumn, true);
+  theList.setCell(row, markColumn, stateLabel(state));
+  theList.setCellTag(row, stateColumn, state);
+  theList.setSelected(row, true);
+}
+
+void ZQdestsListBoxHandler::unmark(int32_t row) {
+  theList.setCell(row, markColumn, QString());
+  theList.setCellTag(row, markColumn, false);
+  theList.setCellTag(row, stateColumn, 0);
+  theList.setSelected(row, false);
+}
+
+bool ZQdestsListBoxHandler::markedWithCurrentState(int32_t row) const {
+  return theList.cellTag(row, markColumn).toBool() &&
+         theList.cellTag(row, stateColumn).toInt() == sendState;
+}
+
+void ZQdestsListBoxHandler::unmarkAllBut(int32_t first, int32_t last) {
+  for (int32_t row = 0; row < theList.rowCount(); ++row)
+    if (row < first || row > last) unmark(row);
+}
+
+void ZQdestsListBoxHandler::showCount() {
+  if (buttonExists) myButton->setSmallNum(theList.selectedCount());
+}
+
+void ZQdestsListBoxHandler::selectNoDests() {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectNoDests"),
+                     [&] { unmarkAllBut(0, -1); });
+}
+
+void ZQdestsListBoxHandler::clearAllSelections() {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:clearAllSelections"), [&] {
+    selectNoDests();
+    lastRowClicked = lastRowHighlighted = -1;
+    if (buttonExists) {
+      myButton->setCaption(stateLabel(1));
+      myButton->setSmallNum(0);
+    }
+    sendState = 1;
+  });
+}
+
+void ZQdestsListBoxHandler::doMouseUp(int32_t row, bool command, bool shift) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:doMouseUp"), [&] {
+    if (row < 0) return;
+    if (row >= theList.rowCount()) {
+      if (requireCmdKey) selectNoDests();
+      lastRowClicked = lastRowHighlighted = -1;
+    } else if ((command || !requireCmdKey) && markedWithCurrentState(row)) {
+      unmark(row);
+      lastRowClicked = lastRowHighlighted = -1;
+    } else {
+      if (requireCmdKey && (shift || !command)) selectNoDests();
+      if (shift && lastRowClicked >= 0) {
+        const int32_t first = std::min(lastRowClicked, row);
+        const int32_t last = std::max(lastRowClicked, row);
+        for (int32_t r = first; r <= last; ++r) mark(r, sendState);
+        if (requireCmdKey) unmarkAllBut(first, last);
+      } else {
+        mark(row, sendState);
+      }
+      lastRowClicked = lastRowHighlighted = row;
+    }
+    showCount();
+  });
+}
+
+void ZQdestsListBoxHandler::doArrowKey(bool up) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:doArrowKey"), [&] {
+    int32_t target;
+    if (up) {
+      if (lastRowHighlighted < 1) return;
+      target = lastRowHighlighted - 1;
+    } else {
+      if (lastRowHighlighted >= theList.rowCount() - 1) return;
+      target = lastRowHighlighted < 0 ? 0 : lastRowHighlighted + 1;
+    }
+    moveScrollBar(up, target, false);
+    if (requireCmdKey)
+      selectNoDests();
+    else if (lastRowHighlighted >= 0)
+      unmark(lastRowHighlighted);
+    mark(target, sendState);
+    showCount();
+    lastRowHighlighted = target;
+  });
+}
+
+void ZQdestsListBoxHandler::moveScrollBar(bool up, int32_t row, bool jump) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:moveScrollBar"), [&] {
+    const int32_t lineHeight = std::max(theList.textLineHeight(), 1);
+    const int32_t visible = theList.listHeight() / lineHeight;
+    const int32_t first = theList.scrollPosition();
+    const int32_t last = first + visible - 1;
+    if (jump) {
+      if (row < first || row > last) theList.setScrollPosition(row);
+    } else if (up && row < first) {
+      theList.setScrollPosition(first - 1);
+    } else if (!up && row > last) {
+      theList.setScrollPosition(first + 1);
+    }
+  });
+}
+
+bool ZQdestsListBoxHandler::checkDestsFromStringAllCurrentlySelected(const QString& names) {
+  return betaStuff::guarded(
+      QStringLiteral("ZQdestsListBoxHandler:checkDestsFromStringAllCurrentlySelected"), [&] {
+        const Dictionary named = namesSet(names);
+        for (int32_t row = 0; row < theList.rowCount(); ++row)
+          if (named.HasKey(theList.cell(row, 0)) &&
+              (!theList.selected(row) || theList.cellTag(row, stateColumn).toInt() != sendState))
+            return false;
+        return true;
+      });
+}
+
+void ZQdestsListBoxHandler::selectDestsFromString(const QString& names) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectDestsFromString"), [&] {
+    const bool command = commandKeyDown && commandKeyDown();
+    const bool unmarking =
+        (command || !requireCmdKey) && checkDestsFromStringAllCurrentlySelected(names);
+    const int32_t state = unmarking ? 0 : sendState;
+    if (names.isEmpty()) {
+      selectNoDests();
+    } else {
+      const Dictionary named = namesSet(names);
+      for (int32_t row = 0; row < theList.rowCount(); ++row) {
+        if (named.HasKey(theList.cell(row, 0))) {
+          if (state != 0)
+            mark(row, state);
+          else
+            unmark(row);
+        } else if (requireCmdKey && !command) {
+          unmark(row);
+        }
+      }
+    }
+    lastRowClicked = lastRowHighlighted = -1;
+    showCount();
+  });
+}
+
+void ZQdestsListBoxHandler::selectDestsFromGroup(const QString& groupName) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectDestsFromGroup"), [&] {
+    selectDestsFromString(groupName.isEmpty() || !groups ? QString()
+                                                         : groups->groupMembers(groupName));
+  });
+}
+
+void ZQdestsListBoxHandler::selectAllDests(bool leaveOutOwnName) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectAllDests"),
+                     [&] { selectDestsFromString(getAllDestinations(leaveOutOwnName)); });
+}
+
+void ZQdestsListBoxHandler::selectDestListStable(const QString& name, bool select) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectDestListStable"), [&] {
+    const int32_t row = getDestRow(name);
+    if (row >= 0 && select) {
+      mark(row, sendState);
+      moveScrollBar(false, row, true);
+      lastRowHighlighted = row;
+    } else if (row >= 0) {
+      unmark(row);
+    }
+    lastRowClicked = -1;
+    showCount();
+  });
+}
+
+void ZQdestsListBoxHandler::selectDest(const QString& name, int32_t state, int32_t row) {
+  if (row == -1) row = selectDest(name);
+  if (row >= 0 && state >= 1 && state <= 3) mark(row, state);
+  lastRowClicked = -1;
+  lastRowHighlighted = row;
+  showCount();
+}
+
+void ZQdestsListBoxHandler::getLists(list& recipients, QString& ccNames, QString& bccNames) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:getLists"), [&] {
+    recipients = list();
+    for (int32_t row = 0; row < theList.rowCount(); ++row) {
+      const int32_t state = theList.cellTag(row, stateColumn).toInt();
+      if (state <= 0) continue;
+      const QString name = theList.cell(row, 0);
+      recipients.append(name);
+      if (state == 2) ccNames += QLatin1Char(';') + name;
+      if (state == 3) bccNames += QLatin1Char(';') + name;
+    }
+    if (!ccNames.isEmpty()) ccNames.remove(0, 1);
+    if (!bccNames.isEmpty()) bccNames.remove(0, 1);
+  });
+}
+
+void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinationList,
+                                                     const QString&) {
+  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:destinationStatusRefresh"), [&] {
+    Dictionary remembered;
+    for (int32_t row = 0; row < theList.rowCount(); ++row)
+      if (theList.selected(row))
+        remembered.set(theList.cell(row, 0), theList.cellTag(row, stateColumn).toInt());
+    rebuildRows(destinationList, Dictionary());
+    for (int32_t row = 0; row < theList.rowCount(); ++row) {
+      const QString name = theList.cell(row, 0);
+      if (remembered.HasKey(name)) selectDest(name, remembered.Value(name).toInt(), row);
+    }
+  });
+}
+
+}  // namespace quillet

@@ -1,0 +1,127 @@
+#include "mainwindow/destsListBox.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QScrollBar>
+
+namespace quillet {
+
+namespace {
+
+constexpr int pictureRole = Qt::UserRole;
+constexpr int firstTagRole = Qt::UserRole + 1;
+
+QIcon iconOf(destPicture picture) {
+  switch (picture) {
+    case destPicture::destOn:
+      return QIcon(QStringLiteral(":/quillet5/destOn.png"));
+    case destPicture::destOff:
+      return QIcon(QStringLiteral(":/quillet5/destOff.png"));
+    case destPicture::destDash:
+      return QIcon(QStringLiteral(":/quillet5/destDash.png"));
+    case destPicture::none:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+destsListBox::destsListBox(QWidget* parent) : ListBoxSelectAllable(parent) {
+  setColumnCount(1);
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int32_t destsListBox::rowCount() const { return topLevelItemCount(); }
+
+int32_t destsListBox::firstSelectedRow() const {
+  for (int row = 0; row < topLevelItemCount(); ++row)
+    if (topLevelItem(row)->isSelected()) return row;
+  return -1;
+}
+
+int32_t destsListBox::selectedCount() const {
+  int32_t count = 0;
+  for (int row = 0; row < topLevelItemCount(); ++row) count += topLevelItem(row)->isSelected();
+  return count;
+}
+
+void destsListBox::addRow(const QString& text) {
+  auto* item = new QTreeWidgetItem(QStringList{text});  // owned by the list from here on
+  addTopLevelItem(item);
+  lastAdded = topLevelItemCount() - 1;
+}
+
+void destsListBox::deleteAllRows() {
+  clear();
+  lastAdded = -1;
+}
+
+QString destsListBox::cell(int32_t row, int32_t column) const {
+  return topLevelItem(row)->text(column);
+}
+
+void destsListBox::setCell(int32_t row, int32_t column, const QString& text) {
+  topLevelItem(row)->setText(column, text);
+}
+
+QVariant destsListBox::cellTag(int32_t row, int32_t column) const {
+  return topLevelItem(row)->data(0, firstTagRole + column);
+}
+
+void destsListBox::setCellTag(int32_t row, int32_t column, const QVariant& tag) {
+  topLevelItem(row)->setData(0, firstTagRole + column, tag);
+}
+
+destPicture destsListBox::rowPicture(int32_t row) const {
+  return static_cast<destPicture>(topLevelItem(row)->data(0, pictureRole).toInt());
+}
+
+void destsListBox::setRowPicture(int32_t row, destPicture picture) {
+  QTreeWidgetItem* item = topLevelItem(row);
+  item->setData(0, pictureRole, static_cast<int>(picture));
+  item->setIcon(0, iconOf(picture));
+}
+
+bool destsListBox::selected(int32_t row) const { return topLevelItem(row)->isSelected(); }
+
+void destsListBox::setSelected(int32_t row, bool on) { topLevelItem(row)->setSelected(on); }
+
+int32_t destsListBox::scrollPosition() const { return verticalScrollBar()->value(); }
+
+void destsListBox::setScrollPosition(int32_t row) {
+  // The scroll bar learns its range from the laid-out rows; rows added just now are laid out
+  // only later, and until then the range would clamp the position to the old one.
+  doItemsLayout();
+  verticalScrollBar()->setValue(row);
+}
+
+int32_t destsListBox::textLineHeight() const { return fontMetrics().height(); }
+
+void destsListBox::setColumnWidths(const QString& widths) {
+  const QStringList parts = widths.split(QLatin1Char(','));
+  setColumnCount(parts.size());
+  header()->setStretchLastSection(false);
+  for (int column = 0; column < parts.size(); ++column) {
+    const QString width = parts[column].trimmed();
+    if (width == QLatin1String("*")) {
+      header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    } else {
+      header()->setSectionResizeMode(column, QHeaderView::Fixed);
+      setColumnWidth(column, width.toInt());
+    }
+  }
+}
+
+bool destsListBox::_EditSelectAll_Action() {
+  emit doSelectAll();
+  return false;
+}
+
+}  // namespace quillet
