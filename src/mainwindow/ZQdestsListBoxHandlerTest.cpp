@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "mainwindow/ZQdestsListBoxHandler.h"
+#include "mainwindow/recipientGroups.h"
+#include "mainwindow/testRecipientList.h"
+#include "widgets/bevelPopUp.h"
+
+namespace quillet {
+namespace {
+
+class ZQdestsListBoxHandlerTest : public recipientListTest {
+ protected:
+  ZQdestsListBoxHandlerTest() {
+    addUsers({"Ann", "Bob", "Cy", "Dee", "Eve", "Fay"});
+    handler = std::make_unique<ZQdestsListBoxHandler>(box, *destinations, &button, false);
+    handler->commandKeyDown = [this] { return command; };
+  }
+
+  bevelPopUp button;
+  bool command = false;
+  std::unique_ptr<ZQdestsListBoxHandler> handler;
+};
+
+TEST_F(ZQdestsListBoxHandlerTest, ColumnsUnlessKept) {
+  EXPECT_EQ(box.columnCount(), 2);
+  destsListBox other;
+  ZQdestsListBoxHandler keeping(other, *destinations, nullptr, true);
+  EXPECT_EQ(other.columnCount(), 1);
+}
+
+// Each click is "row", "row cmd", "row shift" or "row cmd shift"; the marks after the clicks.
+struct clickCase {
+  const char* name;
+  bool requireCmdKey;
+  QStringList clicks;
+  QStringList marked;
+};
+
+TEST_F(ZQdestsListBoxHandlerTest, ClickRules) {
+  const clickCase cases[] = {
+      {"click marks", false, {"1"}, {"Bob"}},
+      {"second click unmarks", false, {"1", "1"}, {}},
+      {"clicks add up", false, {"1", "3"}, {"Bob", "Dee"}},
+      {"shift adds a range", false, {"1", "3 shift"}, {"Bob", "Cy", "Dee"}},
+      {"shift before any click ranges from the top", false, {"2 shift"}, {"Ann", "Bob", "Cy"}},
+      {"below the rows keeps marks", false, {"1", "9"}, {"Bob"}},
+      {"required: plain click replaces", true, {"1", "3", "3"}, {"Dee"}},
+      {"required: cmd click toggles", true, {"1", "3 cmd", "1 cmd"}, {"Dee"}},
+      {"required: shift leaves exactly the range",
+       true,
+       {"0", "5 cmd", "2", "5 shift"},
+       {"Cy", "Dee", "Eve", "Fay"}},
+      {"required: below the rows unmarks", true, {"1", "9"}, {}},
+      {"negative row ignored", true, {"1", "-1"}, {"Bob"}},
+  };
+  for (const clickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    handler->clearAllSelections();
+    handler->lastRowClicked = 0;
+    handler->setRequireCmdKey(c.requireCmdKey);
+    for (const QString& click : c.clicks) {
+      const QStringList words = click.split(' ');
+      handler->doMouseUp(words[0].toInt(), words.contains("cmd"), words.contains("shift"));
+    }
+    EXPECT_EQ(selectedRows(), c.marked);
+    EXPECT_EQ(button.getSmallNum(), c.marked.size());
+  }
+}
+
+TEST_F(ZQdestsListBoxHandlerTest, KindsAndLists) {
+  handler->doMouseUp(0, false, false);
+  handler->setState(2);
+  handler->doMouseUp(1, false, false);
+  handler->doMouseUp(3, false, false);
+  handler->setState(3);
+  handler->doMouseUp(2, false, false);
+  box.setSelected(4, true);  // selected by the list itself: no recipient
+  EXPECT_EQ(marks(), (QStringList{"to", "cc", "bcc", "cc", "", ""}));
+
+  list recipients;
+  QString cc, bcc;
+  handler->getLists(recipients, cc, bcc);
+  ASSERT_EQ(recipients.len(), 4);
+  EXPECT_EQ(recipients.get(3).toString(), "Dee");
+  EXPECT_EQ(cc, "Bob;Dee");
+  EXPECT_EQ(bcc, "Cy");
+
+  // A rebuild keeps each mark with its kind wherever the row goes; Eve loses her selection.
+  addUser("Aaron");
+  EXPECT_EQ(marks(), (QStringList{"", "to", "cc", "bcc", "cc", "", ""}));
+  EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Bob", "Cy", "Dee"}));
+
+  // A click on a row of another kind takes the current one.
+  handler->doMouseUp(1, false, false);
+  EXPECT_EQ(box.cell(1, 1), "bcc");
+  handler->clearAllSelections();
+  EXPECT_EQ(handler->sendState, 1);
+  EXPECT_EQ(button.getCaption(), "to");
+}
+
+TEST_F(ZQdestsListBoxHandlerTest, NamesGroupsAndAllToggle) {
+  handler->selectDestsFromString("ann;cy;Nobody");
+  EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Cy"}));
+  handler->selectDestsFromString("Ann;Cy");
+  EXPECT_TRUE(selectedRows().isEmpty());
+
+  handler->selectAllDests(true);
+  EXPECT_EQ(selectedRows().size(), 6);
+  handler->selectAllDests(true);
+  EXPECT_TRUE(selectedRows().isEmpty());
+
+  // Required, Command up: the names replace the marks; names no row holds unmark everything.
+  handler->setRequireCmdKey(true);
+  handler->selectDestsFromString("Bob");
+  handler->selectDestsFromString("Dee");
+  EXPECT_EQ(selectedRows(), QStringList{"Dee"});
+  handler->selectDestsFromString("Nobody");
+  EXPECT_TRUE(selectedRows().isEmpty());
+
+  struct fakeGroups : recipientGroups {
+    QStringList groupNames() override { return {"Team"}; }
+    QString groupMembers(const QString& name) override {
+      return name.compare("team", Qt::CaseInsensitive) ? QString() : QStringLiteral("Eve;Fay");
+    }
+  } groups;
+  handler->groups = &groups;
+  handler->selectDestsFromGroup("Team");
+  EXPECT_EQ(selectedRows(), (QStringList{"Eve", "Fay"}));
+  handler->selectDestsFromGroup("No such group");
+  EXPECT_TRUE(selectedRows().isEmpty());
+}
+
+TEST_F(ZQdestsListBoxHandlerTest, ArrowKeysAndScrolling) {
+  handler->lastRowHighlighted = -1;
+  handler->doArrowKey(true);  // nothing highlighted: up does nothing
+  EXPECT_TRUE(selectedRows().isEmpty());
+  handler->doArrowKey(false);
+  handler->doArrowKey(false);
+  EXPECT_EQ(selectedRows(), QStringList{"Bob"});
+  handler->lastRowHighlighted = 5;
+  handler->doArrowKey(false);  // on the last row: nothing
+  EXPECT_EQ(handler->lastRowHighlighted, 5);
+
+  for (int i = 0; i < 30; ++i) addUser(QStringLiteral("Zz %1").arg(i, 2, 10, QLatin1Char('0')));
+  box.resize(150, 5 * box.textLineHeight());
+  box.show();
+  handler->moveScrollBar(false, 2, true);  // in view: no scrolling
+  EXPECT_EQ(box.scrollPosition(), 0);
+  handler->selectDestListStable("Zz 20", true);
+  EXPECT_EQ(box.scrollPosition(), handler->getDestRow("Zz 20"));
+}
+
+}  // namespace
+}  // namespace quillet
