@@ -70,6 +70,8 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
 
   // Whether two names are one, letter case aside.
   static bool sameName(const QString& a, const QString& b);
+  // The names of a ";"-joined text as a set.
+  static Dictionary namesSet(const QString& names);
 
   destsList& theList;
   XJdestinationList* destinations;  // null after cleanup
@@ -85,8 +87,6 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   void rebuildRows(XJdestinationList& destinationList, const Dictionary& selectedNames);
   // Selects the rows named in the ";"-joined `names` and deselects the others.
   void selectExactly(const QString& names);
-  // The names of a ";"-joined text as a set.
-  static Dictionary namesSet(const QString& names);
 };
 
 }  // namespace quillet

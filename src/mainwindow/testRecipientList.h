@@ -3,17 +3,71 @@
 // to add users and to read the rows back as texts.
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QStringList>
 
 #include "core/ui/uiTestApp.h"
 #include "directory/testDestinationList.h"
+#include "editing/editKeys.h"
 #include "mainwindow/destsListBox.h"
+#include "mainwindow/recipientGroups.h"
+#include "mainwindow/recipientListHost.h"
+#include "widgets/HCMenu.h"
 
 namespace quillet {
 
 // Makes the widgets' application before anything makes a plain one.
 struct uiFirst {
   uiFirst() { uiTestApp(); }
+};
+
+// The window around the list: Return sends while `returnSends`; every call is counted.
+class fakeRecipientHost : public recipientListHost {
+ public:
+  bool keyboardSendMail(const QString& key) override {
+    const bool sends = returnSends && editKeys::is(key, editKeys::returnKey);
+    sent += sends;
+    return sends;
+  }
+  void enableOutBoxButtons() override { ++enabled; }
+  void resetIdleTimer() override { ++idleResets; }
+  bool sendEnabled() override { return canSend; }
+  void sendAndFocusComposition() override { ++sent; }
+  void showGroupsEditor() override { ++editorShown; }
+
+  bool returnSends = false;
+  bool canSend = false;
+  int sent = 0;
+  int enabled = 0;
+  int idleResets = 0;
+  int editorShown = 0;
+};
+
+// Groups kept in a map: name to members joined by ";".
+class fakeGroups : public recipientGroups {
+ public:
+  QStringList groupNames() override { return members.keys(); }
+  QString groupMembers(const QString& name) override {
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+      if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+    return QString();
+  }
+  QMap<QString, QString> members;
+};
+
+// Chooses the item at `position` (an index of the top menu's Items; -1: nothing) and keeps the
+// texts of the items it was shown.
+class fakeMenuPresenter : public menuPresenter {
+ public:
+  QSize menuSize(HCMenu&) override { return QSize(100, 100); }
+  menuChoice show(HCMenu& top, QPoint, int32_t) override {
+    shown.clear();
+    for (const auto& item : top.Items) shown << item->Text;
+    if (position < 0) return {};
+    return {1, top.LastMenu, position + 1};
+  }
+  int32_t position = -1;
+  QStringList shown;
 };
 
 class recipientListTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #pragma once
 // One item of the pop-up menu HCMenu: what it shows (text, mark, font, style, colour, indent,
-// command key), whether it can be chosen, and an optional submenu. "-" is a separator line and
+// command key), whether it can be chosen, and an optional submenu. "-" is a separator line (unless
+// the item is a literal one, whose text comes from data such as a group's name) and
 // an empty text shows as one space. The menu numbers its submenus through Setup each time it is
 // opened; what the item looks like on screen is the menu presenter's affair.
 #include <QColor>
@@ -39,6 +40,7 @@ class ConItem {
   bool InhibitNewItem = false;
   QString commandKey;               // only its first character counts
   int32_t commandKeyModifiers = 0;  // 1 Shift, 2 Option (Alt), 4 Control (Meta), 8 no Command
+  bool literal = false;             // the text is data: "-" shows as "-", not as a line
 
   static constexpr QChar defaultMark = QChar(0x2713);  // ✓
 
@@ -51,7 +53,7 @@ class ConItem {
   QString shownText() const;
   // The style bits: 1 bold, 2 italic, 4 underline, 8 outline, 16 shadow.
   int32_t styleBits() const;
-  bool isSeparator() const { return Text == QStringLiteral("-"); }
+  bool isSeparator() const { return !literal && Text == QStringLiteral("-"); }
 };
 
 }  // namespace quillet
