@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/ZQdestsListBoxHandler.h"
-#include "mainwindow/recipientGroups.h"
 #include "mainwindow/testRecipientList.h"
 #include "widgets/bevelPopUp.h"
 
@@ -117,14 +116,10 @@ TEST_F(ZQdestsListBoxHandlerTest, NamesGroupsAndAllToggle) {
   handler->selectDestsFromString("Nobody");
   EXPECT_TRUE(selectedRows().isEmpty());
 
-  struct fakeGroups : recipientGroups {
-    QStringList groupNames() override { return {"Team"}; }
-    QString groupMembers(const QString& name) override {
-      return name.compare("team", Qt::CaseInsensitive) ? QString() : QStringLiteral("Eve;Fay");
-    }
-  } groups;
+  testGroups groups;
+  groups.setGroups({{"Team", "Eve;Fay"}});
   handler->groups = &groups;
-  handler->selectDestsFromGroup("Team");
+  handler->selectDestsFromGroup("team");
   EXPECT_EQ(selectedRows(), (QStringList{"Eve", "Fay"}));
   handler->selectDestsFromGroup("No such group");
   EXPECT_TRUE(selectedRows().isEmpty());

@@ -43,7 +43,7 @@ class groupsPopUpTest : public recipientListTest {
   typeAhead strip;
   bevelPopUp button;
   fakeRecipientHost host;
-  fakeGroups groups;
+  testGroups groups;
   fakeMenuPresenter menus;
   bool shift = false;
   std::unique_ptr<recipientList> recipients;
@@ -74,8 +74,8 @@ TEST_F(groupsPopUpTest, MenuLists) {
   make();
   for (const menuCase& c : cases) {
     SCOPED_TRACE(c.name);
-    groups.members.clear();
-    for (const QString& name : c.groupNames) groups.members[name] = "Ann";
+    groups.table.clear();
+    for (const QString& name : c.groupNames) groups.table.set(name, "Ann");
     recipients->groupsMenu().refreshGroups();
     EXPECT_EQ(menuItems(), c.items);
   }
@@ -83,7 +83,7 @@ TEST_F(groupsPopUpTest, MenuLists) {
 
 // Every group selects its members by its place in the menu, whatever its name.
 TEST_F(groupsPopUpTest, ChoosingActsByPosition) {
-  groups.members = {{"Edit Groups…", "Ann;Bob"}, {"-", "Cy"}, {"All", "dee"}, {"Gone", "Nobody"}};
+  groups.setGroups({{"Edit Groups…", "Ann;Bob"}, {"-", "Cy"}, {"All", "dee"}, {"Gone", "Nobody"}});
   make();
   const struct {
     int32_t position;
@@ -105,7 +105,7 @@ TEST_F(groupsPopUpTest, ChoosingActsByPosition) {
 }
 
 TEST_F(groupsPopUpTest, ShiftAddsTheMembersAndKeysCountGroups) {
-  groups.members = {{"Front", "Ann;Bob"}, {"Back", "Cy;Me"}};
+  groups.setGroups({{"Front", "Ann;Bob"}, {"Back", "Cy;Me"}});
   make();
   recipients->selectDestsFromString("Dee");
   shift = true;
@@ -121,7 +121,7 @@ TEST_F(groupsPopUpTest, ShiftAddsTheMembersAndKeysCountGroups) {
 }
 
 TEST_F(groupsPopUpTest, NamesShowAsTheyAre) {
-  groups.members = {{"R&D", "Ann"}, {"-", "Bob"}};
+  groups.setGroups({{"R&D", "Ann"}, {"-", "Bob"}});
   make();
   HCMenu& menu = *button.Menu;
   menu.MakeMe();

@@ -37,7 +37,7 @@ class recipientListWindowTest : public recipientListTest {
   typeAhead strip;
   bevelPopUp button;
   fakeRecipientHost host;
-  fakeGroups groups;
+  testGroups groups;
   fakeMenuPresenter menus;
   std::unique_ptr<recipientList> recipients;
 };

@@ -3,15 +3,15 @@
 // to add users and to read the rows back as texts.
 #include <gtest/gtest.h>
 
-#include <QMap>
 #include <QStringList>
 
+#include "core/aHash.h"
 #include "core/ui/uiTestApp.h"
 #include "directory/testDestinationList.h"
 #include "editing/editKeys.h"
 #include "mainwindow/destsListBox.h"
-#include "mainwindow/recipientGroups.h"
 #include "mainwindow/recipientListHost.h"
+#include "mainwindow/storedRecipientGroups.h"
 #include "widgets/HCMenu.h"
 
 namespace quillet {
@@ -43,16 +43,16 @@ class fakeRecipientHost : public recipientListHost {
   int editorShown = 0;
 };
 
-// Groups kept in a map: name to members joined by ";".
-class fakeGroups : public recipientGroups {
+// Groups kept in a plain dictionary, as the groups store keeps them.
+class testGroups : public storedRecipientGroups {
  public:
-  QStringList groupNames() override { return members.keys(); }
-  QString groupMembers(const QString& name) override {
-    for (auto it = members.cbegin(); it != members.cend(); ++it)
-      if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
-    return QString();
+  testGroups() : storedRecipientGroups(&table) {}
+  // Replaces every group: name, members joined by ";".
+  void setGroups(std::initializer_list<std::pair<QString, QString>> groups) {
+    table.clear();
+    for (const auto& [name, members] : groups) table.set(name, members);
   }
-  QMap<QString, QString> members;
+  aHash table;
 };
 
 // Chooses the item at `position` (an index of the top menu's Items; -1: nothing) and keeps the
