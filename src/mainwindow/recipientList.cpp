@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include "core/betaStuff.h"
+#include "core/ui/textStyling.h"
 #include "directory/XJdestinationList.h"
 #include "editing/qtKeys.h"
 #include "editing/typeAhead.h"
@@ -59,6 +60,8 @@ recipientList::recipientList(destsListBox& dests_lb, typeAhead& destGuessField,
                    [this] { dests_lb_Change(); });
   QObject::connect(&dests_lb, &QTreeWidget::itemDoubleClicked, this,
                    [this] { dests_lb_DoubleClick(); });
+  // Edit > Select All in the list selects everybody but the user, as "All" of the groups does.
+  QObject::connect(&dests_lb, &destsListBox::doSelectAll, this, [this] { selectAllDests(); });
 }
 
 recipientList::~recipientList() = default;
@@ -201,6 +204,10 @@ void recipientList::selectAllDests() {
       if (!XJdestsListBoxHandler::sameName(dests_lb.cell(row, 0), own))
         dests_lb.setSelected(row, true);
   });
+}
+
+void recipientList::setDestListStyle(const TextAttributes& style) {
+  textStyling::setListBoxStyle(style, dests_lb);
 }
 
 void recipientList::selectDestsFromString(const QString& names) {

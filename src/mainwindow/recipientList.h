@@ -27,6 +27,7 @@ class destsListBox;
 class groupsPopUp;
 class recipientGroups;
 class recipientListHost;
+class TextAttributes;
 class typeAhead;
 class XJdestinationList;
 class ZQdestsListBoxHandler;
@@ -57,6 +58,9 @@ class recipientList : public QObject {
   // Selects the members of the group `groupName`: exactly them, or, with Shift down, in
   // addition to the rows selected already. "" deselects every row.
   void selectDestsFromGroup(const QString& groupName);
+
+  // The list's font from the "styleDestList" setting.
+  void setDestListStyle(const TextAttributes& style);
 
   ZQdestsListBoxHandler& handler() { return *destsHandler; }
   groupsPopUp& groupsMenu() { return *groupsPopUpHandler; }

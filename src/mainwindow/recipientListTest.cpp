@@ -124,6 +124,8 @@ TEST_F(recipientListWindowTest, SelectAllLeavesOwnRowAlone) {
   EXPECT_EQ(selectedRows().size(), 4);
   recipients->selectDestsFromString("nobody");
   EXPECT_TRUE(selectedRows().isEmpty());
+  EXPECT_FALSE(box.menuHandler("EditSelectAll"));  // the command goes on, as a list's does
+  EXPECT_EQ(selectedRows(), (QStringList{"Ann Lee", "Jo Bee", "John Cee"}));
 }
 
 // The colour menu on a row: chosen colour, cancelled, and the user gone while the picker was up.
