@@ -170,8 +170,7 @@ void WindowMain::makeControls() {
   winMenuSeparator->setEnabled(false);
   winMenuSeparator->hide();
 
-  groups_bvb = new bevelPopUp(this);
-  groups_bvb->setFocusPolicy(Qt::NoFocus);
+  groups_bvb = destsPart->groupsButton();
 
   reminderPart = host.makeReminderPopUp(this);
   reminder_bvb = reminderPart->control();
@@ -183,7 +182,7 @@ void WindowMain::makeControls() {
 
   v_div = new divider(this);
   h_div = new divider(this);
-  destGuessField = new typeAhead(this);
+  destGuessField = destsPart->guessStrip();
 
   transcriptArchive_but = bevelButton(this, QStringLiteral("Archive"));
   transcriptClear_but = bevelButton(this, QStringLiteral("Clear"));
@@ -461,8 +460,7 @@ void WindowMain::clearMainWindowSetup_(bool clearText) {
     outBox->setText(QString());
   }
   if (reminderPart->reminderDelay() > 0) reminderPart->clearReminder();
-  destGuessField->clear();
-  destClue.clear();
+  destsPart->forgetTyping();
   enableOutBoxButtons();
 }
 

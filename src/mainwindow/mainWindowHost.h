@@ -16,6 +16,7 @@ class QWidget;
 namespace quillet {
 
 class XJattacher;
+class XJdestinationList;
 class XJenvelope;
 class XJmessage;
 class XJmessenger;
@@ -55,6 +56,9 @@ class mainWindowHost {
   // The node and the messenger; null while they do not exist (tests without a network).
   virtual XJnode* node() = 0;
   virtual XJmessenger* messenger() = 0;
+  // The directory of known users the recipient list shows: the node's, by default; null for
+  // none.
+  virtual XJdestinationList* destinations();
 
   // A network scan: whether one may start now (a messenger exists and none runs), and starting it.
   virtual bool canScanNetwork() = 0;

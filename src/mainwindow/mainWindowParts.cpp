@@ -1,18 +1,17 @@
 #include "mainwindow/mainWindowParts.h"
 
 #include <QTextEdit>
-#include <QTreeWidget>
 
 #include "core/dateUtilities.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/recipientListPart.h"
 #include "messages/XJmessage.h"
 
 namespace quillet {
 
 namespace {
 
-// Plain forms of the three components: a read-only text, a one-column list whose rows are made
-// as users are selected, and an empty well.
+// Plain forms of the transcript and the well: a read-only text and an empty well.
 class plainTranscript : public mainTranscript {
  public:
   explicit plainTranscript(WindowMain& window) : view(new QTextEdit(&window)) {
@@ -44,52 +43,6 @@ class plainTranscript : public mainTranscript {
   QTextEdit* view;
 };
 
-class plainRecipientList : public mainRecipientList {
- public:
-  explicit plainRecipientList(WindowMain& window) : list(new QTreeWidget(&window)) {
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    QObject::connect(list, &QTreeWidget::itemSelectionChanged, &window,
-                     [&window] { window.enableOutBoxButtons(); });
-  }
-  QWidget* control() override { return list; }
-  QStringList selectedNames() override {
-    QStringList names;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      if (list->topLevelItem(i)->isSelected()) names << list->topLevelItem(i)->text(0);
-    return names;
-  }
-  void clearAllSelections() override { list->clearSelection(); }
-  bool deselect(const QString& name) override {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* row = list->topLevelItem(i);
-      if (row->text(0).compare(name, Qt::CaseInsensitive) != 0) continue;
-      row->setSelected(false);
-      return true;
-    }
-    return false;
-  }
-  void selectDest(const QString& name) override {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      if (list->topLevelItem(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
-        return list->topLevelItem(i)->setSelected(true);
-    }
-    (new QTreeWidgetItem(list, {name}))->setSelected(true);
-  }
-  void selectDestsFromString(const QString& names) override {
-    clearAllSelections();
-    for (const QString& name : names.split(u';', Qt::SkipEmptyParts)) selectDest(name);
-  }
-  void selectAllDests() override { list->selectAll(); }
-  void setTextStyle(const TextAttributes&) override {}
-  void setSortByLastName(bool) override {}
-  void setSelectAllRecipients(bool) override {}
-
- private:
-  QTreeWidget* list;
-};
-
 class plainAttachmentWell : public mainAttachmentWell {
  public:
   explicit plainAttachmentWell(WindowMain& window) : well(new QWidget(&window)) {}
@@ -114,7 +67,7 @@ std::unique_ptr<mainTranscript> makeTranscript(WindowMain& window) {
 }
 
 std::unique_ptr<mainRecipientList> makeRecipientList(WindowMain& window) {
-  return std::make_unique<plainRecipientList>(window);
+  return std::make_unique<recipientListPart>(window);
 }
 
 std::unique_ptr<mainAttachmentWell> makeAttachmentWell(WindowMain& window) {

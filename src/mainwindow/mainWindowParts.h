@@ -6,6 +6,7 @@
 // object itself is owned by the window. Event-loop thread only.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 #include "core/list.h"
@@ -16,6 +17,8 @@ namespace quillet {
 
 class TextAttributes;
 class WindowMain;
+class bevelPopUp;
+class typeAhead;
 class XJmessage;
 class attachmentsCatalog;
 
@@ -45,12 +48,19 @@ class mainTranscript {
                                       const TextAttributes& newStyle) = 0;
 };
 
-// The recipient list `dests_lb`: the known users; the selected rows are the recipients.
+// The recipient list `dests_lb`: the known users; the selected rows are the recipients. With it
+// come the strip that shows a name being typed and the groups pop-up.
 class mainRecipientList {
  public:
   virtual ~mainRecipientList() = default;
-  // The control placed as `dests_lb`.
+  // The controls placed as `dests_lb`, `destGuessField` and `groups_bvb`.
   virtual QWidget* control() = 0;
+  virtual typeAhead* guessStrip() = 0;
+  virtual bevelPopUp* groupsButton() = 0;
+  // Forgets a name being typed and clears the strip.
+  virtual void forgetTyping() = 0;
+  // Shift-Control and a digit: 0 selects everybody but the user, 1 to 9 adds the n-th group.
+  virtual void selectGroupByKey(int32_t n) = 0;
   // The names of the selected rows, in row order.
   virtual QStringList selectedNames() = 0;
   // Deselects every row.

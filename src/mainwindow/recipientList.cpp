@@ -141,7 +141,7 @@ void recipientList::dests_cm_Action(int32_t position) {
   });
 }
 
-void recipientList::startOver() {
+void recipientList::forgetTyping() {
   destClue.clear();
   destGuess.clear();
   destGuessField.clear();
@@ -157,20 +157,20 @@ void recipientList::showGuess(int32_t row) {
 
 bool recipientList::dests_lb_KeyDown(const QString& key, bool shift, bool command) {
   return betaStuff::guarded(QStringLiteral("WindowMain:dests_lb_KeyDown"), [&] {
-    if (host.keyboardSendMail(key)) return true;
+    if (host.keyboardSendMail(key, command)) return true;
     if (editKeys::is(key, editKeys::up) || editKeys::is(key, editKeys::down)) {
-      startOver();
+      forgetTyping();
       return false;
     }
     if (command) return false;
     if (editKeys::is(key, editKeys::tab)) {
-      startOver();
+      forgetTyping();
       return false;
     }
     if (editKeys::is(key, editKeys::returnKey) || key == QLatin1String(";")) {
       const int32_t row = destsHandler->getDestGuess(destClue);
       if (row >= 0) dests_lb.setSelected(row, !shift);
-      startOver();
+      forgetTyping();
       return true;
     }
     bool added = false;

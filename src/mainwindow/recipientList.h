@@ -62,6 +62,9 @@ class recipientList : public QObject {
   // The list's font from the "styleDestList" setting.
   void setDestListStyle(const TextAttributes& style);
 
+  // Forgets the typed text and clears the strip.
+  void forgetTyping();
+
   ZQdestsListBoxHandler& handler() { return *destsHandler; }
   groupsPopUp& groupsMenu() { return *groupsPopUpHandler; }
 
@@ -82,8 +85,6 @@ class recipientList : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Forgets the typed text and clears the strip.
-  void startOver();
   void showGuess(int32_t row);
 
   destsListBox& dests_lb;

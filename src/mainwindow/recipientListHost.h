@@ -10,8 +10,9 @@ class recipientListHost {
  public:
   virtual ~recipientListHost() = default;
 
-  // Offers a key typed in the list to the composition's keyboard send; true when it sent.
-  virtual bool keyboardSendMail(const QString& key) = 0;
+  // Offers a key typed in the list (`command`: with Control) to the composition's keyboard
+  // send; true when it sent.
+  virtual bool keyboardSendMail(const QString& key, bool command) = 0;
   // Re-evaluates Send, Hang up and the quick-reply buttons after the selection changed.
   virtual void enableOutBoxButtons() = 0;
   // The user did something: the idle-lock count starts again.

@@ -24,7 +24,7 @@ struct uiFirst {
 // The window around the list: Return sends while `returnSends`; every call is counted.
 class fakeRecipientHost : public recipientListHost {
  public:
-  bool keyboardSendMail(const QString& key) override {
+  bool keyboardSendMail(const QString& key, bool) override {
     const bool sends = returnSends && editKeys::is(key, editKeys::returnKey);
     sent += sends;
     return sends;
