@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "directory/testDestinationList.h"
+#include "editing/editFieldUndoable.h"
+#include "editing/typeAhead.h"
+#include "mainwindow/WindowMain.h"
+#include "mainwindow/mainWindowTestHost.h"
+#include "mainwindow/recipientListPart.h"
+#include "mainwindow/testRecipientList.h"
+#include "messages/XJmessage.h"
+#include "widgets/bevelPopUp.h"
+
+namespace quillet {
+namespace {
+
+// The test host with a directory of three users, the own one among them.
+class directoryHost : public mainWindowTestHost {
+ public:
+  directoryHost() {
+    directory.node.myname = name;
+    users->setDefault(true);
+    for (const char* user : {"beta", "gamma"})
+      users->addTCPIP(user, QStringLiteral("10.0.0.2"), true, {}, QStringLiteral("5.0"), {}, true);
+  }
+  XJdestinationList* destinations() override { return users.get(); }
+  void editGroups() override { ++editorShown; }
+
+  destinationListTest directory;
+  std::unique_ptr<countingList> users = directory.makeList();
+  int editorShown = 0;
+};
+
+class recipientListPartTest : public ::testing::Test {
+ protected:
+  recipientListPartTest() { window.groups_bvb->presenter = &menus; }
+
+  directoryHost host;
+  WindowMain window{host};
+  fakeMenuPresenter menus;
+};
+
+TEST_F(recipientListPartTest, TypingPicksRecipientsAndReturnSendsOnceThereIsText) {
+  QWidget* list = window.dests_lb;
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_G);
+  EXPECT_EQ(window.recipients().selectedNames(), QStringList{"gamma"});
+  EXPECT_EQ(window.destGuessField->guessText, "amma");
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(window.destGuessField->knownText, "");
+  EXPECT_FALSE(window.isNewMessage([] {
+    auto m = std::make_shared<XJmessage>();
+    m->set(QStringLiteral("orig"), QStringLiteral("Gamma"));
+    return m;
+  }()));
+
+  window.outBox->setPlainText(QStringLiteral("hello"));
+  window.setReturnKeySends(true);
+  QTest::keyClick(list, Qt::Key_B);
+  QTest::keyClick(list, Qt::Key_Return);  // sends; the typed name is not committed
+  ASSERT_EQ(host.sends.size(), 1u);
+  EXPECT_EQ(host.sends[0].recipients, QStringList{"beta"});
+}
+
+TEST_F(recipientListPartTest, GroupsFromTheStoreAndTheEditor) {
+  host.groups().set(QStringLiteral("Team"), QStringLiteral("beta;gamma;nobody"));
+  menus.position = 2;
+  window.groups_bvb->Event_MouseDown(0, 0);
+  EXPECT_EQ(menus.shown, (QStringList{"All", "-", "Team", "-", "Edit Groups…"}));
+  EXPECT_EQ(window.recipients().selectedNames(), (QStringList{"beta", "gamma"}));
+  menus.position = 4;
+  window.groups_bvb->Event_MouseDown(0, 0);
+  EXPECT_EQ(host.editorShown, 1);
+  window.clearMainWindowSetup();
+  EXPECT_TRUE(window.recipients().selectedNames().isEmpty());
+}
+
+}  // namespace
+}  // namespace quillet
