@@ -141,6 +141,11 @@ void bevelPopUp::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void bevelPopUp::resizeEvent(QResizeEvent* event) {
+  QToolButton::resizeEvent(event);
+  resized();
+}
+
 void bevelPopUp::showEvent(QShowEvent* event) {
   QToolButton::showEvent(event);
   if (!opened) {

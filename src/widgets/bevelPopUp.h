@@ -30,7 +30,8 @@ class bevelPopUp : public QToolButton {
   void refreshIcon();
   void setSmallNum(int32_t n);
   int32_t getSmallNum() const { return smallNum; }
-  // The owner calls it after changing the button's size.
+  // Makes the face and the caption anew for the button's size; the button does it itself
+  // whenever it is resized, whoever resizes it (a window's layout, say).
   void resized();
 
   // The press: raises MouseDown, opens Menu below the button, raises Change with the menu that
@@ -56,6 +57,7 @@ class bevelPopUp : public QToolButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   QImage myIcon;
   QImage myIconDimmed;

@@ -113,6 +113,21 @@ TEST(bevelPopUp, facesCaptionAndSmallNumber) {
   EXPECT_GT(button.shownCaption().size(), before);
 }
 
+// A window's layout resizes its buttons without telling them: the face and the caption follow.
+TEST(bevelPopUp, followsItsSizeWhoeverChangesIt) {
+  uiTestApp();
+  bevelPopUp button;
+  QPixmap icon(16, 16);
+  icon.fill(Qt::red);
+  button.setIcon(icon);
+  button.setCaption("Groups of people");
+  button.resize(30, 24);
+  button.show();
+  button.resize(200, 24);
+  EXPECT_EQ(button.face().size(), QSize(196, 20));
+  EXPECT_EQ(button.shownCaption(), "Groups of people");
+}
+
 // What a tooltip shows of its text: like a label, it takes text that looks like markup as rich
 // text.
 QString shownTip(const QString& tip) {
