@@ -8,7 +8,11 @@ XJattachmentWellPicture::XJattachmentWellPicture(QWidget* parent) : QWidget(pare
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Its size is the program's to set, never bounded by a hint; and the window's layout places
+  // it while hidden too, so that it shows at its place.
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  policy.setRetainSizeWhenHidden(true);
+  setSizePolicy(policy);
 }
 
 void XJattachmentWellPicture::initialize(XJattachmentWellHandler* handler) {

@@ -17,7 +17,6 @@ class XJattachmentWellPicture : public QWidget {
 
   XJattachmentWellHandler* wellHandler = nullptr;  // not owned
 
-  QSize sizeHint() const override { return size(); }
   QSize minimumSizeHint() const override { return {0, 0}; }
 };
 

@@ -10,15 +10,17 @@ namespace quillet {
 
 imageWell::imageWell(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Its size is the program's to set, never bounded by a hint; and the window's layout places
+  // it while hidden too, so that it shows at its place.
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  policy.setRetainSizeWhenHidden(true);
+  setSizePolicy(policy);
 }
 
 void imageWell::setImage(const QImage& newPicture) {
   picture = newPicture;
   update();
 }
-
-QSize imageWell::sizeHint() const { return size(); }
 
 void imageWell::paintEvent(QPaintEvent*) {
   QPainter painter(this);

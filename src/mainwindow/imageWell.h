@@ -18,7 +18,6 @@ class imageWell : public QWidget {
 
   imageWellClient* client = nullptr;  // not owned; may be null
 
-  QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:

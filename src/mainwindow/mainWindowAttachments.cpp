@@ -49,16 +49,15 @@ QString ownText(const QMimeData* data) {
 
 }  // namespace
 
-mainWindowAttachments::mainWindowAttachments(QWidget* window, bevelPopUp* button, imageWell* well,
-                                             XJattachmentWellPicture* picture,
-                                             const QString& attachmentsFolder,
+mainWindowAttachments::mainWindowAttachments(QWidget* window, bevelPopUp* button,
+                                             XJattachmentWellHandler& well,
+                                             std::shared_ptr<XJattacher>& attacher,
                                              mainWindowAttachmentsHost* host)
-    : window(window), button(button), host(host) {
+    : attachments(attacher), attach_well(well), window(window), button(button), host(host) {
   askOpenFile = [this] {
     return QFileDialog::getOpenFileName(this->window, QStringLiteral("Add Attachment"));
   };
   optionHeld = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
-  attach_well = std::make_unique<XJattachmentWellHandler>(well, picture, attachmentsFolder);
   if (button) {
     const QPixmap clip(QStringLiteral(":/quillet5/clip.png"));
     if (!clip.isNull()) button->setIcon(clip);
@@ -115,18 +114,17 @@ void mainWindowAttachments::cmdGetAddAttachment() {
 
 void mainWindowAttachments::cmdDeleteAttachments() {
   if (host) host->resetIdle();
-  attach_well->deleteAttachments();
+  attach_well.deleteAttachments();
 }
 
 bool mainWindowAttachments::acceptsDrop(const QMimeData* data) const {
-  if (!data || attach_well->doingDrag || data->hasFormat(QLatin1String(ownDragFormat)))
-    return false;
+  if (!data || attach_well.doingDrag || data->hasFormat(QLatin1String(ownDragFormat))) return false;
   return !localFiles(data).isEmpty() || !ownText(data).isEmpty();
 }
 
 void mainWindowAttachments::doDropObjectEvent(const QMimeData* data, QPoint point) {
   betaStuff::guarded(QStringLiteral("WindowMain:doDropObjectEvent"), [&] {
-    if (!data || attach_well->doingDrag || data->hasFormat(QLatin1String(ownDragFormat))) return;
+    if (!data || attach_well.doingDrag || data->hasFormat(QLatin1String(ownDragFormat))) return;
     for (const QString& file : localFiles(data)) attachmentsAdd(file);
     const QString text = ownText(data);
     if (!text.isEmpty() && host) {

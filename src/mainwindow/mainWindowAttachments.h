@@ -30,9 +30,7 @@ namespace quillet {
 class HCMenu;
 class XJattacher;
 class XJattachmentWellHandler;
-class XJattachmentWellPicture;
 class bevelPopUp;
-class imageWell;
 class mainWindowAttachmentsHost;
 
 class mainWindowAttachments : public QObject, private attacherMenu {
@@ -40,18 +38,18 @@ class mainWindowAttachments : public QObject, private attacherMenu {
   // The program's own drag data: a drop carrying it is not meant for the composition.
   static constexpr const char* ownDragFormat = "application/x-quillet-vqex";
 
-  // `window` holds the controls; `button` is the attachments pop-up (may be null); `well` and
-  // `picture` are the attachment well's controls; received bundles lie directly in
-  // `attachmentsFolder`. None is owned; all outlive this. Watches drops on the window.
-  mainWindowAttachments(QWidget* window, bevelPopUp* button, imageWell* well,
-                        XJattachmentWellPicture* picture, const QString& attachmentsFolder,
-                        mainWindowAttachmentsHost* host);
+  // `window` holds the controls; `button` is the attachments pop-up (may be null); `well` is the
+  // well of received attachments; `attacher` is the window's slot for the attacher of the
+  // message being composed, which this fills and empties (the window's send reads it). None is
+  // owned; all outlive this. Watches drops on the window.
+  mainWindowAttachments(QWidget* window, bevelPopUp* button, XJattachmentWellHandler& well,
+                        std::shared_ptr<XJattacher>& attacher, mainWindowAttachmentsHost* host);
   ~mainWindowAttachments() override;
 
   // The attacher of the message being composed; null until the first file is attached.
-  std::shared_ptr<XJattacher> attachments;
+  std::shared_ptr<XJattacher>& attachments;
   // The well of received attachments.
-  std::unique_ptr<XJattachmentWellHandler> attach_well;
+  XJattachmentWellHandler& attach_well;
 
   // The number of attached items, 0 without an attacher.
   int32_t count() const;

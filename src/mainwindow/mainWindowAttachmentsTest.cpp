@@ -8,10 +8,15 @@
 
 #include "core/testFiles.h"
 #include "core/ui/uiTestApp.h"
+#include "editing/editFieldUndoable.h"
+#include "mainwindow/WindowMain.h"
 #include "mainwindow/XJattachmentWellHandler.h"
 #include "mainwindow/mainWindowAttachments.h"
 #include "mainwindow/mainWindowAttachmentsHost.h"
+#include "mainwindow/mainWindowParts.h"
+#include "mainwindow/mainWindowTestHost.h"
 #include "messages/XJattacher.h"
+#include "messages/attachmentsCatalog.h"
 #include "widgets/HCMenu.h"
 #include "widgets/bevelPopUp.h"
 
@@ -47,8 +52,9 @@ class attachmentsTest : public ::testing::Test {
     testFiles::writeFile(a, "a");
     testFiles::writeFile(b, "b");
     QDir().mkpath(folder.filePath("empty"));
-    parts = std::make_unique<mainWindowAttachments>(&window, button, well, picture,
-                                                    folder.filePath("attachments"), &host);
+    wellHandler =
+        std::make_unique<XJattachmentWellHandler>(well, picture, folder.filePath("attachments"));
+    parts = std::make_unique<mainWindowAttachments>(&window, button, *wellHandler, attacher, &host);
     parts->watchDrops(composer);
     parts->optionHeld = [this] { return option; };
   }
@@ -87,6 +93,8 @@ class attachmentsTest : public ::testing::Test {
   QWidget* composer = nullptr;
   fakeHost host;
   bool option = false;
+  std::shared_ptr<XJattacher> attacher;
+  std::unique_ptr<XJattachmentWellHandler> wellHandler;
   std::unique_ptr<mainWindowAttachments> parts;
 };
 
@@ -130,10 +138,10 @@ TEST_F(attachmentsTest, TheTextAFileDragCarriesToNameItsFilesIsNotInserted) {
 
 TEST_F(attachmentsTest, DropsAreIgnoredDuringTheWellsOwnDragAndForTheProgramsOwnData) {
   const auto data = drag({a}, "text");
-  parts->attach_well->doingDrag = true;
+  parts->attach_well.doingDrag = true;
   EXPECT_FALSE(parts->acceptsDrop(data.get()));
   drop(&window, *data, {500, 400});
-  parts->attach_well->doingDrag = false;
+  parts->attach_well.doingDrag = false;
   auto own = drag({a}, "text");
   own->setData(mainWindowAttachments::ownDragFormat, "x");
   EXPECT_FALSE(parts->acceptsDrop(own.get()));
@@ -201,6 +209,70 @@ TEST_F(attachmentsTest, AddAttachmentAsksForAFileAndEnablesSendAtOnce) {
   EXPECT_EQ(parts->count(), 1);
   EXPECT_EQ(host.enables, enables + 1);
   EXPECT_EQ(host.idleResets, 2);
+}
+
+// In the window: the well's two controls at their places, hidden until something arrives; files
+// handed over and dropped fill the window's attacher, which the send reads; text dropped on the
+// composition field lands there.
+TEST(WindowMainAttachments, TheWellAndTheComposedAttachmentsLiveInTheWindow) {
+  mainWindowTestHost host;
+  WindowMain window(host);
+  auto* well = dynamic_cast<imageWell*>(window.attach_well_mac);
+  ASSERT_NE(well, nullptr);
+  // At its place in the table, as grown for this platform's fonts.
+  EXPECT_EQ(well->geometry().size(), QSize(56, 28));
+  EXPECT_EQ(well->y(), 5);
+  EXPECT_TRUE(well->isHidden());
+  EXPECT_TRUE(window.attach_well_pic->isHidden());
+  EXPECT_FALSE(window.attachWellVisible());
+
+  QTemporaryDir folder;
+  const QString a = folder.filePath("a.txt"), b = folder.filePath("b.txt");
+  testFiles::writeFile(a, "a");
+  testFiles::writeFile(b, "b");
+  window.attachmentsAdd({a});
+  ASSERT_NE(window.attachments, nullptr);
+  EXPECT_EQ(window.attachments->getCount(), 1);
+  EXPECT_EQ(window.attachments_bvb->getSmallNum(), 1);
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(b)});
+  data.setText("dropped words");
+  QWidget* field = window.outBox->viewport();
+  QDragEnterEvent enter({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &enter);
+  QDropEvent drop({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &drop);
+  EXPECT_EQ(window.attachments->getCount(), 2);
+  EXPECT_EQ(window.outBox->toPlainText(), "dropped words");
+
+  window.clearMainWindowSetup_(true);
+  EXPECT_EQ(window.attachments, nullptr);
+  EXPECT_EQ(window.attachments_bvb->getSmallNum(), 0);
+}
+
+TEST(WindowMainAttachments, ReceivedAttachmentsShowUntilDeleted) {
+  mainWindowTestHost host;
+  WindowMain window(host);
+  XJattachmentWellHandler& well = window.attachmentWell().handler();
+  QTemporaryDir folder;
+  well.attachmentsFolder = folder.path();
+  const QString bundle = folder.filePath("100");
+  testFiles::writeFile(bundle, "bundle");
+  testFiles::writeFile(bundle + "f/a.txt", "a");
+  auto catalog = std::make_shared<attachmentsCatalog>();
+  catalog->catalog.set("count", "1");
+  catalog->catalog.set("name0", QString::fromLatin1(QByteArray("a.txt").toBase64()));
+  window.addAttachments("1", bundle, catalog);
+  window.setAttachmentWellVisible(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.attachWellVisible());
+  EXPECT_EQ(window.attach_well_mac->width(), 34);
+  EXPECT_FALSE(window.attach_well_pic->isHidden());
+  window.cmdDeleteAttachments();
+  EXPECT_FALSE(window.attachWellVisible());
+  EXPECT_FALSE(QFileInfo::exists(bundle));
+  EXPECT_FALSE(QFileInfo::exists(bundle + "f"));
 }
 
 }  // namespace
