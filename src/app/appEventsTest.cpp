@@ -12,6 +12,7 @@
 #include "app/appTestSupport.h"
 #include "app/notification.h"
 #include "app/transcriptWindow.h"
+#include "core/SystemAlerts.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
 #include "core/ui/ProcessDeclares.h"
@@ -117,6 +118,29 @@ TEST(appEvents, quittingStopsUnpackingAndWaitsNoLongerThanTheQuitAllows) {
   EXPECT_LT(quitting.elapsed(), 2500);
   EXPECT_TRUE(XJdetacherThread::waitForAll(1000));
   EXPECT_FALSE(QFileInfo::exists(attachments));
+  s.a->setQuitting(false);
+}
+
+// While received attachments wait in the main window's well, the quit asks first.
+TEST(appEvents, quittingWithAttachmentsInTheWellAsksFirst) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto* mainWin = dynamic_cast<appTests::fakeMainWindow*>(s.a->theMainWin.get());
+  ASSERT_NE(mainWin, nullptr);
+  mainWin->wellShows = true;
+  QStringList asked;
+  int answer = 2;  // Cancel
+  const auto previous = SystemAlerts::setAlertPresenter([&](const SystemAlerts::alertRequest& r) {
+    asked << r.message;
+    return answer;
+  });
+  EXPECT_TRUE(s.a->quitRequest(true));
+  EXPECT_FALSE(s.a->quitting());
+  EXPECT_EQ(asked, QStringList{"You have attachments."});
+  answer = 1;
+  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_TRUE(s.a->quitting());
+  SystemAlerts::setAlertPresenter(previous);
   s.a->setQuitting(false);
 }
 

@@ -158,9 +158,11 @@ bool appShellHosts::useUDPscan() {
   return owner.networking && owner.networking->get(QStringLiteral("useUDPscan")).toBool();
 }
 
-// The transcript stand-in keeps no archive and shows no attachment well.
+// The transcript stand-in keeps no archive.
 void appShellHosts::cmdTranscriptArchive(bool) {}
-bool appShellHosts::attachWellVisible() { return false; }
+bool appShellHosts::attachWellVisible() {
+  return owner.theMainWin && owner.theMainWin->attachWellVisible();
+}
 
 int32_t appShellHosts::askQuitOptions() {
   if (!owner.prefs) return WindowQuitOptions::quitAnswer;

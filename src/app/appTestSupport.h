@@ -82,6 +82,9 @@ class fakeMainWindow : public mainWindowView {
   void setFunniesVisState(bool on) override { flag("showFunnies", on); }
   void setReturnKeySends(bool on) override { flag("returnSends", on); }
   void setCopyPref(bool on) override { flag("copyWithStyle", on); }
+  bool attachWellVisible() override { return wellShows; }
+
+  bool wellShows = false;  // received attachments wait in the well
 
  private:
   void flag(const char* name, bool on) {

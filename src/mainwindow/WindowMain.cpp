@@ -22,6 +22,7 @@
 #include "editing/editKeys.h"
 #include "editing/typeAhead.h"
 #include "mainwindow/liveSpellingField.h"
+#include "mainwindow/mainWindowAttachments.h"
 #include "mainwindow/mainWindowHost.h"
 #include "mainwindow/mainWindowParts.h"
 #include "mainwindow/pellomWinState.h"
@@ -256,6 +257,7 @@ void WindowMain::Event_Open() {
   captionView = std::make_unique<qtStaticTextView>(transferProgressCaption);
   progressDisplay = std::make_unique<sendProgress>(barView.get(), captionView.get());
   transferProgress = std::make_unique<XJtransferProgress>(progressDisplay.get(), captionView.get());
+  attachmentsPart = makeAttachments(*this);
   newMessageFlasher =
       std::make_unique<flasher>(flasherPic, QPixmap(QStringLiteral(":/quillet5/statusUnread.png")));
   dividersOpen();
@@ -271,12 +273,21 @@ QWidget* WindowMain::control(const QString& name) {
 void WindowMain::Show() { windowDeclares::SelectWindow(this); }
 
 void WindowMain::attachmentsAdd(const QStringList& files) {
-  if (!attachments) attachments = std::make_shared<XJattacher>();
-  for (const QString& file : files) attachments->add(file);
-  enableOutBoxButtons();
+  attachmentsPart->attachmentsAdd(files);
 }
 
-void WindowMain::attachmentsClear() { attachments.reset(); }
+void WindowMain::attachmentsClear() {
+  if (attachmentsPart)
+    attachmentsPart->attachmentsClear();
+  else
+    attachments.reset();
+}
+
+void WindowMain::cmdGetAddAttachment() { attachmentsPart->cmdGetAddAttachment(); }
+
+void WindowMain::cmdDeleteAttachments() { attachmentsPart->cmdDeleteAttachments(); }
+
+bool WindowMain::attachWellVisible() { return wellPart->isVisible(); }
 
 void WindowMain::startSpellInitialize() {
   QPointer<WindowMain> self(this);

@@ -43,6 +43,7 @@ class liveSpellingField;
 class mainAttachmentWell;
 class mainRecipientList;
 class mainTranscript;
+class mainWindowAttachments;
 class mainWindowHost;
 class reminderPopUp;
 class qtProgressBarView;
@@ -121,6 +122,11 @@ class WindowMain : public winStateWindow,
   bool selectNextField();
   bool attachmentCheckFails();
   void attachmentsClear();
+  // "Add Attachment…" and "Delete Attachments".
+  void cmdGetAddAttachment();
+  void cmdDeleteAttachments();
+  // Whether received attachments wait in the well.
+  bool attachWellVisible() override;
 
   // --- hang-up -----------------------------------------------------------------------------
   void cmdSendHangup();
@@ -145,6 +151,8 @@ class WindowMain : public winStateWindow,
   mainTranscript& transcript() { return *inBoxPart; }
   mainRecipientList& recipients() { return *destsPart; }
   mainAttachmentWell& attachmentWell() { return *wellPart; }
+  // Null until the window has opened.
+  mainWindowAttachments* composedAttachments() { return attachmentsPart.get(); }
   liveSpellingField& composition() { return *outBoxPart; }
   reminderPopUp& reminder() { return *reminderPart; }
   anchorLayout& layoutTable() { return *places; }
@@ -233,6 +241,7 @@ class WindowMain : public winStateWindow,
   std::unique_ptr<mainTranscript> inBoxPart;
   std::unique_ptr<mainRecipientList> destsPart;
   std::unique_ptr<mainAttachmentWell> wellPart;
+  std::unique_ptr<mainWindowAttachments> attachmentsPart;
   std::unique_ptr<liveSpellingField> outBoxPart;
   std::unique_ptr<reminderPopUp> reminderPart;
   std::unique_ptr<qtProgressBarView> barView;

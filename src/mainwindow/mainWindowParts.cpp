@@ -3,9 +3,16 @@
 #include <QTextEdit>
 
 #include "core/dateUtilities.h"
+#include "editing/editFieldUndoable.h"
+#include "editing/editFieldUndoableCore.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/XJattachmentWellHandler.h"
+#include "mainwindow/mainWindowAttachments.h"
+#include "mainwindow/mainWindowAttachmentsHost.h"
+#include "mainwindow/mainWindowHost.h"
 #include "mainwindow/recipientListPart.h"
 #include "messages/XJmessage.h"
+#include "transport/XJnode.h"
 
 namespace quillet {
 
@@ -43,21 +50,60 @@ class plainTranscript : public mainTranscript {
   QTextEdit* view;
 };
 
-class plainAttachmentWell : public mainAttachmentWell {
+// The well of received attachments over the node's attachments folder.
+class receivedAttachmentWell : public mainAttachmentWell {
  public:
-  explicit plainAttachmentWell(WindowMain& window) : well(new QWidget(&window)) {}
+  explicit receivedAttachmentWell(WindowMain& window)
+      : well(new imageWell(&window)),
+        wellPicture(new XJattachmentWellPicture(&window)),
+        wellHandler(well, wellPicture,
+                    window.host.node() ? window.host.node()->attachmentsFolder : QString()) {}
   QWidget* control() override { return well; }
-  QWidget* picture() override { return nullptr; }
-  void addAttachments(const QString&, const QString&,
-                      std::shared_ptr<attachmentsCatalog>) override {
-    well->show();
+  QWidget* picture() override { return wellPicture; }
+  void addAttachments(const QString& id, const QString& bundle,
+                      std::shared_ptr<attachmentsCatalog> catalog) override {
+    wellHandler.addAttachments(id, bundle, std::move(catalog));
+    wellHandler.setVisible(true);
   }
-  bool isVisible() override { return !well->isHidden(); }
-  void setVisible(bool visible) override { well->setVisible(visible); }
-  void close() override {}
+  bool isVisible() override { return wellHandler.isVisible(); }
+  void setVisible(bool visible) override { wellHandler.setVisible(visible); }
+  void close() override { wellHandler.close(); }
+  XJattachmentWellHandler& handler() override { return wellHandler; }
 
  private:
-  QWidget* well;
+  imageWell* well;
+  XJattachmentWellPicture* wellPicture;
+  XJattachmentWellHandler wellHandler;
+};
+
+// What the attachments ask of the window.
+class windowAttachmentsHost : public mainWindowAttachmentsHost {
+ public:
+  explicit windowAttachmentsHost(WindowMain& window) : window(window) {}
+  void enableOutBoxButtons() override { window.enableOutBoxButtons(); }
+  void resetIdle() override { window.host.doResetIdle(); }
+  void insertIntoOutBox(const QString& text) override {
+    window.outBox->core().insertText(text, true);
+  }
+  QRect transcriptRect() override { return window.inBox->geometry(); }
+  XJtransferProgress* transferProgress() override { return window.transferProgress.get(); }
+
+ private:
+  WindowMain& window;
+};
+
+// The attachments together with the host they ask, which lives as long as they do.
+class windowAttachments : public mainWindowAttachments {
+ public:
+  windowAttachments(WindowMain& window, std::unique_ptr<windowAttachmentsHost> host)
+      : mainWindowAttachments(&window, window.attachments_bvb, window.attachmentWell().handler(),
+                              window.attachments, host.get()),
+        ownHost(std::move(host)) {
+    watchDrops(window.outBox->viewport());
+  }
+
+ private:
+  std::unique_ptr<windowAttachmentsHost> ownHost;
 };
 
 }  // namespace
@@ -71,7 +117,12 @@ std::unique_ptr<mainRecipientList> makeRecipientList(WindowMain& window) {
 }
 
 std::unique_ptr<mainAttachmentWell> makeAttachmentWell(WindowMain& window) {
-  return std::make_unique<plainAttachmentWell>(window);
+  return std::make_unique<receivedAttachmentWell>(window);
+}
+
+std::unique_ptr<mainWindowAttachments> makeAttachments(WindowMain& window) {
+  return std::make_unique<windowAttachments>(window,
+                                             std::make_unique<windowAttachmentsHost>(window));
 }
 
 }  // namespace quillet

@@ -17,10 +17,12 @@ namespace quillet {
 
 class TextAttributes;
 class WindowMain;
+class XJattachmentWellHandler;
 class bevelPopUp;
 class typeAhead;
 class XJmessage;
 class attachmentsCatalog;
+class mainWindowAttachments;
 
 // The transcript `inBox`: read-only, appended to by sends and arrivals.
 class mainTranscript {
@@ -92,11 +94,17 @@ class mainAttachmentWell {
   virtual void setVisible(bool visible) = 0;
   // The window closes for good: timers and pictures are let go.
   virtual void close() = 0;
+  // The well's handler, which the window's attachments ask about drags and deletions.
+  virtual XJattachmentWellHandler& handler() = 0;
 };
 
 // The factories; each control is made a child of `window`.
 std::unique_ptr<mainTranscript> makeTranscript(WindowMain& window);
 std::unique_ptr<mainRecipientList> makeRecipientList(WindowMain& window);
 std::unique_ptr<mainAttachmentWell> makeAttachmentWell(WindowMain& window);
+// The attachments of the message being composed, their pop-up button, the drops on the window
+// and the composition field, and "Delete Attachments"; made once the window's controls, its well
+// and its transfer progress exist.
+std::unique_ptr<mainWindowAttachments> makeAttachments(WindowMain& window);
 
 }  // namespace quillet

@@ -24,6 +24,8 @@ class mainWindowView {
   virtual QWidget* widget() { return nullptr; }
   // Adds the files to the composition's attachments, in order.
   virtual void attachmentsAdd(const QStringList& files) = 0;
+  // Whether received attachments wait in the attachment well (the quit warns about them).
+  virtual bool attachWellVisible() { return false; }
   // Enables Send, Hang up and the quick-reply buttons as the composition allows.
   virtual void enableOutBoxButtons() = 0;
   // Starts loading the spelling dictionaries in the background.

@@ -1,6 +1,7 @@
 #include "messages/XJdetacherThread.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <atomic>
@@ -24,6 +25,17 @@ QThreadPool& detacherPool() {
   return *pool;
 }
 
+// The bundles started and not yet back, counted, on the main thread.
+QHash<QString, int>& unpacking() {
+  static QHash<QString, int> bundles;
+  return bundles;
+}
+
+void unpackingEnded(const QString& bundle) {
+  auto found = unpacking().find(bundle);
+  if (found != unpacking().end() && --found.value() <= 0) unpacking().erase(found);
+}
+
 }  // namespace
 
 XJdetacherThread::XJdetacherThread(std::shared_ptr<attachmentsCatalog> catalog, QString bundle,
@@ -36,12 +48,15 @@ XJdetacherThread::XJdetacherThread(std::shared_ptr<attachmentsCatalog> catalog, 
 void XJdetacherThread::start(std::shared_ptr<attachmentsCatalog> catalog, const QString& bundle,
                              detacherClient* client) {
   auto thread = std::make_shared<XJdetacherThread>(std::move(catalog), bundle, client);
+  ++unpacking()[bundle];
   detacherPool().start([thread] { thread->Event_Run(); });
 }
 
 void XJdetacherThread::stopAll() { ++stopGeneration; }
 
 bool XJdetacherThread::waitForAll(int32_t ms) { return detacherPool().waitForDone(ms); }
+
+bool XJdetacherThread::isUnpacking(const QString& bundle) { return unpacking().contains(bundle); }
 
 void XJdetacherThread::Event_Run() {
   const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(bundle);
@@ -52,16 +67,17 @@ void XJdetacherThread::Event_Run() {
   auto result = std::make_shared<attachmentsStuff::detachResult>(
       catalog ? attachmentsStuff::unpackBundle(*catalog, bundle, folder, control)
               : attachmentsStuff::detachResult{true, false, {}, 0, 0});
-  // Stopped because the program ends: the main thread may already be taking itself apart.
-  if (!result->stopped) {
-    auto report = [bundle = bundle, catalog = catalog, client = client, folder, result] {
-      attachmentsStuff::reportDetachResult(*result);
-      if (client) client->finished(bundle, catalog, folder);
-    };
-    // Dropped with the application when it is already gone: nobody is left to tell.
-    if (auto* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
-  }
+  // Stopped because the program ends: the main thread may already be taking itself apart, so
+  // it is told only that the run is over.
+  auto report = [bundle = bundle, catalog = catalog, client = client, folder, result] {
+    unpackingEnded(bundle);
+    if (result->stopped) return;
+    attachmentsStuff::reportDetachResult(*result);
+    if (client) client->finished(bundle, catalog, folder);
+  };
+  // Dropped with the application when it is already gone: nobody is left to tell.
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
   catalog.reset();
   client = nullptr;
 }

@@ -31,6 +31,9 @@ class XJdetacherThread {
   static void stopAll();
   // Waits at most `ms` milliseconds until no unpacking runs; true when none does.
   static bool waitForAll(int32_t ms);
+  // Whether `bundle` was started and its outcome has not yet come back to the main thread: its
+  // folder may still be growing. Main thread only.
+  static bool isUnpacking(const QString& bundle);
 
   XJdetacherThread(std::shared_ptr<attachmentsCatalog> catalog, QString bundle,
                    detacherClient* client);

@@ -51,6 +51,9 @@ TEST(XJdetacherThread, unpacksEachBundleBesideItAndReportsOnTheMainThread) {
   attachmentsTest::alertRecorder alerts;
   for (const auto& b : bundles) XJdetacherThread::start(b->catalog, b->bundle->path, &client);
   XJdetacherThread::start(bundles[0]->catalog, dir.filePath("attachments/404"), nullptr);
+  // Until its outcome is back, a bundle's folder may still grow.
+  EXPECT_TRUE(XJdetacherThread::isUnpacking(bundles[0]->bundle->path));
+  EXPECT_FALSE(XJdetacherThread::isUnpacking(dir.filePath("attachments/405")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 2; }, 10000));
   EXPECT_TRUE(XJdetacherThread::waitForAll(10000));
   QCoreApplication::processEvents();
@@ -68,6 +71,8 @@ TEST(XJdetacherThread, unpacksEachBundleBesideItAndReportsOnTheMainThread) {
   }
   EXPECT_EQ(readFile(bundles[0]->bundle->path + "f/a.txt"), "first");
   EXPECT_EQ(readFile(bundles[1]->bundle->path + "f/b.txt"), "second");
+  for (const auto& b : bundles) EXPECT_FALSE(XJdetacherThread::isUnpacking(b->bundle->path));
+  EXPECT_FALSE(XJdetacherThread::isUnpacking(dir.filePath("attachments/404")));
   // The bundle that was never received fails without a client to tell, but the user hears.
   EXPECT_EQ(alerts.alerts,
             QStringList{"There may have been an error extracting one or more attachments."});
@@ -93,6 +98,7 @@ TEST(XJdetacherThread, stopsWhenAskedAndTellsNobody) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(client.calls.empty());
   EXPECT_TRUE(alerts.alerts.isEmpty());
+  EXPECT_FALSE(XJdetacherThread::isUnpacking(bundle));
 
   writeFile(dir.filePath("a.txt"), "after");
   XJattacher attacher;

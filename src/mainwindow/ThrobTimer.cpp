@@ -1,0 +1,32 @@
+#include "mainwindow/ThrobTimer.h"
+
+#include "core/betaStuff.h"
+
+namespace quillet {
+
+ThrobTimer::ThrobTimer() {
+  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
+}
+
+void ThrobTimer::Event_Action() {
+  pulseLevel += pulseStep * sign;
+  if (pulseLevel > max) {
+    sign = -sign;
+    pulseLevel = max;
+  }
+  if (pulseLevel < min) {
+    sign = -sign;
+    pulseLevel = min;
+  }
+  betaStuff::guarded(QStringLiteral("draw"), [this] { draw(); });
+}
+
+void ThrobTimer::start() {
+  betaStuff::guarded(QStringLiteral("start"), [this] { timer.start(); });
+}
+
+void ThrobTimer::stop() {
+  betaStuff::guarded(QStringLiteral("stop"), [this] { timer.stop(); });
+}
+
+}  // namespace quillet
