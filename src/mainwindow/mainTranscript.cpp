@@ -50,6 +50,11 @@ void mainTranscript::addMessageToTranscript(XJmessage& m) {
   if (messageAppended) messageAppended();
 }
 
+bool mainTranscript::isNewMessage(XJmessage& message) const {
+  const QStringList selected = selectedRecipients ? selectedRecipients() : QStringList();
+  return !selected.contains(message.get(QStringLiteral("orig")).toString(), Qt::CaseInsensitive);
+}
+
 void mainTranscript::enableTranscriptButtons() {
   if (setButtonsEnabled) setButtonsEnabled(!lastFrom.isEmpty(), !view.isEmpty());
 }

@@ -25,6 +25,9 @@ QColor toQColor(color c) { return QColor(c.r, c.g, c.b); }
 transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
   setMultiLine(true);
   setReadOnlyField(true);
+  QFont size12 = font();
+  size12.setPointSize(12);
+  setFont(size12);
   viewport()->setMouseTracking(true);
   viewport()->setCursor(Qt::IBeamCursor);
   mouseDownHandler = [this](int x, int y) { return linkMouseDown(x, y); };

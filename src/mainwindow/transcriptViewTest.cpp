@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 
 #include "mainwindow/transcriptTestSupport.h"
@@ -148,17 +149,21 @@ TEST_F(transcriptViewTest, aStaleLinkClickDoesNothing) {
 }
 
 TEST_F(transcriptViewTest, keysDoNothingButTabMovesOn) {
-  transcript.addMessageToTranscript(*received("bob", "line one\rline two"));
+  QString lines;
+  for (int i = 0; i < 60; ++i) lines += QStringLiteral("line %1\r").arg(i);
+  transcript.addMessageToTranscript(*received("bob", lines));
   view.setFocus();
   QTextCursor at = view.textCursor();
   at.setPosition(3);
   view.setTextCursor(at);
   const QString before = view.plainText();
+  const int scrolled = view.verticalScrollBar()->value();
   for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Return,
                   Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_A})
     QTest::keyClick(&view, static_cast<Qt::Key>(key));
   EXPECT_EQ(view.plainText(), before);
   EXPECT_EQ(view.textCursor().position(), 3);
+  EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
   QApplication::setActiveWindow(&window);
   view.setFocus();
   ASSERT_TRUE(view.hasFocus());
@@ -173,6 +178,13 @@ TEST_F(transcriptViewTest, takingTheFocusCountsAsActivity) {
   QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
   QApplication::sendEvent(&view, &in);
   EXPECT_EQ(resets, 1);
+}
+
+TEST_F(transcriptViewTest, aMessageIsNewUnlessItsSenderIsSelected) {
+  transcript.selectedRecipients = [] { return QStringList{"bob", "Ann"}; };
+  EXPECT_FALSE(transcript.isNewMessage(*received("ann", "x")));
+  EXPECT_TRUE(transcript.isNewMessage(*received("cy", "x")));
+  EXPECT_TRUE(transcript.isNewMessage(*received("", "x")));
 }
 
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {
