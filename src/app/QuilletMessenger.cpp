@@ -1,6 +1,5 @@
 #include "app/QuilletMessenger.h"
 
-#include "app/arrivalMainWindow.h"
 #include "app/quilletMessengerHost.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
@@ -11,6 +10,7 @@
 #include "core/nameRules.h"
 #include "core/preferencesOrdered.h"
 #include "directory/XJdestinationList.h"
+#include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJmessage.h"
 #include "transport/XJnode.h"
 

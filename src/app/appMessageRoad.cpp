@@ -8,11 +8,11 @@
 #include "app/ZQzibBacks.h"
 #include "app/app.h"
 #include "app/archiveWindowView.h"
-#include "app/arrivalMainWindow.h"
-#include "app/mainWindowView.h"
 #include "core/ZQprefs.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
+#include "mainwindow/arrivalMainWindow.h"
+#include "mainwindow/mainWindowView.h"
 #include "transport/XJnode.h"
 
 namespace quillet {

@@ -8,11 +8,11 @@
 #include "app/appPlatform.h"
 #include "app/appUtilities.h"
 #include "app/firewallCheck.h"
-#include "app/mainWindowView.h"
 #include "app/quitSequence.h"
 #include "app/storageFolder.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
+#include "mainwindow/mainWindowView.h"
 #include "transport/XJnode.h"
 
 namespace quillet {

@@ -17,13 +17,13 @@
 #include "app/appPlatform.h"
 #include "app/archiveWindowView.h"
 #include "app/logWindowView.h"
-#include "app/mainWindowView.h"
 #include "app/unlockPrompt.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/logView.h"
 #include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
+#include "mainwindow/mainWindowView.h"
 #include "messages/XJenvelope.h"
 
 // Readable failures: texts as they are.

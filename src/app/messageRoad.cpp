@@ -2,7 +2,6 @@
 
 #include "app/WindowARactive.h"
 #include "app/WindowAlert.h"
-#include "app/arrivalMainWindow.h"
 #include "app/messageRoadHost.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -13,6 +12,7 @@
 #include "core/storedHash.h"
 #include "core/ui/fileIconUtilities.h"
 #include "directory/XJdestinationList.h"
+#include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJdetacherThread.h"
 #include "messages/XJenvelope.h"
 #include "messages/XJmessage.h"

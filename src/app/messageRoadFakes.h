@@ -12,7 +12,6 @@
 #include "app/WindowARactiveStandIn.h"
 #include "app/WindowAlert.h"
 #include "app/WindowAlertStandIn.h"
-#include "app/arrivalMainWindow.h"
 #include "app/messageRoad.h"
 #include "app/messageRoadHost.h"
 #include "core/ZQprefs.h"
@@ -22,6 +21,7 @@
 #include "core/testLog.h"
 #include "core/testSettingsRecords.h"
 #include "core/ui/uiTestApp.h"
+#include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJmessage.h"
 #include "transport/XJstuff.h"
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "app/alertWinState.h"
-#include "app/pellomWinState.h"
 #include "core/SerializableStuff.h"
 #include "core/TextAttributes.h"
 #include "core/notifyParams.h"
 #include "core/startupItemsState.h"
+#include "mainwindow/pellomWinState.h"
 #include "widgets/windowState.h"
 
 namespace quillet {

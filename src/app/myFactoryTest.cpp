@@ -2,11 +2,11 @@
 
 #include "app/alertWinState.h"
 #include "app/myFactory.h"
-#include "app/pellomWinState.h"
 #include "core/SerializableStuff.h"
 #include "core/TextAttributes.h"
 #include "core/notifyParams.h"
 #include "core/startupItemsState.h"
+#include "mainwindow/pellomWinState.h"
 
 namespace quillet {
 namespace {

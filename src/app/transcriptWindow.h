@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/arrivalMainWindow.h"
-#include "app/mainWindowView.h"
+#include "mainwindow/arrivalMainWindow.h"
+#include "mainwindow/mainWindowView.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -71,7 +71,7 @@ class editFieldUndoable : public QTextEdit, public menuHandlingControl {
 };
 
 // Shows menu items as a QMenu at a screen point.
-class qMenuPresenter : public menuPresenter {
+class qMenuPresenter : public editMenuPresenter {
  public:
   explicit qMenuPresenter(QWidget* parent) : parent(parent) {}
   int open(const std::vector<menuItemModel>& items, QPoint screenPoint) override;

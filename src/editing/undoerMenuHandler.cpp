@@ -11,7 +11,7 @@ std::vector<menuItemModel> undoerMenuHandler::setMenu() {
           {QStringLiteral("Paste"), f.canPaste()}};
 }
 
-void undoerMenuHandler::displayMenu(QPoint screenPoint, menuPresenter& presenter) {
+void undoerMenuHandler::displayMenu(QPoint screenPoint, editMenuPresenter& presenter) {
   myMenu = setMenu();
   const int chosen = presenter.open(myMenu, screenPoint);
   if (chosen < 0 || chosen >= int(myMenu.size())) return;

@@ -8,7 +8,7 @@ namespace quillet {
 namespace {
 
 // Chooses a set index, keeping what it was shown.
-struct scriptedPresenter : menuPresenter {
+struct scriptedPresenter : editMenuPresenter {
   int open(const std::vector<menuItemModel>& items, QPoint) override {
     shown = items;
     return choice;

@@ -1,4 +1,4 @@
-#include "app/pellomWinState.h"
+#include "mainwindow/pellomWinState.h"
 
 #include "core/SerializableStuff.h"
 
