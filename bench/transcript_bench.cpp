@@ -25,7 +25,7 @@
 
 #include "benchSupport.h"
 #include "core/ZQprefs.h"
-#include "mainwindow/mainTranscript.h"
+#include "mainwindow/conversationTranscript.h"
 #include "mainwindow/transcriptView.h"
 
 using namespace quillet;
@@ -90,13 +90,13 @@ int main(int argc, char** argv) {
   // Two transcripts and two bare fields: one of each empty, one holding all but the last
   // thousand entries.
   transcriptView views[2];
-  std::vector<std::unique_ptr<mainTranscript>> transcripts;
+  std::vector<std::unique_ptr<conversationTranscript>> transcripts;
   QTextEdit bare[2];
   std::vector<appender> fields;
   for (int k = 0; k < 2; ++k) {
     views[k].resize(375, 219);
     views[k].show();
-    transcripts.push_back(std::make_unique<mainTranscript>(views[k], prefs, senderColor));
+    transcripts.push_back(std::make_unique<conversationTranscript>(views[k], prefs, senderColor));
     fields.push_back([t = transcripts.back().get()](int i) {
       t->addMessageTextToTranscript(QString::fromLatin1(kSenders[i % 4]), textOf(i), QString(),
                                     nullptr, 0);

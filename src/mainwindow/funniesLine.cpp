@@ -79,13 +79,12 @@ void funniesLine::addRoomControl(QWidget* control, bool shrinks) {
 
 void funniesLine::moveControls(int delta) {
   for (const roomControl& c : room) {
-    QRect r = c.control->geometry();
-    r.translate(0, delta);
-    if (c.shrinks) r.setHeight(r.height() - delta);
-    if (place)
-      place(c.control, r);
-    else
-      c.control->setGeometry(r);
+    const int taller = c.shrinks ? -delta : 0;
+    if (move) {
+      move(c.control, delta, taller);
+    } else {
+      c.control->setGeometry(c.control->geometry().adjusted(0, delta, 0, delta + taller));
+    }
   }
 }
 

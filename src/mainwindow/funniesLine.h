@@ -7,7 +7,6 @@
 // The file is plain UTF-8 text, one saying a line; CR, LF and CR LF all end lines. The label shows
 // plain text. Event-loop thread only.
 #include <QByteArray>
-#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -52,9 +51,9 @@ class funniesLine {
 
   // Where the reading starts: a number from 0 up to but not 1. Tests fix it.
   std::function<double()> random;
-  // Moves a control to a new place; the window's layout gives its own. Plain setGeometry when
-  // unset.
-  std::function<void(QWidget* control, QRect place)> place;
+  // Moves a control down by `dTop` and makes it `dHeight` taller, from where the window's layout
+  // has it (a hidden control too); the window gives its own. Plain setGeometry when unset.
+  std::function<void(QWidget* control, int dTop, int dHeight)> move;
 
  private:
   struct roomControl {

@@ -1,7 +1,7 @@
 #pragma once
 // What archiving the transcript needs of the rest of the program: the message and envelope
 // stores, the application's record of folder changes, the local peer's name for new messages, and
-// the dialog that asks for the archive's note. messengerArchiveHost answers it for the program;
+// the dialog that asks for the archive's note. windowArchiveHost answers it for the program;
 // tests use a fake. Event-loop thread only.
 #include <QString>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "core/ui/fileUtilitiesDialogs.h"
 #include "core/ui/printingUtilities.h"
 #include "core/ui/textStyling.h"
-#include "mainwindow/mainTranscript.h"
+#include "mainwindow/conversationTranscript.h"
 #include "mainwindow/transcriptArchiveHost.h"
 #include "mainwindow/transcriptView.h"
 #include "messages/XJenvelope.h"
@@ -20,8 +20,8 @@ namespace {
 constexpr int32_t kFolderIn = 1;
 }  // namespace
 
-transcriptCommands::transcriptCommands(mainTranscript& transcript, transcriptArchiveHost& host,
-                                       preferences& prefs)
+transcriptCommands::transcriptCommands(conversationTranscript& transcript,
+                                       transcriptArchiveHost& host, preferences& prefs)
     : transcript(transcript), host(host), prefs(prefs) {}
 
 QString transcriptCommands::savedText() const { return transcript.view.plainText(); }

@@ -9,14 +9,15 @@
 
 namespace quillet {
 
-class mainTranscript;
+class conversationTranscript;
 class preferences;
 class transcriptArchiveHost;
 
 class transcriptCommands {
  public:
   // None is owned; all outlive this.
-  transcriptCommands(mainTranscript& transcript, transcriptArchiveHost& host, preferences& prefs);
+  transcriptCommands(conversationTranscript& transcript, transcriptArchiveHost& host,
+                     preferences& prefs);
 
   void transcriptArchive_but_Action() { cmdTranscriptArchive(false); }
   void transcriptClear_but_Action() { cmdTranscriptClear(); }
@@ -45,7 +46,7 @@ class transcriptCommands {
   void newArchive();
   void noteArchived();
 
-  mainTranscript& transcript;
+  conversationTranscript& transcript;
   transcriptArchiveHost& host;
   preferences& prefs;
 };

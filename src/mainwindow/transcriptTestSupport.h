@@ -15,7 +15,7 @@
 #include "core/stringUtilities.h"
 #include "core/testSettingsRecords.h"
 #include "core/ui/uiTestApp.h"
-#include "mainwindow/mainTranscript.h"
+#include "mainwindow/conversationTranscript.h"
 #include "mainwindow/transcriptView.h"
 
 namespace quillet {
@@ -65,10 +65,11 @@ class transcriptFixture : public ::testing::Test {
   QWidget window;
   transcriptView view{&window};
   QLineEdit next{&window};
-  mainTranscript transcript{view, prefs, [](const QString& name) -> std::optional<color> {
-                              if (name.compare(u"ann", Qt::CaseInsensitive) == 0) return annColor;
-                              return std::nullopt;
-                            }};
+  conversationTranscript transcript{view, prefs, [](const QString& name) -> std::optional<color> {
+                                      if (name.compare(u"ann", Qt::CaseInsensitive) == 0)
+                                        return annColor;
+                                      return std::nullopt;
+                                    }};
   std::vector<QUrl> opened;
   std::pair<bool, bool> buttons{true, true};
 };

@@ -1,20 +1,18 @@
 #pragma once
-// The transcript's archive over the program's messenger: its message and envelope stores, its
-// client (the application object), the node's name, and the archive's note dialog.
+// The transcript's archive as the main window reaches it through its host: the messenger's
+// message and envelope stores, the application's record of the archive, the node's name and the
+// archive's note dialog. Without a messenger (a window without a network) nothing is found and
+// nothing is stored.
 #include "mainwindow/transcriptArchiveHost.h"
 
 namespace quillet {
 
-class XJmessenger;
-class XJmessengerClient;
-class XJnode;
-class archiveNoteAsker;
+class mainWindowHost;
 
-class messengerArchiveHost : public transcriptArchiveHost {
+class windowArchiveHost : public transcriptArchiveHost {
  public:
-  // None is owned; all outlive this. `client` may be null.
-  messengerArchiveHost(XJmessenger& messenger, XJnode& node, XJmessengerClient* client,
-                       archiveNoteAsker& noteDialog);
+  // `host` is not owned and outlives this.
+  explicit windowArchiveHost(mainWindowHost& host) : host(host) {}
 
   std::shared_ptr<XJmessage> getMessage(const QString& id) override;
   std::shared_ptr<XJenvelope> getEnvelope(const QString& id) override;
@@ -29,10 +27,7 @@ class messengerArchiveHost : public transcriptArchiveHost {
   bool askArchiveNote(QString& note) override;
 
  private:
-  XJmessenger& messenger;
-  XJnode& node;
-  XJmessengerClient* client;
-  archiveNoteAsker& noteDialog;
+  mainWindowHost& host;
 };
 
 }  // namespace quillet

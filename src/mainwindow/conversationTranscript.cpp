@@ -1,4 +1,4 @@
-#include "mainwindow/mainTranscript.h"
+#include "mainwindow/conversationTranscript.h"
 
 #include "core/TextAttributes.h"
 #include "core/listUtilities.h"
@@ -11,19 +11,23 @@ namespace quillet {
 
 namespace {
 
+// A style missing from the settings changes nothing.
 TextAttributes styleOf(preferences& prefs, const char* key) {
-  const auto style = prefs.get(QString::fromLatin1(key)).as<TextAttributes>();
-  return style ? *style : TextAttributes();
+  if (const auto style = prefs.get(QString::fromLatin1(key)).as<TextAttributes>()) return *style;
+  TextAttributes keep;
+  keep.setAllFlags(1);
+  return keep;
 }
 
 }  // namespace
 
-mainTranscript::mainTranscript(transcriptView& view, preferences& prefs, colorLookup senderColor)
+conversationTranscript::conversationTranscript(transcriptView& view, preferences& prefs,
+                                               colorLookup senderColor)
     : view(view), prefs(prefs), senderColor(std::move(senderColor)) {}
 
-void mainTranscript::addMessageTextToTranscript(const QString& from, const QString& text,
-                                                const QString& note, const list* recipients,
-                                                double date) {
+void conversationTranscript::addMessageTextToTranscript(const QString& from, const QString& text,
+                                                        const QString& note, const list* recipients,
+                                                        double date) {
   transcriptDirty = true;
   std::optional<QStringList> names;
   if (recipients) {
@@ -39,7 +43,7 @@ void mainTranscript::addMessageTextToTranscript(const QString& from, const QStri
   enableTranscriptButtons();
 }
 
-void mainTranscript::addMessageToTranscript(XJmessage& m) {
+void conversationTranscript::addMessageToTranscript(XJmessage& m) {
   setLastFrom(m.get(QStringLiteral("orig")).toString());
   lastIcon = m.get(QStringLiteral("Micon")).toString();
   std::optional<list> to;
@@ -50,27 +54,27 @@ void mainTranscript::addMessageToTranscript(XJmessage& m) {
   if (messageAppended) messageAppended();
 }
 
-bool mainTranscript::isNewMessage(XJmessage& message) const {
+bool conversationTranscript::isNewMessage(XJmessage& message) const {
   const QStringList selected = selectedRecipients ? selectedRecipients() : QStringList();
   return !selected.contains(message.get(QStringLiteral("orig")).toString(), Qt::CaseInsensitive);
 }
 
-void mainTranscript::enableTranscriptButtons() {
+void conversationTranscript::enableTranscriptButtons() {
   if (setButtonsEnabled) setButtonsEnabled(!lastFrom.isEmpty(), !view.isEmpty());
 }
 
-void mainTranscript::clear() {
+void conversationTranscript::clear() {
   view.clearTranscript();
   setLastFrom(QString());
   enableTranscriptButtons();
 }
 
-void mainTranscript::_ToolsTimestamps_Action() {
+void conversationTranscript::_ToolsTimestamps_Action() {
   prefs.set(QStringLiteral("showTimestamps"),
             !prefs.get(QStringLiteral("showTimestamps")).toBool());
 }
 
-void mainTranscript::_ToolsRecipients_Action() {
+void conversationTranscript::_ToolsRecipients_Action() {
   prefs.set(QStringLiteral("showRecipients"),
             !prefs.get(QStringLiteral("showRecipients")).toBool());
 }

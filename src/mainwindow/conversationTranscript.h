@@ -22,13 +22,13 @@ class XJmessage;
 class preferences;
 class transcriptView;
 
-class mainTranscript {
+class conversationTranscript {
  public:
   // The display colour of a known peer; none for a name the directory does not hold.
   using colorLookup = std::function<std::optional<color>(const QString& name)>;
 
   // `view` and `prefs` are not owned and outlive this.
-  mainTranscript(transcriptView& view, preferences& prefs, colorLookup senderColor);
+  conversationTranscript(transcriptView& view, preferences& prefs, colorLookup senderColor);
 
   // Appends one entry: a header naming `from` (with `recipients` when they are given and shown,
   // with the moment when shown), the text, the note in brackets. `date` is total seconds; 0, or
