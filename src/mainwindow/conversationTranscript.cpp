@@ -51,12 +51,6 @@ void conversationTranscript::addMessageToTranscript(XJmessage& m) {
     to = listUtilities::splitList(m.get(QStringLiteral("to")).toString(), QStringLiteral(";"));
   addMessageTextToTranscript(lastFrom, m.get(QStringLiteral("text")).toString(), QString(),
                              to ? &*to : nullptr, m.get(QStringLiteral("date")).toDouble());
-  if (messageAppended) messageAppended();
-}
-
-bool conversationTranscript::isNewMessage(XJmessage& message) const {
-  const QStringList selected = selectedRecipients ? selectedRecipients() : QStringList();
-  return !selected.contains(message.get(QStringLiteral("orig")).toString(), Qt::CaseInsensitive);
 }
 
 void conversationTranscript::enableTranscriptButtons() {

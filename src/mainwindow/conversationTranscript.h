@@ -8,7 +8,6 @@
 // style of links), and "showTimestamps" and "showRecipients", which the Tools menu switches.
 // Event-loop thread only.
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,9 +37,6 @@ class conversationTranscript {
   // A received message: its sender becomes the peer of the conversation.
   void addMessageToTranscript(XJmessage& message);
   void setLastFrom(const QString& name) { lastFrom = name; }
-  // True when the message's sender is not among the recipients selected now: it does not belong
-  // to the conversation on screen.
-  bool isNewMessage(XJmessage& message) const;
   // Archive while there is a peer; Clear, Print and Save As while there is text.
   void enableTranscriptButtons();
   // Empties the transcript and forgets its peer.
@@ -59,10 +55,6 @@ class conversationTranscript {
 
   // Sets the four buttons: Archive, then Clear, Print and Save As together.
   std::function<void(bool archive, bool others)> setButtonsEnabled;
-  // The names of the recipients selected now.
-  std::function<QStringList()> selectedRecipients;
-  // Called after a received message is appended: the user can now hang up.
-  std::function<void()> messageAppended;
 
   transcriptView& view;
 

@@ -180,13 +180,6 @@ TEST_F(transcriptViewTest, takingTheFocusCountsAsActivity) {
   EXPECT_EQ(resets, 1);
 }
 
-TEST_F(transcriptViewTest, aMessageIsNewUnlessItsSenderIsSelected) {
-  transcript.selectedRecipients = [] { return QStringList{"bob", "Ann"}; };
-  EXPECT_FALSE(transcript.isNewMessage(*received("ann", "x")));
-  EXPECT_TRUE(transcript.isNewMessage(*received("cy", "x")));
-  EXPECT_TRUE(transcript.isNewMessage(*received("", "x")));
-}
-
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {
   transcript._ToolsTimestamps_Action();
   transcript._ToolsRecipients_Action();
