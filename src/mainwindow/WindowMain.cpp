@@ -21,6 +21,7 @@
 #include "editing/editFieldUndoable.h"
 #include "editing/editKeys.h"
 #include "editing/typeAhead.h"
+#include "mainwindow/funniesLine.h"
 #include "mainwindow/liveSpellingField.h"
 #include "mainwindow/mainWindowAttachments.h"
 #include "mainwindow/mainWindowHost.h"
@@ -111,6 +112,7 @@ QFrame* separator(QWidget* window) {
 WindowMain::WindowMain(mainWindowHost& theHost) : host(theHost) {
   setWindowTitle(QStringLiteral("Quillet"));
   makeControls();
+  funnies = makeFunniesLine(*this);
   Event_Open();
   resize(places->sizeHint());
   // The layout record; a missing or unusable one is made from the design.
@@ -337,7 +339,7 @@ void WindowMain::setShowRecipients(bool on) {
   showRecipients = on;
   inBoxPart->setShowRecipients(on);
 }
-void WindowMain::setFunniesVisState(bool visible) { funnies_stxt->setVisible(visible); }
+void WindowMain::setFunniesVisState(bool visible) { funnies->setFunniesVisState(visible); }
 
 // --- arrivalMainWindow -------------------------------------------------------------------------
 

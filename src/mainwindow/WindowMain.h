@@ -39,6 +39,7 @@ class bevelPopUp;
 class divider;
 class editFieldUndoable;
 class flasher;
+class funniesLine;
 class liveSpellingField;
 class mainAttachmentWell;
 class mainRecipientList;
@@ -239,6 +240,7 @@ class WindowMain : public winStateWindow,
   void echo(const QString& line);
 
   std::unique_ptr<mainTranscript> inBoxPart;
+  std::unique_ptr<funniesLine> funnies;
   std::unique_ptr<mainRecipientList> destsPart;
   std::unique_ptr<mainAttachmentWell> wellPart;
   std::unique_ptr<mainWindowAttachments> attachmentsPart;

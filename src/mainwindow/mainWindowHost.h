@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/fileUtilities.h"
 #include "core/list.h"
 
 class QImage;
@@ -75,6 +76,13 @@ class mainWindowHost {
   virtual void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) = 0;
   // Asks for the note of a new archived transcript; false when the user cancels.
   virtual bool askArchiveNote(QString& note) = 0;
+
+  // The file of sayings "Quillet Funnies.txt" in the program's resources folder, whether or not
+  // it exists; empty without a resources folder.
+  virtual QString getFunnyFile() {
+    const QString folder = fileUtilities::fileUtilsGetResourcesFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Quillet Funnies.txt");
+  }
 
   // The composition field and the reminder pop-up, made as children of `window`.
   virtual std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) = 0;

@@ -1,53 +1,135 @@
 #include "mainwindow/mainWindowParts.h"
 
-#include <QTextEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <functional>
+#include <optional>
 
 #include "core/dateUtilities.h"
+#include "core/ui/textStyling.h"
+#include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/editFieldUndoableCore.h"
 #include "mainwindow/WindowMain.h"
 #include "mainwindow/XJattachmentWellHandler.h"
+#include "mainwindow/conversationTranscript.h"
+#include "mainwindow/funniesLine.h"
 #include "mainwindow/mainWindowAttachments.h"
 #include "mainwindow/mainWindowAttachmentsHost.h"
 #include "mainwindow/mainWindowHost.h"
 #include "mainwindow/recipientListPart.h"
+#include "mainwindow/transcriptCommands.h"
+#include "mainwindow/transcriptView.h"
+#include "mainwindow/windowArchiveHost.h"
 #include "messages/XJmessage.h"
 #include "transport/XJnode.h"
+#include "widgets/anchorLayout.h"
 
 namespace quillet {
 
 namespace {
 
-// Plain forms of the transcript and the well: a read-only text and an empty well.
-class plainTranscript : public mainTranscript {
+// The transcript: the view, the conversation it shows, its four buttons' commands and the
+// archive they store into through the window's host.
+class transcriptPart : public mainTranscript {
  public:
-  explicit plainTranscript(WindowMain& window) : view(new QTextEdit(&window)) {
-    view->setReadOnly(true);
+  explicit transcriptPart(WindowMain& window)
+      : host(window.host),
+        view(new transcriptView(&window)),
+        archive(window.host),
+        conversation(*view, window.host.prefs(), senderColorFrom(window.host)),
+        commands(conversation, archive, window.host.prefs()) {
+    transcriptView::installLinkOpener();
+    view->gotFocus = [this] { host.doResetIdle(); };
+    QToolButton* const buttons[] = {window.transcriptArchive_but, window.transcriptClear_but,
+                                    window.transcriptPrint_but, window.transcriptSaveAs_but};
+    const std::function<void()> actions[] = {[this] { commands.transcriptArchive_but_Action(); },
+                                             [this] { commands.transcriptClear_but_Action(); },
+                                             [this] { commands.transcriptPrint_but_Action(); },
+                                             [this] { commands.transcriptSaveAs_but_Action(); }};
+    for (int i = 0; i < 4; ++i) {
+      QObject::connect(buttons[i], &QToolButton::clicked, view, [this, action = actions[i]] {
+        host.doResetIdle();
+        action();
+      });
+    }
+    conversation.setButtonsEnabled = [buttons](bool archiveOn, bool others) {
+      buttons[0]->setEnabled(archiveOn);
+      for (int i = 1; i < 4; ++i) buttons[i]->setEnabled(others);
+    };
+    conversation.enableTranscriptButtons();
   }
   QWidget* control() override { return view; }
   void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
-                                  const list&, double) override {
-    QString line = from.isEmpty() ? QString() : from + QStringLiteral(": ");
-    line += text;
-    if (!note.isEmpty()) line += QStringLiteral(" [%1]").arg(note);
-    view->moveCursor(QTextCursor::End);
-    view->textCursor().insertText(line + QLatin1Char('\n'));
+                                  const list& recipients, double date) override {
+    // The window's callers give an empty list for "no recipients".
+    conversation.addMessageTextToTranscript(from, text, note,
+                                            recipients.len() > 0 ? &recipients : nullptr, date);
   }
   void addMessageToTranscript(std::shared_ptr<XJmessage> message) override {
-    addMessageTextToTranscript(message->get(QStringLiteral("orig")).toString(),
-                               message->get(QStringLiteral("text")).toString(), QString(), list(),
-                               0);
+    if (message) conversation.addMessageToTranscript(*message);
   }
-  void setLastFrom(const QString&) override {}
-  void cmdTranscriptArchive(bool) override {}
-  QString plainText() override { return view->toPlainText(); }
-  void setShowTimestamps(bool) override {}
-  void setShowRecipients(bool) override {}
-  void setTextStyle(const TextAttributes&) override {}
-  void replaceTranscriptStyle(const TextAttributes&, const TextAttributes&) override {}
+  void setLastFrom(const QString& name) override {
+    conversation.setLastFrom(name);
+    conversation.enableTranscriptButtons();
+  }
+  void cmdTranscriptArchive(bool atQuit) override { commands.cmdTranscriptArchive(atQuit); }
+  void cmdTranscriptPrint() override {
+    host.doResetIdle();
+    commands.cmdTranscriptPrint();
+  }
+  void cmdTranscriptSaveAs() override {
+    host.doResetIdle();
+    commands.cmdTranscriptSaveAs();
+  }
+  void _ToolsTimestamps_Action() override { conversation._ToolsTimestamps_Action(); }
+  void _ToolsRecipients_Action() override { conversation._ToolsRecipients_Action(); }
+  QString plainText() override { return view->plainText(); }
+  void setShowTimestamps(bool on) override { conversation.showTimestamps = on; }
+  void setShowRecipients(bool on) override { conversation.showRecipients = on; }
+  void setTextStyle(const TextAttributes& style) override {
+    textStyling::setEditFieldStyle(style, *view);
+  }
+  void replaceTranscriptStyle(const TextAttributes& oldStyle,
+                              const TextAttributes& newStyle) override {
+    textStyling::setEditFieldStyleReplace(newStyle, *view, oldStyle);
+  }
 
  private:
-  QTextEdit* view;
+  // A known peer's display colour, from the node's directory.
+  static conversationTranscript::colorLookup senderColorFrom(mainWindowHost& host) {
+    return [&host](const QString& name) -> std::optional<color> {
+      XJnode* node = host.node();
+      if (!node || !node->destinations) return std::nullopt;
+      const auto destination = node->destinations->getDestination(name);
+      if (!destination) return std::nullopt;
+      return destination->displayColor;
+    };
+  }
+
+  mainWindowHost& host;
+  transcriptView* view;  // owned by the window
+  windowArchiveHost archive;
+  conversationTranscript conversation;
+  transcriptCommands commands;
+};
+
+// A click on the line of sayings.
+class pressWatcher : public QObject {
+ public:
+  pressWatcher(QWidget* watched, std::function<void(QPoint)> pressed)
+      : QObject(watched), pressed(std::move(pressed)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      pressed(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return false;
+  }
+
+ private:
+  std::function<void(QPoint)> pressed;
 };
 
 // The well of received attachments over the node's attachments folder.
@@ -109,7 +191,33 @@ class windowAttachments : public mainWindowAttachments {
 }  // namespace
 
 std::unique_ptr<mainTranscript> makeTranscript(WindowMain& window) {
-  return std::make_unique<plainTranscript>(window);
+  return std::make_unique<transcriptPart>(window);
+}
+
+std::unique_ptr<funniesLine> makeFunniesLine(WindowMain& window) {
+  auto line = std::make_unique<funniesLine>(*window.funnies_stxt, window.host.prefs(),
+                                            [&host = window.host] { return host.getFunnyFile(); });
+  // The controls the line pushes down while it shows; the three tall ones keep their bottoms.
+  for (const char* name : {"transcriptArchive_but", "transcriptClear_but", "transcriptPrint_but",
+                           "transcriptSaveAs_but", "attach_well_mac", "attach_well_pic",
+                           "destGuessField", "groups_bvb"}) {
+    if (QWidget* control = window.control(QString::fromLatin1(name)))
+      line->addRoomControl(control, false);
+  }
+  for (const char* name : {"inBox", "dests_lb", "v_div"}) {
+    if (QWidget* control = window.control(QString::fromLatin1(name)))
+      line->addRoomControl(control, true);
+  }
+  line->move = [&window](QWidget* control, int dTop, int dHeight) {
+    anchorLayout& places = window.layoutTable();
+    const QRect now = places.placeFor(control, window.size());
+    places.setItemGeometry(control, now.adjusted(0, dTop, 0, dTop + dHeight));
+  };
+  funniesLine* saying = line.get();
+  new pressWatcher(window.funnies_stxt,
+                   [saying](QPoint at) { saying->funnies_stxt_MouseDown(at.x(), at.y()); });
+  line->funnies_stxt_Open();
+  return line;
 }
 
 std::unique_ptr<mainRecipientList> makeRecipientList(WindowMain& window) {

@@ -22,6 +22,7 @@ class bevelPopUp;
 class typeAhead;
 class XJmessage;
 class attachmentsCatalog;
+class funniesLine;
 class mainWindowAttachments;
 
 // The transcript `inBox`: read-only, appended to by sends and arrivals.
@@ -41,6 +42,12 @@ class mainTranscript {
   virtual void setLastFrom(const QString& name) = 0;
   // Stores the transcript in the archive (`atQuit`: an empty transcript is left alone).
   virtual void cmdTranscriptArchive(bool atQuit) = 0;
+  // The File menu's Print and Save As of the transcript.
+  virtual void cmdTranscriptPrint() = 0;
+  virtual void cmdTranscriptSaveAs() = 0;
+  // The Tools menu's switches of time-stamps and recipients in new headers.
+  virtual void _ToolsTimestamps_Action() = 0;
+  virtual void _ToolsRecipients_Action() = 0;
   // The whole text, plain.
   virtual QString plainText() = 0;
   virtual void setShowTimestamps(bool on) = 0;
@@ -98,7 +105,9 @@ class mainAttachmentWell {
   virtual XJattachmentWellHandler& handler() = 0;
 };
 
-// The factories; each control is made a child of `window`.
+// The factories; each control is made a child of `window`. The line of sayings is made over
+// the window's `funnies_stxt` once every control has its place.
+std::unique_ptr<funniesLine> makeFunniesLine(WindowMain& window);
 std::unique_ptr<mainTranscript> makeTranscript(WindowMain& window);
 std::unique_ptr<mainRecipientList> makeRecipientList(WindowMain& window);
 std::unique_ptr<mainAttachmentWell> makeAttachmentWell(WindowMain& window);

@@ -245,8 +245,12 @@ void setEditFieldStyleReplace(const TextAttributes& style, QTextEdit& field,
 
 void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, int32_t offset,
                           QList<int32_t>& positions) {
+  setEditFieldURLstyle(style, field, field.toPlainText(), offset, positions);
+}
+
+void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, const QString& text,
+                          int32_t offset, QList<int32_t>& positions) {
   try {
-    const QString text = field.toPlainText();
     const int32_t textEnd = textLength(*field.document());
     int32_t pos = 0;
     int32_t len = 0;

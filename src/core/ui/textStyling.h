@@ -58,5 +58,10 @@ void setEditFieldStyleReplace(const TextAttributes& style, QTextEdit& field,
 // The windows keep them to tell whether the mouse is over a link.
 void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, int32_t offset,
                           QList<int32_t>& positions);
+// The same for `text`, a part of the field's text that starts at position `offset` (an entry just
+// appended): only its own links are found and styled, so the cost does not grow with the field.
+// Its lines must end in single paragraph breaks ("\n"), one position each.
+void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, const QString& text,
+                          int32_t offset, QList<int32_t>& positions);
 
 }  // namespace quillet::textStyling

@@ -6,8 +6,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "core/ui/uiTestApp.h"
 #include "core/ui/textStyling.h"
+#include "core/ui/uiTestApp.h"
 
 namespace quillet::textStyling {
 namespace {
@@ -297,6 +297,22 @@ TEST_F(textStylingTest, LinksTakeTheLinkStyleAndTheirPlacesAreKept) {
     EXPECT_EQ(fontAt(i).underline(), inLink) << i;
   }
   EXPECT_EQ(field.textCursor().selectionStart(), 3);
+}
+
+TEST_F(textStylingTest, APartJustAppendedHasOnlyItsOwnLinksStyled) {
+  TextAttributes link = only();
+  link.underlined = true;
+  link.underlinedFlags = 0;
+  // The first link stands in text that came before: it is neither searched nor styled again.
+  const QString before = "www.first.org and\n", part = "then www.second.org";
+  setText(before + part);
+  QList<int32_t> positions;
+  setEditFieldURLstyle(link, field, part, before.size(), positions);
+  const int32_t second = (before + part).indexOf("www.second");
+  EXPECT_EQ(positions, (QList<int32_t>{second, second + 14 + 1}));
+  EXPECT_FALSE(fontAt(0).underline());
+  EXPECT_TRUE(fontAt(second).underline());
+  EXPECT_TRUE(fontAt(second + 13).underline());
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "mainwindow/conversationTranscript.h"
+
+#include "core/TextAttributes.h"
+#include "core/listUtilities.h"
+#include "core/preferences.h"
+#include "mainwindow/transcriptStuff.h"
+#include "mainwindow/transcriptView.h"
+#include "messages/XJmessage.h"
+
+namespace quillet {
+
+namespace {
+
+// A style missing from the settings changes nothing.
+TextAttributes styleOf(preferences& prefs, const char* key) {
+  if (const auto style = prefs.get(QString::fromLatin1(key)).as<TextAttributes>()) return *style;
+  TextAttributes keep;
+  keep.setAllFlags(1);
+  return keep;
+}
+
+}  // namespace
+
+conversationTranscript::conversationTranscript(transcriptView& view, preferences& prefs,
+                                               colorLookup senderColor)
+    : view(view), prefs(prefs), senderColor(std::move(senderColor)) {}
+
+void conversationTranscript::addMessageTextToTranscript(const QString& from, const QString& text,
+                                                        const QString& note, const list* recipients,
+                                                        double date) {
+  transcriptDirty = true;
+  std::optional<QStringList> names;
+  if (recipients) {
+    names.emplace();
+    for (int32_t i = 0; i < recipients->len(); ++i) names->append(recipients->get(i).toString());
+  }
+  const QString header = transcriptStuff::makeHeader(
+      from, names, transcriptStuff::entryMoment(date), showRecipients, showTimestamps);
+  std::optional<color> colour;
+  if (!from.isEmpty() && senderColor) colour = senderColor(from);
+  view.appendEntry(header, text, note, colour, styleOf(prefs, "styleWebLink"),
+                   styleOf(prefs, "styleHeader").theColor);
+  enableTranscriptButtons();
+}
+
+void conversationTranscript::addMessageToTranscript(XJmessage& m) {
+  setLastFrom(m.get(QStringLiteral("orig")).toString());
+  lastIcon = m.get(QStringLiteral("Micon")).toString();
+  std::optional<list> to;
+  if (showRecipients)
+    to = listUtilities::splitList(m.get(QStringLiteral("to")).toString(), QStringLiteral(";"));
+  addMessageTextToTranscript(lastFrom, m.get(QStringLiteral("text")).toString(), QString(),
+                             to ? &*to : nullptr, m.get(QStringLiteral("date")).toDouble());
+}
+
+void conversationTranscript::enableTranscriptButtons() {
+  if (setButtonsEnabled) setButtonsEnabled(!lastFrom.isEmpty(), !view.isEmpty());
+}
+
+void conversationTranscript::clear() {
+  view.clearTranscript();
+  setLastFrom(QString());
+  enableTranscriptButtons();
+}
+
+void conversationTranscript::_ToolsTimestamps_Action() {
+  prefs.set(QStringLiteral("showTimestamps"),
+            !prefs.get(QStringLiteral("showTimestamps")).toBool());
+}
+
+void conversationTranscript::_ToolsRecipients_Action() {
+  prefs.set(QStringLiteral("showRecipients"),
+            !prefs.get(QStringLiteral("showRecipients")).toBool());
+}
+
+}  // namespace quillet

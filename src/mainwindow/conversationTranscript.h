@@ -1,0 +1,66 @@
+#pragma once
+// The main window's transcript as a conversation: who it is with (`lastFrom`, `lastIcon`),
+// whether it changed since it was archived (`transcriptDirty`), what new headers show, how a
+// received message or a line of our own becomes an entry, and which transcript buttons are
+// enabled. The entries themselves live in the transcriptView it writes to.
+//
+// Settings read from the main settings: "styleHeader" (the colour of notes), "styleWebLink" (the
+// style of links), and "showTimestamps" and "showRecipients", which the Tools menu switches.
+// Event-loop thread only.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/color.h"
+#include "core/list.h"
+
+namespace quillet {
+
+class XJmessage;
+class preferences;
+class transcriptView;
+
+class conversationTranscript {
+ public:
+  // The display colour of a known peer; none for a name the directory does not hold.
+  using colorLookup = std::function<std::optional<color>(const QString& name)>;
+
+  // `view` and `prefs` are not owned and outlive this.
+  conversationTranscript(transcriptView& view, preferences& prefs, colorLookup senderColor);
+
+  // Appends one entry: a header naming `from` (with `recipients` when they are given and shown,
+  // with the moment when shown), the text, the note in brackets. `date` is total seconds; 0, or
+  // a date no calendar shows, means now.
+  void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
+                                  const list* recipients, double date);
+  // A received message: its sender becomes the peer of the conversation.
+  void addMessageToTranscript(XJmessage& message);
+  void setLastFrom(const QString& name) { lastFrom = name; }
+  // Archive while there is a peer; Clear, Print and Save As while there is text.
+  void enableTranscriptButtons();
+  // Empties the transcript and forgets its peer.
+  void clear();
+
+  // The Tools menu's switches: each turns its setting over (its clients are told; nothing is
+  // written to the settings file).
+  void _ToolsTimestamps_Action();
+  void _ToolsRecipients_Action();
+
+  QString lastFrom;
+  QString lastIcon;
+  bool showTimestamps = false;
+  bool showRecipients = false;
+  bool transcriptDirty = false;
+
+  // Sets the four buttons: Archive, then Clear, Print and Save As together.
+  std::function<void(bool archive, bool others)> setButtonsEnabled;
+
+  transcriptView& view;
+
+ private:
+  preferences& prefs;
+  colorLookup senderColor;
+};
+
+}  // namespace quillet

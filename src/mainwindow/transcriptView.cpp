@@ -1,0 +1,165 @@
+#include "mainwindow/transcriptView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include "core/stringUtilities.h"
+#include "core/ui/textStyling.h"
+#include "editing/editKeys.h"
+#include "mainwindow/transcriptStuff.h"
+
+namespace quillet {
+
+namespace {
+
+QColor toQColor(color c) { return QColor(c.r, c.g, c.b); }
+
+}  // namespace
+
+transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
+  setMultiLine(true);
+  setReadOnlyField(true);
+  QFont size12 = font();
+  size12.setPointSize(12);
+  setFont(size12);
+  viewport()->setMouseTracking(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  mouseDownHandler = [this](int x, int y) { return linkMouseDown(x, y); };
+}
+
+void transcriptView::installLinkOpener() {
+  stringUtilities::setURLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+}
+
+void transcriptView::appendEntry(const QString& header, const QString& text, const QString& note,
+                                 std::optional<color> senderColor, const TextAttributes& linkStyle,
+                                 color noteColor) {
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  const int32_t entryStart = cursor.position();
+  cursor.beginEditBlock();
+
+  QTextCharFormat format;
+  const auto insert = [&](const QString& piece, bool bold) {
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    if (currentColor)
+      format.setForeground(*currentColor);
+    else
+      format.clearForeground();
+    cursor.insertText(piece, format);
+  };
+  // The entry as the document holds it, for finding its links.
+  QString entry;
+  if (!header.isEmpty()) {
+    if (senderColor) currentColor = toQColor(*senderColor);
+    const QString h = transcriptStuff::documentText(header);
+    insert(h, true);
+    entry += h;
+  }
+  if (!text.isEmpty()) {
+    const QString t = transcriptStuff::documentText(text) + u'\n';
+    insert(t, false);
+    entry += t;
+  }
+  if (!note.isEmpty()) {
+    currentColor = toQColor(noteColor);
+    const QString n = u'[' + transcriptStuff::documentText(note) + QStringLiteral("]\n");
+    insert(n, false);
+    entry += n;
+  }
+  insert(QStringLiteral("\n"), false);
+  entry += u'\n';
+
+  QList<int32_t> found;
+  textStyling::setEditFieldURLstyle(linkStyle, *this, entry, entryStart, found);
+  for (qsizetype i = 0; i + 1 < found.size(); i += 2)
+    myLinks.addLink(found[i], found[i + 1] - found[i] - 1);
+  cursor.endEditBlock();
+
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  setTextCursor(end);
+}
+
+void transcriptView::clearTranscript() {
+  clear();
+  myLinks.clear();
+  currentColor.reset();
+}
+
+bool transcriptView::isEmpty() const { return document()->isEmpty(); }
+
+QString transcriptView::plainText() const { return document()->toPlainText(); }
+
+int32_t transcriptView::characterAt(QPoint point) const {
+  const QPointF at(point.x() + horizontalScrollBar()->value(),
+                   point.y() + verticalScrollBar()->value());
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const int position = layout->hitTest(at, Qt::FuzzyHit);
+  if (position < 0) return -1;
+  const QTextBlock block = document()->findBlock(position);
+  const QTextLayout* lines = block.isValid() ? block.layout() : nullptr;
+  if (!lines) return -1;
+  const QPointF origin = lines->position();
+  for (int i = 0; i < lines->lineCount(); ++i) {
+    const QTextLine line = lines->lineAt(i);
+    const QRectF box = line.rect().translated(origin);
+    if (at.y() < box.top() || at.y() >= box.bottom()) continue;
+    if (at.x() < box.left() || at.x() >= box.left() + line.naturalTextWidth()) return -1;
+    const int index = line.xToCursor(at.x() - origin.x(), QTextLine::CursorOnCharacter);
+    if (index < line.textStart() || index >= line.textStart() + line.textLength()) return -1;
+    return block.position() + index;
+  }
+  return -1;
+}
+
+bool transcriptView::linkMouseDown(int x, int y) {
+  return myLinks.mouseDown(characterAt(QPoint(x, y)), x, y);
+}
+
+void transcriptView::mouseMoveEvent(QMouseEvent* event) {
+  if (myLinks.pressed()) return event->accept();
+  const bool overLink = myLinks.hitTest(characterAt(event->position().toPoint())) >= 0;
+  viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  editFieldUndoable::mouseMoveEvent(event);
+}
+
+void transcriptView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!myLinks.pressed()) return editFieldUndoable::mouseReleaseEvent(event);
+  event->accept();
+  const QPoint at = event->position().toPoint();
+  const auto release = myLinks.mouseUp(at.x(), at.y());
+  if (!release) return;
+  QTextCursor link(document());
+  link.setPosition(release->link.start);
+  link.setPosition(release->link.start + release->link.length, QTextCursor::KeepAnchor);
+  setTextCursor(link);
+  if (release->open) stringUtilities::stringUtilitiesShowURL(link.selectedText());
+}
+
+void transcriptView::keyPressEvent(QKeyEvent* event) {
+  // Tab moves on to the next control; command keys are the menus' and the field's (Copy,
+  // Select All). Nothing else moves, scrolls or types in the transcript.
+  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tab || (event->modifiers() & Qt::ControlModifier))
+    return editFieldUndoable::keyPressEvent(event);
+  event->accept();
+}
+
+void transcriptView::focusInEvent(QFocusEvent* event) {
+  if (gotFocus) gotFocus();
+  editFieldUndoable::focusInEvent(event);
+}
+
+void transcriptView::leaveEvent(QEvent* event) {
+  viewport()->setCursor(Qt::IBeamCursor);
+  editFieldUndoable::leaveEvent(event);
+}
+
+}  // namespace quillet

@@ -1,0 +1,66 @@
+#pragma once
+// The read-only view of a conversation: entries appended at the end, each a bold header, its
+// text and a bracketed note, with the links of each entry styled as it is appended. Peer text is
+// inserted as plain text, never read as rich text. A click on a link (a press and a release less
+// than 3 pixels apart) opens it through the link helper (stringUtilities::stringUtilitiesShowURL);
+// the pointer is a pointing hand over links. Keys other than Tab and the command keys do nothing.
+//
+// An append costs the same whatever the length of the transcript: nothing before the new entry is
+// searched or restyled. Event-loop thread only.
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/TextAttributes.h"
+#include "core/color.h"
+#include "editing/editFieldUndoable.h"
+#include "mainwindow/transcriptLinks.h"
+
+namespace quillet {
+
+class transcriptView : public editFieldUndoable {
+  Q_OBJECT
+ public:
+  explicit transcriptView(QWidget* parent = nullptr);
+
+  // One entry, appended at the end: `header` in bold (none when empty), then the text and a line
+  // break when the text is not empty, then "[note]" and a line break in `noteColor` when the note
+  // is not empty, then one more line break. `senderColor`, when given, colours the header and the
+  // text; otherwise the colour in which the transcript ends carries on. The links of the entry
+  // take `linkStyle`. Leaves the caret at the end, in view.
+  void appendEntry(const QString& header, const QString& text, const QString& note,
+                   std::optional<color> senderColor, const TextAttributes& linkStyle,
+                   color noteColor);
+  // Empties the view and forgets its links.
+  void clearTranscript();
+  bool isEmpty() const;
+  // The text with one LF per line break.
+  QString plainText() const;
+
+  const transcriptLinks& links() const { return myLinks; }
+  // The 0-based position of the character under `point` (viewport coordinates) by the text
+  // layout; -1 when the point is over no character (a margin, past a line's end).
+  int32_t characterAt(QPoint point) const;
+
+  // Called when the view takes the keyboard focus (activity for the idle lock).
+  std::function<void()> gotFocus;
+
+  // Makes the link helper open links with the desktop's browser or mail program.
+  static void installLinkOpener();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  bool linkMouseDown(int x, int y);
+
+  transcriptLinks myLinks;
+  std::optional<QColor> currentColor;  // none: the view's own text colour
+};
+
+}  // namespace quillet

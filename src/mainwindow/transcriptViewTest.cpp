@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+
+#include "mainwindow/transcriptTestSupport.h"
+#include "messages/XJmessage.h"
+
+namespace quillet {
+namespace {
+
+QColor qcolor(color c) { return QColor(c.r, c.g, c.b); }
+
+std::shared_ptr<XJmessage> received(const QString& from, const QString& text) {
+  auto m = std::make_shared<XJmessage>();
+  m->set("orig", from);
+  m->set("text", text);
+  return m;
+}
+
+using transcriptViewTest = transcriptFixture;
+
+TEST_F(transcriptViewTest, peerTextIsShownLiterally) {
+  transcript.addMessageToTranscript(*received("bob", "<b>x</b>&amp;"));
+  EXPECT_EQ(view.plainText(), QStringLiteral("bob: <b>x</b>&amp;\n\n"));
+  const int x = view.plainText().indexOf(u'x');
+  EXPECT_NE(formatAt(x).fontWeight(), QFont::Bold);
+  EXPECT_EQ(formatAt(0).fontWeight(), QFont::Bold);
+}
+
+TEST_F(transcriptViewTest, entriesCarryTheirHeadersColoursAndNotes) {
+  transcript.addMessageToTranscript(*received("ann", "hi"));
+  transcript.addMessageToTranscript(*received("ann", "again"));
+  transcript.addMessageTextToTranscript("", "", "Transcript Archived", nullptr, 0);
+  transcript.addMessageTextToTranscript("zed", "", "Hang Up", nullptr, 0);
+  const QString text = view.plainText();
+  ASSERT_EQ(text, QStringLiteral("ann: hi\n\nann: again\n\n[Transcript Archived]\n\n"
+                                 "zed: [Hang Up]\n\n"));
+  // The peer's header bold in its colour, its text plain in the same colour.
+  EXPECT_EQ(formatAt(0).foreground().color(), qcolor(annColor));
+  EXPECT_EQ(formatAt(0).fontWeight(), QFont::Bold);
+  EXPECT_EQ(formatAt(5).foreground().color(), qcolor(annColor));
+  EXPECT_NE(formatAt(5).fontWeight(), QFont::Bold);
+  // Notes take the header style's colour, and a sender the directory does not know keeps it.
+  const QColor blue(0, 0, 255);
+  EXPECT_EQ(formatAt(text.indexOf(u'[')).foreground().color(), blue);
+  EXPECT_EQ(formatAt(text.indexOf(QStringLiteral("zed"))).foreground().color(), blue);
+  EXPECT_EQ(formatAt(text.indexOf(QStringLiteral("zed"))).fontWeight(), QFont::Bold);
+  // The caret ends at the end; the peer of the conversation is the last sender received.
+  EXPECT_EQ(view.textCursor().position(), text.size());
+  EXPECT_EQ(transcript.lastFrom, QStringLiteral("ann"));
+  EXPECT_TRUE(transcript.transcriptDirty);
+}
+
+TEST_F(transcriptViewTest, recipientsComeFromToWhileShown) {
+  transcript.showRecipients = true;
+  auto m = received("ann", "hello");
+  m->set("to", "bob;cy");
+  transcript.addMessageToTranscript(*m);
+  EXPECT_TRUE(view.plainText().startsWith(QStringLiteral("ann (to bob,cy): hello\n")));
+}
+
+TEST_F(transcriptViewTest, buttonsFollowThePeerAndTheText) {
+  transcript.addMessageTextToTranscript("me", "own words", "", nullptr, 0);
+  EXPECT_EQ(buttons, std::pair(false, true));  // no peer yet: no Archive
+  transcript.addMessageToTranscript(*received("ann", "hi"));
+  EXPECT_EQ(buttons, std::pair(true, true));
+  transcript.clear();
+  EXPECT_EQ(buttons, std::pair(false, false));
+  EXPECT_TRUE(transcript.lastFrom.isEmpty());
+}
+
+TEST_F(transcriptViewTest, eachEntryAddsItsOwnLinksInTextOrder) {
+  transcript.addMessageToTranscript(*received("bob", "see www.example.com now"));
+  transcript.addMessageToTranscript(*received("bob", "mail ann@example.org or http://x.org/a"));
+  const QString text = view.plainText();
+  const int a = text.indexOf(QStringLiteral("www.example.com"));
+  const int b = text.indexOf(QStringLiteral("ann@example.org"));
+  const int c = text.indexOf(QStringLiteral("http://x.org/a"));
+  EXPECT_EQ(view.links().table(), (QList<int32_t>{a, a + 15 + 1, b, b + 15 + 1, c, c + 14 + 1}));
+  EXPECT_TRUE(formatAt(a).fontUnderline());
+  EXPECT_EQ(formatAt(a + 14).foreground().color(), QColor(0, 255, 0));
+  EXPECT_FALSE(formatAt(a - 1).fontUnderline());
+  EXPECT_FALSE(formatAt(a + 15).fontUnderline());
+}
+
+TEST_F(transcriptViewTest, theCharacterUnderThePointerComesFromTheLayout) {
+  transcript.addMessageToTranscript(*received("bob", "abc"));
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(view.characterAt(pointOf(p)), p) << p;
+  // Past the end of a line, and below the text, there is no character.
+  EXPECT_EQ(view.characterAt(pointOf(8) + QPoint(60, 0)), -1);
+  EXPECT_EQ(view.characterAt(QPoint(10, 250)), -1);
+}
+
+TEST_F(transcriptViewTest, aLinkOpensOnlyWhenReleasedWithinThreePixels) {
+  transcript.addMessageToTranscript(*received("bob", "go to www.example.com"));
+  const int start = view.plainText().indexOf(QStringLiteral("www"));
+  const QPoint press = pointOf(start + 4);
+  struct row {
+    QPoint offset;
+    bool opens;
+  } rows[] = {
+      {{0, 0}, true},   {{2, 2}, true},   {{-2, -2}, true},  {{3, 0}, false}, {{0, 3}, false},
+      {{-3, 0}, false}, {{0, -3}, false}, {{-40, 0}, false}, {{2, -2}, true}, {{40, 40}, false},
+  };
+  for (const row& r : rows) {
+    opened.clear();
+    view.moveCursor(QTextCursor::End);
+    mouse(QEvent::MouseButtonPress, press);
+    mouse(QEvent::MouseButtonRelease, press + r.offset);
+    // The link is selected either way; it opens only for a click.
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("www.example.com"))
+        << r.offset.x() << "," << r.offset.y();
+    ASSERT_EQ(opened.size(), r.opens ? 1u : 0u) << r.offset.x() << "," << r.offset.y();
+    if (r.opens) {
+      EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://www.example.com")));
+    }
+  }
+}
+
+TEST_F(transcriptViewTest, aPressOffLinksIsAPlainTextClick) {
+  transcript.addMessageToTranscript(*received("bob", "plain words www.example.com"));
+  mouse(QEvent::MouseButtonPress, pointOf(8));
+  EXPECT_FALSE(view.links().pressed());
+  mouse(QEvent::MouseButtonRelease, pointOf(8));
+  EXPECT_TRUE(opened.empty());
+  // The field placed its caret by the click, at one edge of the character.
+  EXPECT_GE(view.textCursor().position(), 8);
+  EXPECT_LE(view.textCursor().position(), 9);
+}
+
+TEST_F(transcriptViewTest, aStaleLinkClickDoesNothing) {
+  transcript.addMessageToTranscript(*received("bob", "www.example.com"));
+  const QPoint press = pointOf(7);
+  // An append between press and release leaves the pressed link where it was.
+  mouse(QEvent::MouseButtonPress, press);
+  transcript.addMessageToTranscript(*received("bob", "www.other.org"));
+  mouse(QEvent::MouseButtonRelease, press);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://www.example.com")));
+  // Clearing takes the link away: the release finds nothing to select or open.
+  opened.clear();
+  mouse(QEvent::MouseButtonPress, press);
+  transcript.clear();
+  transcript.addMessageToTranscript(*received("bob", "www.third.net"));
+  mouse(QEvent::MouseButtonRelease, press);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(view.textCursor().hasSelection());
+}
+
+TEST_F(transcriptViewTest, keysDoNothingButTabMovesOn) {
+  QString lines;
+  for (int i = 0; i < 60; ++i) lines += QStringLiteral("line %1\r").arg(i);
+  transcript.addMessageToTranscript(*received("bob", lines));
+  view.setFocus();
+  QTextCursor at = view.textCursor();
+  at.setPosition(3);
+  view.setTextCursor(at);
+  const QString before = view.plainText();
+  const int scrolled = view.verticalScrollBar()->value();
+  for (int key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Return,
+                  Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_A})
+    QTest::keyClick(&view, static_cast<Qt::Key>(key));
+  EXPECT_EQ(view.plainText(), before);
+  EXPECT_EQ(view.textCursor().position(), 3);
+  EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
+  QApplication::setActiveWindow(&window);
+  view.setFocus();
+  ASSERT_TRUE(view.hasFocus());
+  QTest::keyClick(&view, Qt::Key_Tab);
+  EXPECT_TRUE(next.hasFocus());
+}
+
+TEST_F(transcriptViewTest, takingTheFocusCountsAsActivity) {
+  int resets = 0;
+  view.gotFocus = [&] { ++resets; };
+  next.setFocus();
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(&view, &in);
+  EXPECT_EQ(resets, 1);
+}
+
+TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {
+  transcript._ToolsTimestamps_Action();
+  transcript._ToolsRecipients_Action();
+  transcript._ToolsRecipients_Action();
+  EXPECT_TRUE(prefs.get("showTimestamps").toBool());
+  EXPECT_FALSE(prefs.get("showRecipients").toBool());
+}
+
+}  // namespace
+}  // namespace quillet
