@@ -1,0 +1,64 @@
+#pragma once
+// The dictionary word list: the lines of the "dictionary" file at positions 1 to length() (position
+// 0 is the empty word) with the index of the line at which each initial letter begins.
+//
+// The file is expected in the checker's order: by lower-case form, character by character, and
+// among equal lower-case forms by the line itself, so a capitalised form stands first. Nothing is
+// sorted at load time. The index is built in the same single pass, in alphabet order: entry 0 is
+// 0, entry 1 is 1 (the words of A begin at the first line), entries 2 to 26 the first lines of B
+// to Z, and a last entry the line count. A letter that begins no word stops the index there (the
+// line count follows at once), so the buckets of that letter and the later ones are empty.
+//
+// A list never changes once made, so one list may be read from any thread; it is published to the
+// event loop as a whole (SpellerStuff).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quillet {
+
+class spellerWordList {
+ public:
+  // The list of a file; an empty list when the file is missing, unreadable or empty.
+  static std::shared_ptr<const spellerWordList> load(const QString& path);
+  // The list of the lines of `contents` (LF or CR LF line ends; a last line without its end
+  // counts).
+  static std::shared_ptr<const spellerWordList> fromText(const QByteArray& contents);
+  static std::shared_ptr<const spellerWordList> empty();
+
+  // The number of lines loaded.
+  int32_t length() const { return int32_t(starts.size()) - 2; }
+  // The line at `k` (1 to length(); 0 gives the empty word), as written and in lower case.
+  QByteArrayView word(int32_t k) const { return slice(text, k); }
+  QByteArrayView lowerWord(int32_t k) const { return slice(lower, k); }
+  QString wordString(int32_t k) const { return QString::fromUtf8(word(k)); }
+  // The first-letter index described above.
+  const std::vector<int32_t>& letterIndex() const { return index; }
+
+  // True when a line equals `lookupForm` or `asWritten` exactly. The search moves by lower-case
+  // form and then looks through the whole run of lines of that lower-case form, so every line
+  // is found as written, whatever its capitals.
+  bool holds(QStringView lookupForm, QStringView asWritten) const;
+
+ private:
+  spellerWordList() = default;
+  QByteArrayView slice(const QByteArray& bytes, int32_t k) const {
+    if (k < 1 || k > length()) return {};
+    return QByteArrayView(bytes.constData() + starts[size_t(k)],
+                          qsizetype(starts[size_t(k) + 1] - starts[size_t(k)] - 1));
+  }
+  // First position whose lower-case form is not below `key`.
+  int32_t lowerBound(QByteArrayView key) const;
+
+  QByteArray text;   // the lines, each followed by one NUL
+  QByteArray lower;  // the same in lower case
+  // starts[k] is where line k begins (k from 1); starts[length() + 1] is the end.
+  std::vector<uint32_t> starts;
+  std::vector<int32_t> index;
+};
+
+}  // namespace quillet
