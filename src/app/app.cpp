@@ -38,6 +38,7 @@
 #include "core/randomGetter.h"
 #include "core/userIdentity.h"
 #include "messaging/XJmessengerServer.h"
+#include "spelling/SpellInitializeThread.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"

@@ -56,6 +56,7 @@ class scanTimer;
 class SleepHandler;
 class soundOpener;
 class sounds;
+class SpellInitializeThread;
 class storageFolder;
 class unlockPrompt;
 class userIdentity;
@@ -230,6 +231,8 @@ class app : public QObject,
   std::unique_ptr<scanTimer> myScanTimer;
   std::unique_ptr<scanStarter> myScanStarter;
   std::unique_ptr<autoMailDeleter> myAutoMailDeleteTimer;
+  // Loads the spelling dictionaries once at start-up, then announces "autoSpell".
+  std::unique_ptr<SpellInitializeThread> spit;
   QHash<QString, std::shared_ptr<WindowAlert>> alerts;  // open alert windows by message id
   bool startBonjourAfterScan = false;
 
@@ -281,6 +284,7 @@ class app : public QObject,
   void makeSleepHandler();
   void connectAutoRepliesMenu();
   void showCheckSpellingItem(bool visible);
+  void startSpellInitialize();
 
   // The scheduled and the first scans ask the messenger through the application, which may not
   // have a messenger yet.

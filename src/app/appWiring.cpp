@@ -27,12 +27,15 @@
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
+#include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
 #include "messaging/XJroutingTable.h"
+#include "spelling/SpellInitializeThread.h"
+#include "spelling/SpellerStuff.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 #include "widgets/windowMenuItem.h"
@@ -172,6 +175,15 @@ void app::setHidingPassword(const QString& password) {
 }
 
 void app::makeSleepHandler() { sleeper = std::make_shared<SleepHandlerTimer>(*hosts); }
+
+void app::startSpellInitialize() {
+  // The marks' colour is the style's; the dictionaries load on a worker while the windows work.
+  const auto style = prefs->get(QStringLiteral("styleSpellError")).as<TextAttributes>();
+  spit = std::make_unique<SpellInitializeThread>();
+  spit->whenLoaded = [this](bool) { prefs->notifyClients(QStringLiteral("autoSpell")); };
+  spit->Event_Run(getDictionaryFolder(), getFolderData(),
+                  style ? style->theColor : SpellerStuff::gIncorrectColor());
+}
 
 void app::showCheckSpellingItem(bool visible) {
   if (QAction* item = Menu::instance().item(QStringLiteral("ToolsCheckSpelling")))
