@@ -19,10 +19,11 @@ bool SpellerCorrectionEngine::wordVerify(QStringView word) const {
   if (word.isEmpty()) return false;
   const QChar first = word.front();
   const bool capitalised = first != first.toLower();
-  const QString lookup = capitalised ? word.toString().toLower() : word.toString();
-  if (const spellerUserWords* user = SpellerStuff::gWordUser(); user && user->contains(lookup))
+  // The user's words compare without regard to case, so the word and its lower-case form are
+  // the same member.
+  if (const spellerUserWords* user = SpellerStuff::gWordUser(); user && user->contains(word))
     return true;
-  return SpellerStuff::gWordList().holds(lookup, capitalised ? word : QStringView(lookup));
+  return SpellerStuff::gWordList().holds(word, capitalised);
 }
 
 bool SpellerCorrectionEngine::misspelledQuery(const QString& word) {

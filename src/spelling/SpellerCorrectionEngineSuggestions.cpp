@@ -32,7 +32,7 @@ int32_t letterNumber(QChar c) {
   return (u >= u'a' && u <= u'z') ? int32_t(u - u'a' + 1) : 0;
 }
 
-bool endsInS(QByteArrayView lowerWord) { return !lowerWord.isEmpty() && lowerWord.back() == 's'; }
+bool endsInS(QByteArrayView word) { return !word.isEmpty() && (word.back() | 0x20) == 's'; }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void SpellerCorrectionEngine::getSuggestions(const QString& word, QStringList& m
     const size_t L = size_t(letterNumber(letter));
     if (L + 1 >= index.size()) continue;  // a letter past a short index has no bucket
     for (int32_t j = index[L]; index[L + 1] >= j; ++j) {
-      const QByteArrayView candidate = list.lowerWord(j);
+      const QByteArrayView candidate = list.word(j);
       if (endsInS(candidate) != wordEndsInS) continue;
       if (std::abs(int32_t(candidate.size()) - W) > 3) continue;
       const int32_t score = newDistance(candidate, w, W);

@@ -27,37 +27,41 @@ class spellerWordList {
   static std::shared_ptr<const spellerWordList> load(const QString& path);
   // The list of the lines of `contents` (LF or CR LF line ends; a last line without its end
   // counts).
-  static std::shared_ptr<const spellerWordList> fromText(const QByteArray& contents);
+  static std::shared_ptr<const spellerWordList> fromText(QByteArray contents);
   static std::shared_ptr<const spellerWordList> empty();
 
   // The number of lines loaded.
   int32_t length() const { return int32_t(starts.size()) - 2; }
-  // The line at `k` (1 to length(); 0 gives the empty word), as written and in lower case.
-  QByteArrayView word(int32_t k) const { return slice(text, k); }
-  QByteArrayView lowerWord(int32_t k) const { return slice(lower, k); }
+  // The line at `k` (1 to length(); 0 gives the empty word).
+  QByteArrayView word(int32_t k) const {
+    if (k < 1 || k > length()) return {};
+    const uint32_t from = starts[size_t(k)];
+    uint32_t to = starts[size_t(k) + 1] - 1;  // the line's end
+    if (to > from && text[to - 1] == '\r') --to;
+    return QByteArrayView(text.constData() + from, qsizetype(to - from));
+  }
   QString wordString(int32_t k) const { return QString::fromUtf8(word(k)); }
   // The first-letter index described above.
   const std::vector<int32_t>& letterIndex() const { return index; }
 
-  // True when a line equals `lookupForm` or `asWritten` exactly. The search moves by lower-case
-  // form and then looks through the whole run of lines of that lower-case form, so every line
-  // is found as written, whatever its capitals.
-  bool holds(QStringView lookupForm, QStringView asWritten) const;
+  // True when a line equals the word as written or, for a word that begins with a capital, its
+  // all-lower-case form. The search moves by lower-case form and then looks through the whole
+  // run of lines of that lower-case form, so every line is found as written, whatever its
+  // capitals.
+  bool holds(QStringView word, bool capitalised) const;
 
  private:
   spellerWordList() = default;
-  QByteArrayView slice(const QByteArray& bytes, int32_t k) const {
-    if (k < 1 || k > length()) return {};
-    return QByteArrayView(bytes.constData() + starts[size_t(k)],
-                          qsizetype(starts[size_t(k) + 1] - starts[size_t(k)] - 1));
-  }
-  // First position whose lower-case form is not below `key`.
-  int32_t lowerBound(QByteArrayView key) const;
+  // First position whose lower-case form is not below `key` (in lower case, with its prefix).
+  int32_t lowerBound(QByteArrayView key, uint64_t keyPrefix) const;
 
-  QByteArray text;   // the lines, each followed by one NUL
-  QByteArray lower;  // the same in lower case
-  // starts[k] is where line k begins (k from 1); starts[length() + 1] is the end.
+  QByteArray text;  // the file's bytes, with a line end added after the last line when missing
+  // Line k begins at starts[k] (k from 1) and ends before the line end that precedes
+  // starts[k + 1]; the last entry is the size of the text.
   std::vector<uint32_t> starts;
+  // The first eight bytes of each line in lower case, big-endian and padded with zeros, so that
+  // most steps of the search compare one number from one small array.
+  std::vector<uint64_t> prefixes;
   std::vector<int32_t> index;
 };
 

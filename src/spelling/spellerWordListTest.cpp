@@ -29,7 +29,6 @@ TEST(spellerWordList, everyLetterGivesTwentyEightEntries) {
   EXPECT_EQ(list->word(0), "");
   EXPECT_EQ(list->word(1), "'twas");
   EXPECT_EQ(list->word(2), "Aero");
-  EXPECT_EQ(list->lowerWord(2), "aero");
   EXPECT_EQ(list->word(list->length()), "ztwo");
 }
 
@@ -50,13 +49,13 @@ TEST(spellerWordList, missingEmptyAndCrLfFiles) {
   const auto empty = spellerWordList::load(dir.filePath("empty"));
   EXPECT_EQ(empty->length(), 0);
   EXPECT_EQ(empty->letterIndex(), (std::vector<int32_t>{0, 1, 0}));
-  EXPECT_FALSE(empty->holds(u"a", u"a"));
+  EXPECT_FALSE(empty->holds(u"a", false));
   ASSERT_TRUE(testFiles::writeFile(dir.filePath("crlf"), "Bob\r\nbob\r\ncat"));
   const auto crlf = spellerWordList::load(dir.filePath("crlf"));
   ASSERT_EQ(crlf->length(), 3);
   EXPECT_EQ(crlf->word(1), "Bob");
   EXPECT_EQ(crlf->word(3), "cat");
-  EXPECT_TRUE(crlf->holds(u"cat", u"cat"));
+  EXPECT_TRUE(crlf->holds(u"cat", false));
 }
 
 }  // namespace
