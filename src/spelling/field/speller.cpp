@@ -1,8 +1,11 @@
 #include "spelling/field/speller.h"
 
 #include <QColor>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTextCharFormat>
 
+#include "editing/qtKeys.h"
 #include "spelling/SpellerStuff.h"
 #include "spelling/field/spellerUndoerMenuHandler.h"
 #include "spelling/spellerWords.h"
@@ -32,7 +35,6 @@ speller::speller(QWidget* parent, const tickClock& clock)
   auto handler = std::make_unique<spellerUndoerMenuHandler>(*this);
   menu = handler.get();
   setMenuHandler(std::move(handler));
-  core().keyDown = [this](const QString& key) { return Event_keyDown(key); };
   connect(this, &QTextEdit::textChanged, this, &speller::Event_TextChange);
   connect(this, &QTextEdit::cursorPositionChanged, this, &speller::Event_SelChange);
   connect(this, &QTextEdit::selectionChanged, this, &speller::Event_SelChange);
@@ -44,14 +46,26 @@ speller::~speller() {
   disconnect(this, &QTextEdit::selectionChanged, this, nullptr);
 }
 
-bool speller::Event_keyDown(const QString& key) {
-  if (keyDown && keyDown(key)) return true;
-  if (autoSpelling) {
-    const bool wordChar = key.size() == 1 && spellerWords::isWordCharacter(key.at(0));
-    if (wasWordChar && !wordChar) doSpellCheck = true;
-    wasWordChar = wordChar;
-  }
-  return false;
+void speller::Event_keyDown(const QString& key) {
+  if (!autoSpelling) return;
+  const bool wordChar = key.size() == 1 && spellerWords::isWordCharacter(key.at(0));
+  if (wasWordChar && !wordChar) doSpellCheck = true;
+  wasWordChar = wordChar;
+}
+
+void speller::keyPressEvent(QKeyEvent* event) {
+  // Seen before the window's handler and the field act on the key, so the text change the key
+  // makes finds the word end noted.
+  const bool commandShift =
+      (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier);
+  if (const QString key = editKeys::fromEvent(*event); !key.isEmpty() && !commandShift)
+    Event_keyDown(key);
+  editFieldUndoable::keyPressEvent(event);
+}
+
+void speller::inputMethodEvent(QInputMethodEvent* event) {
+  for (QChar c : event->commitString()) Event_keyDown(QString(c));
+  editFieldUndoable::inputMethodEvent(event);
 }
 
 void speller::Event_TextChange() {

@@ -12,8 +12,9 @@
 // them. Checking runs in slices on the event loop (SpellerCorrectorThread); the pass, the marker
 // and the idle-time starter belong to the field and end with it.
 //
-// A window takes the field's events through the hooks below (keyDown here, not the core's: the
-// field watches the keys for word ends before the window's handler sees them). Main thread only.
+// A window takes the field's events through the hooks below and its keys through the core's
+// keyDown, as with any undoable field; the field watches every key for word ends before the key
+// is handled. Main thread only.
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -37,9 +38,8 @@ class speller : public editFieldUndoable {
   explicit speller(QWidget* parent = nullptr, const tickClock& clock = tickClock::monotonic());
   ~speller() override;
 
-  // Events for the window that holds the field; each may be left empty. keyDown runs before the
-  // key changes the text; true means the window has handled it.
-  std::function<bool(const QString& key)> keyDown;
+  // Events for the window that holds the field; each may be left empty. The window takes keys
+  // through core().keyDown like any undoable field's.
   std::function<void()> textChange;
   std::function<void()> selChange;
   std::function<void()> gotFocus;
@@ -91,12 +91,15 @@ class speller : public editFieldUndoable {
   std::unique_ptr<SpellerCorrectorThread> corrector;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   friend class SpellerCorrectorThread;
-  bool Event_keyDown(const QString& key);
+  // Notes whether the key ends a word (a key that is no word character after one that was).
+  void Event_keyDown(const QString& key);
   void Event_TextChange();
   void Event_SelChange();
   void doSelChange();

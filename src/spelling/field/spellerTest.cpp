@@ -66,11 +66,18 @@ class spellerTest : public ::testing::Test {
 };
 
 TEST_F(spellerTest, aMisspelledWordAndABlankAreMarkedAtTheMarkerTick) {
+  // The window takes the keys as from any undoable field; the field still sees word ends.
+  QStringList windowSaw;
+  field.core().keyDown = [&windowSaw](const QString& key) {
+    windowSaw << key;
+    return false;
+  };
   field.autoSpell(true);
   QTest::keyClicks(&field, "recieve");
   EXPECT_EQ(field.corrector, nullptr);  // no word has ended yet
   QTest::keyClicks(&field, " ");
   ASSERT_NE(field.corrector, nullptr);
+  EXPECT_EQ(windowSaw.join(""), "recieve ");
   finishPass();
   EXPECT_TRUE(field.markedRanges().empty());  // the marker puts them on
   field.marker.Event_Action();
