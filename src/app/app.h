@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,10 @@ class app : public QObject,
   // "Data" in the storage folder, made when missing.
   QString getFolderData();
   QString getDictionaryFolder();
+  // Starts loading the spelling dictionaries once (a later call starts nothing more); `done`
+  // hears, after "autoSpell" has been announced, whether any dictionary word was loaded (at
+  // once when the load is over).
+  void startSpellInitialize(std::function<void(bool hasWords)> done = {});
   QString getFunnyFile();
   void turnOffOldAutoLaunch(const QString& oldStorageFolder);
   void checkFirewall(int32_t port);
@@ -233,6 +238,7 @@ class app : public QObject,
   std::unique_ptr<autoMailDeleter> myAutoMailDeleteTimer;
   // Loads the spelling dictionaries once at start-up, then announces "autoSpell".
   std::unique_ptr<SpellInitializeThread> spit;
+  std::vector<std::function<void(bool hasWords)>> spellInitializeDone;
   QHash<QString, std::shared_ptr<WindowAlert>> alerts;  // open alert windows by message id
   bool startBonjourAfterScan = false;
 
@@ -284,7 +290,6 @@ class app : public QObject,
   void makeSleepHandler();
   void connectAutoRepliesMenu();
   void showCheckSpellingItem(bool visible);
-  void startSpellInitialize();
 
   // The scheduled and the first scans ask the messenger through the application, which may not
   // have a messenger yet.

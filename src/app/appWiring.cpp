@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QMenuBar>
+#include <utility>
 
 #include "app/Menu.h"
 #include "app/QuilletMessenger.h"
@@ -176,11 +177,20 @@ void app::setHidingPassword(const QString& password) {
 
 void app::makeSleepHandler() { sleeper = std::make_shared<SleepHandlerTimer>(*hosts); }
 
-void app::startSpellInitialize() {
+void app::startSpellInitialize(std::function<void(bool hasWords)> done) {
+  if (spit && spit->isFinished()) {
+    if (done) done(SpellerStuff::spellerIsLoaded());
+    return;
+  }
+  if (done) spellInitializeDone.push_back(std::move(done));
+  if (spit) return;
   // The marks' colour is the style's; the dictionaries load on a worker while the windows work.
   const auto style = prefs->get(QStringLiteral("styleSpellError")).as<TextAttributes>();
   spit = std::make_unique<SpellInitializeThread>();
-  spit->whenLoaded = [this](bool) { prefs->notifyClients(QStringLiteral("autoSpell")); };
+  spit->whenLoaded = [this](bool hasWords) {
+    prefs->notifyClients(QStringLiteral("autoSpell"));
+    for (const auto& waiting : std::exchange(spellInitializeDone, {})) waiting(hasWords);
+  };
   spit->Event_Run(getDictionaryFolder(), getFolderData(),
                   style ? style->theColor : SpellerStuff::gIncorrectColor());
 }
