@@ -137,11 +137,19 @@ std::shared_ptr<const spellerWordList> spellerWordList::fromText(QByteArray cont
     if (begin[at] == '\n') lineEndsAt(at);
   list->starts.push_back(uint32_t(size));
   list->index.push_back(list->length());
+  list->samples.reserve(size_t(list->length()) / kBlock + 1);
+  for (int32_t k = 1; k <= list->length(); k += kBlock)
+    list->samples.push_back(list->prefixes[size_t(k)]);
   return list;
 }
 
 int32_t spellerWordList::lowerBound(QByteArrayView key, uint64_t keyPrefix) const {
-  int32_t low = 1, high = length() + 1;
+  // First among the block samples (small enough to stay in the cache): the answer lies from the
+  // last block that begins below the key's prefix to the first that begins above it.
+  const auto below = std::lower_bound(samples.begin(), samples.end(), keyPrefix);
+  const auto above = std::upper_bound(below, samples.end(), keyPrefix);
+  int32_t low = below == samples.begin() ? 1 : sampleStart(below - samples.begin() - 1);
+  int32_t high = above == samples.end() ? length() + 1 : sampleStart(above - samples.begin());
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;
     const uint64_t prefix = prefixes[size_t(middle)];

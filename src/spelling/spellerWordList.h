@@ -62,6 +62,10 @@ class spellerWordList {
   // The first eight bytes of each line in lower case, big-endian and padded with zeros, so that
   // most steps of the search compare one number from one small array.
   std::vector<uint64_t> prefixes;
+  // The prefix of every kBlock-th line from line 1: the search's first steps.
+  static constexpr int32_t kBlock = 64;
+  std::vector<uint64_t> samples;
+  static int32_t sampleStart(std::ptrdiff_t block) { return 1 + int32_t(block) * kBlock; }
   std::vector<int32_t> index;
 };
 
