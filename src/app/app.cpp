@@ -38,6 +38,7 @@
 #include "core/userIdentity.h"
 #include "mainwindow/mainWindowView.h"
 #include "messaging/XJmessengerServer.h"
+#include "spelling/SpellInitializeThread.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,7 @@ class scanTimer;
 class SleepHandler;
 class soundOpener;
 class sounds;
+class SpellInitializeThread;
 class storageFolder;
 class unlockPrompt;
 class userIdentity;
@@ -151,6 +153,10 @@ class app : public QObject,
   // "Data" in the storage folder, made when missing.
   QString getFolderData();
   QString getDictionaryFolder();
+  // Starts loading the spelling dictionaries once (a later call starts nothing more); `done`
+  // hears, after "autoSpell" has been announced, whether any dictionary word was loaded (at
+  // once when the load is over).
+  void startSpellInitialize(std::function<void(bool hasWords)> done = {});
   QString getFunnyFile();
   void turnOffOldAutoLaunch(const QString& oldStorageFolder);
   void checkFirewall(int32_t port);
@@ -230,6 +236,9 @@ class app : public QObject,
   std::unique_ptr<scanTimer> myScanTimer;
   std::unique_ptr<scanStarter> myScanStarter;
   std::unique_ptr<autoMailDeleter> myAutoMailDeleteTimer;
+  // Loads the spelling dictionaries once at start-up, then announces "autoSpell".
+  std::unique_ptr<SpellInitializeThread> spit;
+  std::vector<std::function<void(bool hasWords)>> spellInitializeDone;
   QHash<QString, std::shared_ptr<WindowAlert>> alerts;  // open alert windows by message id
   bool startBonjourAfterScan = false;
 

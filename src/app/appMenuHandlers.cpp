@@ -13,6 +13,7 @@
 #include "core/fileUtilities.h"
 #include "core/preferences.h"
 #include "core/ui/printingUtilities.h"
+#include "spelling/SpellerStuff.h"
 
 namespace quillet {
 
@@ -46,6 +47,8 @@ void appMenuHandlers::Event_EnableMenuItems() {
     const QList<QAction*> items = window->actions();
     for (auto a = items.rbegin(); a != items.rend(); ++a) (*a)->setEnabled(unlocked);
   }
+  // Check Spelling works once a dictionary has loaded.
+  if (QAction* check = ToolsCheckSpelling()) check->setEnabled(SpellerStuff::spellerIsLoaded());
   for (QAction* a :
        {HelpDownloadPDF(), HelpVQXwebsite(), HelpLocal(), HelpNewVersion(), HelpSupport()})
     if (a) a->setEnabled(true);

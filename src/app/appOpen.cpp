@@ -147,6 +147,7 @@ bool app::runOpen() {
   setUpMenus();
   makeHidingHandler();
   theMainWin->startSpellInitialize();
+  startSpellInitialize();
   if (identity->firstLaunch) {
     theMainWin->Show();
     if (soundsFail()) showQuickTimeNotice();

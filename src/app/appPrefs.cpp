@@ -16,6 +16,7 @@
 #include "directory/XJdestinationList.h"
 #include "mainwindow/mainWindowView.h"
 #include "messaging/XJmessengerServer.h"
+#include "spelling/SpellerStuff.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 
@@ -68,6 +69,7 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
        [](app& a, const variant& v, const variant& old) {
          const auto now = v.as<TextAttributes>();
          const auto before = old.as<TextAttributes>();
+         if (now) SpellerStuff::setIncorrectColor(now->theColor);
          if (now && before && a.theMainWin) a.theMainWin->replaceSpellErrorStyle(*before, *now);
        }},
       {QStringLiteral("styleWebLink"), replaceInTranscripts},

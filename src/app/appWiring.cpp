@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QMenuBar>
+#include <utility>
 
 #include "app/Menu.h"
 #include "app/QuilletMessenger.h"
@@ -26,6 +27,7 @@
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
+#include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"
@@ -33,6 +35,8 @@
 #include "directory/XJdestinationList.h"
 #include "mainwindow/mainWindowView.h"
 #include "messaging/XJroutingTable.h"
+#include "spelling/SpellInitializeThread.h"
+#include "spelling/SpellerStuff.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 #include "widgets/windowMenuItem.h"
@@ -172,6 +176,24 @@ void app::setHidingPassword(const QString& password) {
 }
 
 void app::makeSleepHandler() { sleeper = std::make_shared<SleepHandlerTimer>(*hosts); }
+
+void app::startSpellInitialize(std::function<void(bool hasWords)> done) {
+  if (spit && spit->isFinished()) {
+    if (done) done(SpellerStuff::spellerIsLoaded());
+    return;
+  }
+  if (done) spellInitializeDone.push_back(std::move(done));
+  if (spit) return;
+  // The marks' colour is the style's; the dictionaries load on a worker while the windows work.
+  const auto style = prefs->get(QStringLiteral("styleSpellError")).as<TextAttributes>();
+  spit = std::make_unique<SpellInitializeThread>();
+  spit->whenLoaded = [this](bool hasWords) {
+    prefs->notifyClients(QStringLiteral("autoSpell"));
+    for (const auto& waiting : std::exchange(spellInitializeDone, {})) waiting(hasWords);
+  };
+  spit->Event_Run(getDictionaryFolder(), getFolderData(),
+                  style ? style->theColor : SpellerStuff::gIncorrectColor());
+}
 
 void app::showCheckSpellingItem(bool visible) {
   if (QAction* item = Menu::instance().item(QStringLiteral("ToolsCheckSpelling")))

@@ -43,6 +43,10 @@ class editFieldUndoable : public QTextEdit, public menuHandlingControl {
   using coreFactory =
       std::function<std::unique_ptr<editFieldUndoableCore>(editFieldTarget&, editFieldHost&)>;
   editFieldUndoable(QWidget* parent, const coreFactory& make);
+  // A field with a richer contextual menu puts its own handler in place of Cut, Copy and Paste.
+  void setMenuHandler(std::unique_ptr<undoerMenuHandler> handler) {
+    myMenuHandler = std::move(handler);
+  }
 
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

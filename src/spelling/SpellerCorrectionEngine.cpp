@@ -1,0 +1,82 @@
+#include "spelling/SpellerCorrectionEngine.h"
+
+#include "spelling/CorrectionsThread.h"
+#include "spelling/SpellerStuff.h"
+#include "spelling/spellerWords.h"
+
+namespace quillet {
+
+SpellerCorrectionEngine::SpellerCorrectionEngine(const tickClock& clock)
+    : clock(clock), worker(std::make_unique<CorrectionsThread>(*this)) {}
+
+SpellerCorrectionEngine::~SpellerCorrectionEngine() = default;
+
+CorrectionsThread* SpellerCorrectionEngine::myCorrectionsThread() const {
+  return worker->isRunning() ? worker.get() : nullptr;
+}
+
+bool SpellerCorrectionEngine::wordVerify(QStringView word) const {
+  if (word.isEmpty()) return false;
+  const QChar first = word.front();
+  const bool capitalised = first != first.toLower();
+  // The user's words compare without regard to case, so the word and its lower-case form are
+  // the same member.
+  if (const spellerUserWords* user = SpellerStuff::gWordUser(); user && user->contains(word))
+    return true;
+  return SpellerStuff::gWordList().holds(word, capitalised);
+}
+
+bool SpellerCorrectionEngine::misspelledQuery(const QString& word) {
+  if (word.isEmpty()) return false;
+  if (toBeCorrected.contains(word) || corrections.contains(word)) {
+    const spellerUserWords* user = SpellerStuff::gWordUser();
+    return !(user && user->contains(word));
+  }
+  if (wordVerify(word)) return false;
+  toBeCorrected.insert(word);
+  worker->append(word);
+  return true;
+}
+
+int32_t SpellerCorrectionEngine::findMisspelledWords(const QString& text, int32_t start,
+                                                     int32_t end, std::vector<int32_t>& ranges,
+                                                     bool full) {
+  const int64_t entry = clock.ticks();
+  return findMisspelledWordsUntil(
+      text, start, end, ranges, [this, entry, full] { return !full && clock.ticks() > entry + 1; });
+}
+
+int32_t SpellerCorrectionEngine::findMisspelledWordsUntil(const QString& text, int32_t start,
+                                                          int32_t end, std::vector<int32_t>& ranges,
+                                                          const std::function<bool()>& timeUp) {
+  const int32_t size = int32_t(text.size());
+  int32_t pos = start;
+  if (start > 0 && start - 1 < size && spellerWords::isWordCharacter(text.at(start - 1)))
+    pos = spellerWords::wordStart(text, start - 1);
+  enum class state { none, inWord, betweenWords } now = state::none;
+  int32_t wordStart = pos;
+  while (true) {
+    const bool wordChar = pos >= 0 && pos < size && spellerWords::isWordCharacter(text.at(pos));
+    bool stop = false;
+    if (!wordChar && now != state::betweenWords) {
+      now = state::betweenWords;
+      const QString word = text.mid(wordStart, pos - wordStart);
+      if (misspelledQuery(word)) {
+        ranges.push_back(wordStart);
+        ranges.push_back(int32_t(word.size()));
+      }
+      stop = bool(timeUp) && timeUp();
+    }
+    if (wordChar && now != state::inWord) {
+      now = state::inWord;
+      wordStart = pos;
+    }
+    ++pos;
+    if (pos > end || stop) break;
+    // Past the text every position separates and nothing more can happen.
+    if (pos > size && now == state::betweenWords) return end + 1;
+  }
+  return pos;
+}
+
+}  // namespace quillet

@@ -1,0 +1,206 @@
+#include "spelling/field/speller.h"
+
+#include <QColor>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextCharFormat>
+
+#include "editing/qtKeys.h"
+#include "spelling/SpellerStuff.h"
+#include "spelling/field/spellerUndoerMenuHandler.h"
+#include "spelling/spellerWords.h"
+
+namespace quillet {
+
+namespace {
+
+QTextCharFormat markFormat() {
+  const color c = SpellerStuff::gIncorrectColor();
+  const QColor mark(c.r, c.g, c.b);
+  QTextCharFormat format;
+  format.setForeground(mark);
+  format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+  format.setUnderlineColor(mark);
+  return format;
+}
+
+}  // namespace
+
+speller::speller(QWidget* parent, const tickClock& clock)
+    : editFieldUndoable(parent),
+      clock(clock),
+      engine(clock),
+      marker(*this),
+      correctionStarter(*this) {
+  auto handler = std::make_unique<spellerUndoerMenuHandler>(*this);
+  menu = handler.get();
+  setMenuHandler(std::move(handler));
+  connect(this, &QTextEdit::textChanged, this, &speller::Event_TextChange);
+  connect(this, &QTextEdit::cursorPositionChanged, this, &speller::Event_SelChange);
+  connect(this, &QTextEdit::selectionChanged, this, &speller::Event_SelChange);
+}
+
+speller::~speller() {
+  disconnect(this, &QTextEdit::textChanged, this, nullptr);
+  disconnect(this, &QTextEdit::cursorPositionChanged, this, nullptr);
+  disconnect(this, &QTextEdit::selectionChanged, this, nullptr);
+}
+
+void speller::Event_keyDown(const QString& key) {
+  if (!autoSpelling) return;
+  const bool wordChar = key.size() == 1 && spellerWords::isWordCharacter(key.at(0));
+  if (wasWordChar && !wordChar) doSpellCheck = true;
+  wasWordChar = wordChar;
+}
+
+void speller::keyPressEvent(QKeyEvent* event) {
+  // Seen before the window's handler and the field act on the key, so the text change the key
+  // makes finds the word end noted.
+  const bool commandShift =
+      (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier);
+  if (const QString key = editKeys::fromEvent(*event); !key.isEmpty() && !commandShift)
+    Event_keyDown(key);
+  editFieldUndoable::keyPressEvent(event);
+}
+
+void speller::inputMethodEvent(QInputMethodEvent* event) {
+  for (QChar c : event->commitString()) Event_keyDown(QString(c));
+  editFieldUndoable::inputMethodEvent(event);
+}
+
+void speller::Event_TextChange() {
+  if (textChange) textChange();
+  if (!autoSpelling) return;
+  const QString now = text();
+  const int32_t n = int32_t(now.size());
+  if (std::abs(n - lastLen) > 2) {
+    startSpellCorrector(n);  // a paste, a cut, a drop or text set by the program
+  } else if (doSpellCheck) {
+    startSpellCorrector(spellerWords::wordEnd(now, selStart()));
+    doSpellCheck = false;
+  }
+  lastLen = n;
+  lastTextChange = clock.ticks();
+}
+
+void speller::Event_SelChange() {
+  if (selChange) selChange();
+  doSelChange();
+}
+
+void speller::doSelChange() {
+  if (!autoSpelling) return;
+  const int32_t start = selStart();
+  const int32_t m = std::min(start, currentPosition);
+  if (m < uncorrectedStart) uncorrectedStart = spellerWords::wordStart(text(), m);
+  currentPosition = start;
+}
+
+void speller::autoSpell(bool on) {
+  if (!SpellerStuff::spellerIsLoaded() || on == autoSpelling) return;
+  autoSpelling = on;
+  if (on) {
+    uncorrectedStart = 0;
+    return;
+  }
+  marks.clear();
+  showMarks();
+}
+
+void speller::recheckFromSelStart() {
+  uncorrectedStart = selStart();
+  startSpellCorrector(int32_t(text().size()));
+}
+
+void speller::forceFullSpellCorrection() {
+  uncorrectedStart = 0;
+  startSpellCorrector(int32_t(text().size()));
+}
+
+void speller::startSpellCorrector(int32_t endPos) {
+  if (corrector) return;
+  corrector = std::make_unique<SpellerCorrectorThread>(*this);
+  corrector->correct(endPos);
+}
+
+void speller::passEnded(SpellerCorrections result) {
+  // The pass object is still running this call: it is kept until the next one ends.
+  finishedPass = std::move(corrector);
+  marker.append(std::move(result));
+  lastSpellCheck = clock.ticks();
+}
+
+void speller::markMisspelledWords(const std::vector<int32_t>& ranges, int32_t offset,
+                                  int32_t length) {
+  clearMarkStyle(offset, length);
+  const QTextCharFormat format = markFormat();
+  const int32_t size = int32_t(document()->characterCount()) - 1;
+  for (size_t k = 0; k + 1 < ranges.size(); k += 2) {
+    const int32_t from = offset + ranges[k];
+    const int32_t to = from + ranges[k + 1];
+    if (from < 0 || to > size || from >= to) continue;
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(document());
+    mark.cursor.setPosition(from);
+    mark.cursor.setPosition(to, QTextCursor::KeepAnchor);
+    mark.format = format;
+    marks.append(mark);
+  }
+  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
+    return a.cursor.selectionStart() < b.cursor.selectionStart();
+  });
+  showMarks();
+}
+
+void speller::clearMarkStyle(int32_t start, int32_t length) {
+  const int32_t end = start + length;
+  marks.removeIf([start, end](const QTextEdit::ExtraSelection& mark) {
+    const int32_t from = mark.cursor.selectionStart(), to = mark.cursor.selectionEnd();
+    return from >= to || (from < end && to > start);  // emptied by an edit, or in the stretch
+  });
+  showMarks();
+}
+
+void speller::recolorMarks() {
+  const QTextCharFormat format = markFormat();
+  for (QTextEdit::ExtraSelection& mark : marks) mark.format = format;
+  showMarks();
+}
+
+std::vector<std::pair<int32_t, int32_t>> speller::markedRanges() const {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (const QTextEdit::ExtraSelection& mark : marks) {
+    const int32_t from = mark.cursor.selectionStart(), to = mark.cursor.selectionEnd();
+    if (from < to) out.emplace_back(from, to - from);
+  }
+  return out;
+}
+
+void speller::showMarks() { setExtraSelections(marks); }
+
+bool speller::fillCorrections(QString& suggestions, bool& misspelled, bool& isUserWord) {
+  const QString w = core().target().selText();
+  if (w.isEmpty() || w.contains(QLatin1Char(' '))) return false;
+  const auto known = engine.corrections.constFind(w);
+  suggestions = known != engine.corrections.constEnd() ? *known : engine.spellCheck(w);
+  misspelled = !engine.wordVerify(w);
+  const spellerUserWords* user = SpellerStuff::gWordUser();
+  isUserWord = user && user->contains(w);
+  return true;
+}
+
+void speller::Event_Close() { correctionStarter.close(); }
+
+void speller::focusInEvent(QFocusEvent* event) {
+  editFieldUndoable::focusInEvent(event);
+  if (gotFocus) gotFocus();
+  if (autoSpelling) correctionStarter.start();
+}
+
+void speller::focusOutEvent(QFocusEvent* event) {
+  if (autoSpelling) correctionStarter.stop();
+  if (lostFocus) lostFocus();
+  editFieldUndoable::focusOutEvent(event);
+}
+
+}  // namespace quillet
