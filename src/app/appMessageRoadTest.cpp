@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/incomingAlertWindow.h"
 #include "app/QuilletMessenger.h"
-#include "app/WindowAlertStandIn.h"
-#include "app/XJautoReplies.h"
 #include "app/appMessageRoad.h"
 #include "app/appTestSupport.h"
 #include "app/messageRoadFakes.h"
@@ -91,10 +91,10 @@ TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
   EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
 }
 
-TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheStandInsAndTheApplicationsFields) {
+TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheRealWindowsAndTheApplicationsFields) {
   receive(arrival("Bob", "alert", "lunch?", "7"));
   ASSERT_EQ(owner.alerts.size(), 1);
-  EXPECT_EQ(WindowAlertStandIn::openWindowsFrontToBack().size(), 1u);
+  EXPECT_EQ(incomingAlertWindow::openWindowsFrontToBack().size(), 1u);
   owner.alerts.value("7")->closeWindow();
   EXPECT_TRUE(owner.alerts.isEmpty());
 

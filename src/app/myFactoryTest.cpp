@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/alertWinState.h"
+#include "alerts/alertWinState.h"
 #include "app/myFactory.h"
 #include "app/pellomWinState.h"
 #include "core/SerializableStuff.h"
