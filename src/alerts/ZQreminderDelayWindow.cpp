@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "alerts/reminderDefault.h"
 #include "core/dateUtilities.h"
@@ -16,6 +17,28 @@
 namespace quillet {
 
 namespace {
+
+// The value field: one line of a few digits, as small as its text lets it be (a text area on its
+// own asks for room for several lines and scroll bars).
+class oneLineField : public editFieldUndoableKeyChecker {
+ public:
+  explicit oneLineField(QWidget* parent) : editFieldUndoableKeyChecker(parent) {
+    setMultiLine(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::NoWrap);
+  }
+  QSize minimumSizeHint() const override {
+    const int frame = 2 * frameWidth() + 2 * int(document()->documentMargin());
+    return {fontMetrics().averageCharWidth() + frame, fontMetrics().height() + frame};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
+// Arrows as small as the design draws them: two halves of a 13 by 23 strip.
+void smallArrows(dateTimeArrows& arrows) {
+  for (QToolButton* arrow : arrows.findChildren<QToolButton*>()) arrow->setMaximumSize(13, 12);
+}
 
 // The settings' time units that the pop-up offers, in seconds.
 double unitSeconds(int unit) {
@@ -37,8 +60,7 @@ ZQreminderDelayWindow::ZQreminderDelayWindow(preferences& theSettings, QWidget* 
 
   delta_rad = new QRadioButton(QStringLiteral("Send reminder after:"), this);
   delta_rad->setChecked(true);
-  deltaVal_txt = new editFieldUndoableKeyChecker(this);
-  deltaVal_txt->setMultiLine(false);
+  deltaVal_txt = new oneLineField(this);
   deltaVal_txt->init(false, QStringLiteral("0123456789"));
   deltaUnit_pop = new QComboBox(this);
   deltaUnit_pop->addItems({QStringLiteral("Minutes"), QStringLiteral("Hours"),
@@ -48,6 +70,8 @@ ZQreminderDelayWindow::ZQreminderDelayWindow(preferences& theSettings, QWidget* 
   dateTimeArrows1 = new dateTimeArrows(this);
   dateThing1 = new dateThing(this);
   dateTimeArrows2 = new dateTimeArrows(this);
+  smallArrows(*dateTimeArrows1);
+  smallArrows(*dateTimeArrows2);
   cancel_but = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_but->setAutoDefault(false);
   ok_but = new QPushButton(QStringLiteral("OK"), this);

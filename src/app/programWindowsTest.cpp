@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "alerts/XJautoReplies.h"
+#include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
 #include "alerts/orderedRepliesHandler.h"
 #include "app/Menu.h"
@@ -96,6 +97,13 @@ class programWindowsTest : public ::testing::Test {
            return dynamic_cast<QWidget*>(host.autoReplyActiveWin.get());
          },
          true, false},
+        {"reminder",
+         [this] {
+           auto* reminder = new ZQreminderDelayWindow(host.prefs, nullptr);
+           reminder->preset();
+           return reminder;
+         },
+         false},
         {"zibBacks", [=] { return editor("ZibBacks"); }, false},
         {"autoReplies", [=] { return editor("AutoReplies"); }, false},
         {"orderedItem",
