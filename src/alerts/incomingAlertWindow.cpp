@@ -187,6 +187,7 @@ void incomingAlertWindow::buildControls() {
   setTabOrder(open_but, send_but);
   setTabOrder(send_but, Message);
   setTabOrder(Message, save_chk);
+  reply_txt->setFocus();  // first in the tab order: the window opens with it
 
   connect(reply_txt, &QLineEdit::textChanged, this, [this] { buttonEnabled(); });
   connect(send_but, &QPushButton::clicked, this, [this] { send_but_Action(); });
@@ -297,6 +298,7 @@ void incomingAlertWindow::ZBsetupButtons() {
     const auto order = zibs->getOrder();
     const int32_t n = order ? order->len() : 0;  // no order: no quick replies
     std::vector<std::unique_ptr<QPushButton>> buttons;
+    QWidget* before = save_chk;  // the row follows the box in the tab order
     for (int32_t i = 0; i < n; ++i) {
       auto button = std::make_unique<QPushButton>(this);
       button->setObjectName(QStringLiteral("ZB_but%1").arg(i + 1));
@@ -305,6 +307,8 @@ void incomingAlertWindow::ZBsetupButtons() {
       button->setVisible(false);
       // Placed by the row (doResizeZB) at every resize, below the separator wherever it is.
       button->setGeometry(ZB_but->geometry());
+      setTabOrder(before, button.get());
+      before = button.get();
       QPushButton* pressed = button.get();
       connect(pressed, &QPushButton::clicked, this, [this, pressed] { ZB_but_Action(*pressed); });
       buttons.push_back(std::move(button));

@@ -230,6 +230,13 @@ TEST_F(incomingAlertWindowTest, TheRowHasTheEightDefaultRepliesInOrder) {
   EXPECT_EQ(captions, QStringList({"Yes", "No", "OK", "Thanks", "I'm Busy", "Take Message",
                                    "I'll Take It", "Hold"}));
   EXPECT_FALSE(w.ZB_but->isVisibleTo(&w));
+
+  // The row closes the tab order: from the reply field, one step back is its last button.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  EXPECT_EQ(QApplication::focusWidget(), w.reply_txt);  // the window opens there
+  QTest::keyClick(w.reply_txt, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w.YVb->buttons().back().get());
 }
 
 TEST_F(incomingAlertWindowTest, CtrlDigitSendsAnAlertAndAClickAHangUp) {
