@@ -78,7 +78,7 @@ QPushButton* pushButton(const QString& caption, const char* name, QWidget* paren
 
 }  // namespace
 
-std::shared_ptr<incomingAlertWindow> incomingAlertWindow::make(const XJmessage& message,
+std::shared_ptr<incomingAlertWindow> incomingAlertWindow::make(XJmessage& message,
                                                                alertHost& host) {
   auto* window = new incomingAlertWindow(message, host);
   return std::shared_ptr<incomingAlertWindow>(window,
@@ -92,11 +92,11 @@ std::vector<WindowAlert*> incomingAlertWindow::openWindowsFrontToBack() {
   return open;
 }
 
-incomingAlertWindow::incomingAlertWindow(const XJmessage& original, alertHost& theHost)
+incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost)
     : winStateWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       host(theHost),
-      message(const_cast<XJmessage&>(original).cloneMessage()) {
+      message(original.cloneMessage()) {
   betaStuff::guarded(QStringLiteral("WindowAlert"), [&] {
     myMessageID = message->get("id").toString();
     myFrom = message->get("orig").toString();

@@ -46,8 +46,8 @@ class incomingAlertWindow : public winStateWindow,
                             public hidingAlertWindow,
                             public YVbuttonsHost {
  public:
-  // A window for `message` (copied), entered in nothing yet: the caller keeps it in its alerts.
-  static std::shared_ptr<incomingAlertWindow> make(const XJmessage& message, alertHost& host);
+  // A window for a copy of `message`, entered in nothing yet: the caller keeps it in its alerts.
+  static std::shared_ptr<incomingAlertWindow> make(XJmessage& message, alertHost& host);
   // The open windows, the one most recently made or activated first.
   static std::vector<WindowAlert*> openWindowsFrontToBack();
 
@@ -116,7 +116,7 @@ class incomingAlertWindow : public winStateWindow,
   bool isOwnState(const std::shared_ptr<quillet::windowState>& state) override;
 
  private:
-  incomingAlertWindow(const XJmessage& message, alertHost& host);
+  incomingAlertWindow(XJmessage& message, alertHost& host);
   ~incomingAlertWindow() override;
   void buildControls();
   void ZBsetupButtons();
