@@ -348,7 +348,9 @@ void Menu::enableAutoReplies(const QString& active) {
     const QList<QAction*> all = m->actions();
     for (qsizetype i = 0; i + 2 < all.size(); ++i) {
       all[i]->setEnabled(true);
-      all[i]->setChecked(all[i]->property(replyNameProperty).toString() == active);
+      // Names compare as the stores compare them, without regard to letter case.
+      all[i]->setChecked(
+          all[i]->property(replyNameProperty).toString().compare(active, Qt::CaseInsensitive) == 0);
     }
   }
 }

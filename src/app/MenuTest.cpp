@@ -206,7 +206,7 @@ TEST_F(menuBarTest, applicationEnablingFollowsTheLock) {
     SCOPED_TRACE(r.unlocked);
     host.prompt = r.prompt;
     prompt.setVisible(r.promptShown);
-    host.active = "Away & back";
+    host.active = "AWAY & Back";  // the active name as another spelling gave it
     Menu::instance().enableMenuItems();
     for (QAction* a : guarded) EXPECT_EQ(a->isEnabled(), r.unlocked) << a->objectName().data();
     for (QAction* a : help) EXPECT_TRUE(a->isEnabled());

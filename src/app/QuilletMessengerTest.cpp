@@ -2,10 +2,10 @@
 
 #include <QTemporaryDir>
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
-#include "app/XJautoReplies.h"
 #include "app/ZQgroups.h"
-#include "app/ZQzibBacks.h"
 #include "app/messageRoadFakes.h"
 #include "app/quilletMessengerHost.h"
 #include "core/CRLFstuff.h"

@@ -12,18 +12,11 @@
 
 #include "app/hidingHandler.h"
 #include "core/ui/ProcessDeclares.h"
+#include "widgets/hidingAlertWindow.h"
 
 class QWidget;
 
 namespace quillet {
-
-// What the handler needs of an incoming-alert window; the alert window derives from it.
-class hidingAlertWindow {
- public:
-  virtual ~hidingAlertWindow() = default;
-  // Set once the handler has placed the window; a window is placed at most once.
-  bool topLeftSet = false;
-};
 
 class hidingHost {
  public:

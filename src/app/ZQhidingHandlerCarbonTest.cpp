@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "alerts/alertsFakes.h"
+#include "alerts/incomingAlertWindow.h"
 #include "app/ZQhidingHandlerCarbon.h"
 #include "app/addedMenuItemStuff.h"
 #include "core/ui/uiTestApp.h"
@@ -214,6 +216,28 @@ TEST_F(hidingTest, withoutATrayTheLockedProgramLeavesItsPromptMinimised) {
   h->handleActivation();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(prompt.isVisible());
+}
+
+TEST_F(hidingTest, realAlertWindowsOpenAtTheSharedPlaceAndStackTwentyPixelsApart) {
+  host.processVisible = true;
+  auto h = make();
+  alertsFakes::host alerts;
+  auto first = incomingAlertWindow::make(*alertsFakes::arrival("Ann", "one", "1"), alerts);
+  h->handleNotification(false, true, first.get());
+  first->move(150, 160);  // the user moves it: the shared place follows
+  auto second = incomingAlertWindow::make(*alertsFakes::arrival("Bob", "two", "2"), alerts);
+  // Made at the shared place (window states keep the content's place, not the frame's).
+  EXPECT_EQ(second->geometry().topLeft(), first->geometry().topLeft());
+  h->handleNotification(false, true, second.get());
+  EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 20));  // shown below and right of it
+  auto third = incomingAlertWindow::make(*alertsFakes::arrival("Cy", "three", "3"), alerts);
+  h->handleNotification(false, true, third.get());
+  EXPECT_EQ(third->pos(), first->pos() + QPoint(40, 40));
+  for (auto* w : {first.get(), second.get(), third.get()}) w->close();
+  first.reset();
+  second.reset();
+  third.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(hidingTest, alertBehindAnotherProgramComesAloneAndGivesTheFrontBack) {

@@ -1,11 +1,12 @@
 #include "app/appMessageRoad.h"
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/ZQzibBacks.h"
+#include "alerts/autoReplyActiveWindow.h"
+#include "alerts/incomingAlertWindow.h"
+#include "app/Menu.h"
 #include "app/QuilletMessenger.h"
-#include "app/WindowARactiveStandIn.h"
-#include "app/WindowAlertStandIn.h"
-#include "app/XJautoReplies.h"
 #include "app/ZQgroups.h"
-#include "app/ZQzibBacks.h"
 #include "app/app.h"
 #include "app/archiveWindowView.h"
 #include "core/ZQprefs.h"
@@ -18,8 +19,12 @@
 namespace quillet {
 
 appMessageRoad::appMessageRoad(app& owner)
-    : road(*this, messageRoadFields{owner.autoReplyActive, owner.autoReplyActiveWin,
-                                    owner.alertsToDeliver, owner.bringToFront, owner.alerts}),
+    : road(*this,
+           messageRoadFields{owner.autoReplyActive, owner.autoReplyActiveWin, owner.alertsToDeliver,
+                             owner.bringToFront, owner.alerts, owner.autoDetach}),
+      alertWindows(
+          road, *this, owner.autoDetach, [&owner] { return owner.winStates.get(); },
+          [&owner]() -> preferencesOrdered* { return owner.zibBacks.get(); }),
       owner(owner) {}
 
 appMessageRoad::~appMessageRoad() = default;
@@ -62,16 +67,28 @@ void appMessageRoad::refreshArchiveRow(const QString& id) {
 }
 
 std::shared_ptr<WindowAlert> appMessageRoad::makeAlertWindow(std::shared_ptr<XJmessage> message) {
-  return WindowAlertStandIn::make(std::move(message), road);
+  if (!message) return nullptr;
+  auto window = incomingAlertWindow::make(*message, alertWindows);
+  Menu::instance().giveActionsTo(window.get());
+  return window;
 }
 
 std::vector<WindowAlert*> appMessageRoad::alertWindowsFrontToBack() {
-  return WindowAlertStandIn::openWindowsFrontToBack();
+  return incomingAlertWindow::openWindowsFrontToBack();
 }
 
 std::shared_ptr<WindowARactive> appMessageRoad::makeAutoReplyWindow(const QString& name) {
   if (!owner.autoReplies) return nullptr;
-  return WindowARactiveStandIn::make(name, *owner.autoReplies, road);
+  // Its close, in any way, ends the automatic reply.
+  auto window = autoReplyActiveWindow::make(name, *owner.autoReplies, owner.winStates.get(),
+                                            [this] { road.setAutoReplyActive(QString()); });
+  Menu& bar = Menu::instance();
+  bar.giveActionsTo(window.get());
+  bar.setEnabler(window.get(), [&bar] {
+    autoReplyActiveWindow::Event_EnableMenuItems(
+        [&bar](const QString& name) { return bar.item(name); });
+  });
+  return window;
 }
 
 void appMessageRoad::playSendSound() {

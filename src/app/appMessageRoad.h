@@ -7,7 +7,7 @@
 // Three pieces live in other parts of the shell; until the application object wires them in
 // (sounds, the hide-and-lock handler, the attention request), the hooks below do nothing.
 // The main window takes arrivals as an arrivalMainWindow; the alert and active-reply windows are
-// the plain stand-ins. Event-loop thread only.
+// the alerts library's. Event-loop thread only.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "app/messageRoad.h"
 #include "app/messageRoadHost.h"
 #include "app/quilletMessengerHost.h"
+#include "app/roadAlertHost.h"
 
 namespace quillet {
 
@@ -70,6 +71,8 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
   std::function<void()> groupsChanged;  // the main window's groups pop-up
 
   messageRoad road;
+  // What the incoming-alert windows reach of the application.
+  roadAlertHost alertWindows;
 
  private:
   app& owner;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/ZQzibBacks.h"
+#include "alerts/incomingAlertWindow.h"
 #include "app/QuilletMessenger.h"
-#include "app/WindowAlertStandIn.h"
-#include "app/XJautoReplies.h"
 #include "app/appMessageRoad.h"
+#include "app/appShellHosts.h"
 #include "app/appTestSupport.h"
 #include "app/messageRoadFakes.h"
 #include "core/ZQprefs.h"
@@ -91,10 +93,10 @@ TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
   EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
 }
 
-TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheStandInsAndTheApplicationsFields) {
+TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheRealWindowsAndTheApplicationsFields) {
   receive(arrival("Bob", "alert", "lunch?", "7"));
   ASSERT_EQ(owner.alerts.size(), 1);
-  EXPECT_EQ(WindowAlertStandIn::openWindowsFrontToBack().size(), 1u);
+  EXPECT_EQ(incomingAlertWindow::openWindowsFrontToBack().size(), 1u);
   owner.alerts.value("7")->closeWindow();
   EXPECT_TRUE(owner.alerts.isEmpty());
 
@@ -104,6 +106,19 @@ TEST_F(appMessageRoadTest, AlertsAndTheActiveReplyUseTheStandInsAndTheApplicatio
   ASSERT_NE(owner.autoReplyActiveWin, nullptr);
   receive(arrival("Bob", "alert", "there?"));
   EXPECT_EQ(transcript().last(), "main.transcript : Out (AutoReply)");
+}
+
+TEST_F(appMessageRoadTest, OkInTheQuickReplyEditorHasTheMainWindowRebuildItsRow) {
+  owner.zibBacks = std::make_unique<ZQzibBacks>(platform.dataFolderPath());
+  int rebuilt = 0;
+  owner.hosts->quickRepliesEdited = [&] { ++rebuilt; };
+  auto handler = owner.hosts->makeZibBacksHandler();
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->title(), "ZibBacks");
+  handler->cancelled();
+  EXPECT_EQ(rebuilt, 0);
+  handler->finished();  // after OK has stored the list
+  EXPECT_EQ(rebuilt, 1);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <QLocale>
 #include <QTime>
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
-#include "app/XJautoReplies.h"
 #include "app/ZQfolders.h"
 #include "app/ZQgroups.h"
-#include "app/ZQzibBacks.h"
 #include "app/app.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"

@@ -1,15 +1,15 @@
 #include "app/appShellHosts.h"
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/ZQzibBacks.h"
+#include "alerts/orderedRepliesHandler.h"
 #include "app/QuilletMessenger.h"
 #include "app/WindowAbout.h"
 #include "app/WindowQuitOptions.h"
-#include "app/XJautoReplies.h"
-#include "app/ZQzibBacks.h"
 #include "app/app.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/inactivePasswordTimer.h"
-#include "app/orderedRepliesHandler.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
 #include "core/SystemAlerts.h"
@@ -108,7 +108,9 @@ std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeZibBacksHandler() 
   if (!owner.zibBacks) return nullptr;
   return std::make_unique<orderedRepliesHandler>(
       *owner.zibBacks, QStringLiteral("zibBacks"), QStringLiteral("ZibBacks"),
-      QStringLiteral("There is already a ZibBack with that name!"), [] {});
+      QStringLiteral("There is already a ZibBack with that name!"), [this] {
+        if (quickRepliesEdited) quickRepliesEdited();
+      });
 }
 
 std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeAutoRepliesHandler() {

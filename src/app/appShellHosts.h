@@ -4,6 +4,8 @@
 // reach it through an interface of their own, and this one object answers all of them from the
 // application object's fields. The application object makes it in its constructor and keeps it
 // for the whole run. Event-loop thread only.
+#include <functional>
+
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appMenuHandlers.h"
@@ -25,6 +27,10 @@ class appShellHosts : public appMenuHost,
  public:
   // `owner` must outlive this.
   explicit appShellHosts(app& owner) : owner(owner) {}
+
+  // Runs after OK in the quick-reply editor: the main window rebuilds its row of quick-reply
+  // buttons from the store (open alert windows keep theirs). The main window sets it.
+  std::function<void()> quickRepliesEdited;
 
   // --- appMenuHost ----------------------------------------------------------------------------
   bool passwordPromptExists() override;

@@ -6,11 +6,11 @@
 #include <QMenuBar>
 #include <utility>
 
+#include "alerts/XJautoReplies.h"
 #include "app/Menu.h"
 #include "app/QuilletMessenger.h"
 #include "app/SleepHandlerTimer.h"
 #include "app/WindowQuickTimeFails.h"
-#include "app/XJautoReplies.h"
 #include "app/ZQhidingHandlerCarbon.h"
 #include "app/addedMenuItemStuff.h"
 #include "app/app.h"

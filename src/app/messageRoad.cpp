@@ -1,7 +1,7 @@
 #include "app/messageRoad.h"
 
-#include "app/WindowARactive.h"
-#include "app/WindowAlert.h"
+#include "alerts/WindowARactive.h"
+#include "alerts/WindowAlert.h"
 #include "app/messageRoadHost.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -136,6 +136,10 @@ void messageRoad::answer(std::shared_ptr<XJmessage> message) {
   if (!message || !mainWin) return;
   mainWin->addMessageToTranscript(message);
   selectForAnswer(*message);
+  if (fields.autoDetach) {
+    fields.autoDetach = false;
+    mainWin->detatchAll(false);
+  }
 }
 
 void messageRoad::selectForAnswer(XJmessage& message) {

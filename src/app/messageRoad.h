@@ -43,6 +43,8 @@ struct messageRoadFields {
   bool& bringToFront;  // a message held during the start-up asked to come forward
   // The open alert windows, each under the identifier of its first message.
   QHash<QString, std::shared_ptr<WindowAlert>>& alerts;
+  // Set by an alert's paper clip: the next answer also detaches the well's attachments.
+  bool& autoDetach;
 };
 
 class messageRoad : public detacherClient {
@@ -66,7 +68,7 @@ class messageRoad : public detacherClient {
   void handleMessageArrival(std::shared_ptr<XJmessage> message);
   // Shows the message in the main window and selects its sender (and, with
   // "selectAllRecipients", its other recipients but the user) for the answer; a hidden sender
-  // is shown again.
+  // is shown again. With `autoDetach` set, clears it and detaches the well's attachments.
   void answer(std::shared_ptr<XJmessage> message);
   // Makes the automatic reply of that name the active one; the empty name ends it.
   void setAutoReplyActive(const QString& name);

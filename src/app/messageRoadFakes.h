@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/WindowARactive.h"
-#include "app/WindowARactiveStandIn.h"
-#include "app/WindowAlert.h"
-#include "app/WindowAlertStandIn.h"
+#include "alerts/WindowARactive.h"
+#include "alerts/WindowAlert.h"
+#include "alerts/autoReplyActiveWindow.h"
+#include "alerts/incomingAlertWindow.h"
 #include "app/messageRoad.h"
 #include "app/messageRoadHost.h"
+#include "app/roadAlertHost.h"
 #include "core/ZQprefs.h"
 #include "core/fHash.h"
 #include "core/notifyParams.h"
@@ -65,10 +66,12 @@ class fakeMainWindow : public arrivalMainWindow {
     EXPECT_FALSE(id.isEmpty());
   }
   void setAttachmentWellVisible(bool visible) override { wellVisible = visible; }
+  void detatchAll(bool askEach) override { detached << QString("all %1").arg(askEach); }
 
   QStringList transcript;
   QStringList selected;
   QStringList well;
+  QStringList detached;
   bool wellVisible = false;
 };
 
@@ -136,12 +139,12 @@ class host : public messageRoadHost {
   arrivalMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
   void refreshArchiveRow(const QString& id) override { refreshedRows << id; }
   std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> m) override {
-    if (realWindows) return WindowAlertStandIn::make(m, *realWindows);
+    if (realWindows) return incomingAlertWindow::make(*m, alertWindowHost());
     alertWindows.push_back(std::make_shared<alertWindow>(m));
     return alertWindows.back();
   }
   std::vector<WindowAlert*> alertWindowsFrontToBack() override {
-    if (realWindows) return WindowAlertStandIn::openWindowsFrontToBack();
+    if (realWindows) return incomingAlertWindow::openWindowsFrontToBack();
     std::vector<WindowAlert*> open;
     for (auto it = alertWindows.rbegin(); it != alertWindows.rend(); ++it)
       if (!(*it)->closed) open.push_back(it->get());
@@ -149,7 +152,9 @@ class host : public messageRoadHost {
   }
   std::shared_ptr<WindowARactive> makeAutoReplyWindow(const QString& name) override {
     ++replyWindowsMade;
-    if (realWindows && replies) return WindowARactiveStandIn::make(name, *replies, *realWindows);
+    if (realWindows && replies)
+      return autoReplyActiveWindow::make(
+          name, *replies, winStates, [road = realWindows] { road->setAutoReplyActive(QString()); });
     reply->setup(name);
     return reply;
   }
@@ -174,9 +179,19 @@ class host : public messageRoadHost {
   ZQprefs prefs;
   storedHash envelopes;
   XJdestinationList* users = nullptr;
-  // When set, the windows are the plain stand-ins going down this road.
+  // When set, the windows are the real ones going down this road, with these stores.
   messageRoad* realWindows = nullptr;
   preferencesOrdered* replies = nullptr;
+  preferences* winStates = nullptr;
+  preferencesOrdered* zibBacks = nullptr;
+  roadAlertHost& alertWindowHost() {
+    if (!alertHost)
+      alertHost = std::make_unique<roadAlertHost>(
+          *realWindows, *this, autoDetach, [this] { return winStates; },
+          [this] { return zibBacks; });
+    return *alertHost;
+  }
+  std::unique_ptr<roadAlertHost> alertHost;
   fakeMainWindow main;
   bool hasMainWindow = true;
   std::shared_ptr<replyWindow> reply = std::make_shared<replyWindow>();
@@ -188,8 +203,9 @@ class host : public messageRoadHost {
   std::vector<std::shared_ptr<XJmessage>> alertsToDeliver;
   bool bringToFront = false;
   QHash<QString, std::shared_ptr<WindowAlert>> alerts;
+  bool autoDetach = false;
   messageRoadFields fields() {
-    return {autoReplyActive, autoReplyActiveWin, alertsToDeliver, bringToFront, alerts};
+    return {autoReplyActive, autoReplyActiveWin, alertsToDeliver, bringToFront, alerts, autoDetach};
   }
   std::vector<sentMail> sent;
   std::function<void(const sentMail&)> onSend;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/alertWinState.h"
+#include "alerts/alertWinState.h"
 #include "core/SerializableStuff.h"
 #include "core/TextAttributes.h"
 #include "core/notifyParams.h"

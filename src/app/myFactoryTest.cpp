@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/alertWinState.h"
+#include "alerts/alertWinState.h"
 #include "app/myFactory.h"
 #include "core/SerializableStuff.h"
 #include "core/TextAttributes.h"

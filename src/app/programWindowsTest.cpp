@@ -9,17 +9,19 @@
 #include <QTest>
 #include <functional>
 
+#include "alerts/XJautoReplies.h"
+#include "alerts/ZQreminderDelayWindow.h"
+#include "alerts/ZQzibBacks.h"
+#include "alerts/orderedRepliesHandler.h"
 #include "app/Menu.h"
 #include "app/WindowAbout.h"
 #include "app/WindowQuickTimeFails.h"
 #include "app/WindowQuitOptions.h"
 #include "app/WindowXJInternalError.h"
-#include "app/XJautoReplies.h"
 #include "app/addedMenuItemStuff.h"
 #include "app/logWindowStandIn.h"
 #include "app/messageRoadFakes.h"
 #include "app/namePasswordStandIn.h"
-#include "app/orderedRepliesHandler.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
 #include "core/preferences.h"
@@ -33,7 +35,11 @@ namespace {
 
 class programWindowsTest : public ::testing::Test {
  protected:
-  programWindowsTest() { host.realWindows = &road; }
+  programWindowsTest() {
+    host.realWindows = &road;
+    host.winStates = &winStates;
+    host.zibBacks = &zibBacks;
+  }
   ~programWindowsTest() override {
     host.alerts.clear();
     host.autoReplyActiveWin.reset();
@@ -45,6 +51,8 @@ class programWindowsTest : public ::testing::Test {
     std::function<QWidget*()> make;
     bool closeBox;
     bool ours = true;  // else the message road keeps it, and closing it lets it go
+    // Controls the design keeps out of the window's view (shown when it is widened).
+    QStringList offView = {};
   };
 
   // Every window, made afresh by each row.
@@ -73,11 +81,14 @@ class programWindowsTest : public ::testing::Test {
         {"log", [] { return new logWindowStandIn; }, true},
         {"alert",
          [this] {
-           road.handleMessageArrival(
-               roadFakes::arrival("Ann", "alert", "Are you coming to the meeting at three?", "10"));
+           road.handleMessageArrival(roadFakes::arrival(
+               "Ann", "alert", "Are you coming to the meeting at three? See www.example.com",
+               "10"));
            return host.alerts.value("10")->widget();
          },
-         true, false},
+         true,
+         false,
+         {"reply_txt", "send_but"}},
         {"autoReplyActive",
          [this] {
            replies.set("Lunch", "Out for lunch");
@@ -86,6 +97,13 @@ class programWindowsTest : public ::testing::Test {
            return dynamic_cast<QWidget*>(host.autoReplyActiveWin.get());
          },
          true, false},
+        {"reminder",
+         [this] {
+           auto* reminder = new ZQreminderDelayWindow(host.prefs, nullptr);
+           reminder->preset();
+           return reminder;
+         },
+         false},
         {"zibBacks", [=] { return editor("ZibBacks"); }, false},
         {"autoReplies", [=] { return editor("AutoReplies"); }, false},
         {"orderedItem",
@@ -118,6 +136,7 @@ class programWindowsTest : public ::testing::Test {
   QTemporaryDir dir;
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};
   XJautoReplies replies{dir.path()};
+  ZQzibBacks zibBacks{dir.path()};
   userIdentity identity{dir.path(), [](QString& name, const QString&) {
                           name = "Ann";
                           return true;
@@ -127,7 +146,9 @@ class programWindowsTest : public ::testing::Test {
 TEST_F(programWindowsTest, noWindowCutsOffItsTexts) {
   const QString shots = qEnvironmentVariable("QUILLET_SHOTS");
   each([&](const window& row, QWidget& shown) {
-    const QStringList faults = clippedTexts(shown);
+    QStringList faults = clippedTexts(shown);
+    for (const QString& name : row.offView)
+      faults.removeIf([&](const QString& fault) { return fault.startsWith(name + " "); });
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     if (!shots.isEmpty()) shown.grab().save(QDir(shots).filePath(row.name + ".png"));
   });

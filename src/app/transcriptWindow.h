@@ -54,6 +54,7 @@ class transcriptWindow : public QWidget, public mainWindowView, public arrivalMa
   void addAttachments(const QString& id, const QString& bundle,
                       std::shared_ptr<attachmentsCatalog> catalog) override;
   void setAttachmentWellVisible(bool) override {}
+  void detatchAll(bool) override {}
 
   // The transcript as plain text.
   QString transcriptText() const;

@@ -77,6 +77,15 @@ int sweep(const std::vector<span>& spans, int extent, std::vector<int>& from,
   return extent + grow;
 }
 
+// Puts the item's control at `place` as it is: QWidgetItem would skip a hidden control (which
+// then shows at 0,0 when it is shown later) and pull a place left of the window to its edge.
+void put(QLayoutItem& item, const QRect& place) {
+  if (QWidget* control = item.widget())
+    control->setGeometry(place);
+  else
+    item.setGeometry(place);
+}
+
 }  // namespace
 
 anchorLayout::anchorLayout(QWidget* window, QSize designSize)
@@ -101,7 +110,7 @@ void anchorLayout::setItemGeometry(QWidget* control, QRect place) {
     e.place = place;
     e.reference = parentWidget() ? parentWidget()->size() : design;
     e.designed = false;
-    e.item->setGeometry(placeOf(e, e.reference));
+    put(*e.item, placeOf(e, e.reference));
     return;
   }
   control->setGeometry(place);
@@ -224,7 +233,7 @@ void anchorLayout::setGeometry(const QRect& rect) {
   fit();
   for (const entry& e : entries) {
     const QRect r = placeOf(e, rect.size());
-    e.item->setGeometry(r.translated(rect.topLeft()));
+    put(*e.item, r.translated(rect.topLeft()));
   }
 }
 

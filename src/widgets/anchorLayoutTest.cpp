@@ -40,6 +40,29 @@ TEST(anchorLayout, controlsFollowTheEdgesTheyLockTo) {
   EXPECT_EQ(anchorLayout::of(&fills), layout);
 }
 
+TEST(anchorLayout, placesControlsLeftOfTheWindowAndHiddenOnes) {
+  uiTestApp();
+  QWidget window;
+  auto* layout = new anchorLayout(&window, QSize(400, 300));
+  QWidget offLeft, offLeftMoves, hidden;
+  // Out of view until the window is widened, as some designs keep a control.
+  layout->add(&offLeft, {-412, 214, 250, 22}, anchorLayout::lockLeft | anchorLayout::lockRight);
+  layout->add(&offLeftMoves, {-412, 240, 69, 20}, anchorLayout::lockRight);
+  layout->add(&hidden, {30, 30, 40, 20});
+  hidden.hide();
+  window.resize(400, 300);
+  window.show();
+  QCoreApplication::sendPostedEvents();
+  layout->activate();
+  EXPECT_EQ(offLeft.geometry(), QRect(-412, 214, 250, 22));
+  EXPECT_EQ(offLeftMoves.geometry(), QRect(-412, 240, 69, 20));
+  EXPECT_EQ(hidden.geometry(), QRect(30, 30, 40, 20));
+  window.resize(900, 300);
+  layout->activate();
+  EXPECT_EQ(offLeft.geometry(), QRect(-412, 214, 750, 22));
+  EXPECT_EQ(offLeftMoves.geometry(), QRect(88, 240, 69, 20));
+}
+
 TEST(anchorLayout, aControlIsNeverSmallerThanItsText) {
   uiTestApp();
   QWidget window;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 #include "app/app.h"
 #include "app/programPlatform.h"
+#include "core/stringUtilities.h"
 #include "core/ui/SystemAlertsBox.h"
 #include "core/ui/betaMessageBox.h"
 
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   quillet::betaMessageBox::install();
   quillet::SystemAlerts::useMessageBoxes();
+  // Links in message text open in the desktop's own handler, never through a shell.
+  quillet::stringUtilities::setURLOpener(
+      [](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
   quillet::programPlatform platform(QCoreApplication::arguments(),
                                     QString::fromLatin1(programVersion));

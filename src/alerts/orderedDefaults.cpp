@@ -1,4 +1,4 @@
-#include "app/orderedDefaults.h"
+#include "alerts/orderedDefaults.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "app/ZQzibBacks.h"
+#include "alerts/ZQzibBacks.h"
 
-#include "app/orderedDefaults.h"
+#include "alerts/orderedDefaults.h"
 
 namespace quillet {
 

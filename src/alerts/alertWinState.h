@@ -1,7 +1,7 @@
 #pragma once
 // The saved place of the alert windows (type tag "alertWinState"), one for all of them, under
 // "passwordAlerts" in the window-states store. Only the place is put back, never the size or the
-// visibility.
+// visibility: alert windows are shown by the hide-and-lock handler alone.
 #include "widgets/windowState.h"
 
 namespace quillet {
@@ -14,6 +14,9 @@ class alertWinState : public windowState {
   // The place only: both flags are taken as set, whatever is passed.
   void setWindowState(stateWindow& w, bool ignoreSize, bool ignoreVisible,
                       const screenLayout& screens) override;
+  // Records the window as hidden whatever it is, so that restoring the state never shows a
+  // window before the hide-and-lock handler does.
+  void setStateFromWindow(stateWindow& w) override;
 };
 
 }  // namespace quillet

@@ -1,7 +1,7 @@
 #pragma once
 // The list editor's handler for the quick replies and the automatic replies: which store, window
 // key, title and duplicate-name text, and what follows OK (the AutoReplies menu is rebuilt; the
-// quick-reply buttons belong to the main window, which its stand-in does not have).
+// main window's row of quick-reply buttons is rebuilt).
 #include <functional>
 
 #include "widgets/preferencesOrderedStdHandler.h"

@@ -1,6 +1,6 @@
-#include "app/XJautoReplies.h"
+#include "alerts/XJautoReplies.h"
 
-#include "app/orderedDefaults.h"
+#include "alerts/orderedDefaults.h"
 
 namespace quillet {
 

@@ -1,0 +1,79 @@
+#pragma once
+// For tests only: an alert window's application, over real settings, window states and quick
+// replies in a temporary folder, writing down what the window sends, answers and records.
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "alerts/WindowAlert.h"
+#include "alerts/ZQzibBacks.h"
+#include "alerts/alertHost.h"
+#include "core/ZQprefs.h"
+#include "core/preferences.h"
+#include "core/testSettingsRecords.h"
+#include "core/ui/uiTestApp.h"
+#include "messages/XJmessage.h"
+
+namespace quillet::alertsFakes {
+
+class host : public alertHost {
+ public:
+  host() : prefs((uiTestApp(), dir.path())) {}
+
+  preferences& mainSettings() override { return prefs; }
+  preferences* windowStates() override { return &states; }
+  preferencesOrdered* quickReplies() override { return noReplies ? nullptr : &zibBacks; }
+  QString ownName() override { return "Me"; }
+  QPixmap picture(const QString&) override {
+    QPixmap clip(8, 16);
+    clip.fill(Qt::darkGray);
+    return clip;
+  }
+  void send(const QString& type, const QString& text, const list& recipients,
+            const QString& inReplyTo) override {
+    QStringList to;
+    for (const variant& v : recipients.a) to << v.toString();
+    sent << type + " to " + to.join(';') + " re " + inReplyTo + ": " + text;
+  }
+  void answer(std::shared_ptr<XJmessage> m) override {
+    answered << m->get("text").toString();
+    if (autoDetach) detached = true;
+    autoDetach = false;
+  }
+  void setAutoDetach() override { autoDetach = true; }
+  void addMessageToTranscript(std::shared_ptr<XJmessage> m) override {
+    transcript << m->get("orig").toString() + ": " + m->get("text").toString();
+  }
+  void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
+                                  const list&, double) override {
+    transcript << from + ": " + text + " [" + note + "]";
+  }
+  void alertClosed(WindowAlert* window, bool answering) override {
+    closed << QString("%1 %2").arg(window->messageID()).arg(answering);
+  }
+
+  QTemporaryDir dir;
+  testSettingsRecords records;
+  ZQprefs prefs;
+  preferences states{dir.path(), nullptr, "window states", "prefs", ""};
+  ZQzibBacks zibBacks{dir.path()};
+  bool noReplies = false;
+  bool autoDetach = false;
+  bool detached = false;
+  QStringList sent, answered, transcript, closed;
+};
+
+// A message as it arrives from `orig`.
+inline std::shared_ptr<XJmessage> arrival(const QString& orig, const QString& text,
+                                          const QString& id = "100",
+                                          const QString& date = "3900000000") {
+  auto m = std::make_shared<XJmessage>();
+  m->set("orig", orig);
+  m->set("ZQtype", "alert");
+  m->set("text", text);
+  m->set("id", id);
+  m->set("date", date);
+  return m;
+}
+
+}  // namespace quillet::alertsFakes

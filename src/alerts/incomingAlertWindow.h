@@ -1,0 +1,138 @@
+#pragma once
+// The incoming-alert window: the messages of one sender who is not among the main window's
+// recipients, shown on top of whatever the user is doing, with "Ignore", "Answer", a "Record in
+// transcript" box and a row of quick-reply buttons. Further messages from the same sender join
+// it as a conversation. Its one-line reply field and the "Zib" button lie left of the visible
+// area until the window is widened.
+//
+// The window keeps its own copy of the message it was made for; the conversation grows that
+// copy's "text", never the record the messenger holds. Peer text is plain text throughout; links
+// in the first message are styled and open through the program's link helper on a click (press
+// and release less than 3 pixels apart each way).
+//
+// No key sends by accident: Escape presses nothing, and Ctrl with a digit n sends the n-th quick
+// reply only when the row has an n-th button.
+//
+// Made by `make`, which hands the window out with a deleter that deletes it on a later turn of
+// the event loop, so that letting the last reference go inside its own close event is safe.
+// It is shown by the hide-and-lock handler, never by itself. Event-loop thread only.
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "alerts/WindowAlert.h"
+#include "core/list.h"
+#include "widgets/YVbuttonsRoomClient.h"
+#include "widgets/hidingAlertWindow.h"
+#include "widgets/winStateWindow.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillet {
+
+class YVbuttonGroup;
+class alertHost;
+class editFieldUndoable;
+
+class incomingAlertWindow : public winStateWindow,
+                            public WindowAlert,
+                            public hidingAlertWindow,
+                            public YVbuttonsHost {
+ public:
+  // A window for a copy of `message`, entered in nothing yet: the caller keeps it in its alerts.
+  static std::shared_ptr<incomingAlertWindow> make(XJmessage& message, alertHost& host);
+  // The open windows, the one most recently made or activated first.
+  static std::vector<WindowAlert*> openWindowsFrontToBack();
+
+  // WindowAlert
+  std::shared_ptr<XJmessage> msg() override { return message; }
+  QString messageID() override { return myMessageID; }
+  QString from() override { return myFrom; }
+  void addToConversation(const QString& text) override;
+  void setTitle(const QString& date) override;
+  list& ids() override { return idList; }
+  void closeWindow() override { close(); }
+  QWidget* widget() override { return this; }
+
+  // YVbuttonsHost
+  QWidget* control(const QString& name) override;
+  QWidget& hostWindow() override { return *this; }
+
+  // Sends a reply to `recipient` ("hang" when `hangUp`, else "alert"), first recording the
+  // conversation in the main transcript when "Record in transcript" is checked. Does not close.
+  void doSend(const QString& text, const QString& recipient, bool hangUp);
+  // Takes the message into the main window for an answer and closes.
+  void doOpen();
+  // "Zib" is enabled exactly while the reply field holds text.
+  void buttonEnabled();
+
+  // The actions, as their controls run them.
+  void send_but_Action();
+  void ignore_but_Action();
+  void open_but_Action();
+  void attachment_MouseDown();
+  void save_chk_Action();
+  void ZB_but_Action(QPushButton& pressed);
+  // Ctrl with a digit: the quick reply of that button as an "alert"; false in every case, as
+  // the key is never the window's alone.
+  bool Event_KeyDown(int digit, bool command);
+
+  // The controls, by their names.
+  editFieldUndoable* Message = nullptr;
+  QPushButton* ignore_but = nullptr;
+  QPushButton* open_but = nullptr;
+  QCheckBox* save_chk = nullptr;
+  QLabel* attachment = nullptr;
+  QFrame* ZBbuttonsSeparator = nullptr;
+  QPushButton* ZB_but = nullptr;  // the hidden template of the quick-reply buttons
+  QLineEdit* reply_txt = nullptr;
+  QPushButton* send_but = nullptr;
+  std::unique_ptr<YVbuttonGroup> YVb;
+
+  // The links of the first message, two numbers each (see fieldLinks).
+  QList<int32_t> URLpos;
+  int32_t URLindex = -1;
+  QPoint pressedAt;
+  bool bringForwardApp = false;
+
+  // The window's design size, at which the controls' places hold.
+  static constexpr int designWidth = 371;
+  static constexpr int designHeight = 219;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void Resized() override;
+  void makeNewWindowState() override;
+  bool isOwnState(const std::shared_ptr<quillet::windowState>& state) override;
+
+ private:
+  incomingAlertWindow(XJmessage& message, alertHost& host);
+  ~incomingAlertWindow() override;
+  void buildControls();
+  void ZBsetupButtons();
+  void doResizeZB();
+  void markLinks();
+  bool messageMouse(QEvent* event);
+  void toFront();
+
+  alertHost& host;
+  std::shared_ptr<XJmessage> message;
+  QString myMessageID;
+  QString myFrom;
+  list idList;
+  XJalertYVButtonsClient YVclient{*this};
+  bool closedOnce = false;
+  bool linkPressed = false;
+};
+
+}  // namespace quillet

@@ -1,0 +1,51 @@
+#include "app/roadAlertHost.h"
+
+#include "app/appResources.h"
+#include "mainwindow/arrivalMainWindow.h"
+#include "app/messageRoad.h"
+#include "app/messageRoadHost.h"
+
+namespace quillet {
+
+roadAlertHost::roadAlertHost(messageRoad& theRoad, messageRoadHost& theHost, bool& detach,
+                             std::function<preferences*()> states,
+                             std::function<preferencesOrdered*()> replies)
+    : road(theRoad),
+      host(theHost),
+      autoDetach(detach),
+      winStates(std::move(states)),
+      zibBacks(std::move(replies)) {}
+
+preferences& roadAlertHost::mainSettings() { return host.mainSettings(); }
+
+preferences* roadAlertHost::windowStates() { return winStates ? winStates() : nullptr; }
+
+preferencesOrdered* roadAlertHost::quickReplies() { return zibBacks ? zibBacks() : nullptr; }
+
+QString roadAlertHost::ownName() { return host.ownName(); }
+
+QPixmap roadAlertHost::picture(const QString& name) { return appResources::pictureNamed(name); }
+
+void roadAlertHost::send(const QString& type, const QString& text, const list& recipients,
+                         const QString& inReplyTo) {
+  road.send(type, text, recipients, nullptr, inReplyTo, nullptr, false, nullptr, 0, false);
+}
+
+void roadAlertHost::answer(std::shared_ptr<XJmessage> message) { road.answer(std::move(message)); }
+
+void roadAlertHost::addMessageToTranscript(std::shared_ptr<XJmessage> message) {
+  if (arrivalMainWindow* main = host.mainWindow()) main->addMessageToTranscript(std::move(message));
+}
+
+void roadAlertHost::addMessageTextToTranscript(const QString& from, const QString& text,
+                                               const QString& note, const list& recipients,
+                                               double date) {
+  if (arrivalMainWindow* main = host.mainWindow())
+    main->addMessageTextToTranscript(from, text, note, recipients, date);
+}
+
+void roadAlertHost::alertClosed(WindowAlert* window, bool answering) {
+  road.alertClosed(window, answering);
+}
+
+}  // namespace quillet
