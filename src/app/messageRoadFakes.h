@@ -66,7 +66,7 @@ class fakeMainWindow : public arrivalMainWindow {
     EXPECT_FALSE(id.isEmpty());
   }
   void setAttachmentWellVisible(bool visible) override { wellVisible = visible; }
-  void detatchAll(bool askEach) override { detached << QString("all %1").arg(askEach); }
+  void detatchAll(bool deleteThem) override { detached << QString("all %1").arg(deleteThem); }
 
   QStringList transcript;
   QStringList selected;

@@ -21,6 +21,7 @@
 #include "editing/editFieldUndoable.h"
 #include "editing/editKeys.h"
 #include "editing/typeAhead.h"
+#include "mainwindow/XJattachmentWellHandler.h"
 #include "mainwindow/funniesLine.h"
 #include "mainwindow/liveSpellingField.h"
 #include "mainwindow/mainWindowAttachments.h"
@@ -366,6 +367,8 @@ void WindowMain::addAttachments(const QString& id, const QString& bundle,
   wellPart->addAttachments(id, bundle, catalog);
 }
 void WindowMain::setAttachmentWellVisible(bool visible) { wellPart->setVisible(visible); }
+
+void WindowMain::detatchAll(bool deleteThem) { wellPart->handler().detatchAll(deleteThem); }
 void WindowMain::selectAllDests() { destsPart->selectAllDests(); }
 
 // --- composition and sending -------------------------------------------------------------------

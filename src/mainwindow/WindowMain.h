@@ -102,6 +102,7 @@ class WindowMain : public winStateWindow,
   void addAttachments(const QString& id, const QString& bundle,
                       std::shared_ptr<attachmentsCatalog> catalog) override;
   void setAttachmentWellVisible(bool visible) override;
+  void detatchAll(bool deleteThem) override;
 
   // --- menus -------------------------------------------------------------------------------
   bool hasMenuHandler(const QString& name) const override;

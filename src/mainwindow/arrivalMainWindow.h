@@ -38,9 +38,9 @@ class arrivalMainWindow {
   virtual void addAttachments(const QString& id, const QString& bundle,
                               std::shared_ptr<attachmentsCatalog> catalog) = 0;
   virtual void setAttachmentWellVisible(bool visible) = 0;
-  // Detaches every attachment the well holds, as the user asked by clicking an alert's
-  // paper clip (`askEach` false: no dialog per item).
-  virtual void detatchAll(bool askEach) = 0;
+  // Takes every attachment out of the well (`deleteThem` false: moved where the user says), as
+  // the user asked by answering with a click on an alert's paper clip.
+  virtual void detatchAll(bool deleteThem) = 0;
 };
 
 }  // namespace quillet
