@@ -12,7 +12,7 @@ fi
 work=$(mktemp -d /tmp/quillet-office-lab.XXXXXX)
 trap 'rm -rf -- "$work"' EXIT
 # The office removes its lab and puts the host's limits back however it ends.
-QUILLET_LAB_DIR="$work" timeout 100 "$labTool" office 20 --converge-only --name "office$$" \
+QUILLET_LAB_DIR="$work" timeout -k 30 150 "$labTool" office 20 --converge-only --name "office$$" \
   --program "$quillet" >"$work/office.out" 2>&1
 status=$?
 cat "$work/office.out"
