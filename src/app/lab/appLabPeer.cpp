@@ -10,10 +10,17 @@
 //     listens on ADDRESS, sends as "send" does, then prints each message that arrives as
 //     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
 //   appLabPeer udp ADDRESS SECONDS
-//     prints every UDP datagram that reaches port 3484 as "udp WORD FROM" (WORD its first line).
-// Exits 0 when what it waited for came, 1 when the time ran out.
+//     prints every UDP datagram that reaches port 3484 as "udp WORD FROM" (WORD its first line);
+//   appLabPeer pings NAME ADDRESS ROUNDS PEERADDRESS...
+//     pings each PEERADDRESS in turn, ROUNDS times over, one ping at a time (after one that is
+//     not timed, so that the first connection's set-up is not counted), and prints each as
+//     "ping PEERADDRESS MS" when the peer answered with its hello packet, else
+//     "unanswered PEERADDRESS".
+// Exits 0 when what it waited for came, 1 when the time ran out (pings: when one went
+// unanswered).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -109,25 +116,66 @@ int udp(const QString& address, int seconds) {
   return 0;
 }
 
+bool availableAt(XJnode& node, const QString& address) {
+  list available;
+  node.destinations->getAvailableList(available);
+  for (int32_t i = 0; i < available.len(); ++i) {
+    auto dest = available.get(i).as<XJdestination>();
+    if (dest && dest->TCPIPdest.ipAddr == address) return true;
+  }
+  return false;
+}
+
+// One ping at a time, so that each one's time is its own: from the moment it is queued to the
+// moment its connection has left the send queue, answered or not.
+int pings(XJnode& node, const QStringList& addresses, int rounds) {
+  bool allAnswered = true;
+  int32_t batch = 0;
+  auto pingOnce = [&](const QString& address, bool timed) {
+    node.destinations->reset();  // so that only this ping's answer marks the peer again
+    ++batch;
+    QElapsedTimer clock;
+    clock.start();
+    QString label;
+    node.sendPing(address, batch, label);
+    spinFor(10000, [&] { return node.batchCount(batch) == 0; });
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    node.clearSendQueue(batch);
+    const bool answered = availableAt(node, address);
+    if (!timed) return;
+    if (answered)
+      say(QStringLiteral("ping %1 %2").arg(address).arg(ms, 0, 'f', 3));
+    else
+      say(QStringLiteral("unanswered %1").arg(address));
+    allAnswered = allAnswered && answered;
+  };
+  if (!addresses.isEmpty()) pingOnce(addresses.first(), false);
+  for (int round = 0; round < rounds; ++round)
+    for (const QString& address : addresses) pingOnce(address, true);
+  return allAnswered ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
   if (args.size() == 4 && args[1] == "udp") return udp(args[2], args[3].toInt());
+  const bool pinging = args.size() >= 5 && args[1] == "pings";
   const QString mode = args.value(1);
   const bool ping = mode == "ping" && args.size() == 7;
   const bool send = mode == "send" && (args.size() == 8 || args.size() == 9);
   const bool converse = mode == "converse" && args.size() == 8;
-  if (!ping && !send && !converse) {
+  if (!ping && !send && !converse && !pinging) {
     std::fprintf(stderr,
                  "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
                  "PEERADDRESS TEXT SECONDS [ORIG] | converse NAME ADDRESS PEER PEERADDRESS TEXT "
-                 "SECONDS | udp ADDRESS SECONDS\n");
+                 "SECONDS | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS...\n");
     return 2;
   }
-  const QString name = args[2], address = args[3], other = args[4], otherAddress = args[5];
-  const int seconds = (ping ? args[6] : args[7]).toInt();
+  const QString name = args[2], address = args[3], other = args.value(4),
+                otherAddress = args.value(5);
+  const int seconds = (ping ? args.value(6) : args.value(7)).toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -138,6 +186,7 @@ int main(int argc, char** argv) {
   XJserver server(port, node, false, false, serverAddresses::loopback(address));
   server.startIPlistener();
   spinFor(2000, [&] { return server.listenerIP != nullptr; });
+  if (pinging) return pings(node, args.mid(5), args[4].toInt());
 
   // Every exchange starts with a ping, which brings the other's hello packet into our list.
   QDeadlineTimer deadline(seconds * 1000);
