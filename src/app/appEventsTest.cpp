@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "app/QuilletMessenger.h"
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
@@ -15,8 +17,10 @@
 #include "core/SystemAlerts.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
+#include "core/testFiles.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/userIdentity.h"
+#include "messages/XJattacher.h"
 #include "messages/XJdetacherThread.h"
 #include "messages/XJenvelope.h"
 #include "messages/slowBundleTestFile.h"
@@ -142,6 +146,52 @@ TEST(appEvents, quittingWithAttachmentsInTheWellAsksFirst) {
   EXPECT_TRUE(s.a->quitting());
   SystemAlerts::setAlertPresenter(previous);
   s.a->setQuitting(false);
+}
+
+// Mail for a peer that is off-line waits in the stores for the next run, and its bundle with it:
+// the quit deletes only what was received.
+TEST(appEvents, quittingKeepsTheBundlesOfMailStillToDeliver) {
+  QTemporaryDir files;
+  const QString file = files.filePath("report.txt");
+  ASSERT_TRUE(testFiles::writeFile(file, "the figures"));
+  QString id, bundle;
+  {
+    startedApp s;
+    ASSERT_TRUE(s.started);
+    auto attacher = std::make_shared<XJattacher>();
+    ASSERT_TRUE(attacher->add(file));
+    list to;
+    to.append("beta");
+    s.a->messenger->send(QString(), "see attached", to, nullptr, attacher, nullptr, 0);
+    auto walk = s.a->messenger->iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    ASSERT_TRUE(walk->nextEnvelope(envelope));
+    id = envelope->id;
+    const QStringList bundles = s.a->messenger->messages->getM(id)->bundlePaths();
+    ASSERT_EQ(bundles.size(), 1);
+    bundle = bundles.first();
+    ASSERT_TRUE(QFileInfo(bundle).size() > 0);
+    const QString attachments = s.a->node->attachmentsFolder;
+    ASSERT_EQ(QFileInfo(bundle).absolutePath(), attachments);
+    ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "received"));
+    ASSERT_TRUE(QDir().mkpath(attachments + "/1f/report"));
+
+    EXPECT_FALSE(s.a->quitRequest(true));
+    EXPECT_FALSE(QFileInfo::exists(attachments + "/1"));
+    EXPECT_FALSE(QFileInfo::exists(attachments + "/1f"));
+    s.a->setQuitting(false);
+
+    // The next run finds the message still waiting, its bundle whole.
+    s.a.reset();
+    s.a = std::make_unique<app>(s.platform);
+    ASSERT_TRUE(s.a->Event_Open());
+    auto message = s.a->messenger->messages->getM(id);
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(s.a->messenger->getDelivery(id));
+    EXPECT_TRUE(s.a->messenger->getDelivery(id)->isMessagePending("beta"));
+    EXPECT_EQ(message->bundlePaths(), QStringList{bundle});
+    EXPECT_GT(QFileInfo(bundle).size(), 0);
+  }
 }
 
 TEST(appEvents, aLaterLaunchHandsOverItsFiles) {

@@ -208,6 +208,10 @@ QString appShellHosts::attachmentsFolder() {
   return owner.node ? owner.node->attachmentsFolder : QString();
 }
 
+QStringList appShellHosts::bundlesStillToDeliver() {
+  return owner.messenger ? owner.messenger->bundlesStillToDeliver() : QStringList();
+}
+
 void appShellHosts::endProgram() { owner.platform.requestQuit(); }
 
 // --- hidingHost -------------------------------------------------------------------------------

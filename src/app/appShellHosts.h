@@ -84,6 +84,7 @@ class appShellHosts : public appMenuHost,
   void stopDetacher() override;
   bool waitForDetacher(int32_t ms) override;
   QString attachmentsFolder() override;
+  QStringList bundlesStillToDeliver() override;
   void endProgram() override;
 
   // --- hidingHost -----------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "core/SystemAlerts.h"
-#include "core/fileUtilities.h"
+#include "core/appContext.h"
+#include "core/logger.h"
 #include "core/tickClock.h"
 #include "core/ui/windowDeclares.h"
+#include "messages/bundleRemoval.h"
 
 namespace quillet {
 
@@ -82,7 +84,14 @@ void quitSequence::quitFinalCleanup() {
   host.waitForDetacher(static_cast<int32_t>(
       tickClock::toMilliseconds(std::max<int64_t>(0, deadline - clock.ticks()))));
   const QString attachments = host.attachmentsFolder();
-  if (!attachments.isEmpty()) fileUtilities::fileUtilsFullDelete(attachments);
+  if (!attachments.isEmpty()) {
+    const QString failure =
+        bundleRemoval::clearAttachmentsFolder(attachments, host.bundlesStillToDeliver());
+    if (!failure.isEmpty())
+      if (auto* log = theApp().theLog)
+        log->log(3, QStringLiteral("quit"),
+                 QStringLiteral("Unable to delete attachments: ") + logger::peerText(failure));
+  }
   // Sheets belong to their parent window's business; the framework's quit leaves them standing.
   const QList<QWidget*> windows = windowDeclares::windowList();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w)

@@ -4,11 +4,13 @@
 // quitting deletes, may ask with "Confirm Quit", stops a running network scan, says good-bye to
 // the other peers, gives the good-bye sends up to 2.5 s to leave (quitTimer), then clears the
 // send queue, closes the server (which sends the UDP "bye") and the node, and deletes the
-// received attachments. Unpacking received attachments is asked to stop as soon as the quit is
+// received attachments. The bundles of messages still waiting for a recipient stay: the next
+// run sends them again. Unpacking received attachments is asked to stop as soon as the quit is
 // certain, and waited for only within the same 2.5 s: a quit never waits longer than that.
 //
 // The application object's side goes through quitHost. Main thread only.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +58,8 @@ class quitHost {
   virtual bool waitForDetacher(int32_t ms) = 0;
   // The node's attachments folder; empty without a node.
   virtual QString attachmentsFolder() = 0;
+  // The bundle files of outgoing messages that some recipient still waits for.
+  virtual QStringList bundlesStillToDeliver() = 0;
   // The framework's quit with exit code 0.
   virtual void endProgram() = 0;
 };

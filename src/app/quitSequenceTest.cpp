@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ struct fakeQuitHost : quitHost {
   bool attachmentsOK = true, node = true, udp = true, quittingNow = false;
   int32_t options = 1, optionsAnswer = 1, queue = 0, queueAfterBye = 0;
   QString folder;
+  QStringList keep;  // bundles of mail still to deliver
   QStringList calls;
 
   bool userCancelled() override { return cancelled; }
@@ -67,6 +69,7 @@ struct fakeQuitHost : quitHost {
     return true;
   }
   QString attachmentsFolder() override { return node ? folder : QString(); }
+  QStringList bundlesStillToDeliver() override { return keep; }
   void endProgram() override { calls << "end"; }
 };
 
@@ -92,6 +95,16 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
                                      "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
                                      "stopDetacher", "waitDetacher 2500 1"}));
   EXPECT_FALSE(attachmentsLeft());
+}
+
+TEST_F(quitSequenceTest, bundlesOfMailStillToDeliverOutliveTheQuit) {
+  ASSERT_TRUE(QFile(host.folder + "/123").open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile(host.folder + "/456").open(QIODevice::WriteOnly));
+  host.keep = {host.folder + "/456"};
+  quitSequence quit(host, clock);
+  EXPECT_FALSE(quit.quitRequest(true));
+  EXPECT_EQ(QDir(host.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"456"});
 }
 
 TEST_F(quitSequenceTest, whenTheOptionsWindowIsAsked) {

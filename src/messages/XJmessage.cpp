@@ -108,8 +108,14 @@ bool XJmessage::hasAttachments() {
 }
 
 void XJmessage::deleteAttachments() {
+  for (const QString& path : bundlePaths()) deleteAttachmentsBundle(fileItem(path));
+}
+
+QStringList XJmessage::bundlePaths() {
+  QStringList paths;
   for (const QString& key : {QStringLiteral("encs"), QStringLiteral("encsMac")})
-    if (auto bundle = get(key).as<fileItem>()) deleteAttachmentsBundle(*bundle);
+    if (auto bundle = get(key).as<fileItem>()) paths << bundle->path;
+  return paths;
 }
 
 QString XJmessage::deleteAttachmentsBundle(const fileItem& bundle) {

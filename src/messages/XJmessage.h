@@ -20,6 +20,7 @@
 // Records are shared by std::shared_ptr. Everything runs on the event-loop thread.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,6 +124,8 @@ class XJmessage : public aHash, public Serializable {
   // Deletes the bundle files under "encs" and "encsMac" with their unpacked folders; the keys
   // stay.
   void deleteAttachments();
+  // The paths of the bundle files under "encs" and "encsMac", whether or not they exist.
+  QStringList bundlePaths();
   // Deletes one bundle and its unpacked folder, inside the attachments folder only; the empty
   // text on success.
   QString deleteAttachmentsBundle(const fileItem& bundle);

@@ -244,5 +244,36 @@ TEST_F(bundleDeletion, nothingOutsideTheAttachmentsFolderIsDeleted) {
   EXPECT_TRUE(QFile::exists(attachments + "/5"));
 }
 
+// The quit empties the folder but for the bundles of messages still on their way.
+TEST_F(bundleDeletion, clearingTheFolderKeepsOnlyTheBundlesNamed) {
+  const QString outside = root.filePath("outside");
+  for (const char* name : {"/456", "/789", "/stray"})
+    ASSERT_TRUE(testFiles::writeFile(attachments + name, "b"));
+  ASSERT_TRUE(QDir().mkpath(attachments + "/789f/inner"));
+  ASSERT_TRUE(testFiles::writeFile(outside + "/789", "b"));
+  std::filesystem::create_directory_symlink(outside.toStdString(),
+                                            (attachments + "/sub").toStdString());
+
+  // Only a path directly inside the folder keeps anything, and only the bundle itself.
+  const QStringList keep = {attachments + "/456", root.filePath("attachments/../attachments/123"),
+                            outside + "/789",     attachments + "/sub/keep",
+                            attachments + "/999", QString()};
+  EXPECT_EQ(bundleRemoval::clearAttachmentsFolder(attachments, keep), QString());
+  QStringList left =
+      QDir(attachments)
+          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left, QStringList({"123", "456"}));
+  EXPECT_TRUE(QFile::exists(outside + "/keep"));  // the link went, not what it pointed to
+  EXPECT_TRUE(QFile::exists(outside + "/789"));
+
+  // Nothing to keep: the folder goes too, and a folder already gone is no failure.
+  EXPECT_EQ(bundleRemoval::clearAttachmentsFolder(attachments, {outside + "/789"}), QString());
+  EXPECT_FALSE(QFileInfo::exists(attachments));
+  EXPECT_EQ(bundleRemoval::clearAttachmentsFolder(attachments, {attachments + "/456"}), QString());
+  EXPECT_NE(bundleRemoval::clearAttachmentsFolder(QString(), {}), QString());
+  EXPECT_TRUE(QFile::exists(outside + "/keep"));
+}
+
 }  // namespace
 }  // namespace quillet

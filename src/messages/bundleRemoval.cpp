@@ -1,5 +1,6 @@
 #include "messages/bundleRemoval.h"
 
+#include <QSet>
 #include <filesystem>
 #include <system_error>
 
@@ -52,6 +53,39 @@ QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder
   }
   fs::remove(target, error);
   if (error && failure.isEmpty()) failure = QStringLiteral("bundle: ") + describe(error);
+  return failure;
+}
+
+QString clearAttachmentsFolder(const QString& attachmentsFolder, const QStringList& keep) {
+  if (attachmentsFolder.isEmpty()) return QStringLiteral("no attachments folder");
+  std::error_code error;
+  const fs::path folder = fs::canonical(toPath(attachmentsFolder), error);
+  QSet<QString> kept;
+  if (!error)
+    for (const QString& path : keep) {
+      const fs::path bundle = toPath(path).lexically_normal();
+      const QString name = QString::fromStdString(bundle.filename().string());
+      if (path.isEmpty() || !pathStuff::isSafePathComponent(name)) continue;
+      std::error_code parentError;
+      fs::path parent = bundle.parent_path();
+      if (parent.empty()) parent = ".";
+      if (fs::canonical(parent, parentError) == folder && !parentError) kept.insert(name);
+    }
+  if (kept.isEmpty()) return treeRemoval::removeTree(attachmentsFolder);
+
+  // The names are read first: deleting while the listing runs could pass items over.
+  QStringList doomed;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const QString name = QString::fromStdString(it->path().filename().string());
+    if (!kept.contains(name)) doomed << name;
+  }
+  QString failure;
+  if (error) failure = QStringLiteral("attachments folder: ") + describe(error);
+  for (const QString& name : doomed) {
+    const QString removal =
+        treeRemoval::removeTree(QString::fromStdString((folder / toPath(name)).string()));
+    if (!removal.isEmpty() && failure.isEmpty()) failure = removal;
+  }
   return failure;
 }
 

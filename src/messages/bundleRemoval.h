@@ -4,6 +4,7 @@
 // attachments folder. Nothing outside that folder is ever deleted, whatever path a record holds.
 // Every deletion of a bundle goes through here.
 #include <QString>
+#include <QStringList>
 
 namespace quillet::bundleRemoval {
 
@@ -14,5 +15,13 @@ namespace quillet::bundleRemoval {
 // empty text on success, also when neither was there; otherwise why it refused or what could
 // not be deleted.
 QString deleteBundle(const QString& bundlePath, const QString& attachmentsFolder);
+
+// Empties the attachments folder of everything but the bundle files in `keep`: messages still on
+// their way need theirs, whatever else goes. Unpacked folders go, those of kept bundles too, as
+// does every other item; links are deleted themselves, never followed. A path in `keep` that
+// does not lie directly inside the folder keeps nothing. With nothing kept the folder itself
+// goes too. Returns the empty text on success, also when there was no folder; otherwise what
+// could not be deleted (the rest is deleted all the same).
+QString clearAttachmentsFolder(const QString& attachmentsFolder, const QStringList& keep);
 
 }  // namespace quillet::bundleRemoval

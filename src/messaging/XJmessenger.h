@@ -159,6 +159,9 @@ class XJmessenger : public XJsenderClient,
                               std::shared_ptr<XJenvelopeDelivery> delivery);
   // reQueueMessage for every undelivered, not delayed outgoing message.
   virtual void reQueueMessages();
+  // The bundle files of every stored message that some recipient still waits for (pending or in
+  // progress, delayed ones included): the next run sends them again.
+  virtual QStringList bundlesStillToDeliver();
 
   // The delivery period of `message` in seconds: returnAfterDelta here.
   virtual double getReturnAfterDelta(std::shared_ptr<XJmessage> message);

@@ -72,6 +72,21 @@ void XJmessenger::reQueueMessages() {
   });
 }
 
+QStringList XJmessenger::bundlesStillToDeliver() {
+  return guarded("XJm.bundlesStillToDeliver", [&] {
+    QStringList bundles;
+    if (!messages) return bundles;
+    auto walk = iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk->nextEnvelope(envelope)) {
+      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+      if (!delivery || !delivery->isMessageNotDelvered()) continue;
+      if (auto message = messages->getM(delivery->id)) bundles << message->bundlePaths();
+    }
+    return bundles;
+  });
+}
+
 double XJmessenger::getReturnAfterDelta(std::shared_ptr<XJmessage>) {
   return guarded("XJm.getReturnAfterDelta", [&] { return returnAfterDelta; });
 }
