@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "admin/WindowLog.h"
 #include "app/Menu.h"
 #include "app/WindowAbout.h"
 #include "app/WindowQuickTimeFails.h"
@@ -16,12 +17,12 @@
 #include "app/WindowXJInternalError.h"
 #include "app/XJautoReplies.h"
 #include "app/addedMenuItemStuff.h"
-#include "app/logWindowStandIn.h"
 #include "app/messageRoadFakes.h"
 #include "app/namePasswordStandIn.h"
 #include "app/orderedRepliesHandler.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
+#include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
@@ -70,7 +71,7 @@ class programWindowsTest : public ::testing::Test {
          [this] { return new namePasswordStandIn(identity, [](const QString&) { return true; }); },
          true},
         {"unlockPrompt", [] { return new unlockPromptStandIn; }, true},
-        {"log", [] { return new logWindowStandIn; }, true},
+        {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
         {"alert",
          [this] {
            road.handleMessageArrival(
@@ -116,6 +117,7 @@ class programWindowsTest : public ::testing::Test {
   roadFakes::host host;
   messageRoad road{host, host.fields()};
   QTemporaryDir dir;
+  logger log;
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};
   XJautoReplies replies{dir.path()};
   userIdentity identity{dir.path(), [](QString& name, const QString&) {
