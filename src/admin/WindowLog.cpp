@@ -59,6 +59,10 @@ WindowLog::WindowLog(logger& log, preferences& prefs, preferences& winStates,
 }
 
 WindowLog::~WindowLog() {
+  if (!visibilityStored) storeVisibility();
+}
+
+void WindowLog::storeVisibility() {
   // A hidden program has unmapped its windows, which says nothing of whether the user shows
   // this one: its state is kept as it was then.
   if (!myState || !winStates || !ProcessDeclares::isCarbonAppVisible()) return;
@@ -75,11 +79,8 @@ int WindowLog::itemOfLevel(int32_t logLevel) {
 void WindowLog::Event_Open(const QString& dataFolder) {
   QFile file(QDir(dataFolder).filePath(logFileName));
   if (file.open(QIODevice::ReadOnly)) {
-    // The file's lines end in CR LF, the field's in CR as the logger writes them there; a CR LF
-    // kept as it is would show as an empty line after every line.
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    log_txt->insertText(text);
+    // A CR LF line end of the file is one line end in the field, as the logger's CR is.
+    log_txt->insertText(QString::fromUtf8(file.readAll()));
   }
   setup();
 }
@@ -105,6 +106,9 @@ void WindowLog::closeEvent(QCloseEvent* event) {
   // While the program runs the window only hides: its text and the logger's hold on the field
   // live on.
   if (theApp().quitting) {
+    // Closed by the quit: shown or not, it was so at quit, not after this close.
+    storeVisibility();
+    visibilityStored = true;
     event->accept();
     return;
   }

@@ -25,8 +25,8 @@ class WindowLog : public winStateWindow {
   // level of `prefs`' "logLevel" and puts the window where "log" in `winStates` says (hidden
   // when nothing is stored there).
   WindowLog(logger& log, preferences& prefs, preferences& winStates, const QString& dataFolder);
-  // Stores whether the window is shown, so the next start shows it exactly when it was shown
-  // at quit.
+  // Stores whether the window is shown (unless a close at quit stored it already), so the next
+  // start shows it exactly when it was shown at quit.
   ~WindowLog() override;
 
   // The logLevel of each pop-up item, in item order.
@@ -54,10 +54,12 @@ class WindowLog : public winStateWindow {
 
  private:
   void Event_Open(const QString& dataFolder);
+  void storeVisibility();
 
   logger& log;
   preferences& prefs;
   bool inSetup = false;
+  bool visibilityStored = false;
 };
 
 }  // namespace quillet

@@ -139,9 +139,9 @@ TEST_F(WindowLogTest, closingHidesAndTheNextStartShowsItAsItWasAtQuit) {
     w->show();
     EXPECT_TRUE(w->log_txt->toPlainText().contains("one"));
     EXPECT_TRUE(w->log_txt->toPlainText().contains("two"));
-    theApp().quitting = true;
+    theApp().quitting = true;  // shown at quit, and closed by it
     EXPECT_TRUE(w->close());
-    w->show();  // shown at quit
+    EXPECT_FALSE(w->isVisible());
     log.myEditField = nullptr;
   }
   theApp().quitting = false;
