@@ -136,7 +136,7 @@ bool app::runOpen() {
                                             QStringLiteral("prefs"), QStringLiteral("Preferences"));
   makeSoundTable(dataFolder);
 
-  theLogWin = platform.makeLogWindow();
+  theLogWin = platform.makeLogWindow(*theLog, *prefs, *winStates, dataFolder);
   theLog->myEditField = &theLogWin->logField();
   theLogWin->insertText(line);
   theArchivesWin = platform.makeArchiveWindow();

@@ -19,6 +19,8 @@ namespace quillet {
 class mainWindowView;
 class archiveWindowView;
 class logWindowView;
+class logger;
+class preferences;
 class unlockPrompt;
 class userIdentity;
 
@@ -74,7 +76,11 @@ class appPlatform {
 
   // --- windows ------------------------------------------------------------------------------
   virtual std::unique_ptr<unlockPrompt> makeUnlockPrompt() = 0;
-  virtual std::unique_ptr<logWindowView> makeLogWindow() = 0;
+  // The log window over `log`, its level stored in `prefs` and its place in `winStates`; it
+  // shows the log file of `dataFolder` as it stood when made.
+  virtual std::unique_ptr<logWindowView> makeLogWindow(logger& log, preferences& prefs,
+                                                       preferences& winStates,
+                                                       const QString& dataFolder) = 0;
   virtual std::unique_ptr<archiveWindowView> makeArchiveWindow() = 0;
   virtual std::unique_ptr<mainWindowView> makeMainWindow() = 0;
 

@@ -243,7 +243,8 @@ class fakePlatform : public appPlatform {
     journal << "makeUnlockPrompt";
     return std::make_unique<fakeUnlockPrompt>(journal, unlockAnswer);
   }
-  std::unique_ptr<logWindowView> makeLogWindow() override {
+  std::unique_ptr<logWindowView> makeLogWindow(logger&, preferences&, preferences&,
+                                               const QString&) override {
     journal << "makeLogWindow";
     auto w = std::make_unique<fakeLogWindow>(journal);
     logWindow = w.get();

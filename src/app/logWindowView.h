@@ -1,6 +1,5 @@
 #pragma once
-// The log window as the application object uses it: the field that shows the log. Until the log
-// window exists a hidden stand-in keeps the text (logWindowStandIn).
+// The log window as the application object uses it: the field that shows the log.
 #include <QString>
 
 class QWidget;

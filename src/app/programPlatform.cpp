@@ -9,7 +9,7 @@
 
 #include "app/WindowXJInternalError.h"
 #include "app/archiveWindowStandIn.h"
-#include "app/logWindowStandIn.h"
+#include "app/logWindowAdapter.h"
 #include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
@@ -121,8 +121,11 @@ std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {
   return std::make_unique<unlockPromptStandIn>();
 }
 
-std::unique_ptr<logWindowView> programPlatform::makeLogWindow() {
-  return std::make_unique<logWindowStandIn>();
+std::unique_ptr<logWindowView> programPlatform::makeLogWindow(logger& log, preferences& prefs,
+                                                              preferences& winStates,
+                                                              const QString& dataFolder) {
+  return std::make_unique<logWindowAdapter>(
+      std::make_unique<WindowLog>(log, prefs, winStates, dataFolder));
 }
 
 std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow() {

@@ -41,7 +41,9 @@ class programPlatform : public appPlatform {
   bool editNamePassword(userIdentity& identity,
                         const std::function<bool(const QString&)>& validName) override;
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override;
-  std::unique_ptr<logWindowView> makeLogWindow() override;
+  std::unique_ptr<logWindowView> makeLogWindow(logger& log, preferences& prefs,
+                                               preferences& winStates,
+                                               const QString& dataFolder) override;
   std::unique_ptr<archiveWindowView> makeArchiveWindow() override;
   std::unique_ptr<mainWindowView> makeMainWindow() override;
   void showHideApp(bool visible) override;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "admin/WindowLog.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
@@ -19,11 +20,11 @@
 #include "app/WindowQuitOptions.h"
 #include "app/WindowXJInternalError.h"
 #include "app/addedMenuItemStuff.h"
-#include "app/logWindowStandIn.h"
 #include "app/messageRoadFakes.h"
 #include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
+#include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
@@ -78,7 +79,7 @@ class programWindowsTest : public ::testing::Test {
          [this] { return new namePasswordStandIn(identity, [](const QString&) { return true; }); },
          true},
         {"unlockPrompt", [] { return new unlockPromptStandIn; }, true},
-        {"log", [] { return new logWindowStandIn; }, true},
+        {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
         {"alert",
          [this] {
            road.handleMessageArrival(roadFakes::arrival(
@@ -134,6 +135,7 @@ class programWindowsTest : public ::testing::Test {
   roadFakes::host host;
   messageRoad road{host, host.fields()};
   QTemporaryDir dir;
+  logger log;
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};
   XJautoReplies replies{dir.path()};
   ZQzibBacks zibBacks{dir.path()};

@@ -1,24 +1,23 @@
 #pragma once
-// Stand-in until the log window exists: a hidden window whose read-only field holds what the
-// logger shows, shown by the Window menu's log item like the real one.
+// The log window's text field: read-only plain text (peer text in log lines is never taken for
+// markup) that the logger appends to and cuts in place, so a long log costs no full copy per line.
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include "app/logWindowView.h"
 #include "core/logView.h"
 
 namespace quillet {
 
-class logWindowStandIn : public QPlainTextEdit, public logWindowView, public logView {
+class logTextField : public QPlainTextEdit, public logView {
  public:
-  logWindowStandIn();
+  logTextField();
 
-  logView& logField() override { return *this; }
-  void insertText(const QString& text) override;
-  QWidget* widget() override { return this; }
+  // Puts `text` at the insertion point, as plain text.
+  void insertText(const QString& text);
 
   QString text() const override { return toPlainText(); }
   void setText(const QString& text) override { setPlainText(text); }
+  void removeLeading(qsizetype units) override;
   void append(const QString& more) override;
   // The document counts its characters as it goes; its last paragraph has no line end.
   qsizetype length() const override { return document()->characterCount() - 1; }
