@@ -208,8 +208,8 @@ TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {
   a.XJmessengerClientMessageDeletedFromFolder("3", 1);
   a.XJmessengerClientMessageDeletedFromFolder("4", 3);
   a.XJmessengerClientMessageAddedToFolder(envelope("5", 1, "hi"));
-  EXPECT_EQ(s.platform.journal,
-            QStringList({"archive.update 2", "archive.deleted 3", "archive.insert 5"}));
+  EXPECT_EQ(s.platform.journal, QStringList({"archive.deleted 1", "archive.update 2",
+                                             "archive.deleted 3", "archive.insert 5"}));
 }
 
 TEST(appMessengerClient, onlyAServerListsControlMailAndMailBeingSent) {

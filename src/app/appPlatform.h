@@ -18,6 +18,7 @@ namespace quillet {
 
 class mainWindowView;
 class archiveWindowView;
+struct archiveParts;
 class logWindowView;
 class unlockPrompt;
 class userIdentity;
@@ -75,7 +76,7 @@ class appPlatform {
   // --- windows ------------------------------------------------------------------------------
   virtual std::unique_ptr<unlockPrompt> makeUnlockPrompt() = 0;
   virtual std::unique_ptr<logWindowView> makeLogWindow() = 0;
-  virtual std::unique_ptr<archiveWindowView> makeArchiveWindow() = 0;
+  virtual std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) = 0;
   virtual std::unique_ptr<mainWindowView> makeMainWindow() = 0;
 
   // --- the process --------------------------------------------------------------------------

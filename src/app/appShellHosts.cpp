@@ -13,6 +13,7 @@
 #include "app/orderedRepliesHandler.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
+#include "archive/archiveWindowView.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
@@ -205,6 +206,10 @@ QString appShellHosts::attachmentsFolder() {
 }
 
 void appShellHosts::endProgram() { owner.platform.requestQuit(); }
+
+void appShellHosts::closeWindows() {
+  if (owner.theArchivesWin) owner.theArchivesWin->closeAtQuit();
+}
 
 // --- hidingHost -------------------------------------------------------------------------------
 

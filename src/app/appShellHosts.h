@@ -79,6 +79,7 @@ class appShellHosts : public appMenuHost,
   bool waitForDetacher(int32_t ms) override;
   QString attachmentsFolder() override;
   void endProgram() override;
+  void closeWindows() override;
 
   // --- hidingHost -----------------------------------------------------------------------------
   bool onHiding() override;

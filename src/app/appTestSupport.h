@@ -15,10 +15,10 @@
 
 #include "app/app.h"
 #include "app/appPlatform.h"
-#include "app/archiveWindowView.h"
 #include "app/logWindowView.h"
 #include "app/mainWindowView.h"
 #include "app/unlockPrompt.h"
+#include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/logView.h"
@@ -246,7 +246,7 @@ class fakePlatform : public appPlatform {
     logWindow = w.get();
     return w;
   }
-  std::unique_ptr<archiveWindowView> makeArchiveWindow() override {
+  std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts&) override {
     journal << "makeArchiveWindow";
     auto w = std::make_unique<fakeArchiveWindow>(journal);
     archiveWindow = w.get();

@@ -27,6 +27,7 @@
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
+#include "archive/WindowArchives.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"
@@ -133,6 +134,27 @@ void app::setUpMenus() {
   // Every document window carries its own bar over the one model of actions.
   if (QWidget* main = theMainWin->widget())
     if (QLayout* layout = main->layout()) layout->setMenuBar(bar.menuBarFor(main));
+  if (auto* archives = dynamic_cast<WindowArchives*>(theArchivesWin.get()))
+    wireArchiveMenus(*archives);
+}
+
+void app::wireArchiveMenus(WindowArchives& archives) {
+  Menu& bar = Menu::instance();
+  if (QLayout* layout = archives.layout()) layout->setMenuBar(bar.menuBarFor(&archives));
+  archives.menuItem = [](const QString& name) { return Menu::instance().item(name); };
+  archives.refreshMenus = [] { Menu::instance().enableMenuItems(); };
+  WindowArchives* w = &archives;
+  const std::pair<const char*, std::function<bool()>> handlers[] = {
+      {"ToolsFind", [w] { return w->_ToolsFind_Action(); }},
+      {"ToolsFindAgain", [w] { return w->_ToolsFindAgain_Action(); }},
+      {"ToolsFindInNextFolder", [w] { return w->_ToolsFindInNextFolder_Action(); }},
+      {"FilePrint", [w] { return w->_FilePrint_Action(); }},
+      {"FileSaveAs", [w] { return w->_FileSaveAs_Action(); }},
+      {"EditCopy", [w] { return w->_editCopy_Action(); }},
+  };
+  for (const auto& [name, handler] : handlers)
+    bar.addMenuHandler(w, QString::fromLatin1(name), handler);
+  bar.setEnabler(w, [w] { w->Event_EnableMenuItems(); });
 }
 
 void app::makeHidingHandler() {
@@ -143,7 +165,8 @@ void app::makeHidingHandler() {
   myHidingHandler = handler;
   windowTargets = std::make_unique<addedMenuItemStuff::hidingWindowTargets>(
       *handler, [this] { return theMainWin ? theMainWin->widget() : nullptr; },
-      [this] { return theLogWin ? theLogWin->widget() : nullptr; }, [] { return nullptr; });
+      [this] { return theLogWin ? theLogWin->widget() : nullptr; },
+      [this] { return theArchivesWin ? theArchivesWin->widget() : nullptr; });
   windowMenuItem::setTargets(windowTargets.get());
   ZQhidingHandlerCarbon* h = handler.get();
   road->hidingNotification = [h](bool open, bool alert, QWidget* window) {

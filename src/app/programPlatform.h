@@ -42,7 +42,7 @@ class programPlatform : public appPlatform {
                         const std::function<bool(const QString&)>& validName) override;
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override;
   std::unique_ptr<logWindowView> makeLogWindow() override;
-  std::unique_ptr<archiveWindowView> makeArchiveWindow() override;
+  std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) override;
   std::unique_ptr<mainWindowView> makeMainWindow() override;
   void showHideApp(bool visible) override;
   void requestQuit() override;

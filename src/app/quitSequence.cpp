@@ -83,6 +83,7 @@ void quitSequence::quitFinalCleanup() {
       tickClock::toMilliseconds(std::max<int64_t>(0, deadline - clock.ticks()))));
   const QString attachments = host.attachmentsFolder();
   if (!attachments.isEmpty()) fileUtilities::fileUtilsFullDelete(attachments);
+  host.closeWindows();
   // Sheets belong to their parent window's business; the framework's quit leaves them standing.
   const QList<QWidget*> windows = windowDeclares::windowList();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w)
