@@ -35,6 +35,8 @@ QToolButton* bevelButton(const QString& caption) {
   QFont font = button->font();
   font.setPointSize(11);
   button->setFont(font);
+  // A tool button keeps to its size hint unless it may grow: the design's rectangle rules here.
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   return button;
 }
 
@@ -81,12 +83,15 @@ void WindowArchives::buildControls() {
   find_but = bevelButton(QStringLiteral("Find"));
   folders_ftab = new bevelPopUp;
   folders_ftab->setFocusPolicy(Qt::NoFocus);
+  folders_ftab->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   messageCount_txt = new QLabel;
   messageCount_txt->setTextFormat(Qt::PlainText);
   QFont small = messageCount_txt->font();
   small.setPointSize(10);
   messageCount_txt->setFont(small);
   saveas_but = bevelButton(QStringLiteral("Save As"));
+  // The label is written after the layout has grown the design: it is laid out for a long count.
+  messageCount_txt->setText(QStringLiteral("Transcripts: 88888 (88888 unread)"));
 
   using L = anchorLayout;
   auto* layout = new anchorLayout(this, QSize(583, 268));
@@ -102,6 +107,7 @@ void WindowArchives::buildControls() {
   setMinimumSize(layout->grown(QSize(435, 125)));
   resize(layout->grown(QSize(583, 268)));
   inBox->hide();
+  messageCount_txt->clear();
 
   // The list's Open: user-sized Who and Notes, nothing narrower than 50 pixels, rows of 17.
   message_lb->header()->setMinimumSectionSize(0);
@@ -118,6 +124,7 @@ void WindowArchives::buildControls() {
   connect(delete_but, &QToolButton::clicked, this, [this] { cmdDelete(); });
   connect(find_but, &QToolButton::clicked, this, [this] { cmdFind(); });
   delete_but->installEventFilter(this);
+  folders_ftab->installEventFilter(this);
   connect(message_lb, &QTreeWidget::itemSelectionChanged, this, [this] { message_lb_Change(); });
   connect(message_lb, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOpenClose(true); });
   message_lb->cellAction = [this](int32_t row, int32_t column) {
@@ -204,6 +211,11 @@ bool WindowArchives::handleSpecialCommandKeys(const QString& key, Qt::KeyboardMo
 }
 
 bool WindowArchives::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == folders_ftab && event->type() == QEvent::Resize) {
+    // The pop-up draws its face for its size.
+    folders_ftab->resized();
+    return false;
+  }
   if (watched == delete_but) {
     if (event->type() == QEvent::Enter) delete_but_MouseEnter();
     if (event->type() == QEvent::Leave) delete_but_MouseExit();

@@ -7,7 +7,7 @@
 #include <QTextEdit>
 
 #include "archive/WindowArchives.h"
-#include "archive/archiveTestSupport.h"
+#include "archive/archiveWindowTestSupport.h"
 #include "core/fileUtilities.h"
 #include "core/ui/printingUtilities.h"
 #include "widgets/bevelPopUp.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr double kDay = 86400;
 constexpr double kNow = 3786825600;  // 2024
 
-class WindowArchivesTest : public ::testing::Test, public archiveFixture {};
+class WindowArchivesTest : public ::testing::Test, public archiveWindowFixture {};
 
 TEST_F(WindowArchivesTest, startsHiddenOnInWithTheFolderMenusBuilt) {
   add("a", 1, kNow, "hello");
@@ -351,6 +351,27 @@ TEST_F(WindowArchivesTest, theCloseAtQuitEmptiesTheTrashAndKeepsTheVisibility) {
     EXPECT_EQ(m.calls, trash == -1 ? QStringList{"deleteFolder 3"} : QStringList{});
     window.reset();
   }
+}
+
+TEST_F(WindowArchivesTest, theWindowCutsOffNoneOfItsTexts) {
+  add("a", 1, kNow, "Hello there", "a note");
+  add("b", 1, kNow - kDay, "Second");
+  folders.newFolder("Projects");
+  auto& w = open();
+  w.show();
+  QCoreApplication::sendPostedEvents();
+  // The controls stand in the design's rectangles (grown to their texts), the pop-up included.
+  EXPECT_EQ(w.folders_ftab->geometry(), QRect(20, 14, 133, 23));
+  EXPECT_EQ(w.open_but->geometry().topLeft(), QPoint(161, 14));
+  const QRect list = w.message_lb->geometry();
+  w.resize(w.width() + 100, w.height());
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(w.message_lb->geometry().width(), list.width() + 100);
+  EXPECT_EQ(w.folders_ftab->geometry(), QRect(20, 14, 133, 23));
+  checkPicture(w, "archives");
+  w.message_lb->setSelected(0, true);
+  w.cmdOpenClose(false);
+  checkPicture(w, "archivesTranscript");
 }
 
 }  // namespace

@@ -2,18 +2,21 @@
 // For the archive's tests: the archive window over stores in a temporary folder, a messenger
 // that writes its operations down, an application side that counts the idle resets, and the
 // alerts and questions written down instead of shown.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "archive/WindowArchives.h"
 #include "archive/WindowPrefConfirm.h"
 #include "archive/ZQfolders.h"
 #include "archive/archiveHost.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQprefs.h"
+#include "core/ui/clippedTexts.h"
 #include "core/ui/uiTestApp.h"
 #include "messages/messagesTestSupport.h"
-#include "widgets/messageList.h"
 #include "widgets/messageListTestSupport.h"
 
 namespace quillet {
@@ -27,6 +30,18 @@ class fakeArchiveHost : public archiveHost {
   int resets = 0;
   bool quit = false;
 };
+
+// Shows `shown`, expects none of its texts cut off, and with QUILLET_SHOTS set to a folder saves
+// its picture there as `name`.png.
+inline void checkPicture(QWidget& shown, const QString& name) {
+  shown.show();
+  QCoreApplication::sendPostedEvents();
+  const QStringList faults = clippedTexts(shown);
+  EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ": " << faults.join('\n').toStdString();
+  const QString shots = qEnvironmentVariable("QUILLET_SHOTS");
+  if (!shots.isEmpty()) shown.grab().save(QDir(shots).filePath(name + ".png"));
+  shown.hide();
+}
 
 class archiveFixture {
  public:
@@ -50,17 +65,8 @@ class archiveFixture {
     };
   }
   ~archiveFixture() {
-    window.reset();
     SystemAlerts::setAlertPresenter(previousPresenter);
     WindowPrefConfirm::ask() = previousAsk;
-  }
-
-  // Opens the window over what the stores hold; the keyboard and the beep are the test's.
-  WindowArchives& open() {
-    window = std::make_unique<WindowArchives>(host, prefs, winStates, folders, messenger);
-    window->keyboardModifiers = [this] { return modifiers; };
-    window->beep = [this] { ++beeps; };
-    return *window;
   }
 
   // A stored transcript: its message and its envelope.
@@ -80,34 +86,6 @@ class archiveFixture {
     messenger.envelopes.set(id, variant(std::static_pointer_cast<Serializable>(envelope)));
   }
 
-  QStringList rows() {
-    QStringList out;
-    for (int32_t r = 0; r < window->message_lb->rowCount(); ++r)
-      out << window->message_lb->getRowMessageID(r);
-    return out;
-  }
-  QStringList selectedRows() {
-    QStringList out;
-    for (int32_t r = 0; r < window->message_lb->rowCount(); ++r)
-      if (window->message_lb->selected(r)) out << window->message_lb->getRowMessageID(r);
-    return out;
-  }
-  void select(const QStringList& ids) {
-    window->message_lb->clearSelection();
-    for (const QString& id : ids)
-      window->message_lb->setSelected(window->message_lb->getMessageIDrow(id), true);
-  }
-  QStringList menuTexts(const HCMenu& menu) {
-    QStringList out;
-    for (const auto& item : menu.Items)
-      out << item->Text + (item->Checked ? "*" : "") + (item->Enabled ? "" : "~");
-    return out;
-  }
-  int32_t folderOf(const QString& id) {
-    auto envelope = window->message_lb->getIDenvelope(id);
-    return envelope ? envelope->folderID : -1;
-  }
-
   testRecordsFactory records;
   QTemporaryDir dir;
   ZQprefs prefs;
@@ -115,7 +93,6 @@ class archiveFixture {
   ZQfolders folders;
   fakeListMessenger messenger;
   fakeArchiveHost host;
-  std::unique_ptr<WindowArchives> window;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   int beeps = 0;
   QStringList alerts;
