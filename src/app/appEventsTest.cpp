@@ -235,7 +235,7 @@ TEST(appMessengerClient, firstAutomaticDeletionAsksUntilTheUserAgrees) {
   auto& a = *s.a;
   s.platform.yes = false;
   EXPECT_TRUE(a.XJmessengerClientCancelAutoDelete({"1"}));
-  EXPECT_EQ(a.currentPrefGroup, 1);
+  EXPECT_EQ(a.currentPrefGroup, 2);  // the Archive tab, where the Trash is set
   EXPECT_TRUE(a.prefs->get("firstAutoDelete").toBool());
   s.platform.yes = true;
   EXPECT_FALSE(a.XJmessengerClientCancelAutoDelete({"1"}));

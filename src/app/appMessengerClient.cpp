@@ -65,8 +65,8 @@ bool app::XJmessengerClientCancelAutoDelete(const QStringList&) {
       return;
     }
     cancel = true;
-    // The Sending tab, where the deletion is set.
-    currentPrefGroup = 1;
+    // The Archive tab, where the Trash's deletion is set.
+    currentPrefGroup = 2;
     _EditPrefs_Action();
   });
   return cancel;

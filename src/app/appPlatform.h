@@ -78,6 +78,8 @@ class appPlatform {
   virtual std::unique_ptr<logWindowView> makeLogWindow() = 0;
   virtual std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) = 0;
   virtual std::unique_ptr<mainWindowView> makeMainWindow() = 0;
+  // Whether the program's own small windows (the rebuild's) are shown; tests answer no.
+  virtual bool showsWindows() { return true; }
 
   // --- the process --------------------------------------------------------------------------
   // Hides (false) or shows (true) the whole program.

@@ -206,6 +206,7 @@ class fakePlatform : public appPlatform {
   }
 
   bool rebuildRequested() override { return rebuild; }
+  bool showsWindows() override { return false; }
   bool otherCopyRunning(const QString&, const QStringList&) override {
     journal << "otherCopyRunning";
     return otherCopy;

@@ -28,6 +28,7 @@
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
 #include "archive/WindowArchives.h"
+#include "archive/windowRebuild.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"
@@ -41,8 +42,16 @@
 namespace quillet {
 
 void app::makeMessenger(bool rebuild, const QString& dataFolder) {
-  messenger = std::make_shared<QuilletMessenger>(dataFolder, node.get(), this, rebuild,
-                                                 rebuild ? dataFolder : QString());
+  // The repair runs as the messenger opens its stores; its window stands meanwhile.
+  std::unique_ptr<windowRebuild> rebuilding;
+  std::function<void(int32_t)> progress;
+  if (rebuild && platform.showsWindows()) {
+    rebuilding = std::make_unique<windowRebuild>();
+    progress = [window = rebuilding.get()](int32_t checked) { window->progress(checked); };
+  }
+  messenger = std::make_shared<QuilletMessenger>(
+      dataFolder, node.get(), this, rebuild, rebuild ? dataFolder : QString(), nullptr, progress);
+  rebuilding.reset();
   messenger->host = road.get();
   messenger->mainSettings = prefs.get();
   messenger->networking = networking.get();

@@ -15,6 +15,7 @@
 #include "core/TextAttributes.h"
 #include "core/betaStuff.h"
 #include "core/preferences.h"
+#include "core/stringUtilities.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/ui/textStyling.h"
 #include "messages/XJenvelope.h"
@@ -115,6 +116,8 @@ void WindowArchives::buildControls() {
   message_lb->installEventFilter(this);
   message_lb->viewport()->installEventFilter(this);
   inBox->installEventFilter(this);
+  inBox->viewport()->installEventFilter(this);
+  inBox->viewport()->setMouseTracking(true);
 
   delCaption_timer.setInterval(100);
   connect(&delCaption_timer, &QTimer::timeout, this, [this] { delCaption_timer_Action(); });
@@ -181,6 +184,12 @@ void WindowArchives::changeEvent(QEvent* event) {
   }
 }
 
+int32_t WindowArchives::linkAt(int32_t position) const {
+  for (qsizetype k = 0; k + 1 < URLpos.size(); k += 2)
+    if (URLpos[k] <= position && position < URLpos[k + 1] - 1) return static_cast<int32_t>(k);
+  return -1;
+}
+
 void WindowArchives::Event_Activate() { folders_ftab->setEnabled(true); }
 
 void WindowArchives::Event_Deactivate() { folders_ftab->setEnabled(false); }
@@ -232,6 +241,20 @@ bool WindowArchives::eventFilter(QObject* watched, QEvent* event) {
         key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
       return false;
     return inBox_KeyDown(key->key(), key->modifiers());
+  }
+  if (watched == inBox->viewport() &&
+      (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int32_t link = linkAt(inBox->cursorForPosition(mouse->position().toPoint()).position());
+    inBox->viewport()->setCursor(link >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    if (event->type() == QEvent::MouseButtonRelease && link >= 0 &&
+        mouse->button() == Qt::LeftButton && !inBox->textCursor().hasSelection()) {
+      const int32_t start = URLpos[link];
+      const int32_t length = URLpos[link + 1] - start - 1;
+      // The link opens only through the link helper, whatever its text.
+      stringUtilities::stringUtilitiesShowURL(inBox->toPlainText().mid(start, length));
+    }
+    return false;
   }
   if (watched == message_lb->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);

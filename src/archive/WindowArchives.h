@@ -198,6 +198,8 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   bool trashInUse();
   bool optionHeld() { return (keyboardModifiers() & Qt::AltModifier) != 0; }
   void selectOnly(int32_t row);
+  // The index in URLpos of the link holding the character at `position`; -1 for none.
+  int32_t linkAt(int32_t position) const;
   // Shows the selected row's transcript in the open view, and marks it Read.
   void showSelectedInView();
 

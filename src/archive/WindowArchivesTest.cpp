@@ -9,6 +9,7 @@
 #include "archive/WindowArchives.h"
 #include "archive/archiveWindowTestSupport.h"
 #include "core/fileUtilities.h"
+#include "core/stringUtilities.h"
 #include "core/ui/printingUtilities.h"
 #include "widgets/bevelPopUp.h"
 
@@ -269,6 +270,20 @@ TEST_F(WindowArchivesTest, theViewShowsHeaderAndTextAndArrowKeysMarkRead) {
   EXPECT_EQ(selectedRows(), QStringList{"b"});
   EXPECT_TRUE(w.inBox->toPlainText().endsWith("second www.example.com"));
   EXPECT_EQ(w.URLpos.size(), 2);
+  // A click on the link opens it through the link helper.
+  QStringList opened;
+  stringUtilities::setURLOpener([&](const QUrl& url) {
+    opened << url.toString();
+    return true;
+  });
+  w.show();
+  QTextCursor onLink(w.inBox->document());
+  onLink.setPosition(w.URLpos[0] + 2);
+  const QPoint at = w.inBox->cursorRect(onLink).center();
+  QTest::mousePress(w.inBox->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(w.inBox->viewport(), Qt::LeftButton, {}, at);
+  stringUtilities::setURLOpener(nullptr);
+  EXPECT_EQ(opened, QStringList{"http://www.example.com"});
   EXPECT_TRUE(messenger.calls.contains("status b 6"));
   EXPECT_FALSE(messenger.calls.contains("status a 6"));  // opening does not mark
   w.inBox_KeyDown(Qt::Key_Return, Qt::NoModifier);

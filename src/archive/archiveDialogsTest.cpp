@@ -11,6 +11,7 @@
 #include "archive/WindowFolderName.h"
 #include "archive/WindowPrefConfirm.h"
 #include "archive/archiveTestSupport.h"
+#include "archive/windowRebuild.h"
 
 namespace quillet {
 namespace {
@@ -131,6 +132,13 @@ TEST_F(archiveDialogsTest, noDialogCutsOffItsTexts) {
   checkPicture(confirm, "confirm");
   WindowArchivesNote note(prefs);
   checkPicture(note, "archiveNote");
+  windowRebuild rebuild;
+  EXPECT_TRUE(rebuild.isVisible());  // up from the moment it is made
+  rebuild.progress(16);
+  EXPECT_EQ(rebuild.checkedFiles, 16);
+  EXPECT_EQ(rebuild.windowTitle(), "Rebuilding Messages");
+  EXPECT_EQ(rebuild.StaticText1->text(), "Rebuilding your \nQuillet messages....");
+  checkPicture(rebuild, "rebuild");
 }
 
 }  // namespace
