@@ -8,7 +8,6 @@
 #include "app/MoviePlayer.h"
 #include "app/QuilletMessenger.h"
 #include "app/SleepHandler.h"
-#include "app/ZQfolders.h"
 #include "app/ZQgroups.h"
 #include "app/ZQhidingHandler.h"
 #include "app/addedMenuItemStuff.h"
@@ -17,7 +16,6 @@
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
 #include "app/appShellHosts.h"
-#include "app/archiveWindowView.h"
 #include "app/autoMailDeleter.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/logWindowView.h"
@@ -28,6 +26,9 @@
 #include "app/sounds.h"
 #include "app/storageFolder.h"
 #include "app/unlockPrompt.h"
+#include "archive/ZQfolders.h"
+#include "archive/archiveHost.h"
+#include "archive/archiveWindowView.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
@@ -45,6 +46,7 @@
 #include "transport/scanRequester.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "widgets/messageListMessenger.h"
 #include "widgets/windowMenuItem.h"
 
 namespace quillet {
@@ -83,6 +85,8 @@ app::~app() {
   if (messenger) messenger->host = nullptr;
   theMainWin.reset();
   theArchivesWin.reset();
+  archiveStores.reset();
+  archiveSide.reset();
   if (theLog) theLog->myEditField = nullptr;
   theLogWin.reset();
   messenger.reset();

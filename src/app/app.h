@@ -38,7 +38,9 @@ class appMessageRoad;
 class appPlatform;
 class appScanHost;
 class appShellHosts;
+class archiveHost;
 class archiveWindowView;
+class messageListMessenger;
 class attachmentsCatalog;
 class autoMailDeleter;
 class inactivePasswordTimer;
@@ -62,6 +64,7 @@ class storageFolder;
 class unlockPrompt;
 class userIdentity;
 class WindowAlert;
+class WindowArchives;
 class WindowARactive;
 class XJattacher;
 class XJautoReplies;
@@ -219,6 +222,9 @@ class app : public QObject,
   int32_t currentPrefGroup = 0;
   std::shared_ptr<SleepHandler> sleeper;
   std::unique_ptr<archiveWindowView> theArchivesWin;
+  // What the archive window is made over; they outlive it.
+  std::unique_ptr<archiveHost> archiveSide;
+  std::unique_ptr<messageListMessenger> archiveStores;
   std::unique_ptr<XJautoReplies> autoReplies;
   QString autoReplyActive;
   std::shared_ptr<WindowARactive> autoReplyActiveWin;
@@ -263,6 +269,7 @@ class app : public QObject,
   bool anotherCopyRuns();
   bool passwordAtLaunch();
   void makeNodeAndServer(const QString& dataFolder);
+  void wireArchiveMenus(WindowArchives& archives);
   void registerPrefs();
   void hiddenStartAtLogin();
   QString startupLine() const;

@@ -282,8 +282,8 @@ TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {
   a.XJmessengerClientMessageDeletedFromFolder("3", 1);
   a.XJmessengerClientMessageDeletedFromFolder("4", 3);
   a.XJmessengerClientMessageAddedToFolder(envelope("5", 1, "hi"));
-  EXPECT_EQ(s.platform.journal,
-            QStringList({"archive.update 2", "archive.deleted 3", "archive.insert 5"}));
+  EXPECT_EQ(s.platform.journal, QStringList({"archive.deleted 1", "archive.update 2",
+                                             "archive.deleted 3", "archive.insert 5"}));
 }
 
 TEST(appMessengerClient, onlyAServerListsControlMailAndMailBeingSent) {
@@ -309,7 +309,7 @@ TEST(appMessengerClient, firstAutomaticDeletionAsksUntilTheUserAgrees) {
   auto& a = *s.a;
   s.platform.yes = false;
   EXPECT_TRUE(a.XJmessengerClientCancelAutoDelete({"1"}));
-  EXPECT_EQ(a.currentPrefGroup, 1);
+  EXPECT_EQ(a.currentPrefGroup, 2);  // the Archive tab, where the Trash is set
   EXPECT_TRUE(a.prefs->get("firstAutoDelete").toBool());
   s.platform.yes = true;
   EXPECT_FALSE(a.XJmessengerClientCancelAutoDelete({"1"}));

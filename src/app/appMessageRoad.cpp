@@ -8,7 +8,7 @@
 #include "app/QuilletMessenger.h"
 #include "app/ZQgroups.h"
 #include "app/app.h"
-#include "app/archiveWindowView.h"
+#include "archive/archiveWindowView.h"
 #include "core/ZQprefs.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"

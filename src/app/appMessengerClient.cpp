@@ -6,7 +6,7 @@
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
-#include "app/archiveWindowView.h"
+#include "archive/archiveWindowView.h"
 #include "core/ZQprefs.h"
 #include "core/betaStuff.h"
 #include "mainwindow/mainWindowView.h"
@@ -23,11 +23,19 @@ constexpr int32_t sendingFolder = 2;
 
 void app::XJmessengerClientNewMessage(std::shared_ptr<XJmessage>, std::shared_ptr<XJenvelope>) {}
 
-void app::XJmessengerClientFolderChanged(int32_t) {}
+void app::XJmessengerClientFolderChanged(int32_t folderID) {
+  if (theArchivesWin && theArchivesWin->isFolderCurrent(folderID))
+    theArchivesWin->folderChanged(folderID);
+}
 
 void app::XJmessengerClientMessageChanged(std::shared_ptr<XJenvelope> envelope) {
-  if (envelope && theArchivesWin && theArchivesWin->isFolderCurrent(envelope->folderID))
+  if (!envelope || !theArchivesWin) return;
+  if (theArchivesWin->isFolderCurrent(envelope->folderID)) {
     theArchivesWin->updateMessage(envelope->id);
+  } else {
+    // Moved where the view shown does not reach (the Trash, seen from "All"): its row goes.
+    theArchivesWin->messageIDwasDeleted(envelope->id);
+  }
 }
 
 void app::XJmessengerClientMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) {
@@ -57,8 +65,8 @@ bool app::XJmessengerClientCancelAutoDelete(const QStringList&) {
       return;
     }
     cancel = true;
-    // The Sending tab, where the deletion is set.
-    currentPrefGroup = 1;
+    // The Archive tab, where the Trash's deletion is set.
+    currentPrefGroup = 2;
     _EditPrefs_Action();
   });
   return cancel;

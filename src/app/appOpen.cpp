@@ -10,18 +10,21 @@
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
-#include "app/ZQfolders.h"
 #include "app/ZQgroups.h"
 #include "app/app.h"
+#include "app/appArchiveHost.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appResources.h"
 #include "app/appScanHost.h"
-#include "app/archiveWindowView.h"
 #include "app/autoMailDeleter.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
 #include "app/unlockPrompt.h"
+#include "archive/ZQfolders.h"
+#include "archive/archiveMessenger.h"
+#include "archive/archiveParts.h"
+#include "archive/archiveWindowView.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
@@ -139,7 +142,10 @@ bool app::runOpen() {
   theLogWin = platform.makeLogWindow(*theLog, *prefs, *winStates, dataFolder);
   theLog->myEditField = &theLogWin->logField();
   theLogWin->insertText(line);
-  theArchivesWin = platform.makeArchiveWindow();
+  archiveSide = std::make_unique<appArchiveHost>(*this);
+  archiveStores = std::make_unique<archiveMessenger>(*messenger, *folders);
+  theArchivesWin = platform.makeArchiveWindow(
+      archiveParts{*archiveSide, *prefs, *winStates, *folders, *archiveStores});
   theMainWin = platform.makeMainWindow();
   // What arrived before the main window existed goes down the road now, in order.
   road->road.mainWindowReady();

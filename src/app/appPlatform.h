@@ -18,6 +18,7 @@ namespace quillet {
 
 class mainWindowView;
 class archiveWindowView;
+struct archiveParts;
 class logWindowView;
 class logger;
 class preferences;
@@ -81,8 +82,10 @@ class appPlatform {
   virtual std::unique_ptr<logWindowView> makeLogWindow(logger& log, preferences& prefs,
                                                        preferences& winStates,
                                                        const QString& dataFolder) = 0;
-  virtual std::unique_ptr<archiveWindowView> makeArchiveWindow() = 0;
+  virtual std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) = 0;
   virtual std::unique_ptr<mainWindowView> makeMainWindow() = 0;
+  // Whether the program's own small windows (the rebuild's) are shown; tests answer no.
+  virtual bool showsWindows() { return true; }
 
   // --- the process --------------------------------------------------------------------------
   // Hides (false) or shows (true) the whole program.

@@ -9,7 +9,7 @@
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
-#include "app/archiveWindowView.h"
+#include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/startupItemsState.h"
 #include "core/startupItemsUtils.h"

@@ -12,6 +12,7 @@
 #include "app/inactivePasswordTimer.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
+#include "archive/archiveWindowView.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
@@ -213,6 +214,10 @@ QStringList appShellHosts::bundlesStillToDeliver() {
 }
 
 void appShellHosts::endProgram() { owner.platform.requestQuit(); }
+
+void appShellHosts::closeWindows() {
+  if (owner.theArchivesWin) owner.theArchivesWin->closeAtQuit();
+}
 
 // --- hidingHost -------------------------------------------------------------------------------
 

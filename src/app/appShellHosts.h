@@ -86,6 +86,7 @@ class appShellHosts : public appMenuHost,
   QString attachmentsFolder() override;
   QStringList bundlesStillToDeliver() override;
   void endProgram() override;
+  void closeWindows() override;
 
   // --- hidingHost -----------------------------------------------------------------------------
   bool onHiding() override;

@@ -15,9 +15,9 @@
 
 #include "app/app.h"
 #include "app/appPlatform.h"
-#include "app/archiveWindowView.h"
 #include "app/logWindowView.h"
 #include "app/unlockPrompt.h"
+#include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/logView.h"
@@ -209,6 +209,7 @@ class fakePlatform : public appPlatform {
   }
 
   bool rebuildRequested() override { return rebuild; }
+  bool showsWindows() override { return false; }
   bool otherCopyRunning(const QString&, const QStringList&) override {
     journal << "otherCopyRunning";
     return otherCopy;
@@ -250,7 +251,7 @@ class fakePlatform : public appPlatform {
     logWindow = w.get();
     return w;
   }
-  std::unique_ptr<archiveWindowView> makeArchiveWindow() override {
+  std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts&) override {
     journal << "makeArchiveWindow";
     auto w = std::make_unique<fakeArchiveWindow>(journal);
     archiveWindow = w.get();

@@ -27,6 +27,8 @@
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
 #include "app/unlockPrompt.h"
+#include "archive/WindowArchives.h"
+#include "archive/windowRebuild.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
@@ -44,8 +46,16 @@
 namespace quillet {
 
 void app::makeMessenger(bool rebuild, const QString& dataFolder) {
-  messenger = std::make_shared<QuilletMessenger>(dataFolder, node.get(), this, rebuild,
-                                                 rebuild ? dataFolder : QString());
+  // The repair runs as the messenger opens its stores; its window stands meanwhile.
+  std::unique_ptr<windowRebuild> rebuilding;
+  std::function<void(int32_t)> progress;
+  if (rebuild && platform.showsWindows()) {
+    rebuilding = std::make_unique<windowRebuild>();
+    progress = [window = rebuilding.get()](int32_t checked) { window->progress(checked); };
+  }
+  messenger = std::make_shared<QuilletMessenger>(
+      dataFolder, node.get(), this, rebuild, rebuild ? dataFolder : QString(), nullptr, progress);
+  rebuilding.reset();
   messenger->host = road.get();
   messenger->mainSettings = prefs.get();
   messenger->networking = networking.get();
@@ -137,6 +147,27 @@ void app::setUpMenus() {
   // Every document window carries its own bar over the one model of actions.
   if (QWidget* main = theMainWin->widget())
     if (QLayout* layout = main->layout()) layout->setMenuBar(bar.menuBarFor(main));
+  if (auto* archives = dynamic_cast<WindowArchives*>(theArchivesWin.get()))
+    wireArchiveMenus(*archives);
+}
+
+void app::wireArchiveMenus(WindowArchives& archives) {
+  Menu& bar = Menu::instance();
+  if (QLayout* layout = archives.layout()) layout->setMenuBar(bar.menuBarFor(&archives));
+  archives.menuItem = [](const QString& name) { return Menu::instance().item(name); };
+  archives.refreshMenus = [] { Menu::instance().enableMenuItems(); };
+  WindowArchives* w = &archives;
+  const std::pair<const char*, std::function<bool()>> handlers[] = {
+      {"ToolsFind", [w] { return w->_ToolsFind_Action(); }},
+      {"ToolsFindAgain", [w] { return w->_ToolsFindAgain_Action(); }},
+      {"ToolsFindInNextFolder", [w] { return w->_ToolsFindInNextFolder_Action(); }},
+      {"FilePrint", [w] { return w->_FilePrint_Action(); }},
+      {"FileSaveAs", [w] { return w->_FileSaveAs_Action(); }},
+      {"EditCopy", [w] { return w->_editCopy_Action(); }},
+  };
+  for (const auto& [name, handler] : handlers)
+    bar.addMenuHandler(w, QString::fromLatin1(name), handler);
+  bar.setEnabler(w, [w] { w->Event_EnableMenuItems(); });
 }
 
 void app::makeHidingHandler() {
@@ -147,7 +178,8 @@ void app::makeHidingHandler() {
   myHidingHandler = handler;
   windowTargets = std::make_unique<addedMenuItemStuff::hidingWindowTargets>(
       *handler, [this] { return theMainWin ? theMainWin->widget() : nullptr; },
-      [this] { return theLogWin ? theLogWin->widget() : nullptr; }, [] { return nullptr; });
+      [this] { return theLogWin ? theLogWin->widget() : nullptr; },
+      [this] { return theArchivesWin ? theArchivesWin->widget() : nullptr; });
   windowMenuItem::setTargets(windowTargets.get());
   ZQhidingHandlerCarbon* h = handler.get();
   road->hidingNotification = [h](bool open, bool alert, QWidget* window) {

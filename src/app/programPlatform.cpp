@@ -8,11 +8,12 @@
 #include <QTimer>
 
 #include "app/WindowXJInternalError.h"
-#include "app/archiveWindowStandIn.h"
 #include "app/logWindowAdapter.h"
 #include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
+#include "archive/WindowArchives.h"
+#include "archive/archiveParts.h"
 #include "core/PreferencesStuff.h"
 #include "core/SystemAlerts.h"
 #include "core/nameRules.h"
@@ -128,8 +129,9 @@ std::unique_ptr<logWindowView> programPlatform::makeLogWindow(logger& log, prefe
       std::make_unique<WindowLog>(log, prefs, winStates, dataFolder));
 }
 
-std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow() {
-  return std::make_unique<archiveWindowStandIn>();
+std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow(const archiveParts& parts) {
+  return std::make_unique<WindowArchives>(parts.host, parts.prefs, parts.winStates, parts.folders,
+                                          parts.messenger);
 }
 
 std::unique_ptr<mainWindowView> programPlatform::makeMainWindow() {

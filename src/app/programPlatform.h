@@ -44,7 +44,7 @@ class programPlatform : public appPlatform {
   std::unique_ptr<logWindowView> makeLogWindow(logger& log, preferences& prefs,
                                                preferences& winStates,
                                                const QString& dataFolder) override;
-  std::unique_ptr<archiveWindowView> makeArchiveWindow() override;
+  std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) override;
   std::unique_ptr<mainWindowView> makeMainWindow() override;
   void showHideApp(bool visible) override;
   void requestQuit() override;

@@ -92,6 +92,7 @@ void quitSequence::quitFinalCleanup() {
         log->log(3, QStringLiteral("quit"),
                  QStringLiteral("Unable to delete attachments: ") + logger::peerText(failure));
   }
+  host.closeWindows();
   // Sheets belong to their parent window's business; the framework's quit leaves them standing.
   const QList<QWidget*> windows = windowDeclares::windowList();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w)

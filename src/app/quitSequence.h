@@ -62,6 +62,8 @@ class quitHost {
   virtual QStringList bundlesStillToDeliver() = 0;
   // The framework's quit with exit code 0.
   virtual void endProgram() = 0;
+  // Closes the windows that do work as they close (whether shown or hidden), once.
+  virtual void closeWindows() {}
 };
 
 class quitSequence {

@@ -71,6 +71,7 @@ struct fakeQuitHost : quitHost {
   QString attachmentsFolder() override { return node ? folder : QString(); }
   QStringList bundlesStillToDeliver() override { return keep; }
   void endProgram() override { calls << "end"; }
+  void closeWindows() override { calls << "closeWindows"; }
 };
 
 class quitSequenceTest : public ::testing::Test {
@@ -93,7 +94,7 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
   EXPECT_FALSE(quit.quitRequest(false));
   EXPECT_EQ(host.calls, QStringList({"archive 1", "options?", "quitting", "stopDetacher",
                                      "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
-                                     "stopDetacher", "waitDetacher 2500 1"}));
+                                     "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
   EXPECT_FALSE(attachmentsLeft());
 }
 
@@ -156,7 +157,8 @@ TEST_F(quitSequenceTest, cancelledFirstRunEndsWithoutANode) {
   host.node = false;
   quitSequence quit(host, clock);
   EXPECT_FALSE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls, QStringList({"closeServer", "stopDetacher", "waitDetacher 0 1"}));
+  EXPECT_EQ(host.calls,
+            QStringList({"closeServer", "stopDetacher", "waitDetacher 0 1", "closeWindows"}));
 }
 
 TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
@@ -178,7 +180,7 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, 2000));
     EXPECT_EQ(h.calls.mid(h.calls.indexOf("clear 0")),
               QStringList({"clear 0", "closeServer", "closeNode", "stopDetacher",
-                           "waitDetacher 2500 1", "end"}));
+                           "waitDetacher 2500 1", "closeWindows", "end"}));
     EXPECT_FALSE(attachmentsLeft());
   }
   // A peer that never answers: the end comes once 150 ticks have passed, and unpacking, asked to

@@ -80,6 +80,20 @@ void editFieldUndoable::setMultiLine(bool on) {
   myCore->multiLine = on;
   setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
   setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  updateGeometry();
+}
+
+QSize editFieldUndoable::minimumSizeHint() const {
+  const QSize base = QTextEdit::minimumSizeHint();
+  if (myCore->multiLine) return base;
+  const int line = fontMetrics().lineSpacing() +
+                   2 * static_cast<int>(document()->documentMargin()) + 2 * frameWidth();
+  return QSize(base.width(), line);
+}
+
+QSize editFieldUndoable::sizeHint() const {
+  const QSize base = QTextEdit::sizeHint();
+  return myCore->multiLine ? base : QSize(base.width(), minimumSizeHint().height());
 }
 
 void editFieldUndoable::setReadOnlyField(bool on) {

@@ -35,6 +35,10 @@ class editFieldUndoable : public QTextEdit, public menuHandlingControl {
 
   std::function<bool(int x, int y)> mouseDownHandler;
 
+  // A one-line field asks for one line's height, not a scroll area's.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
   bool hasMenuHandler(const QString& name) const override;
   bool menuHandler(const QString& name) override;
   void EnableMenuItems(const itemLookup& item) override;

@@ -38,8 +38,10 @@ QString XJmessenger::logTemplate(const QString& templateName) {
 }
 
 XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerClient* client,
-                         bool rebuild, const QString& folder, std::function<double()> now)
-    : now(now ? std::move(now) : std::function<double()>(dateUtilities::nowTotalSeconds)),
+                         bool rebuild, const QString& folder, std::function<double()> now,
+                         std::function<void(int32_t)> rebuildProgress)
+    : rebuildProgress(std::move(rebuildProgress)),
+      now(now ? std::move(now) : std::function<double()>(dateUtilities::nowTotalSeconds)),
       later(std::make_unique<QObject>()) {
   guarded("XJm", [&] {
     loggingLevelMessages = 4;

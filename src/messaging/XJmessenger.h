@@ -74,8 +74,11 @@ class XJmessenger : public XJsenderClient,
   // with `node` (not owned, must outlive the messenger) and its directory; puts every stored
   // delivery that is not fully delivered into the expiration queue. `client` (not owned) may be
   // null. `now` gives the current date in total seconds (the system's clock when empty).
+  // `rebuildProgress`, when given, hears during the repair how many files it has checked, every
+  // few files and at its end.
   XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerClient* client, bool rebuild,
-              const QString& folder, std::function<double()> now = nullptr);
+              const QString& folder, std::function<double()> now = nullptr,
+              std::function<void(int32_t checked)> rebuildProgress = nullptr);
   ~XJmessenger() override;
   XJmessenger(const XJmessenger&) = delete;
   XJmessenger& operator=(const XJmessenger&) = delete;
@@ -213,6 +216,8 @@ class XJmessenger : public XJsenderClient,
   // Repairs the stores inside `folder` on disk: envelope files without a readable message go,
   // message files without a readable envelope move to "Rebuilt Items".
   virtual void rebuildFolder(const QString& folder);
+  // Told by rebuildFolder how many files it has checked; null for nobody.
+  std::function<void(int32_t checked)> rebuildProgress;
 
   // Hands the message to the node for those of `destinations` that are available (each set in
   // progress); recipients that refused it since the last tick of the expiration queue wait, and

@@ -127,8 +127,14 @@ void XJmessenger::rebuildFolder(const QString& folder) {
     const QDir envelopeFolder(data.filePath("envelopes"));
     const QDir messageFolder(data.filePath("messages"));
 
+    // Whoever shows the repair hears of it every few files, so a window can keep drawing.
+    int32_t checked = 0;
+    auto tell = [&](bool last) {
+      if (rebuildProgress && (last || ++checked % 16 == 0)) rebuildProgress(checked);
+    };
     const QStringList envelopeFiles = filesIn(envelopeFolder);
     for (auto i = envelopeFiles.size() - 1; i >= 0; --i) {
+      tell(false);
       const QString& name = envelopeFiles[i];
       const QString envelopePath = envelopeFolder.filePath(name);
       const QString messagePath = messageFolder.filePath(name);
@@ -142,6 +148,7 @@ void XJmessenger::rebuildFolder(const QString& folder) {
 
     const QStringList messageFiles = filesIn(messageFolder);
     for (auto i = messageFiles.size() - 1; i >= 0; --i) {
+      tell(false);
       const QString& name = messageFiles[i];
       const QString messagePath = messageFolder.filePath(name);
       const QString envelopePath = envelopeFolder.filePath(name);
@@ -152,6 +159,7 @@ void XJmessenger::rebuildFolder(const QString& folder) {
         setAsideFile(messagePath, setAside);
       }
     }
+    tell(true);
   });
 }
 

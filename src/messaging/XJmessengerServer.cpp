@@ -49,8 +49,10 @@ void XJmessengerServer::settingsDictionary::remove(const QString& key) {
 
 XJmessengerServer::XJmessengerServer(const QString& dataFolder, XJnode* node,
                                      XJmessengerClient* client, bool rebuild, const QString& folder,
-                                     std::function<double()> now)
-    : XJmessenger(dataFolder, node, client, rebuild, folder, std::move(now)) {
+                                     std::function<double()> now,
+                                     std::function<void(int32_t)> rebuildProgress)
+    : XJmessenger(dataFolder, node, client, rebuild, folder, std::move(now),
+                  std::move(rebuildProgress)) {
   guarded("XJmessengerServer:constructor", [&] {
     maxHopCount = 5;
     myServerSettingsPushTimer = std::make_unique<serverSettingsPushTimer>(*this);

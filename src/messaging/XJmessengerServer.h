@@ -81,7 +81,8 @@ class XJmessengerServer : public XJmessenger {
 
   // As XJmessenger's; the settings and transport fields below are set afterwards.
   XJmessengerServer(const QString& dataFolder, XJnode* node, XJmessengerClient* client,
-                    bool rebuild, const QString& folder, std::function<double()> now = nullptr);
+                    bool rebuild, const QString& folder, std::function<double()> now = nullptr,
+                    std::function<void(int32_t checked)> rebuildProgress = nullptr);
   ~XJmessengerServer() override;
 
   // --- server role ------------------------------------------------------------------------

@@ -27,8 +27,9 @@ class messengerStoresTest : public ::testing::Test {
   }
   void open(bool rebuild = false) {
     messenger.reset();
-    messenger = std::make_unique<XJmessenger>(dir.path(), &node, &client, rebuild, dir.path(),
-                                              [this] { return now; });
+    messenger = std::make_unique<XJmessenger>(
+        dir.path(), &node, &client, rebuild, dir.path(), [this] { return now; },
+        [this](int32_t checked) { progress << checked; });
   }
   std::shared_ptr<XJmessage> message(const QString& id, const QString& type = "mail") {
     auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Me"}, "Bo");
@@ -73,6 +74,7 @@ class messengerStoresTest : public ::testing::Test {
   recordingMessengerClient client;
   double now = 4.0e9;
   std::unique_ptr<XJmessenger> messenger;
+  QList<int32_t> progress;
 };
 
 TEST_F(messengerStoresTest, StartUpRequeuesUnfinishedDeliveriesAndDropsUnreadableEnvelopes) {
@@ -119,7 +121,10 @@ TEST_F(messengerStoresTest, RebuildKeepsWholePairsAndSetsTheRestAside) {
   QDir().mkpath(path("Rebuilt Items"));
   write(path("Rebuilt Items/4"), "set aside before");
 
+  progress.clear();
   open(true);
+  // Six envelope files, then the four message files left: the window hears of all ten.
+  EXPECT_EQ(progress, QList<int32_t>{10});
   EXPECT_EQ(files(path("envelopes")), QStringList({"1", "2"}));
   EXPECT_EQ(files(path("messages")), QStringList({"1", "2"}));
   EXPECT_EQ(files(path("Rebuilt Items")), QStringList({"4", "4.1", "5", "6"}));

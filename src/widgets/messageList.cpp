@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
@@ -24,7 +25,7 @@ using namespace messageListStuff;
 
 namespace {
 
-// The tag of cell 0 that carries a row's selection across insertRow's re-sort.
+// The tag (at kTagRole + 1) of cell 0 that carries a row's selection across a sort.
 constexpr int kTagRole = Qt::UserRole + 1;
 const QString kDeletedOnServer = QStringLiteral("message deleted manually on the server");
 
@@ -70,6 +71,18 @@ class messageListPainter : public QStyledItemDelegate {
         fileIconUtilities::decodeIcon(iconText::encode(icons[static_cast<size_t>(index)])));
   }
 
+  // Only the Notes column is typed into; what is typed is the owner's to store once committed.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (index.column() != kColNotes) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    QStyledItemDelegate::setModelData(editor, model, index);
+    if (owner.cellAction) owner.cellAction(index.row(), index.column());
+  }
+
   messageList& owner;
 };
 
@@ -84,6 +97,7 @@ messageList::messageList(QWidget* parent) : ListBoxSelectAllable(parent) {
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSortingEnabled(false);
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   setItemDelegate(new messageListPainter(*this));
   header()->setSectionsClickable(true);
   header()->setSortIndicatorShown(true);
@@ -208,7 +222,10 @@ int32_t messageList::columnWidth(int32_t column) const {
 // ---- hooks
 
 bool messageList::Event_CompareRows(int32_t row1, int32_t row2, int32_t column, int32_t& result) {
-  if (column == kColDateKey) return false;
+  if (column == kColDateKey) {
+    result = compareDateKeys(cell(row1, column), cell(row2, column));
+    return true;
+  }
   result =
       compareRows(cell(row1, column), cell(row2, column), cell(row1, kColDateKey),
                   cell(row2, kColDateKey), lastDateSortDirection, columnSortDirection(sortColumn));
@@ -244,7 +261,9 @@ void messageList::setRowData(int32_t row, const XJenvelope& envelope) {
 }
 
 void messageList::newRow(const XJenvelope& envelope) {
-  addTopLevelItem(new QTreeWidgetItem());
+  auto* item = new QTreeWidgetItem();
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  addTopLevelItem(item);
   setRowData(rowCount() - 1, envelope);
 }
 
@@ -329,12 +348,19 @@ void messageList::setRowStatus(int32_t row, const QString& status) {
   if (messenger) messenger->setMessageStatus(getRowMessageID(row), status);
 }
 
+QStringList messageList::takeSelectedIDs() {
+  // One pass, whatever the size of the selection: each row is looked at once.
+  QStringList ids;
+  for (int32_t row = 0; row < rowCount(); ++row)
+    if (selected(row)) ids.append(getRowMessageID(row));
+  clearSelection();
+  return ids;
+}
+
 void messageList::transferSelectedRows(int32_t folderID, bool removeRows) {
   QStringList moved;
   QStringList toDelete;
-  while (selCount() > 0) {
-    const QString id = getSelectedMessageID();
-    setSelected(listIndex(), false);
+  for (const QString& id : takeSelectedIDs()) {
     auto envelope = getIDenvelope(id);
     if (!envelope) {
       moved.append(id);
@@ -357,22 +383,22 @@ void messageList::transferSelectedRows(int32_t folderID, bool removeRows) {
   if (removeRows) {
     removeMessages(moved);
   } else {
-    for (const QString& id : moved) {
-      const int32_t row = getMessageIDrow(id);
-      if (row >= 0) updateRowWithMessage(row, id);
+    const QSet<QString> movedSet(moved.begin(), moved.end());
+    for (int32_t row = 0; row < rowCount(); ++row) {
+      const QString id = getRowMessageID(row);
+      if (movedSet.contains(id)) updateRowWithMessage(row, id);
     }
     updateMessageCountText();
   }
-  if (!toDelete.isEmpty()) messenger->deleteMessages(toDelete, true, kDeletedOnServer);
+  if (!toDelete.isEmpty()) {
+    messenger->deleteMessages(toDelete, true, kDeletedOnServer);
+    // Gone from the stores: the rows go from every view, "All" included.
+    removeMessages(toDelete);
+  }
 }
 
 void messageList::deleteSelectedRows() {
-  QStringList ids;
-  while (selCount() > 0) {
-    const int32_t row = listIndex();
-    ids.append(getRowMessageID(row));
-    setSelected(row, false);
-  }
+  const QStringList ids = takeSelectedIDs();
   if (!ids.isEmpty() && messenger) {
     messenger->deleteMessages(ids, messenger->amServer(), kDeletedOnServer);
   }
@@ -386,9 +412,29 @@ void messageList::deleteFolder(int32_t folderID) {
 void messageList::removeListRow(int32_t row) { delete takeTopLevelItem(row); }
 
 void messageList::removeMessages(const QStringList& ids) {
-  for (const QString& id : ids) {
-    const int32_t row = getMessageIDrow(id);
+  if (ids.size() == 1) {
+    const int32_t row = getMessageIDrow(ids.first());
     if (row >= 0) removeListRow(row);
+  } else if (!ids.isEmpty()) {
+    // Every row out and the kept ones back in one go: taking rows out one by one would move
+    // the rows after each of them every time.
+    const QSet<QString> gone(ids.begin(), ids.end());
+    QList<QTreeWidgetItem*> kept;
+    std::vector<bool> keptSelected;
+    for (int32_t row = 0; row < rowCount(); ++row) keptSelected.push_back(selected(row));
+    const QList<QTreeWidgetItem*> all = invisibleRootItem()->takeChildren();
+    std::vector<bool> selectedAfter;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+      if (gone.contains(all[i]->text(kColID))) {
+        delete all[i];
+      } else {
+        kept.append(all[i]);
+        selectedAfter.push_back(keptSelected[static_cast<size_t>(i)]);
+      }
+    }
+    addTopLevelItems(kept);
+    for (qsizetype i = 0; i < kept.size(); ++i)
+      if (selectedAfter[static_cast<size_t>(i)]) kept[i]->setSelected(true);
   }
   updateMessageCountText();
 }
@@ -414,18 +460,38 @@ void messageList::updateRowWithMessage(int32_t row, const QString& id) {
 }
 
 void messageList::insertRow(const XJenvelope& envelope) {
-  for (int32_t row = 0; row < rowCount(); ++row) {
-    topLevelItem(row)->setData(kColStatus, kTagRole,
-                               selected(row) ? QStringLiteral("true") : QStringLiteral("false"));
+  if (sortColumn < 0) {
+    sortColumn = kColDate;
+    setColumnSortDirection(kColDate, -1);
   }
   newRow(envelope);
-  doSort();
-  updateMessageCountText();
-  for (int32_t row = 0; row < rowCount(); ++row) {
-    auto* item = topLevelItem(row);
-    item->setSelected(item->data(kColStatus, kTagRole).toString() == QLatin1String("true"));
-    item->setData(kColStatus, kTagRole, QVariant());
+  const int32_t added = rowCount() - 1;
+  // The date column sorts by its hidden key, in the direction of the last sort by date.
+  const bool byDate = sortColumn == kColDate;
+  const int32_t column = byDate ? kColDateKey : sortColumn;
+  const int32_t direction = byDate ? columnSortDirection(kColDate) : columnSortDirection(column);
+  if (byDate) lastDateSortDirection = direction;
+  auto before = [&](int32_t row) {  // whether the new row sorts before `row`
+    int32_t result = 0;
+    if (!Event_CompareRows(added, row, column, result)) {
+      result = static_cast<int32_t>(QString::compare(cell(added, column), cell(row, column)));
+      result = result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    return result * direction < 0;
+  };
+  // The rows are in order already: the new one goes after its equals, found by halving.
+  int32_t low = 0;
+  int32_t high = added;
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (before(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
   }
+  if (low != added) insertTopLevelItem(low, takeTopLevelItem(added));
+  updateMessageCountText();
 }
 
 // ---- columns and count

@@ -63,6 +63,12 @@ class messageList : public ListBoxSelectAllable {
   void removeMessages(const QStringList& ids);
   void updateRowWithMessage(int32_t row, const QString& id);
   void removeRow(int32_t row);
+  // The message IDs of the selected rows in list order; the selection is cleared.
+  QStringList takeSelectedIDs();
+
+  // Called once a cell edit is committed (only the Notes column is editable), never when the
+  // list fills its cells.
+  std::function<void(int32_t row, int32_t column)> cellAction;
 
   // The list box's part: rows, cells, selection and sorting by index.
   int32_t rowCount() const { return topLevelItemCount(); }

@@ -44,6 +44,9 @@ QString shortDateTime(double seconds);
 rowCells cellsFor(const XJenvelope& envelope, const std::function<QString(int32_t)>& folderName,
                   const std::function<QString(double)>& dateText = shortDateTime);
 
+// Compares two date keys by their numbers: -1, 0 or 1.
+int32_t compareDateKeys(const QString& key1, const QString& key2);
+
 // Compares two rows sorted by `column` (not the date key, which compares as plain text):
 // their texts without regard to case, then, when equal, their date keys, ordered by the last
 // direction of the Date column whatever the direction of the sorted column. -1, 0 or 1, before

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/ZQprefs.h"
 #include "core/fHash.h"
@@ -11,32 +14,12 @@
 #include "messages/ZQfHash.h"
 #include "messages/messagesTestSupport.h"
 #include "widgets/messageList.h"
+#include "widgets/messageListTestSupport.h"
 
 namespace quillet {
 namespace {
 
-class fakeMessenger : public messageListMessenger {
- public:
-  explicit fakeMessenger(const QString& folder)
-      : envelopes(std::make_shared<fHash>(folder + "/envelopes")), messages(folder + "/messages") {}
-  storedHash& envelopeStore() override { return envelopes; }
-  ZQfHash& messageStore() override { return messages; }
-  bool amServer() override { return server; }
-  QString folderName(int32_t id) override { return id == 1 ? "In" : id == 7 ? "Work" : ""; }
-  void setMessageStatus(const QString& id, const QString& status) override {
-    calls << "status " + id + " " + status;
-  }
-  void abortMessageSend(const QString& id) override { calls << "abort " + id; }
-  void deleteMessages(const QStringList& ids, bool back, const QString& reason) override {
-    calls << "delete " + ids.join(",") + (back ? " back " : " ") + reason;
-  }
-  void deleteFolder(int32_t id) override { calls << "deleteFolder " + QString::number(id); }
-
-  storedHash envelopes;
-  ZQfHash messages;
-  bool server = false;
-  QStringList calls;
-};
+using fakeMessenger = fakeListMessenger;
 
 class messageListTest : public ::testing::Test {
  protected:
@@ -152,7 +135,7 @@ TEST_F(messageListTest, insertKeepsTheSelectionAndTransfersFollowTheRules) {
   EXPECT_EQ(pending->folderID, 3);
   EXPECT_TRUE(messenger->calls.contains("abort p"));
 
-  // On a server the same move returns the message instead and leaves its row.
+  // On a server the same move returns the message instead, and its row goes with it.
   auto again = std::make_shared<XJenvelopeDelivery>(m, "s", to, &to, 10);
   again->folderID = 1;
   messenger->envelopes.set("q", again);
@@ -161,7 +144,7 @@ TEST_F(messageListTest, insertKeepsTheSelectionAndTransfersFollowTheRules) {
   messenger->server = true;
   list.setSelected(list.getMessageIDrow("q"), true);
   list.transferSelectedRows(3, true);
-  EXPECT_NE(list.getMessageIDrow("q"), -1);
+  EXPECT_EQ(list.getMessageIDrow("q"), -1);
   EXPECT_EQ(again->folderID, 1);
   EXPECT_EQ(messenger->calls.last(), "delete q back message deleted manually on the server");
 
@@ -194,6 +177,69 @@ TEST_F(messageListTest, folderColumnKeepsItsWidthAcrossHideAndShow) {
   list.folderColumnVisible(true);  // already shown: nothing changes
   EXPECT_EQ(list.columnWidth(2), 140);
   list.prefs = nullptr;
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST_F(messageListTest, datesSortByTheirNumbersWhateverTheirLength) {
+  // 1935 has nine digits of seconds, 1936 ten: as text "999..." would sort after "100...".
+  add("old", "Ann", 999999990, 1);
+  add("new", "Bob", 1000000010, 1);
+  add("mid", "Cy", 999999999.5, 1);
+  list.load(1);
+  EXPECT_EQ(ids(), (QStringList{"new", "mid", "old"}));
+  list.setColumnSortDirection(4, 1);
+  list.sort();
+  EXPECT_EQ(ids(), (QStringList{"old", "mid", "new"}));
+  // An arriving row goes to its place among them, the others keeping their selection.
+  list.setSelected(list.getMessageIDrow("new"), true);
+  list.insertRow(XJenvelope("between", "Dee", 1000000000, "s", 1, false));
+  EXPECT_EQ(ids(), (QStringList{"old", "mid", "between", "new"}));
+  EXPECT_EQ(selectedIds(), (QStringList{"new"}));
+}
+
+TEST_F(messageListTest, manyRowsLeaveInOnePassKeepingTheOthersSelection) {
+  for (int i = 0; i < 1000; ++i) add(QString::number(i), "Ann", 3786825601.0 + i, 1);
+  list.load(1);
+  for (int32_t row = 0; row < list.rowCount(); row += 2) list.setSelected(row, true);
+  list.setSelected(1, true);
+  QStringList gone;
+  for (int32_t row = 0; row < list.rowCount(); row += 2) gone << list.getRowMessageID(row);
+  const QString keptSelected = list.getRowMessageID(1);
+  QElapsedTimer clock;
+  clock.start();
+  list.removeMessages(gone);
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_EQ(list.rowCount(), 500);
+  EXPECT_EQ(selectedIds(), (QStringList{keptSelected}));
+  EXPECT_EQ(count.text(), "Transcripts: 500 ");
+}
+
+TEST_F(messageListTest, aNoteIsHandedOnOnlyWhenItsEditIsCommitted) {
+  add("a", "Ann", 3786825601, 1);
+  QStringList committed;
+  list.cellAction = [&](int32_t row, int32_t column) {
+    committed << QStringLiteral("%1,%2 %3").arg(row).arg(column).arg(list.cell(row, column));
+  };
+  list.load(1);
+  list.updateMessage("a");
+  EXPECT_TRUE(committed.isEmpty());  // filling the cells commits nothing
+
+  list.show();
+  auto* item = list.topLevelItem(0);
+  list.editItem(item, 3);  // only the Notes column takes typing
+  EXPECT_EQ(list.findChild<QLineEdit*>(), nullptr);
+  list.editItem(item, 5);
+  auto* editor = list.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("call back");
+  QTest::keyClick(editor, Qt::Key_Return);  // the delegate commits on the next turn of the loop
+  for (int i = 0; i < 50 && committed.isEmpty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(committed, (QStringList{"0,5 call back"}));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // The archive window as the application object uses it: its message list follows the stores,
-// and the settings restyle it. Until the archive window exists a stand-in that shows nothing
-// serves (archiveWindowStandIn); tests use a fake.
+// and the settings restyle it. The archive window (WindowArchives) implements it; tests use a
+// fake.
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+class QWidget;
 
 namespace quillet {
 
@@ -36,6 +38,19 @@ class archiveWindowView {
   virtual void setupFoldersMenus(const QString& folder) = 0;
   virtual void doEmptyTrash() = 0;
   virtual void cmdLoadFolder(const QString& folder) = 0;
+  // The messenger changed many transcripts of `folderID` at once (the automatic deletion): the
+  // list is read again when it shows that folder.
+  virtual void folderChanged(int32_t) {}
+
+  // --- the window -----------------------------------------------------------------------------
+  // The window itself; null for a fake without one.
+  virtual QWidget* widget() { return nullptr; }
+  // Shows the window in front with the folder `name` loaded ("In" for a new archived
+  // transcript, say).
+  virtual void showFolder(const QString&) {}
+  // The close at quit: the close-time work runs (emptying the Trash when "trashOptions" is -1,
+  // storing the visibility) whether the window is shown or hidden. Once only.
+  virtual void closeAtQuit() {}
 };
 
 }  // namespace quillet

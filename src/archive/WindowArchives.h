@@ -1,0 +1,213 @@
+#pragma once
+// The archive window: the stored transcripts and messages of one folder at a time in a list, one
+// of them open in a read-only view in the list's place, and the archive's commands (open, print,
+// save, delete or move to the Trash, find, status marks, folders). The application makes the one
+// window at start-up; its close box and Ctrl+W only hide it, and it closes for good only at quit
+// (closeAtQuit), when it empties the Trash if "trashOptions" is -1 and stores its visibility.
+//
+// The folder shown is the caption of the folder pop-up; the window keeps no other record of it.
+// Menus whose items come from the user's folders act by item position, never by item text.
+//
+// The window owns no data: the transcripts are the messenger's, reached through the list's
+// messageListMessenger; the folders are the ZQfolders store. All of it must outlive the window.
+// Main thread only.
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "archive/archiveWindowView.h"
+#include "widgets/HCMenu.h"
+#include "widgets/winStateWindow.h"
+
+class QAction;
+class QTextEdit;
+
+namespace quillet {
+
+class archiveHost;
+class bevelPopUp;
+class findState;
+class messageList;
+class messageListMessenger;
+class preferences;
+class XJenvelope;
+class ZQfolders;
+
+class WindowArchives : public winStateWindow, public archiveWindowView {
+ public:
+  WindowArchives(archiveHost& host, preferences& prefs, preferences& winStates, ZQfolders& folders,
+                 messageListMessenger& messenger);
+  ~WindowArchives() override;
+
+  // ==== archiveWindowView ======================================================================
+  bool isFolderCurrent(int32_t folderID) override;
+  void updateMessage(const QString& id) override;
+  void insertRow(const std::shared_ptr<XJenvelope>& envelope) override;
+  void messageIDwasDeleted(const QString& id) override;
+  void setMessageTextStyle(const TextAttributes& style) override;
+  void setMessageListStyle(const TextAttributes& style) override;
+  void replaceTranscriptStyle(const TextAttributes& oldStyle,
+                              const TextAttributes& newStyle) override;
+  void setCopyPref(bool on) override { copyWithStyle = on; }
+  QString folderCaption() override;
+  void setupFoldersMenus(const QString& current) override;
+  void doEmptyTrash() override;
+  void cmdLoadFolder(const QString& name) override;
+  void folderChanged(int32_t folderID) override;
+  QWidget* widget() override { return this; }
+  void showFolder(const QString& name) override;
+  void closeAtQuit() override;
+
+  // ==== folders ================================================================================
+  void folders_ftab_Open();
+  void folders_ftab_MouseDown();
+  void folders_ftab_Change(HCMenu* menu);
+  // The folder menu's command at `index` of FolderMenu (by position, never by text).
+  void folderClick(int32_t index);
+  void folderNew();
+  bool nameFolder(QString& name);
+  void folderRename();
+  void cmdFolderNew(const QString& name);
+  void cmdFolderRename(const QString& oldName, const QString& newName);
+  void cmdFolderDelete();
+  // The folder an item of "Transfer To" moves to, by its place; 0 for a separator.
+  int32_t transferTarget(int32_t index);
+
+  // ==== the transcript view ====================================================================
+  bool isMessageOpen() const;
+  void cmdOpenClose(bool animate);
+  // The stored message `id`: its type, sender, recipients, text and date (total seconds).
+  bool getMessage(const QString& id, QString& type, QString& sender, QString& recipients,
+                  QString& text, double& date);
+  QString makeMessageHeader(const QString& id, const QString& type, const QString& sender,
+                            const QString& recipients, double date, bool shortDate);
+  void setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append, bool styled);
+  QString getSelectedInboxItemsText();
+
+  // ==== copy, print and save ===================================================================
+  bool _editCopy_Action();
+  void cmdPrint();
+  void cmdSaveAs();
+  bool _FilePrint_Action();
+  bool _FileSaveAs_Action();
+  bool handleSpecialCommandKeys(const QString& key, Qt::KeyboardModifiers modifiers);
+
+  // ==== deletion, trash and status =============================================================
+  void cmdDelete();
+  void cmdEmptyTrash();
+  void setDeleteButtonCaption();
+  void enableInBoxButtons();
+  void cmdSetMessagesStatus(const QString& status);
+  static QString contextualMenuItemToStatusID(const QString& label);
+  static QString statusMenuItemToStatusID(int32_t position);
+  void delete_but_MouseEnter();
+  void delete_but_MouseExit();
+  void delCaption_timer_Action();
+
+  // ==== search =================================================================================
+  void cmdFind();
+  void cmdFindAgain();
+  // An empty text continues the last search; direction 0 takes it from the Shift key.
+  void doFind(const QString& text, int32_t direction);
+  int32_t getFindDirection();
+  bool _ToolsFind_Action();
+  bool _ToolsFindAgain_Action();
+  bool _ToolsFindInNextFolder_Action();
+  findState* lastSearch() { return find.get(); }
+
+  // ==== the list and the view's events ==========================================================
+  void message_lb_Change();
+  // A contextual click on (row, column): fills cmd_cm and opens it. False when left to the list.
+  bool message_lb_CellClick(int32_t row, int32_t column, bool contextual);
+  void message_lb_CellAction(int32_t row, int32_t column);
+  bool message_lb_HeaderPressed(int32_t column);
+  bool message_lb_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool inBox_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void cmd_cm_Action(const QString& item);
+  bool Event_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void Event_EnableMenuItems();
+  void Event_Activate();
+  void Event_Deactivate();
+
+  // ==== controls and fields ====================================================================
+  QTextEdit* inBox = nullptr;  // an undoable field (archiveViews)
+  messageList* message_lb = nullptr;
+  QToolButton* open_but = nullptr;
+  QToolButton* print_but = nullptr;
+  QToolButton* delete_but = nullptr;
+  QToolButton* find_but = nullptr;
+  bevelPopUp* folders_ftab = nullptr;
+  QLabel* messageCount_txt = nullptr;
+  QTimer delCaption_timer;
+  HCMenu cmd_cm;
+  QToolButton* saveas_but = nullptr;
+
+  std::shared_ptr<HCMenu> FolderMenu;
+  std::shared_ptr<HCMenu> FolderMenuTransfer;
+  int32_t FolderBuiltInItemsCount = 0;
+  int32_t FolderOffsetToUserItems = 0;
+  int32_t FolderTransferOffsetToUserItems = 0;
+  int32_t TotalFolderMenuItems = 0;
+  bool inDelButton = false;
+  bool settingHeadingIndex = false;
+  QList<int32_t> URLpos;
+  bool copyWithStyle = false;
+
+  // ==== what the application gives ============================================================
+  // An item of the menu bar by name; null when none (and in tests).
+  std::function<QAction*(const QString& name)> menuItem;
+  // Runs the menu bar's enabling now.
+  std::function<void()> refreshMenus;
+
+  // ==== what tests replace =====================================================================
+  // The keyboard's modifiers now (Alt stands for Option).
+  std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+  std::function<void()> beep;
+  // Shows the folder pop-up's and the contextual menu; null: the program's own.
+  menuPresenter* presenter = nullptr;
+  // Prints the scrap field: the print dialog, then the pages.
+  std::function<void(QTextEdit* field, const QString& pageSetup, const QString& header,
+                     const TextAttributes* headerStyle, int32_t alignment)>
+      printField;
+  // Asks for a file and writes the text into it; true when written.
+  std::function<bool(const QString& text)> saveText;
+  // The folder name dialog: true with `name` set on OK.
+  std::function<bool(QString& name)> askFolderName;
+  // The Find dialog: true with `text` set on OK.
+  std::function<bool(QString& text)> askFind;
+
+  archiveHost& host;
+  preferences& prefs;
+  ZQfolders& folders;
+
+ protected:
+  void makeNewWindowState() override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class findState;
+  void buildControls();
+  void buildFolderMenus();
+  bool trashInUse();
+  bool optionHeld() { return (keyboardModifiers() & Qt::AltModifier) != 0; }
+  void selectOnly(int32_t row);
+  // The index in URLpos of the link holding the character at `position`; -1 for none.
+  int32_t linkAt(int32_t position) const;
+  // Shows the selected row's transcript in the open view, and marks it Read.
+  void showSelectedInView();
+
+  // The user folders as the menus hold them, in menu order: the items act by their place.
+  QStringList shownUserFolders;
+  std::unique_ptr<findState> find;
+  QString findText;
+  bool closing = false;
+};
+
+}  // namespace quillet

@@ -1,0 +1,286 @@
+#include "archive/findState.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "archive/WindowArchives.h"
+#include "archive/ZQfolders.h"
+#include "core/betaStuff.h"
+#include "core/preferences.h"
+#include "core/storedHash.h"
+#include "messages/XJenvelope.h"
+#include "messages/XJenvelopeIterator.h"
+#include "messages/XJenvelopeStuff.h"
+#include "widgets/bevelPopUp.h"
+#include "widgets/messageList.h"
+#include "widgets/messageListStuff.h"
+
+namespace quillet {
+
+namespace {
+// How long the walk keeps the event loop waiting at most, between two turns of it.
+constexpr int kSliceMs = 20;
+}  // namespace
+
+findState::findState(const QString& text, WindowArchives& window)
+    : searchString(text), smw(window) {}
+
+int32_t findState::searchText(const QString& text, const QString& needle, int32_t from,
+                              int32_t direction, bool matchCase) {
+  if (needle.isEmpty()) return -1;
+  const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const int32_t length = static_cast<int32_t>(text.size());
+  from = std::clamp(from, 0, length);
+  if (direction > 0) return static_cast<int32_t>(text.indexOf(needle, from, cs));
+  // Backward: the matches found from the start, each scan after the last match, so that they
+  // never overlap; the last that ends at or before `from`.
+  const QString cut = text.left(from);
+  int32_t found = -1;
+  qsizetype at = cut.indexOf(needle, 0, cs);
+  while (at >= 0) {
+    found = static_cast<int32_t>(at);
+    at = cut.indexOf(needle, at + needle.size(), cs);
+  }
+  return found;
+}
+
+void findState::initialize(int32_t direction) {
+  betaStuff::guarded(QStringLiteral("findState.initialize"), [&] {
+    subjOnly = smw.prefs.get(QStringLiteral("findSubjectsOnly")).toBool();
+    matchCase = smw.prefs.get(QStringLiteral("findMatchCase")).toBool();
+    passDirection = direction > 0 ? 1 : -1;
+    messageList& list = *smw.message_lb;
+    const QString caption = smw.folderCaption();
+    const int32_t startRow = std::max(0, list.listIndex());
+    lastFoundFolder = caption;
+    lastFoundID = list.getSelectedMessageID();
+    currentPosition = 0;
+    if (smw.isMessageOpen()) {
+      const QTextCursor cursor = smw.inBox->textCursor();
+      currentPosition = passDirection < 0 ? cursor.selectionStart() : cursor.selectionEnd();
+    }
+
+    // The folders in the folder menu's order: In, the Trash while it is kept, the user's.
+    QVector<int32_t> order{ZQfolders::kIn};
+    if (smw.FolderBuiltInItemsCount == 3) order << ZQfolders::kTrash;
+    for (const QString& name : smw.shownUserFolders) order << smw.folders.getFolderID(name);
+    const int32_t shown = smw.folders.getFolderID(caption);
+    const qsizetype here = order.indexOf(shown);
+
+    QVector<row> rowsHere;
+    const int32_t listed = shown == ZQfolders::kAll || here < 0 ? ZQfolders::kAll : shown;
+    for (int32_t r = 0; r < list.rowCount(); ++r)
+      rowsHere.append({listed, caption, list.getRowMessageID(r)});
+
+    // The other folders, from one walk of the stores.
+    QHash<int32_t, QVector<std::pair<double, QString>>> byFolder;
+    if (listed != ZQfolders::kAll && list.messenger) {
+      const bool server = list.messenger->amServer();
+      XJenvelopeIterator envelopes(list.messenger->envelopeStore());
+      std::shared_ptr<XJenvelope> envelope;
+      while (envelopes.nextEnvelope(envelope)) {
+        if (!envelope || envelope->folderID == shown || !order.contains(envelope->folderID))
+          continue;
+        if (!server && envelope->isInternalMessage()) continue;
+        byFolder[envelope->folderID].append(
+            {messageListStuff::displayDate(*envelope), envelope->id});
+      }
+    }
+    auto folderRows = [&](int32_t position) {
+      const int32_t id = order[position];
+      auto& entries = byFolder[id];
+      // As a newly shown folder lists them: newest first.
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const auto& a, const auto& b) { return a.first > b.first; });
+      const QString name = smw.folders.getFolderName(id);
+      QVector<row> rows;
+      for (const auto& entry : entries) rows.append({id, name, entry.second});
+      if (passDirection < 0) std::reverse(rows.begin(), rows.end());
+      return rows;
+    };
+
+    walk.clear();
+    const int32_t count = static_cast<int32_t>(rowsHere.size());
+    if (passDirection > 0) {
+      for (int32_t r = startRow; r < count; ++r) walk.append(rowsHere[r]);
+    } else {
+      for (int32_t r = std::min(startRow, count - 1); r >= 0; --r) walk.append(rowsHere[r]);
+    }
+    if (listed != ZQfolders::kAll) {
+      const int32_t n = static_cast<int32_t>(order.size());
+      for (int32_t step = 1; step < n; ++step) {
+        const int32_t position = static_cast<int32_t>(((here + passDirection * step) % n + n) % n);
+        walk += folderRows(position);
+      }
+    }
+    if (passDirection > 0) {
+      for (int32_t r = 0; r < std::min(startRow, count); ++r) walk.append(rowsHere[r]);
+    } else {
+      for (int32_t r = count - 1; r > startRow; --r) walk.append(rowsHere[r]);
+    }
+    currentIndex = 0;
+    // The start row is searched from the user's place only when it is the row the user is on.
+    positionIndex = list.listIndex() >= 0 ? 0 : -1;
+    inPass = true;
+  });
+}
+
+bool findState::restartNeeded() {
+  if (!inPass) return true;
+  if (smw.folderCaption() != lastFoundFolder) return true;
+  if (smw.message_lb->getSelectedMessageID() != lastFoundID) return true;
+  if (subjOnly) return false;
+  const QTextCursor cursor = smw.inBox->textCursor();
+  return lastSelStart >= 0 && (cursor.selectionStart() != lastSelStart ||
+                               cursor.selectionEnd() - cursor.selectionStart() != lastSelLen);
+}
+
+QString findState::rowText(const row& r) {
+  if (subjOnly) {
+    auto envelope = smw.message_lb->getIDenvelope(r.id);
+    return envelope ? envelope->subject : QString();
+  }
+  QString type, sender, recipients, text;
+  double date = 0;
+  smw.getMessage(r.id, type, sender, recipients, text, date);
+  return smw.makeMessageHeader(r.id, type, sender, recipients, date, false) + QChar(13) + text;
+}
+
+bool findState::rowStillThere(const row& r) {
+  auto envelope = smw.message_lb->getIDenvelope(r.id);
+  if (!envelope) return false;
+  if (r.folderID == ZQfolders::kAll)
+    return XJenvelopeStuff::doesFolderAppearInAll(envelope->folderID);
+  return envelope->folderID == r.folderID;
+}
+
+void findState::letLoopRun() {
+  if (slice.elapsed() < kSliceMs) return;
+  // Peers, timers and drawing go on; the user's input waits until the walk is done.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  slice.restart();
+}
+
+bool findState::find(int32_t direction) {
+  if (searchString.isEmpty() || running) return false;
+  direction = direction < 0 ? -1 : 1;
+  bool found = false;
+  running = true;
+  betaStuff::guarded(QStringLiteral("findState.find"), [&] {
+    if (restartNeeded() || direction != passDirection) initialize(direction);
+    slice.start();
+    while (currentIndex < walk.size()) {
+      const row r = walk[currentIndex];
+      ++steps;
+      if (rowStillThere(r)) {
+        const QString text = rowText(r);
+        int32_t from = passDirection > 0 ? 0 : static_cast<int32_t>(text.size());
+        if (subjOnly) {
+          from = 0;
+        } else if (positionIndex == currentIndex) {
+          from = currentPosition;
+        }
+        const int32_t at =
+            searchText(text, searchString, from, subjOnly ? 1 : passDirection, matchCase);
+        if (at >= 0) {
+          showHit(r, at);
+          found = true;
+          return;
+        }
+      }
+      ++currentIndex;
+      letLoopRun();
+    }
+    endPass();
+  });
+  running = false;
+  return found;
+}
+
+bool findState::findAgain(int32_t direction) {
+  direction = direction < 0 ? -1 : 1;
+  if (!running && inPass && !restartNeeded() && direction == passDirection) {
+    if (subjOnly) {
+      ++currentIndex;
+    } else {
+      const QTextCursor cursor = smw.inBox->textCursor();
+      currentPosition = direction < 0 ? cursor.selectionStart() : cursor.selectionEnd();
+      positionIndex = currentIndex;
+    }
+  }
+  return find(direction);
+}
+
+void findState::showHit(const row& r, int32_t at) {
+  messageList& list = *smw.message_lb;
+  if (r.folderID != ZQfolders::kAll && smw.folderCaption() != r.folderName)
+    smw.cmdLoadFolder(r.folderName);
+  const int32_t rowIndex = list.getMessageIDrow(r.id);
+  if (rowIndex >= 0) {
+    if (!subjOnly) {
+      const bool open = smw.isMessageOpen();
+      if (list.listIndex() != rowIndex) smw.selectOnly(rowIndex);
+      if (!open) {
+        smw.cmdOpenClose(false);
+      } else {
+        smw.setEditFieldWithMessageText(*smw.inBox, r.id, false, true);
+        smw.cmdSetMessagesStatus(QStringLiteral("6"));
+      }
+      smw.inBox->setFocus();
+      QTextCursor cursor(smw.inBox->document());
+      cursor.setPosition(at);
+      cursor.setPosition(at + static_cast<int>(searchString.size()), QTextCursor::KeepAnchor);
+      smw.inBox->setTextCursor(cursor);
+      smw.inBox->ensureCursorVisible();
+      lastSelStart = at;
+      lastSelLen = static_cast<int32_t>(searchString.size());
+      positionIndex = currentIndex;
+      currentPosition = passDirection > 0 ? at + lastSelLen : at;
+    } else {
+      if (smw.isMessageOpen()) smw.cmdOpenClose(true);
+      smw.selectOnly(rowIndex);
+      if (auto* item = list.topLevelItem(rowIndex))
+        list.scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    }
+  }
+  lastFoundFolder = smw.folderCaption();
+  lastFoundID = r.id;
+}
+
+void findState::endPass() {
+  if (!lastFoundFolder.isEmpty() && lastFoundFolder != smw.folderCaption())
+    smw.cmdLoadFolder(lastFoundFolder);
+  messageList& list = *smw.message_lb;
+  const int32_t row = list.getMessageIDrow(lastFoundID);
+  if (row >= 0 && list.listIndex() != row) smw.selectOnly(row);
+  lastFoundFolder.clear();
+  inPass = false;
+}
+
+void findState::nextFolder(int32_t direction) {
+  betaStuff::guarded(QStringLiteral("findState.nextFolder"), [&] {
+    const QString caption = smw.folderCaption();
+    QStringList names{QStringLiteral("In")};
+    if (smw.FolderBuiltInItemsCount == 3) names << QStringLiteral("Trash");
+    names += smw.shownUserFolders;
+    const qsizetype here = names.indexOf(caption);
+    messageList& list = *smw.message_lb;
+    if (smw.folders.getFolderID(caption) == ZQfolders::kAll || here < 0) {
+      // "All" is one list: the other end of it.
+      if (smw.isMessageOpen()) smw.cmdOpenClose(false);
+      const int32_t to = direction > 0 ? 0 : list.rowCount() - 1;
+      if (to >= 0) smw.selectOnly(to);
+    } else {
+      const qsizetype n = names.size();
+      smw.cmdLoadFolder(names[((here + (direction > 0 ? 1 : -1)) % n + n) % n]);
+      if (direction < 0 && list.rowCount() > 0) smw.selectOnly(list.rowCount() - 1);
+    }
+    inPass = false;
+  });
+}
+
+}  // namespace quillet

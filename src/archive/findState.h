@@ -1,0 +1,83 @@
+#pragma once
+// One search of the archive: the text, the two choices read when a pass begins (match case,
+// notes only), and where the pass stands. A pass begins at the user's place (folder, selected
+// row, selection in the open transcript) and walks the rows of the folder shown, then the other
+// folders in the folder menu's order, wrapping around, until a hit is shown or the walk is back
+// at its start; in the "All" view it walks that one list and wraps around its ends. Each Find
+// Again goes on from the last hit; once the pass has come round without one, the next search
+// begins a new pass.
+//
+// When a pass begins it lists every row it will walk, in order, from one walk of the envelope
+// store: the folder shown as its list holds it, the others by date, newest first. The pass is
+// over after that many rows, whatever the folders do meanwhile (a folder that loses rows or is
+// deleted cannot make it go round again). A row that has left its folder is skipped.
+//
+// The walk lets the event loop run every few milliseconds, without the user's input; one pass
+// runs at a time. Main thread only.
+#include <QElapsedTimer>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+namespace quillet {
+
+class WindowArchives;
+
+class findState {
+ public:
+  findState(const QString& searchString, WindowArchives& window);
+
+  // Walks until a hit is shown (true) or the pass is over (false; the window then shows again
+  // the folder and row of the last hit, or of the pass's start).
+  bool find(int32_t direction);
+  // Steps past the present hit (in full text: after it in the same transcript; in notes: to the
+  // next row), then find.
+  bool findAgain(int32_t direction);
+  // Shows the next folder of the walk (the previous one backward), or in "All" moves to the other
+  // end of the list, so that the next find begins there.
+  void nextFolder(int32_t direction);
+
+  // The text searched for, as typed.
+  const QString searchString;
+  bool matchCase = false;
+  bool subjOnly = false;
+  // Rows looked at in all passes so far; tests bound it.
+  int64_t steps = 0;
+  // While a walk runs; a second one is refused.
+  bool running = false;
+
+  // The offsets of `needle` in `text` a search finds: forward the first match at or after
+  // `from`; backward the last of the non-overlapping matches found from the text's start that
+  // ends at or before `from`. -1 for none.
+  static int32_t searchText(const QString& text, const QString& needle, int32_t from,
+                            int32_t direction, bool matchCase);
+
+ private:
+  struct row {
+    int32_t folderID;
+    QString folderName;
+    QString id;
+  };
+  void initialize(int32_t direction);
+  bool restartNeeded();
+  QString rowText(const row& r);
+  void showHit(const row& r, int32_t at);
+  void endPass();
+  bool rowStillThere(const row& r);
+  void letLoopRun();
+
+  WindowArchives& smw;
+  QVector<row> walk;  // the rows of the pass in walk order, the start row first
+  int32_t currentIndex = 0;
+  int32_t currentPosition = 0;
+  int32_t positionIndex = -1;  // the walk index `currentPosition` is for
+  int32_t passDirection = 1;
+  bool inPass = false;
+  QString lastFoundFolder;
+  QString lastFoundID;
+  int32_t lastSelStart = -1;
+  int32_t lastSelLen = -1;
+  QElapsedTimer slice;
+};
+
+}  // namespace quillet

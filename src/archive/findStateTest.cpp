@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QTextEdit>
+
+#include "archive/archiveWindowTestSupport.h"
+#include "archive/findState.h"
+#include "widgets/bevelPopUp.h"
+
+namespace quillet {
+namespace {
+
+constexpr double kNow = 3786825600;
+
+TEST(findStateText, matchesByDirectionAndCase) {
+  const QString big = QString(45000, 'x') + "needle" + QString(5000, 'y');
+  struct {
+    QString text, needle;
+    int32_t from, direction;
+    bool matchCase;
+    int32_t at;
+  } cases[] = {
+      {"aaaa", "aa", 0, 1, false, 0},
+      {"aaaa", "aa", 2, 1, false, 2},
+      {"aaaa", "aa", 3, 1, false, -1},
+      {"aaaa", "aa", 4, -1, false, 2},  // never overlapping
+      {"aaaa", "aa", 2, -1, false, 0},
+      {"aaaa", "aa", 1, -1, false, -1},
+      {"Hello", "hello", 0, 1, false, 0},
+      {"Hello", "hello", 0, 1, true, -1},
+      {"abc", "c", 99, -1, false, 2},
+      {"abc", "a", -5, 1, false, 0},  // clamped
+      {big, "NEEDLE", static_cast<int32_t>(big.size()), -1, false, 45000},
+      {"abc", "", 0, 1, false, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findState::searchText(c.text, c.needle, c.from, c.direction, c.matchCase), c.at)
+        << c.text.left(10).toStdString() << " " << c.needle.toStdString() << " " << c.from;
+  }
+}
+
+class findStateTest : public ::testing::Test, public archiveWindowFixture {
+ protected:
+  // In: a (newest), b; Work: c; Trash: t. Every text holds "common".
+  void SetUp() override {
+    add("a", 1, kNow, "common alpha");
+    add("b", 1, kNow - 10, "common beta Needle");
+    work = folders.newFolder("Work");
+    messenger.names[work] = "Work";
+    add("c", work, kNow - 20, "common gamma needle", "a needle note");
+    add("t", 3, kNow - 30, "common trash needle");
+    open();
+  }
+  QString selected() { return window->message_lb->getSelectedMessageID(); }
+  QString found() { return window->inBox->textCursor().selectedText(); }
+  int32_t work = 0;
+};
+
+TEST_F(findStateTest, walksTheFoldersInMenuOrderAndWrapsBackToItsStart) {
+  auto& w = *window;
+  w.doFind("needle", 1);
+  EXPECT_EQ(w.folderCaption(), "In");
+  EXPECT_EQ(selected(), "b");
+  EXPECT_TRUE(w.isMessageOpen());
+  EXPECT_EQ(found(), "Needle");
+  w.doFind("", 1);  // the Trash comes before the user's folders
+  EXPECT_EQ(w.folderCaption(), "Trash");
+  EXPECT_EQ(selected(), "t");
+  w.doFind("", 1);
+  EXPECT_EQ(w.folderCaption(), "Work");
+  EXPECT_EQ(selected(), "c");
+  EXPECT_EQ(beeps, 0);
+  const int32_t inNotes = w.inBox->textCursor().selectionStart();
+  w.doFind("", 1);  // the header's notes first, then the text
+  EXPECT_EQ(selected(), "c");
+  EXPECT_GT(w.inBox->textCursor().selectionStart(), inNotes);
+  EXPECT_EQ(beeps, 0);
+  w.doFind("", 1);  // round again to the start: the pass ends where it last found
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(w.folderCaption(), "Work");
+  EXPECT_EQ(selected(), "c");
+  const int64_t steps = w.lastSearch()->steps;
+  EXPECT_LE(steps, 12);
+  w.doFind("", 1);  // a new pass finds the same hits again
+  EXPECT_EQ(beeps, 1);
+
+  // Backward from where the user is, and with the case to match.
+  w.cmdLoadFolder("In");
+  prefs.set("findMatchCase", variant(true));
+  w.doFind("needle", -1);
+  EXPECT_EQ(w.folderCaption(), "Work");
+  const int32_t inText = w.inBox->textCursor().selectionStart();
+  w.doFind("", -1);  // from the text's end: the text, then the notes
+  EXPECT_LT(w.inBox->textCursor().selectionStart(), inText);
+  w.doFind("", -1);
+  EXPECT_EQ(w.folderCaption(), "Trash");
+  w.doFind("", -1);  // "Needle" in b does not match
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(w.folderCaption(), "Trash");
+}
+
+TEST_F(findStateTest, notesModeLooksOnlyAtTheNotesAndLeavesTheViewClosed) {
+  prefs.set("findSubjectsOnly", variant(true));
+  auto& w = *window;
+  w.doFind("NOTE", 1);
+  EXPECT_EQ(w.folderCaption(), "Work");
+  EXPECT_EQ(selected(), "c");
+  EXPECT_FALSE(w.isMessageOpen());
+  w.doFind("", 1);  // the same row is not found twice in a row
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(selected(), "c");
+}
+
+TEST_F(findStateTest, thePassEndsWhateverTheFoldersDoMeanwhile) {
+  auto& w = *window;
+  // A hit in the start folder, then the start folder loses rows and a folder goes.
+  w.doFind("alpha", 1);
+  ASSERT_EQ(selected(), "a");
+  messenger.envelopes.delete_("b");
+  w.message_lb->messageIDwasDeleted("b");
+  messenger.envelopes.delete_("c");
+  folders.delete_("Work");
+  w.setupFoldersMenus(w.folderCaption());
+  const int64_t before = w.lastSearch()->steps;
+  w.doFind("", 1);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_LE(w.lastSearch()->steps - before, 5);
+  EXPECT_EQ(selected(), "a");
+  EXPECT_EQ(w.folderCaption(), "In");
+}
+
+TEST_F(findStateTest, anEmptyTextStartsNothingAndFindAgainNeedsASearch) {
+  auto& w = *window;
+  w.doFind("", 1);
+  EXPECT_EQ(w.lastSearch(), nullptr);
+  EXPECT_EQ(beeps, 0);
+  findState empty("", w);
+  EXPECT_FALSE(empty.find(1));
+  EXPECT_EQ(empty.steps, 0);
+  // A walk already running refuses another.
+  w.doFind("common", 1);
+  w.lastSearch()->running = true;
+  w.doFind("", 1);
+  EXPECT_EQ(selected(), "a");
+  w.lastSearch()->running = false;
+}
+
+TEST_F(findStateTest, findInNextFolderBeginsThere) {
+  auto& w = *window;
+  w.doFind("common", 1);
+  EXPECT_EQ(selected(), "a");
+  w._ToolsFindInNextFolder_Action();
+  EXPECT_EQ(w.folderCaption(), "Trash");
+  EXPECT_EQ(selected(), "t");
+  modifiers = Qt::ShiftModifier;  // backward: the folder before
+  w._ToolsFindInNextFolder_Action();
+  EXPECT_EQ(w.folderCaption(), "In");
+}
+
+}  // namespace
+}  // namespace quillet
