@@ -28,7 +28,7 @@
 #include "app/soundOpener.h"
 #include "app/sounds.h"
 #include "app/storageFolder.h"
-#include "app/unlockPrompt.h"
+#include "users/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"

@@ -22,7 +22,7 @@
 #include "app/logWindowView.h"
 #include "app/mainWindowView.h"
 #include "app/myFactory.h"
-#include "app/unlockPrompt.h"
+#include "users/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"

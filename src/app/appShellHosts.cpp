@@ -12,7 +12,7 @@
 #include "app/mainWindowView.h"
 #include "app/orderedRepliesHandler.h"
 #include "app/sounds.h"
-#include "app/unlockPrompt.h"
+#include "users/unlockPrompt.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"

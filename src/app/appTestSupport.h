@@ -18,7 +18,7 @@
 #include "app/archiveWindowView.h"
 #include "app/logWindowView.h"
 #include "app/mainWindowView.h"
-#include "app/unlockPrompt.h"
+#include "users/unlockPrompt.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/logView.h"

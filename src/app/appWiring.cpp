@@ -26,7 +26,7 @@
 #include "app/qtSoundOpener.h"
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
-#include "app/unlockPrompt.h"
+#include "users/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"

@@ -4,21 +4,21 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QInputDialog>
 #include <QTimer>
 
 #include "app/WindowXJInternalError.h"
+#include "app/appResources.h"
 #include "app/archiveWindowStandIn.h"
 #include "app/logWindowStandIn.h"
-#include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
-#include "app/unlockPromptStandIn.h"
 #include "core/PreferencesStuff.h"
 #include "core/SystemAlerts.h"
-#include "core/nameRules.h"
 #include "core/singleInstance.h"
 #include "core/tickClock.h"
 #include "core/ui/ProcessDeclares.h"
+#include "users/WindowEditNamePassword.h"
+#include "users/WindowEnterPassword.h"
+#include "users/WindowName.h"
 
 namespace quillet {
 
@@ -77,28 +77,9 @@ int64_t programPlatform::systemTicks() {
 
 serverAddresses programPlatform::addresses() { return serverAddresses::program(); }
 
-// Stand-in until the first-run name dialog exists: asks in a plain dialog until the name keeps
-// the name rule or the user cancels.
 bool programPlatform::askName(QString& name, const QString& title) {
-  QString label = title.isEmpty() ? QStringLiteral(
-                                        "Welcome to Quillet! Please enter the name by which the "
-                                        "others will know you:")
-                                  : title;
-  QString proposal = name;
-  for (;;) {
-    bool accepted = false;
-    const QString entered = QInputDialog::getText(nullptr, QStringLiteral("Quillet"), label,
-                                                  QLineEdit::Normal, proposal, &accepted)
-                                .trimmed();
-    if (!accepted) return false;
-    if (nameRules::isValidUserName(entered)) {
-      name = entered;
-      return true;
-    }
-    proposal = entered;
-    label = QStringLiteral(
-        "Invalid name. Use letters, digits, blanks and the characters , . ' - only (at most 63).");
-  }
+  WindowName dialog(appResources::logoBig());
+  return dialog.init(name, title);
 }
 
 bool programPlatform::askYesNo(const QString& message, const QString& explanation) {
@@ -113,12 +94,12 @@ void programPlatform::showInternalError(const QString& kind) { WindowXJInternalE
 
 bool programPlatform::editNamePassword(userIdentity& identity,
                                        const std::function<bool(const QString&)>& validName) {
-  namePasswordStandIn dialog(identity, validName);
-  return dialog.init();
+  WindowEditNamePassword dialog(validName);
+  return dialog.init(identity);
 }
 
 std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {
-  return std::make_unique<unlockPromptStandIn>();
+  return std::make_unique<WindowEnterPassword>(appResources::logoBig());
 }
 
 std::unique_ptr<logWindowView> programPlatform::makeLogWindow() {

@@ -16,15 +16,17 @@
 #include "app/WindowXJInternalError.h"
 #include "app/XJautoReplies.h"
 #include "app/addedMenuItemStuff.h"
+#include "app/appResources.h"
 #include "app/logWindowStandIn.h"
 #include "app/messageRoadFakes.h"
-#include "app/namePasswordStandIn.h"
 #include "app/orderedRepliesHandler.h"
 #include "app/transcriptWindow.h"
-#include "app/unlockPromptStandIn.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
+#include "users/WindowEditNamePassword.h"
+#include "users/WindowEnterPassword.h"
+#include "users/WindowName.h"
 #include "widgets/WindowEditPreferencesOrdered.h"
 #include "widgets/WindowPreferencesOrdered.h"
 
@@ -66,10 +68,9 @@ class programWindowsTest : public ::testing::Test {
          },
          false},
         {"quickTimeFails", [] { return new WindowQuickTimeFails; }, true},
-        {"namePassword",
-         [this] { return new namePasswordStandIn(identity, [](const QString&) { return true; }); },
-         true},
-        {"unlockPrompt", [] { return new unlockPromptStandIn; }, true},
+        {"name", [] { return new WindowName(appResources::logoBig()); }, false},
+        {"namePassword", [] { return new WindowEditNamePassword; }, true},
+        {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
         {"log", [] { return new logWindowStandIn; }, true},
         {"alert",
          [this] {
