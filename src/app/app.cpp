@@ -28,7 +28,6 @@
 #include "app/soundOpener.h"
 #include "app/sounds.h"
 #include "app/storageFolder.h"
-#include "users/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
@@ -44,6 +43,7 @@
 #include "transport/scanRequester.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "users/unlockPrompt.h"
 #include "widgets/windowMenuItem.h"
 
 namespace quillet {

@@ -22,7 +22,6 @@
 #include "app/logWindowView.h"
 #include "app/mainWindowView.h"
 #include "app/myFactory.h"
-#include "users/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
@@ -40,6 +39,7 @@
 #include "transport/XJstuff.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "users/unlockPrompt.h"
 
 namespace quillet {
 

@@ -12,7 +12,6 @@
 #include "app/mainWindowView.h"
 #include "app/orderedRepliesHandler.h"
 #include "app/sounds.h"
-#include "users/unlockPrompt.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
@@ -22,6 +21,7 @@
 #include "transport/XJnetworkScanner.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "users/unlockPrompt.h"
 
 namespace quillet {
 
@@ -120,11 +120,7 @@ std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeAutoRepliesHandler
       [replies] { replies->updateMenu(); });
 }
 
-bool appShellHosts::needPasswordNotice() {
-  return SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                                   QStringLiteral("Please set up a password to use this feature"),
-                                   QString(), true);
-}
+bool appShellHosts::needPasswordNotice() { return owner.platform.needPasswordNotice(); }
 
 bool appShellHosts::checkPassword(const QString&) {
   // The prompt checks against the identity store, which never holds the password itself.

@@ -18,13 +18,13 @@
 #include "app/archiveWindowView.h"
 #include "app/logWindowView.h"
 #include "app/mainWindowView.h"
-#include "users/unlockPrompt.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/logView.h"
 #include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
 #include "messages/XJenvelope.h"
+#include "users/unlockPrompt.h"
 
 // Readable failures: texts as they are.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -232,6 +232,10 @@ class fakePlatform : public appPlatform {
     journal << "caution " + message;
   }
   void showInternalError(const QString& kind) override { journal << "internalError " + kind; }
+  bool needPasswordNotice() override {
+    journal << "needPasswordNotice";
+    return false;
+  }
   bool editNamePassword(userIdentity&, const std::function<bool(const QString&)>&) override {
     journal << "editNamePassword";
     return false;

@@ -26,7 +26,6 @@
 #include "app/qtSoundOpener.h"
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
-#include "users/unlockPrompt.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"
@@ -35,6 +34,7 @@
 #include "messaging/XJroutingTable.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "users/unlockPrompt.h"
 #include "widgets/windowMenuItem.h"
 
 namespace quillet {

@@ -19,6 +19,7 @@
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
 #include "users/WindowName.h"
+#include "users/WindowNeedPassword.h"
 
 namespace quillet {
 
@@ -91,6 +92,11 @@ void programPlatform::showCaution(const QString& message, const QString& explana
 }
 
 void programPlatform::showInternalError(const QString& kind) { WindowXJInternalError::show(kind); }
+
+bool programPlatform::needPasswordNotice() {
+  WindowNeedPassword dialog(appResources::logoBig());
+  return dialog.init();
+}
 
 bool programPlatform::editNamePassword(userIdentity& identity,
                                        const std::function<bool(const QString&)>& validName) {

@@ -27,6 +27,7 @@
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
 #include "users/WindowName.h"
+#include "users/WindowNeedPassword.h"
 #include "widgets/WindowEditPreferencesOrdered.h"
 #include "widgets/WindowPreferencesOrdered.h"
 
@@ -70,6 +71,7 @@ class programWindowsTest : public ::testing::Test {
         {"quickTimeFails", [] { return new WindowQuickTimeFails; }, true},
         {"name", [] { return new WindowName(appResources::logoBig()); }, false},
         {"namePassword", [] { return new WindowEditNamePassword; }, true},
+        {"needPassword", [] { return new WindowNeedPassword(appResources::logoBig()); }, true},
         {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
         {"log", [] { return new logWindowStandIn; }, true},
         {"alert",

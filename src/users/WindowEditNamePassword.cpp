@@ -9,8 +9,8 @@
 #include <QRegularExpressionValidator>
 
 #include "core/userIdentity.h"
-#include "editing/editFieldUndoableKeyChecker.h"
 #include "users/WindowName.h"
+#include "users/nameField.h"
 #include "users/passwordField.h"
 #include "widgets/anchorLayout.h"
 
@@ -38,8 +38,7 @@ WindowEditNamePassword::WindowEditNamePassword(std::function<bool(const QString&
   using L = anchorLayout;
   const QFont twelve = sized(12);
 
-  userName_txt = new editFieldUndoableKeyChecker;
-  userName_txt->init(true, QStringLiteral(";|"));
+  userName_txt = new nameField;
   userName_txt->setFont(twelve);
   layout->add(userName_txt, QRect(112, 24, 190, 22));
   dontUse_rdb = new QRadioButton(QStringLiteral("Don't use password"));
@@ -60,6 +59,7 @@ WindowEditNamePassword::WindowEditNamePassword(std::function<bool(const QString&
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), min_box));
   layout->add(min_box, QRect(255, 142, 24, 22));
   min_lbl = new QLabel(QStringLiteral("min."));
+  min_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   layout->add(min_lbl, QRect(284, 144, 38, 18));
   password1_lbl = new QLabel(QStringLiteral("Enter password:"));
   password1_lbl->setFont(twelve);

@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace quillet {
 
-class editFieldUndoableKeyChecker;
+class nameField;
 class passwordField;
 class userIdentity;
 
@@ -37,7 +37,7 @@ class WindowEditNamePassword : public QDialog {
 
   void setState();
 
-  editFieldUndoableKeyChecker* userName_txt = nullptr;
+  nameField* userName_txt = nullptr;
   QRadioButton* dontUse_rdb = nullptr;
   QRadioButton* use_rdb = nullptr;
   QCheckBox* onLaunch_chk = nullptr;

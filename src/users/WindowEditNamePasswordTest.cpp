@@ -11,8 +11,8 @@
 #include "core/SystemAlerts.h"
 #include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
-#include "editing/editFieldUndoableKeyChecker.h"
 #include "users/WindowEditNamePassword.h"
+#include "users/nameField.h"
 #include "users/passwordField.h"
 
 namespace quillet {

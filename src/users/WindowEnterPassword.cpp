@@ -1,6 +1,5 @@
 #include "users/WindowEnterPassword.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "core/betaStuff.h"
 #include "core/tickClock.h"
 #include "core/userIdentity.h"
+#include "users/logoDialog.h"
 #include "users/passwordField.h"
 #include "widgets/anchorLayout.h"
 
@@ -18,15 +18,8 @@ WindowEnterPassword::WindowEnterPassword(const QPixmap& logo, const tickClock* c
                            Qt::WindowCloseButtonHint),
       clock(clock ? *clock : tickClock::monotonic()) {
   betaStuff::guarded(QStringLiteral("windowEnterPassword.constructor"), [&] {
-    setWindowTitle(QStringLiteral("Quillet"));
-    setModal(true);
-    QFont font = QGuiApplication::font();
-    font.setPointSize(12);
-    setFont(font);
-    auto* layout = new anchorLayout(this, QSize(299, 123));
-    Canvas1 = new QLabel;
-    Canvas1->setPixmap(logo);
-    layout->add(Canvas1, QRect(20, 11, 64, 64));
+    auto* layout = logoDialog::lay(*this, QStringLiteral("Quillet"), QSize(299, 123), logo,
+                                   QRect(20, 11, 64, 64), Canvas1);
     password_lbl = new QLabel(QStringLiteral("Password:"));
     password_lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->add(password_lbl, QRect(90, 35, 69, 21));

@@ -24,7 +24,6 @@ userIdentity openIdentity(const QString& folder) {
 class WindowEnterPasswordTest : public ::testing::Test {
  protected:
   WindowEnterPasswordTest() {
-    uiTestApp();
     {
       userIdentity first = openIdentity(folder.path());
       first.setPassword("Secret");
@@ -40,6 +39,7 @@ class WindowEnterPasswordTest : public ::testing::Test {
     prompt.ok_but->click();
   }
 
+  QApplication& application = uiTestApp();  // before any widget
   QTemporaryDir folder;
   std::unique_ptr<userIdentity> identity;
   fakeTickClock clock;

@@ -1,28 +1,21 @@
 #include "users/WindowName.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
 #include "core/SystemAlerts.h"
 #include "core/betaStuff.h"
 #include "core/nameRules.h"
-#include "editing/editFieldUndoableKeyChecker.h"
+#include "users/logoDialog.h"
+#include "users/nameField.h"
 #include "widgets/anchorLayout.h"
 
 namespace quillet {
 
 WindowName::WindowName(const QPixmap& logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  setWindowTitle(QStringLiteral("Welcome"));
-  setModal(true);
-  QFont font = QGuiApplication::font();
-  font.setPointSize(12);
-  setFont(font);
-  auto* layout = new anchorLayout(this, QSize(299, 153));
-  Canvas1 = new QLabel;
-  Canvas1->setPixmap(logo);
-  layout->add(Canvas1, QRect(22, 10, 64, 64));
+  auto* layout = logoDialog::lay(*this, QStringLiteral("Welcome"), QSize(299, 153), logo,
+                                 QRect(22, 10, 64, 64), Canvas1);
   StaticText1 = new QLabel(QStringLiteral("Welcome to Quillet!"));
   layout->add(StaticText1, QRect(108, 29, 161, 15));
   // The design puts the label a little left of the window's edge; it is right-aligned, so
@@ -30,8 +23,7 @@ WindowName::WindowName(const QPixmap& logo, QWidget* parent)
   StaticText2 = new QLabel(QStringLiteral("User Name:"));
   StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   layout->add(StaticText2, QRect(0, 79, 85, 20));
-  name = new editFieldUndoableKeyChecker;
-  name->init(true, QStringLiteral(";|"));
+  name = new nameField;
   layout->add(name, QRect(90, 78, 190, 22));
   cancel_but = new QPushButton(QStringLiteral("Cancel"));
   cancel_but->setAutoDefault(false);

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace quillet {
 
-class editFieldUndoableKeyChecker;
+class nameField;
 
 class WindowName : public QDialog {
  public:
@@ -30,7 +30,7 @@ class WindowName : public QDialog {
   QLabel* Canvas1 = nullptr;
   QLabel* StaticText1 = nullptr;
   QLabel* StaticText2 = nullptr;
-  editFieldUndoableKeyChecker* name = nullptr;
+  nameField* name = nullptr;
   QPushButton* ok_but = nullptr;
   QPushButton* cancel_but = nullptr;
 

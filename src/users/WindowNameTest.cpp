@@ -7,8 +7,8 @@
 
 #include "core/SystemAlerts.h"
 #include "core/ui/uiTestApp.h"
-#include "editing/editFieldUndoableKeyChecker.h"
 #include "users/WindowName.h"
+#include "users/nameField.h"
 
 namespace quillet {
 namespace {
