@@ -25,7 +25,6 @@
 #include "app/soundOpener.h"
 #include "app/sounds.h"
 #include "app/storageFolder.h"
-#include "app/unlockPrompt.h"
 #include "archive/ZQfolders.h"
 #include "archive/archiveHost.h"
 #include "archive/archiveWindowView.h"
@@ -46,6 +45,7 @@
 #include "transport/scanRequester.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "users/unlockPrompt.h"
 #include "widgets/messageListMessenger.h"
 #include "widgets/windowMenuItem.h"
 

@@ -20,7 +20,6 @@
 #include "app/autoMailDeleter.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
-#include "app/unlockPrompt.h"
 #include "archive/ZQfolders.h"
 #include "archive/archiveMessenger.h"
 #include "archive/archiveParts.h"
@@ -43,6 +42,7 @@
 #include "transport/XJstuff.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "users/unlockPrompt.h"
 
 namespace quillet {
 

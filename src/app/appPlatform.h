@@ -70,6 +70,8 @@ class appPlatform {
   // program.
   virtual void showInternalError(const QString& kind) = 0;
 
+  // "Please set up a password to use this feature", modally: true for OK.
+  virtual bool needPasswordNotice() = 0;
   // The name-and-password dialog over `identity`, modally: true when OK wrote the changes.
   // `validName` tells whether a new name may be taken.
   virtual bool editNamePassword(userIdentity& identity,

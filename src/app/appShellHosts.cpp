@@ -11,7 +11,6 @@
 #include "app/appPlatform.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/sounds.h"
-#include "app/unlockPrompt.h"
 #include "archive/archiveWindowView.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
@@ -23,6 +22,7 @@
 #include "transport/XJnetworkScanner.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "users/unlockPrompt.h"
 
 namespace quillet {
 
@@ -123,11 +123,7 @@ std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeAutoRepliesHandler
       [replies] { replies->updateMenu(); });
 }
 
-bool appShellHosts::needPasswordNotice() {
-  return SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                                   QStringLiteral("Please set up a password to use this feature"),
-                                   QString(), true);
-}
+bool appShellHosts::needPasswordNotice() { return owner.platform.needPasswordNotice(); }
 
 bool appShellHosts::checkPassword(const QString&) {
   // The prompt checks against the identity store, which never holds the password itself.

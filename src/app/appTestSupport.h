@@ -16,7 +16,6 @@
 #include "app/app.h"
 #include "app/appPlatform.h"
 #include "app/logWindowView.h"
-#include "app/unlockPrompt.h"
 #include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
@@ -25,6 +24,7 @@
 #include "core/userIdentity.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJenvelope.h"
+#include "users/unlockPrompt.h"
 
 // Readable failures: texts as they are.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -236,6 +236,10 @@ class fakePlatform : public appPlatform {
     journal << "caution " + message;
   }
   void showInternalError(const QString& kind) override { journal << "internalError " + kind; }
+  bool needPasswordNotice() override {
+    journal << "needPasswordNotice";
+    return false;
+  }
   bool editNamePassword(userIdentity&, const std::function<bool(const QString&)>&) override {
     journal << "editNamePassword";
     return false;

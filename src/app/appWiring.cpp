@@ -26,7 +26,6 @@
 #include "app/qtSoundOpener.h"
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
-#include "app/unlockPrompt.h"
 #include "archive/WindowArchives.h"
 #include "archive/windowRebuild.h"
 #include "core/TextAttributes.h"
@@ -41,6 +40,7 @@
 #include "spelling/SpellerStuff.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "users/unlockPrompt.h"
 #include "widgets/windowMenuItem.h"
 
 namespace quillet {

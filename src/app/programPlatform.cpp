@@ -4,22 +4,23 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QInputDialog>
 #include <QTimer>
 
 #include "app/WindowXJInternalError.h"
+#include "app/appResources.h"
 #include "app/logWindowAdapter.h"
-#include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
-#include "app/unlockPromptStandIn.h"
 #include "archive/WindowArchives.h"
 #include "archive/archiveParts.h"
 #include "core/PreferencesStuff.h"
 #include "core/SystemAlerts.h"
-#include "core/nameRules.h"
 #include "core/singleInstance.h"
 #include "core/tickClock.h"
 #include "core/ui/ProcessDeclares.h"
+#include "users/WindowEditNamePassword.h"
+#include "users/WindowEnterPassword.h"
+#include "users/WindowName.h"
+#include "users/WindowNeedPassword.h"
 
 namespace quillet {
 
@@ -78,28 +79,9 @@ int64_t programPlatform::systemTicks() {
 
 serverAddresses programPlatform::addresses() { return serverAddresses::program(); }
 
-// Stand-in until the first-run name dialog exists: asks in a plain dialog until the name keeps
-// the name rule or the user cancels.
 bool programPlatform::askName(QString& name, const QString& title) {
-  QString label = title.isEmpty() ? QStringLiteral(
-                                        "Welcome to Quillet! Please enter the name by which the "
-                                        "others will know you:")
-                                  : title;
-  QString proposal = name;
-  for (;;) {
-    bool accepted = false;
-    const QString entered = QInputDialog::getText(nullptr, QStringLiteral("Quillet"), label,
-                                                  QLineEdit::Normal, proposal, &accepted)
-                                .trimmed();
-    if (!accepted) return false;
-    if (nameRules::isValidUserName(entered)) {
-      name = entered;
-      return true;
-    }
-    proposal = entered;
-    label = QStringLiteral(
-        "Invalid name. Use letters, digits, blanks and the characters , . ' - only (at most 63).");
-  }
+  WindowName dialog(appResources::logoBig());
+  return dialog.init(name, title);
 }
 
 bool programPlatform::askYesNo(const QString& message, const QString& explanation) {
@@ -112,14 +94,19 @@ void programPlatform::showCaution(const QString& message, const QString& explana
 
 void programPlatform::showInternalError(const QString& kind) { WindowXJInternalError::show(kind); }
 
-bool programPlatform::editNamePassword(userIdentity& identity,
-                                       const std::function<bool(const QString&)>& validName) {
-  namePasswordStandIn dialog(identity, validName);
+bool programPlatform::needPasswordNotice() {
+  WindowNeedPassword dialog(appResources::logoBig());
   return dialog.init();
 }
 
+bool programPlatform::editNamePassword(userIdentity& identity,
+                                       const std::function<bool(const QString&)>& validName) {
+  WindowEditNamePassword dialog(validName);
+  return dialog.init(identity);
+}
+
 std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {
-  return std::make_unique<unlockPromptStandIn>();
+  return std::make_unique<WindowEnterPassword>(appResources::logoBig());
 }
 
 std::unique_ptr<logWindowView> programPlatform::makeLogWindow(logger& log, preferences& prefs,

@@ -38,6 +38,7 @@ class programPlatform : public appPlatform {
   bool askYesNo(const QString& message, const QString& explanation) override;
   void showCaution(const QString& message, const QString& explanation) override;
   void showInternalError(const QString& kind) override;
+  bool needPasswordNotice() override;
   bool editNamePassword(userIdentity& identity,
                         const std::function<bool(const QString&)>& validName) override;
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override;

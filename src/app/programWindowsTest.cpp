@@ -20,14 +20,17 @@
 #include "app/WindowQuitOptions.h"
 #include "app/WindowXJInternalError.h"
 #include "app/addedMenuItemStuff.h"
+#include "app/appResources.h"
 #include "app/messageRoadFakes.h"
-#include "app/namePasswordStandIn.h"
 #include "app/transcriptWindow.h"
-#include "app/unlockPromptStandIn.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
+#include "users/WindowEditNamePassword.h"
+#include "users/WindowEnterPassword.h"
+#include "users/WindowName.h"
+#include "users/WindowNeedPassword.h"
 #include "widgets/WindowEditPreferencesOrdered.h"
 #include "widgets/WindowPreferencesOrdered.h"
 
@@ -75,10 +78,10 @@ class programWindowsTest : public ::testing::Test {
          },
          false},
         {"quickTimeFails", [] { return new WindowQuickTimeFails; }, true},
-        {"namePassword",
-         [this] { return new namePasswordStandIn(identity, [](const QString&) { return true; }); },
-         true},
-        {"unlockPrompt", [] { return new unlockPromptStandIn; }, true},
+        {"name", [] { return new WindowName(appResources::logoBig()); }, false},
+        {"namePassword", [] { return new WindowEditNamePassword; }, true},
+        {"needPassword", [] { return new WindowNeedPassword(appResources::logoBig()); }, true},
+        {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
         {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
         {"alert",
          [this] {
