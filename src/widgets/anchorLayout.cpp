@@ -91,20 +91,76 @@ anchorLayout::~anchorLayout() {
 
 void anchorLayout::add(QWidget* control, QRect place, int locks) {
   addChildWidget(control);
-  entries.push_back({new QWidgetItem(control), place, design, locks, true, place});
+  entries.push_back({new QWidgetItem(control), place, design, QSize(0, 0), locks, true, place});
   invalidate();
 }
 
 void anchorLayout::setItemGeometry(QWidget* control, QRect place) {
-  for (entry& e : entries) {
-    if (e.item->widget() != control) continue;
-    e.place = place;
-    e.reference = parentWidget() ? parentWidget()->size() : design;
-    e.designed = false;
-    e.item->setGeometry(placeOf(e, e.reference));
-    return;
-  }
-  control->setGeometry(place);
+  entry* e = find(control);
+  if (!e) return control->setGeometry(place);
+  e->place = place.translated(-origin());
+  e->reference = presentSize();
+  e->shift = QSize(0, 0);
+  e->designed = false;
+  put(*e, placeOf(*e, e->reference));
+}
+
+void anchorLayout::moveBy(QWidget* control, int dx, int dy, int dw, int dh) {
+  entry* e = find(control);
+  if (!e) return control->setGeometry(control->geometry().adjusted(dx, dy, dx + dw, dy + dh));
+  e->place.adjust(dx, dy, dx + dw, dy + dh);
+  if (e->designed) stale = true;
+  fit();
+  put(*e, placeOf(*e, presentSize()));
+}
+
+void anchorLayout::setLocks(QWidget* control, int locks) {
+  entry* e = find(control);
+  if (!e || e->locks == locks) return;
+  fit();
+  const QSize now = presentSize();
+  e->place = anchoredPlace(*e, now);
+  e->reference = now;
+  e->shift = QSize(0, 0);
+  e->designed = false;
+  e->locks = locks;
+}
+
+int anchorLayout::locksOf(QWidget* control) const {
+  for (const entry& e : entries)
+    if (e.item->widget() == control) return e.locks;
+  return 0;
+}
+
+void anchorLayout::keepPlacesThrough(const std::vector<QWidget*>& controls, QSize newSize) {
+  const QSize by = newSize - presentSize();
+  for (QWidget* control : controls)
+    if (entry* e = find(control)) e->shift += by;
+}
+
+QPoint anchorLayout::origin() const {
+  return geometry().isValid() ? geometry().topLeft() : QPoint();
+}
+
+QSize anchorLayout::presentSize() const {
+  if (geometry().isValid()) return geometry().size();
+  return sizeHint();
+}
+
+anchorLayout::entry* anchorLayout::find(QWidget* control) {
+  for (entry& e : entries)
+    if (e.item->widget() == control) return &e;
+  return nullptr;
+}
+
+void anchorLayout::put(const entry& e, QRect where) const {
+  // QWidgetItem leaves hidden widgets alone; a control shown later must appear at its place.
+  QWidget* w = e.item->widget();
+  where.translate(origin());
+  if (w && w->isHidden())
+    w->setGeometry(where);
+  else
+    e.item->setGeometry(where);
 }
 
 anchorLayout* anchorLayout::of(QWidget* control) {
@@ -159,9 +215,9 @@ void anchorLayout::fit() const {
   grownDesign = QSize(width, height);
 }
 
-QRect anchorLayout::placeOf(const entry& e, QSize size) const {
+QRect anchorLayout::anchoredPlace(const entry& e, QSize size) const {
   const QRect place = e.designed ? e.grownPlace : e.place;
-  const QSize reference = e.designed ? grownDesign : e.reference;
+  const QSize reference = (e.designed ? grownDesign : e.reference) + e.shift;
   const int dw = size.width() - reference.width();
   const int dh = size.height() - reference.height();
   int left = place.left(), top = place.top();
@@ -178,6 +234,13 @@ QRect anchorLayout::placeOf(const entry& e, QSize size) const {
     else
       top += dh;
   }
+  return {left, top, width, height};
+}
+
+QRect anchorLayout::placeOf(const entry& e, QSize size) const {
+  const QRect anchored = anchoredPlace(e, size);
+  int left = anchored.left(), top = anchored.top();
+  int width = anchored.width(), height = anchored.height();
   // A text that changed since the last fit still shows whole, until the fit that its change
   // brings; a control that stretches with the window is kept usable by the window's least size.
   if (QWidget* w = e.item->widget()) {
@@ -194,7 +257,8 @@ QRect anchorLayout::placeOf(const entry& e, QSize size) const {
 }
 
 void anchorLayout::addItem(QLayoutItem* item) {
-  entries.push_back({item, item->geometry(), design, lockLeft | lockTop, true, item->geometry()});
+  entries.push_back(
+      {item, item->geometry(), design, QSize(0, 0), lockLeft | lockTop, true, item->geometry()});
   invalidate();
 }
 
@@ -222,10 +286,7 @@ QSize anchorLayout::minimumSize() const { return {0, 0}; }
 void anchorLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   fit();
-  for (const entry& e : entries) {
-    const QRect r = placeOf(e, rect.size());
-    e.item->setGeometry(r.translated(rect.topLeft()));
-  }
+  for (const entry& e : entries) put(e, placeOf(e, rect.size()));
 }
 
 void anchorLayout::invalidate() {
