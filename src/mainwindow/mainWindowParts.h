@@ -36,6 +36,8 @@ class mainTranscript {
   virtual void setLastFrom(const QString& name) = 0;
   // Stores the transcript in the archive (`atQuit`: an empty transcript is left alone).
   virtual void cmdTranscriptArchive(bool atQuit) = 0;
+  // Prints the transcript (the File menu's Print).
+  virtual void cmdTranscriptPrint() {}
   // The whole text, plain.
   virtual QString plainText() = 0;
   virtual void setShowTimestamps(bool on) = 0;
@@ -82,6 +84,8 @@ class mainAttachmentWell {
   virtual void setVisible(bool visible) = 0;
   // The window closes for good: timers and pictures are let go.
   virtual void close() = 0;
+  // Deletes the received attachments that wait in the well (the Tools menu's command).
+  virtual void cmdDeleteAttachments() {}
 };
 
 // The factories; each control is made a child of `window`.

@@ -44,6 +44,10 @@ int sweep(const std::vector<span>& spans, int extent, std::vector<int>& from,
   });
   from.assign(n, 0);
   to.assign(n, 0);
+  // A control pushed by one whose end moves with the window's growth (one locked to the high
+  // edge) moves on with it: growing the window cannot make room there, so such a control asks
+  // for none (it would ask again after every round).
+  std::vector<bool> pushedByDrift(n, false);
   int grow = 0;
   // The growth only rises from one round to the next and settles once no push reaches an edge
   // anew; each round settles at least one more link of the chains of pushes.
@@ -51,22 +55,29 @@ int sweep(const std::vector<span>& spans, int extent, std::vector<int>& from,
     for (size_t k = 0; k < n; ++k) {
       const span& c = spans[order[k]];
       int start = c.start;
+      bool drift = false;
       // A control locked to the high edge only keeps its distance to that edge.
       if (c.high && !c.low) start = std::max(start, c.end() + grow - c.need);
       for (size_t j = 0; j < k; ++j) {
         const span& a = spans[order[j]];
         const bool before = a.end() <= c.start;
         const bool beside = a.acrossStart < c.acrossEnd && c.acrossStart < a.acrossEnd;
-        if (before && beside)
-          start = std::max(start, to[order[j]] + std::min(c.start - a.end(), closest));
+        if (!before || !beside) continue;
+        const int pushed = to[order[j]] + std::min(c.start - a.end(), closest);
+        if (pushed > start) {
+          start = pushed;
+          drift = a.high;
+        }
       }
       int end = start + c.need;
       if (c.high && c.low) end = std::max(end, c.end() + grow);
       from[order[k]] = start;
       to[order[k]] = end;
+      pushedByDrift[order[k]] = drift;
     }
     int needed = 0;
     for (size_t i = 0; i < n; ++i) {
+      if (pushedByDrift[i]) continue;
       const int margin = extent - spans[i].end();
       needed =
           std::max(needed, to[i] + (spans[i].high ? margin : std::min(margin, closest)) - extent);
@@ -108,9 +119,15 @@ void anchorLayout::setItemGeometry(QWidget* control, QRect place) {
 void anchorLayout::moveBy(QWidget* control, int dx, int dy, int dw, int dh) {
   entry* e = find(control);
   if (!e) return control->setGeometry(control->geometry().adjusted(dx, dy, dx + dw, dy + dh));
+  if (e->designed) {
+    // From the place the design grew to: a move made now is not grown again, and it changes no
+    // other control's place.
+    fit();
+    e->place = e->grownPlace;
+    e->reference = grownDesign;
+    e->designed = false;
+  }
   e->place.adjust(dx, dy, dx + dw, dy + dh);
-  if (e->designed) stale = true;
-  fit();
   put(*e, placeOf(*e, presentSize()));
 }
 
@@ -154,10 +171,11 @@ anchorLayout::entry* anchorLayout::find(QWidget* control) {
 }
 
 void anchorLayout::put(const entry& e, QRect where) const {
-  // QWidgetItem leaves hidden widgets alone; a control shown later must appear at its place.
-  QWidget* w = e.item->widget();
+  // Straight to the widget: QWidgetItem leaves hidden widgets alone (a control shown later must
+  // appear at its place) and holds one of fixed size policy to its size hint (the design's size
+  // is the control's size).
   where.translate(origin());
-  if (w && w->isHidden())
+  if (QWidget* w = e.item->widget())
     w->setGeometry(where);
   else
     e.item->setGeometry(where);

@@ -32,6 +32,9 @@ class bevelPopUp : public QToolButton {
   int32_t getSmallNum() const { return smallNum; }
   // The owner calls it after changing the button's size.
   void resized();
+  // The face is drawn here to any size, the caption shortened to fit: the style's least size
+  // for a tool button does not apply.
+  QSize minimumSizeHint() const override { return {}; }
 
   // The press: raises MouseDown, opens Menu below the button, raises Change with the menu that
   // holds the choice (null for none), and returns to rest. Always true.
