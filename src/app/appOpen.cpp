@@ -13,6 +13,7 @@
 #include "app/ZQgroups.h"
 #include "app/ZQzibBacks.h"
 #include "app/app.h"
+#include "app/appMainWindowHost.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appResources.h"
@@ -140,7 +141,7 @@ bool app::runOpen() {
   theLog->myEditField = &theLogWin->logField();
   theLogWin->insertText(line);
   theArchivesWin = platform.makeArchiveWindow();
-  theMainWin = platform.makeMainWindow();
+  theMainWin = platform.makeMainWindow(*mainHost);
   // What arrived before the main window existed goes down the road now, in order.
   road->road.mainWindowReady();
   messenger->mainWindowReady();

@@ -16,6 +16,7 @@
 
 namespace quillet {
 
+class mainWindowHost;
 class mainWindowView;
 class archiveWindowView;
 class logWindowView;
@@ -76,7 +77,8 @@ class appPlatform {
   virtual std::unique_ptr<unlockPrompt> makeUnlockPrompt() = 0;
   virtual std::unique_ptr<logWindowView> makeLogWindow() = 0;
   virtual std::unique_ptr<archiveWindowView> makeArchiveWindow() = 0;
-  virtual std::unique_ptr<mainWindowView> makeMainWindow() = 0;
+  // The main window, which asks the application for what it needs through `host`.
+  virtual std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) = 0;
 
   // --- the process --------------------------------------------------------------------------
   // Hides (false) or shows (true) the whole program.

@@ -11,7 +11,6 @@
 #include "app/archiveWindowStandIn.h"
 #include "app/logWindowStandIn.h"
 #include "app/namePasswordStandIn.h"
-#include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
 #include "core/PreferencesStuff.h"
 #include "core/SystemAlerts.h"
@@ -19,6 +18,7 @@
 #include "core/singleInstance.h"
 #include "core/tickClock.h"
 #include "core/ui/ProcessDeclares.h"
+#include "mainwindow/WindowMain.h"
 
 namespace quillet {
 
@@ -129,8 +129,8 @@ std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow() {
   return std::make_unique<archiveWindowStandIn>();
 }
 
-std::unique_ptr<mainWindowView> programPlatform::makeMainWindow() {
-  return std::make_unique<transcriptWindow>();
+std::unique_ptr<mainWindowView> programPlatform::makeMainWindow(mainWindowHost& host) {
+  return std::make_unique<WindowMain>(host);
 }
 
 void programPlatform::showHideApp(bool visible) { ProcessDeclares::ProcessShowHideApp(visible); }

@@ -43,7 +43,7 @@ class programPlatform : public appPlatform {
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override;
   std::unique_ptr<logWindowView> makeLogWindow() override;
   std::unique_ptr<archiveWindowView> makeArchiveWindow() override;
-  std::unique_ptr<mainWindowView> makeMainWindow() override;
+  std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) override;
   void showHideApp(bool visible) override;
   void requestQuit() override;
 

@@ -20,11 +20,12 @@
 #include "app/messageRoadFakes.h"
 #include "app/namePasswordStandIn.h"
 #include "app/orderedRepliesHandler.h"
-#include "app/transcriptWindow.h"
 #include "app/unlockPromptStandIn.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
+#include "mainwindow/WindowMain.h"
+#include "mainwindow/mainWindowTestHost.h"
 #include "widgets/WindowEditPreferencesOrdered.h"
 #include "widgets/WindowPreferencesOrdered.h"
 
@@ -33,7 +34,10 @@ namespace {
 
 class programWindowsTest : public ::testing::Test {
  protected:
-  programWindowsTest() { host.realWindows = &road; }
+  programWindowsTest() {
+    host.realWindows = &road;
+    mainHost.quit = true;
+  }
   ~programWindowsTest() override {
     host.alerts.clear();
     host.autoReplyActiveWin.reset();
@@ -55,7 +59,7 @@ class programWindowsTest : public ::testing::Test {
           true, winStates);
     };
     return {
-        {"main", [] { return new transcriptWindow; }, true},
+        {"main", [this] { return new WindowMain(mainHost); }, true},
         {"about", [] { return new WindowAbout; }, true},
         {"quitOptions", [this] { return new WindowQuitOptions(host.prefs, [] {}); }, false},
         {"internalError",
@@ -114,6 +118,7 @@ class programWindowsTest : public ::testing::Test {
   }
 
   roadFakes::host host;
+  mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
   messageRoad road{host, host.fields()};
   QTemporaryDir dir;
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};

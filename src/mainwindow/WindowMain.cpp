@@ -282,7 +282,11 @@ void WindowMain::Show() { windowDeclares::SelectWindow(this); }
 
 void WindowMain::attachmentsAdd(const QStringList& files) {
   if (!attachments) attachments = std::make_shared<XJattacher>();
-  for (const QString& file : files) attachments->add(file);
+  // Like the transcript's lines, each file taken is written out for a run without a display.
+  for (const QString& file : files) {
+    if (attachments->add(file)) std::fprintf(stdout, "attached: %s\n", file.toUtf8().constData());
+  }
+  std::fflush(stdout);
   enableOutBoxButtons();
 }
 
