@@ -24,6 +24,7 @@
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
+#include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
 #include "mainwindow/mainWindowTestHost.h"
 #include "widgets/WindowEditPreferencesOrdered.h"
@@ -59,7 +60,7 @@ class programWindowsTest : public ::testing::Test {
           true, winStates);
     };
     return {
-        {"main", [this] { return new WindowMain(mainHost); }, true},
+        {"main", [this] { return fixtureMainWindow(); }, true},
         {"about", [] { return new WindowAbout; }, true},
         {"quitOptions", [this] { return new WindowQuitOptions(host.prefs, [] {}); }, false},
         {"internalError",
@@ -100,6 +101,22 @@ class programWindowsTest : public ::testing::Test {
          },
          false},
     };
+  }
+
+  // The main window in the middle of an exchange: recipients chosen, a few lines in the
+  // transcript, a message being written, the quick replies shown.
+  QWidget* fixtureMainWindow() {
+    auto* main = new WindowMain(mainHost);
+    main->selectDestsFromString("Ann;Bob");
+    main->addMessageTextToTranscript("Ann", "Are you coming to the meeting at three?", QString(),
+                                     list(), 0);
+    main->addMessageTextToTranscript("Carl", "Yes, and I will bring the figures.", QString(),
+                                     list(), 0);
+    main->addMessageTextToTranscript("Ann", QString(), "Hang Up", list(), 0);
+    main->outBox->setText("See you there.");
+    main->ZBsetVisible(true);
+    main->enableOutBoxButtons();
+    return main;
   }
 
   // Makes and shows the row's window, runs `check` on it, then lets it go.
