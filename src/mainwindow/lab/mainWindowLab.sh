@@ -8,7 +8,8 @@
 #   - a second launch of alpha with a file and a folder attaches them; Return sends them to
 #     beta, whose copies, unpacked from the bundle, equal the originals;
 #   - the same from beta to alpha.
-# With QUILLET_LAB_KEEP naming a folder, a picture of the display is kept there at each step.
+# With QUILLET_LAB_KEEP naming a folder, a picture of the display at each step is kept in its
+# "shots" (with the test's other folders).
 # Usage: mainWindowLab.sh LAB QUILLET SEED FIXTURES. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 fixtures=$4
@@ -42,12 +43,13 @@ waitFor() {
   return 1
 }
 
-# A picture of the whole display, when pictures are kept.
+# A picture of the whole display, when pictures are kept: into the work folder, which the end
+# of the test copies to QUILLET_LAB_KEEP.
 shot() {
   [ -n "$keep" ] && command -v import >/dev/null || return 0
-  mkdir -p "$keep"
+  mkdir -p "$work/shots"
   step=$((step + 1))
-  import -display "$display" -window root "$keep/$(printf %02d "$step")-$1.png" 2>/dev/null
+  import -display "$display" -window root "$work/shots/$(printf %02d "$step")-$1.png" 2>/dev/null
 }
 
 # A free display of our own.
