@@ -11,6 +11,7 @@
 #include "app/ZQgroups.h"
 #include "app/ZQhidingHandler.h"
 #include "app/addedMenuItemStuff.h"
+#include "app/appMainWindowHost.h"
 #include "app/appMenuHandlers.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
@@ -57,6 +58,7 @@ app* theInstance = nullptr;
 
 app::app(appPlatform& platform)
     : hosts(std::make_unique<appShellHosts>(*this)),
+      mainHost(std::make_unique<appMainWindowHost>(*this)),
       road(std::make_unique<appMessageRoad>(*this)),
       menuHandlers(std::make_unique<appMenuHandlers>(*hosts)),
       quitter(std::make_unique<quitSequence>(*hosts)),

@@ -37,6 +37,7 @@ class appMenuHandlers;
 class appMessageRoad;
 class appPlatform;
 class appScanHost;
+class appMainWindowHost;
 class appShellHosts;
 class archiveHost;
 class archiveWindowView;
@@ -252,6 +253,7 @@ class app : public QObject,
   // list editors and the groups window are the menu handlers' (editZibBacksWin,
   // editAutoRepliesWin, theWindowGroups); the quit timer is the quit sequence's.
   std::unique_ptr<appShellHosts> hosts;
+  std::unique_ptr<appMainWindowHost> mainHost;
   std::unique_ptr<appMessageRoad> road;
   std::unique_ptr<appMenuHandlers> menuHandlers;
   std::unique_ptr<quitSequence> quitter;
@@ -301,6 +303,7 @@ class app : public QObject,
   // The scheduled and the first scans ask the messenger through the application, which may not
   // have a messenger yet.
   friend class appShellHosts;
+  friend class appMainWindowHost;
 
   class scanRequesterOfApp : public scanRequester {
    public:

@@ -13,13 +13,13 @@
 #include "app/ZQhidingHandler.h"
 #include "app/appTestSupport.h"
 #include "app/notification.h"
-#include "app/transcriptWindow.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
 #include "core/testFiles.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/userIdentity.h"
+#include "mainwindow/WindowMain.h"
 #include "messages/XJattacher.h"
 #include "messages/XJdetacherThread.h"
 #include "messages/XJenvelope.h"
@@ -205,12 +205,12 @@ TEST(appEvents, aLaterLaunchHandsOverItsFiles) {
 // A started application with the program's own main window and a lock password.
 struct windowedApp {
   struct platformWithWindow : fakePlatform {
-    std::unique_ptr<mainWindowView> makeMainWindow() override {
-      auto w = std::make_unique<transcriptWindow>();
+    std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) override {
+      auto w = std::make_unique<WindowMain>(host);
       main = w.get();
       return w;
     }
-    transcriptWindow* main = nullptr;
+    WindowMain* main = nullptr;
   };
 
   windowedApp() {
@@ -246,9 +246,13 @@ TEST(appEvents, aLaterLaunchShowsNothingOfALockedProgramBeforeThePassword) {
     seenAtPrompt = main->isVisible();
     return true;
   };
-  s.a->showRequested({"/tmp/x.txt"});
+  QTemporaryDir dir;
+  const QString file = dir.filePath("x.txt");
+  QFile(file).open(QIODevice::WriteOnly);
+  s.a->showRequested({file});
   EXPECT_FALSE(main->isVisible());
-  EXPECT_TRUE(s.platform.main->transcriptText().contains("/tmp/x.txt"));
+  ASSERT_TRUE(s.platform.main->attachments);
+  EXPECT_EQ(s.platform.main->attachments->getCount(), 1);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return s.platform.journal.contains("prompt.checkPassword"); }, 3000));
   EXPECT_FALSE(seenAtPrompt);

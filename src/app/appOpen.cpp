@@ -13,6 +13,7 @@
 #include "app/ZQgroups.h"
 #include "app/app.h"
 #include "app/appArchiveHost.h"
+#include "app/appMainWindowHost.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appResources.h"
@@ -146,7 +147,7 @@ bool app::runOpen() {
   archiveStores = std::make_unique<archiveMessenger>(*messenger, *folders);
   theArchivesWin = platform.makeArchiveWindow(
       archiveParts{*archiveSide, *prefs, *winStates, *folders, *archiveStores});
-  theMainWin = platform.makeMainWindow();
+  theMainWin = platform.makeMainWindow(*mainHost);
   // What arrived before the main window existed goes down the road now, in order.
   road->road.mainWindowReady();
   messenger->mainWindowReady();

@@ -16,6 +16,7 @@
 
 namespace quillet {
 
+class mainWindowHost;
 class mainWindowView;
 class archiveWindowView;
 struct archiveParts;
@@ -85,7 +86,8 @@ class appPlatform {
                                                        preferences& winStates,
                                                        const QString& dataFolder) = 0;
   virtual std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) = 0;
-  virtual std::unique_ptr<mainWindowView> makeMainWindow() = 0;
+  // The main window, which asks the application for what it needs through `host`.
+  virtual std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) = 0;
   // Whether the program's own small windows (the rebuild's) are shown; tests answer no.
   virtual bool showsWindows() { return true; }
 

@@ -261,7 +261,7 @@ class fakePlatform : public appPlatform {
     archiveWindow = w.get();
     return w;
   }
-  std::unique_ptr<mainWindowView> makeMainWindow() override {
+  std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost&) override {
     journal << "makeMainWindow";
     return std::make_unique<fakeMainWindow>(journal);
   }

@@ -9,7 +9,6 @@
 #include "app/WindowXJInternalError.h"
 #include "app/appResources.h"
 #include "app/logWindowAdapter.h"
-#include "app/transcriptWindow.h"
 #include "archive/WindowArchives.h"
 #include "archive/archiveParts.h"
 #include "core/PreferencesStuff.h"
@@ -17,6 +16,7 @@
 #include "core/singleInstance.h"
 #include "core/tickClock.h"
 #include "core/ui/ProcessDeclares.h"
+#include "mainwindow/WindowMain.h"
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
 #include "users/WindowName.h"
@@ -121,8 +121,8 @@ std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow(const arch
                                           parts.messenger);
 }
 
-std::unique_ptr<mainWindowView> programPlatform::makeMainWindow() {
-  return std::make_unique<transcriptWindow>();
+std::unique_ptr<mainWindowView> programPlatform::makeMainWindow(mainWindowHost& host) {
+  return std::make_unique<WindowMain>(host);
 }
 
 void programPlatform::showHideApp(bool visible) { ProcessDeclares::ProcessShowHideApp(visible); }

@@ -46,7 +46,7 @@ class programPlatform : public appPlatform {
                                                preferences& winStates,
                                                const QString& dataFolder) override;
   std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) override;
-  std::unique_ptr<mainWindowView> makeMainWindow() override;
+  std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) override;
   void showHideApp(bool visible) override;
   void requestQuit() override;
 

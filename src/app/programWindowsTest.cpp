@@ -22,11 +22,13 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appResources.h"
 #include "app/messageRoadFakes.h"
-#include "app/transcriptWindow.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
+#include "editing/editFieldUndoable.h"
+#include "mainwindow/WindowMain.h"
+#include "mainwindow/mainWindowTestHost.h"
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
 #include "users/WindowName.h"
@@ -43,6 +45,7 @@ class programWindowsTest : public ::testing::Test {
     host.realWindows = &road;
     host.winStates = &winStates;
     host.zibBacks = &zibBacks;
+    mainHost.quit = true;
   }
   ~programWindowsTest() override {
     host.alerts.clear();
@@ -67,7 +70,7 @@ class programWindowsTest : public ::testing::Test {
           true, winStates);
     };
     return {
-        {"main", [] { return new transcriptWindow; }, true},
+        {"main", [this] { return fixtureMainWindow(); }, true},
         {"about", [] { return new WindowAbout; }, true},
         {"quitOptions", [this] { return new WindowQuitOptions(host.prefs, [] {}); }, false},
         {"internalError",
@@ -120,6 +123,22 @@ class programWindowsTest : public ::testing::Test {
     };
   }
 
+  // The main window in the middle of an exchange: recipients chosen, a few lines in the
+  // transcript, a message being written, the quick replies shown.
+  QWidget* fixtureMainWindow() {
+    auto* main = new WindowMain(mainHost);
+    main->selectDestsFromString("Ann;Bob");
+    main->addMessageTextToTranscript("Ann", "Are you coming to the meeting at three?", QString(),
+                                     list(), 0);
+    main->addMessageTextToTranscript("Carl", "Yes, and I will bring the figures.", QString(),
+                                     list(), 0);
+    main->addMessageTextToTranscript("Ann", QString(), "Hang Up", list(), 0);
+    main->outBox->setText("See you there.");
+    main->ZBsetVisible(true);
+    main->enableOutBoxButtons();
+    return main;
+  }
+
   // Makes and shows the row's window, runs `check` on it, then lets it go.
   void each(const std::function<void(const window&, QWidget&)>& check) {
     for (const window& row : windows()) {
@@ -136,6 +155,7 @@ class programWindowsTest : public ::testing::Test {
   }
 
   roadFakes::host host;
+  mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
   messageRoad road{host, host.fields()};
   QTemporaryDir dir;
   logger log;

@@ -1,10 +1,15 @@
 #include "mainwindow/WindowMain.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -14,12 +19,14 @@
 #include "core/XJtransferProgress.h"
 #include "core/logger.h"
 #include "core/preferences.h"
+#include "core/preferencesOrdered.h"
 #include "core/sendProgress.h"
 #include "core/ui/qtProgressBarView.h"
 #include "core/ui/qtStaticTextView.h"
 #include "core/ui/windowDeclares.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/editKeys.h"
+#include "editing/qtKeys.h"
 #include "editing/typeAhead.h"
 #include "mainwindow/XJattachmentWellHandler.h"
 #include "mainwindow/funniesLine.h"
@@ -29,6 +36,7 @@
 #include "mainwindow/mainWindowParts.h"
 #include "mainwindow/pellomWinState.h"
 #include "mainwindow/reminderPopUp.h"
+#include "mainwindow/zbDisclosure.h"
 #include "messages/XJattacher.h"
 #include "messages/XJmessage.h"
 #include "widgets/YVbuttonGroup.h"
@@ -81,9 +89,11 @@ const controlPlace controlTable[] = {
     {"inBox", {20, 36, 375, 219}, L::lockAll},
 };
 
+// The design's sizes are for a system font of 12: a control of size 11 or 9 keeps that step
+// below this platform's font.
 QFont sized(const QWidget& control, int points) {
   QFont font = control.font();
-  font.setPointSize(points);
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * points / 12.0);
   return font;
 }
 
@@ -112,10 +122,12 @@ QFrame* separator(QWidget* window) {
 
 WindowMain::WindowMain(mainWindowHost& theHost) : host(theHost) {
   setWindowTitle(QStringLiteral("Quillet"));
+  setMinimumSize(300, 200);
   makeControls();
   funnies = makeFunniesLine(*this);
-  Event_Open();
   resize(places->sizeHint());
+  layoutNow();
+  Event_Open();
   // The layout record; a missing or unusable one is made from the design.
   Constructor(host.winStates(), QStringLiteral("main"));
   clearMainWindowSetup();
@@ -194,13 +206,10 @@ void WindowMain::makeControls() {
   transcriptSaveAs_but = bevelButton(this, QStringLiteral("Save As"));
 
   ZBbuttonsSeparator = separator(this);
-  zb_pop = new QToolButton(this);
-  zb_pop->setArrowType(Qt::RightArrow);
-  zb_pop->setAutoRaise(true);
-  zb_pop->setFocusPolicy(Qt::NoFocus);
-  connect(zb_pop, &QToolButton::clicked, this, [this] {
+  zb_pop = new zbDisclosure(this);
+  connect(zb_pop, &zbDisclosure::clicked, this, [this] {
     if (initializingWinStates) return;
-    ZBsetVisible(zb_pop->arrowType() == Qt::RightArrow);
+    ZBsetVisible(zb_pop->facing() == 0);
     if (myState) {
       myState->setStateFromWindow(*this);
       winStates->save();
@@ -276,7 +285,14 @@ QWidget* WindowMain::control(const QString& name) {
 void WindowMain::Show() { windowDeclares::SelectWindow(this); }
 
 void WindowMain::attachmentsAdd(const QStringList& files) {
-  attachmentsPart->attachmentsAdd(files);
+  // Like the transcript's lines, each file taken is written out for a run without a display.
+  for (const QString& file : files) {
+    if (attachmentsPart->attachmentsAdd(file))
+      std::fprintf(stdout, "attached: %s
+", file.toUtf8().constData());
+  }
+  std::fflush(stdout);
+  enableOutBoxButtons();
 }
 
 void WindowMain::attachmentsClear() {
@@ -509,44 +525,351 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
 
 // --- quick-reply bar ---------------------------------------------------------------------------
 
-void WindowMain::ZBsetupButtons() {}
-void WindowMain::ZBsetVisible(bool) {}
-void WindowMain::ZBsetBottomLock(bool) {}
-void WindowMain::ZBdoResize() {}
-void WindowMain::cmdSendZibBackMessage(int32_t) {}
+void WindowMain::ZBsetupButtons() {
+  const int32_t extraRows = YVb ? YVb->extraRows : 0;
+  YVb.reset();
+  std::vector<std::unique_ptr<QPushButton>> buttons;
+  if (const auto order = host.zibBacks().getOrder()) {
+    for (int32_t i = 0; i < order->len(); ++i) {
+      auto button = std::make_unique<QPushButton>(QStringLiteral("ZB"), this);
+      button->setObjectName(QStringLiteral("ZB_but"));
+      button->setFont(sized(*button, 11));
+      button->setAutoDefault(false);
+      button->resize(69, 18);
+      button->hide();
+      connect(button.get(), &QPushButton::clicked, this,
+              [this, i] { cmdSendZibBackMessage(i + 1); });
+      buttons.push_back(std::move(button));
+    }
+  }
+  YVb = std::make_unique<YVbuttonGroup>(host.zibBacks(), std::move(buttons), *YVclient, extraRows,
+                                        12, 18, 28);
+  if (ZBbuttonsSeparator->isHidden()) YVb->setVisible(false);
+  ZBdoResize();
+}
+
+void WindowMain::ZBdoResize() {
+  if (ZBbuttonsSeparator->isHidden() || !YVb) return;
+  const QRect line = ZBbuttonsSeparator->geometry();
+  YVb->resizeButtons(line.top() + 10, line.left(), line.width());
+}
+
+// The controls that keep their places when the program shows or hides the bar.
+std::vector<QWidget*> WindowMain::bottomLocked() {
+  return {inBox,
+          h_div,
+          outBox,
+          v_div,
+          send_but,
+          attachments_bvb,
+          dests_lb,
+          ZBbuttonsSeparator,
+          zb_pop,
+          hangup_but,
+          transferProgressBar,
+          transferProgressCaption};
+}
+
+void WindowMain::ZBsetBottomLock(bool lock) {
+  for (QWidget* control : bottomLocked()) {
+    const int locks = places->locksOf(control);
+    places->setLocks(control, lock ? locks | L::lockBottom : locks & ~L::lockBottom);
+  }
+  if (YVb) YVb->lockBottom(lock);
+}
+
+void WindowMain::ZBsetVisible(bool visible) {
+  if (!ZBbuttonsSeparator->isHidden() == visible) return;
+  // The program's own resize in one step: the controls above the bar keep their places through
+  // it, and their locks hold again at once, whenever (or whether) the resize arrives.
+  doingUnlockedBottomResize = true;
+  const int32_t top = placeOf(ZBbuttonsSeparator).top();
+  // Shown, the bar takes the height the saved layout keeps for it, so hiding and showing it
+  // again brings the window back to the same size.
+  const int32_t newHeight = visible ? top + quickRepliesHeight() + 8 : top + 7;
+  places->keepPlacesThrough(bottomLocked(), QSize(places->presentSize().width(), newHeight));
+  if (YVb) YVb->lockBottom(true);
+  setHeight(newHeight);
+  zb_pop->setFacing(visible ? 3 : 0);
+  ZBbuttonsSeparator->setVisible(visible);
+  if (YVb) YVb->setVisible(visible);
+  doingUnlockedBottomResize = false;
+  layoutNow();
+  ZBdoResize();
+}
+
+void WindowMain::cmdSendZibBackMessage(int32_t index) {
+  host.doResetIdle();
+  const int32_t n = attachments ? attachments->getCount() : 0;
+  if (n >= 1 && attachmentCheckFails()) return;
+  const auto& buttons = YVb ? YVb->buttons() : decltype(YVb->buttons()){};
+  if (!destsPart->selectedNames().isEmpty() && index >= 1 && size_t(index) <= buttons.size()) {
+    const QString name = YVbuttonGroup::captionOf(*buttons[size_t(index - 1)]);
+    canHangUp = true;
+    send(QStringLiteral("alert"), host.zibBacks().get(name).toString(), attachments, nullptr,
+         reminderPart->reminderDelay(), QString());
+  }
+  clearMainWindowSetup_(false);
+}
 
 // --- keys and commands -------------------------------------------------------------------------
 
-bool WindowMain::Event_KeyDown(const QString&, bool, bool) { return false; }
-bool WindowMain::handleSpecialCommandKeys(const QString&, bool) { return false; }
+bool WindowMain::Event_KeyDown(const QString& key, bool command, bool shift) {
+  if (qobject_cast<QAbstractButton*>(QApplication::focusWidget())) return false;
+  if (keyboardSendMail(key, command)) return true;
+  if (!command) {
+    if (!outBox->core().handleKeyDown(key, false)) return false;
+    outBox->setFocus();
+    return true;
+  }
+  return handleSpecialCommandKeys(key, shift);
+}
+
+bool WindowMain::handleSpecialCommandKeys(const QString& key, bool shift) {
+  bool isNumber = false;
+  int32_t n = 0;
+  if (!key.isEmpty() && key.at(0).isDigit()) n = key.toInt(&isNumber);
+  if (!isNumber) n = 0;
+  if (key.compare(QStringLiteral("n"), Qt::CaseInsensitive) == 0) {
+    cmdGetAddAttachment();
+    return true;
+  }
+  if (key == QStringLiteral("0") && shift) {
+    host.doResetIdle();
+    selectAllDests();
+    return true;
+  }
+  if (!shift && key.size() == 1 && key.at(0).isDigit() && n >= 1 && n < host.zibBacks().len()) {
+    // The key is taken: left to go on, it would come back through the window and send twice.
+    cmdSendZibBackMessage(n);
+    return true;
+  }
+  if (shift && n >= 1) {
+    recipients().selectGroupByKey(n);
+    return true;
+  }
+  return false;
+}
+
 void WindowMain::cmdScanNetwork() {
   host.doResetIdle();
   host.scanNetwork();
 }
-void WindowMain::setWindowAdminState(bool) {}
-bool WindowMain::hasMenuHandler(const QString&) const { return false; }
-bool WindowMain::menuHandler(const QString&) { return false; }
-void WindowMain::EnableMenuItems(const itemLookup&) {}
 
-void WindowMain::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+void WindowMain::setWindowAdminState(bool open) {
+  if (open) {
+    if (adminDrawer) return;
+    QPointer<WindowMain> self(this);
+    adminDrawer = host.makeAdminDrawer(this, [self] {
+      if (self) self->setWindowAdminState(false);
+    });
+    if (adminDrawer) adminDrawer->show();
+    return;
+  }
+  if (!adminDrawer) return;
+  // The drawer may be telling us from inside its own close: it goes once that is over.
+  QWidget* drawer = adminDrawer.release();
+  drawer->hide();
+  drawer->deleteLater();
+}
+
+namespace {
+
+// The menu bar's items this window answers while it is in front.
+const char* const handledItems[] = {"FilePrint",      "ToolsScanNetwork", "ToolsCheckSpelling",
+                                    "FileSaveAs",     "ToolsTimestamps",  "ToolsDeleteAttachments",
+                                    "EditCopy",       "EditCut",          "ToolsRecipients",
+                                    "ToolsAdminister"};
+
+bool is(const QString& name, const char* item) {
+  return name.compare(QLatin1String(item), Qt::CaseInsensitive) == 0;
+}
+
+// The focused edit field, when one has the focus.
+QTextEdit* focusedField() { return qobject_cast<QTextEdit*>(QApplication::focusWidget()); }
+
+}  // namespace
+
+bool WindowMain::hasMenuHandler(const QString& name) const {
+  for (const char* item : handledItems)
+    if (is(name, item)) return true;
+  return false;
+}
+
+bool WindowMain::menuHandler(const QString& name) {
+  if (is(name, "FilePrint")) {
+    inBoxPart->cmdTranscriptPrint();
+  } else if (is(name, "ToolsScanNetwork")) {
+    cmdScanNetwork();
+  } else if (is(name, "ToolsCheckSpelling")) {
+    outBoxPart->forceFullSpellCorrection();
+  } else if (is(name, "ToolsTimestamps") || is(name, "ToolsRecipients")) {
+    const QString key = is(name, "ToolsTimestamps") ? QStringLiteral("showTimestamps")
+                                                    : QStringLiteral("showRecipients");
+    host.prefs().setSave(key, variant(!host.prefs().get(key).toBool()));
+  } else if (is(name, "ToolsDeleteAttachments")) {
+    cmdDeleteAttachments();
+  } else if (is(name, "EditCopy") || is(name, "EditCut")) {
+    return copyPlain(is(name, "EditCut"));
+  } else if (is(name, "ToolsAdminister")) {
+    setWindowAdminState(true);
+  }
+  return false;
+}
+
+bool WindowMain::copyPlain(bool cut) {
+  if (copyWithStyle) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (QTextEdit* field = focusedField()) {
+    const QString selected =
+        field->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+    // A read-only field (the transcript) gives nothing up to a cut.
+    if (cut && field->isReadOnly()) return true;
+    QGuiApplication::clipboard()->setText(selected);
+    if (cut) {
+      if (auto* undoable = qobject_cast<editFieldUndoable*>(field))
+        undoable->core().deleteText(0);
+      else
+        field->textCursor().removeSelectedText();
+    }
+  } else if (!cut && focus && focus == dests_lb) {
+    QGuiApplication::clipboard()->setText(destsPart->selectedNames().join(QLatin1Char('\r')));
+  }
+  return true;
+}
+
+void WindowMain::EnableMenuItems(const itemLookup& item) {
+  if (QAction* a = item(QStringLiteral("ToolsScanNetwork"))) a->setEnabled(host.canScanNetwork());
+  if (QAction* a = item(QStringLiteral("ToolsCheckSpelling"))) a->setEnabled(spellerInitialized);
+  if (QAction* a = item(QStringLiteral("ToolsTimestamps"))) {
+    a->setText(host.prefs().get(QStringLiteral("showTimestamps")).toBool()
+                   ? QStringLiteral("Hide Time-stamps")
+                   : QStringLiteral("Show Time-stamps"));
+    a->setEnabled(true);
+  }
+  if (QAction* a = item(QStringLiteral("ToolsRecipients"))) {
+    a->setText(host.prefs().get(QStringLiteral("showRecipients")).toBool()
+                   ? QStringLiteral("Hide  Recipients")
+                   : QStringLiteral("Show  Recipients"));
+    a->setEnabled(true);
+  }
+  if (QAction* a = item(QStringLiteral("ToolsDeleteAttachments"))) {
+    const bool waiting = wellPart->isVisible();
+    a->setVisible(waiting);
+    a->setEnabled(waiting);
+  }
+}
+
+void WindowMain::keyPressEvent(QKeyEvent* event) {
+  const QString key = editKeys::fromEvent(*event);
+  const bool command = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (!key.isEmpty() && Event_KeyDown(key, command, shift)) return event->accept();
+  winStateWindow::keyPressEvent(event);
+}
 
 bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == outBox && event->type() == QEvent::KeyPress)
     commandHeld = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
+  if (watched == outBox && event->type() == QEvent::FocusIn) host.doResetIdle();
+  if (qobject_cast<QMenuBar*>(watched) &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    menuBarChanged();
   return winStateWindow::eventFilter(watched, event);
 }
 
 // --- layout ------------------------------------------------------------------------------------
 
-void WindowMain::dividersOpen() {}
-void WindowMain::v_div_doMove(int32_t) {}
-void WindowMain::h_div_doMove(int32_t) {}
-void WindowMain::dividersDragFinished() {}
-void WindowMain::Event_Resizing() {}
-void WindowMain::Event_Resized() {}
-void WindowMain::Resized() {}
+void WindowMain::dividersOpen() {
+  v_div->Open();
+  h_div->Open();
+  v_div->smallC = outBox;
+  v_div->smallMin = 150;
+  v_div->bigC = dests_lb;
+  v_div->bigMin = 100;
+  h_div->smallC = inBox;
+  h_div->smallMin = 60;
+  h_div->bigC = outBox;
+  h_div->bigMin = 65;
+  connect(v_div, &divider::doMove, this, [this](int32_t delta) { v_div_doMove(delta); });
+  connect(h_div, &divider::doMove, this, [this](int32_t delta) { h_div_doMove(delta); });
+  connect(v_div, &divider::dragFinished, this, [this] { dividersDragFinished(); });
+  connect(h_div, &divider::dragFinished, this, [this] { dividersDragFinished(); });
+}
+
+void WindowMain::v_div_doMove(int32_t delta) {
+  places->moveBy(groups_bvb, delta, 0, -delta, 0);
+  places->moveBy(destGuessField, delta, 0, -delta, 0);
+  places->moveBy(dests_lb, delta, 0, -delta, 0);
+  places->moveBy(outBox, 0, 0, delta, 0);
+  places->moveBy(inBox, 0, 0, delta, 0);
+  places->moveBy(h_div, 0, 0, delta, 0);
+  groups_bvb->resized();
+}
+
+void WindowMain::h_div_doMove(int32_t delta) {
+  places->moveBy(inBox, 0, 0, 0, delta);
+  places->moveBy(outBox, 0, delta, 0, -delta);
+}
+
+void WindowMain::dividersDragFinished() {
+  if (!myState) return;
+  myState->setStateFromWindow(*this);
+  winStates->save();
+}
+
+void WindowMain::Event_Resizing() {
+  h_div->moveDivider(0, true, false);
+  v_div->moveDivider(0, true, false);
+  ZBdoResize();
+}
+
+void WindowMain::Event_Resized() {
+  h_div->moveDivider(0, true, false);
+  v_div->moveDivider(0, true, false);
+  if (doingUnlockedBottomResize) {
+    doingUnlockedBottomResize = false;
+    ZBsetBottomLock(true);
+  }
+  ZBdoResize();
+}
+
+void WindowMain::Resized() {
+  // The controls have their places for the new size already: the layout hears of a resize
+  // before the window does.
+  Event_Resized();
+}
+
+QRect WindowMain::placeOf(const QWidget* control) const {
+  return control->geometry().translated(0, -menuBarRoom());
+}
+
+QRect WindowMain::compositionPlace() { return placeOf(outBox); }
+
+int32_t WindowMain::dividerH() { return placeOf(h_div).top(); }
+int32_t WindowMain::dividerV() { return placeOf(v_div).left(); }
+
+void WindowMain::moveDividers(int32_t deltaH, int32_t deltaV) {
+  h_div->moveDivider(deltaH, true, true);
+  v_div->moveDivider(deltaV, true, true);
+}
+
+bool WindowMain::quickRepliesShown() { return !ZBbuttonsSeparator->isHidden(); }
+int32_t WindowMain::quickRepliesTop() { return placeOf(ZBbuttonsSeparator).top(); }
+int32_t WindowMain::quickRepliesHeight() { return YVb ? YVb->height() : 28; }
+
+void WindowMain::showQuickReplies(bool shown) {
+  zb_pop->setFacing(shown ? 3 : 0);
+  ZBsetVisible(shown);
+}
+
+void WindowMain::layoutNow() {
+  places->invalidate();
+  places->activate();
+}
 
 void WindowMain::makeNewWindowState() {
+  ZBsetVisible(false);
   myState = std::make_shared<pellomWinState>();
   myState->setStateFromWindow(*this);
 }
@@ -565,6 +888,26 @@ int WindowMain::menuBarRoom() const {
 int32_t WindowMain::Height() { return height() - menuBarRoom(); }
 int32_t WindowMain::MinHeight() { return 200; }
 void WindowMain::setHeight(int32_t h) { resize(width(), h + menuBarRoom()); }
+
+bool WindowMain::event(QEvent* event) {
+  if (event->type() == QEvent::ChildAdded) {
+    if (auto* bar = qobject_cast<QMenuBar*>(static_cast<QChildEvent*>(event)->child()))
+      bar->installEventFilter(this);
+  }
+  if (event->type() == QEvent::LayoutRequest) menuBarChanged();
+  return winStateWindow::event(event);
+}
+
+void WindowMain::menuBarChanged() {
+  // A menu bar given to the window (or shown in it) takes its room on top of the content area,
+  // which keeps its size.
+  const int room = menuBarRoom();
+  if (room == knownMenuBarRoom) return;
+  const int grow = room - knownMenuBarRoom;
+  knownMenuBarRoom = room;
+  setMinimumSize(300, 200 + room);
+  resize(width(), height() + grow);
+}
 
 // --- closing -----------------------------------------------------------------------------------
 

@@ -13,11 +13,14 @@
 // application through mainWindowHost. Event-loop thread only.
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "mainwindow/arrivalMainWindow.h"
 #include "mainwindow/mainWindowView.h"
+#include "mainwindow/pellomWinState.h"
 #include "widgets/YVbuttonsRoomClient.h"
 #include "widgets/menuHandlingControl.h"
 #include "widgets/winStateWindow.h"
@@ -51,12 +54,14 @@ class qtProgressBarView;
 class qtStaticTextView;
 class sendProgress;
 class typeAhead;
+class zbDisclosure;
 
 class WindowMain : public winStateWindow,
                    public mainWindowView,
                    public arrivalMainWindow,
                    public menuHandlingControl,
-                   public YVbuttonsHost {
+                   public YVbuttonsHost,
+                   public pellomWindow {
   Q_OBJECT
 
  public:
@@ -141,12 +146,16 @@ class WindowMain : public winStateWindow,
   void cmdSendZibBackMessage(int32_t index);
 
   // --- keys and commands -------------------------------------------------------------------
+  // A key that no control took (`command`: Ctrl is held); true when the window took it.
   bool Event_KeyDown(const QString& key, bool command, bool shift);
+  // The window's command keys: Ctrl+N, Ctrl+Shift+0, Ctrl+digit, Ctrl+Shift+digit.
   bool handleSpecialCommandKeys(const QString& key, bool shift);
   bool handleSpecialCommandKeysWithTranslation(const QString&) { return false; }
   void cmdScanNetwork();
   void setWindowAdminState(bool open);
   void selectAllDests();
+  // Asks for a file or folder to attach.
+  void cmdGetAddAttachment();
 
   // --- the components and controls, for the window's helpers and tests --------------------
   mainWindowHost& host;
@@ -183,7 +192,7 @@ class WindowMain : public winStateWindow,
   QToolButton* transcriptPrint_but = nullptr;
   QToolButton* transcriptSaveAs_but = nullptr;
   QFrame* ZBbuttonsSeparator = nullptr;
-  QToolButton* zb_pop = nullptr;
+  zbDisclosure* zb_pop = nullptr;
   QWidget* inBox = nullptr;
 
   // --- fields ------------------------------------------------------------------------------
@@ -211,6 +220,7 @@ class WindowMain : public winStateWindow,
 
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -222,9 +232,24 @@ class WindowMain : public winStateWindow,
   // The room the menu bar takes above the content area.
   int menuBarRoom() const;
 
-  // The layout record's parts: the dividers' places and the quick-reply bar.
+  // The controls follow a resize: dividers back inside their limits, quick replies rewrapped.
   void Event_Resizing();
   void Event_Resized();
+  // A control's place in the content area's coordinates.
+  QRect placeOf(const QWidget* control) const;
+
+  // --- pellomWindow ------------------------------------------------------------------------
+  int32_t dividerH() override;
+  int32_t dividerV() override;
+  QRect transcriptPlace() override { return placeOf(inBox); }
+  QRect compositionPlace() override;
+  QRect recipientsPlace() override { return placeOf(dests_lb); }
+  void moveDividers(int32_t deltaH, int32_t deltaV) override;
+  bool quickRepliesShown() override;
+  int32_t quickRepliesTop() override;
+  int32_t quickRepliesHeight() override;
+  void showQuickReplies(bool shown) override;
+  void layoutNow() override;
 
  private:
   void makeControls();
@@ -236,9 +261,14 @@ class WindowMain : public winStateWindow,
   bool outBox_KeyDown(const QString& key);
   bool outBox_commandKey(const QString& key);
   bool Event_CancelClose();
+  // Copy or Cut as plain text (copyWithStyle off); true when it dealt with the command.
+  bool copyPlain(bool cut);
+  // The controls that keep their places when the program shows or hides the quick replies.
+  std::vector<QWidget*> bottomLocked();
   void Event_Close();
   // The transcript's echo on standard output, so a run without a display can be followed.
   void echo(const QString& line);
+  void menuBarChanged();
 
   std::unique_ptr<mainTranscript> inBoxPart;
   std::unique_ptr<funniesLine> funnies;
@@ -255,6 +285,7 @@ class WindowMain : public winStateWindow,
   anchorLayout* places = nullptr;  // the window's layout, owned by the window
   std::map<QString, QWidget*> byName;
   bool commandHeld = false;  // of the key being handled
+  int knownMenuBarRoom = 0;
   bool closing = false;
 };
 

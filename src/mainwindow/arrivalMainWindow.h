@@ -1,8 +1,7 @@
 #pragma once
 // The main window as the message road uses it: its transcript, its recipient list and its
-// attachment well. The real main window implements it; until it exists the plain transcript
-// stand-in does, and tests use a fake. Peer text handed to it is shown as plain text.
-// Event-loop thread only.
+// attachment well. The main window (WindowMain) implements it; tests use a fake. Peer text handed
+// to it is shown as plain text. Event-loop thread only.
 #include <QString>
 #include <memory>
 

@@ -83,13 +83,14 @@ void mainWindowAttachments::showCount() {
   if (button) button->setSmallNum(count());
 }
 
-void mainWindowAttachments::attachmentsAdd(const QString& file) {
+bool mainWindowAttachments::attachmentsAdd(const QString& file) {
   if (!attachments) {
     attachments = std::make_shared<XJattacher>(nullptr, static_cast<attacherMenu*>(this));
     attachments->transferProgress = host ? host->transferProgress() : nullptr;
   }
-  attachments->add(file);
+  const bool added = attachments->add(file);
   showCount();
+  return added;
 }
 
 void mainWindowAttachments::attachmentsAdd(const QStringList& files) {

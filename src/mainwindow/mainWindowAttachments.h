@@ -53,8 +53,9 @@ class mainWindowAttachments : public QObject, private attacherMenu {
 
   // The number of attached items, 0 without an attacher.
   int32_t count() const;
-  // Attaches a file or folder (an absolute path); the caller re-evaluates the buttons.
-  void attachmentsAdd(const QString& file);
+  // Attaches a file or folder (an absolute path); false when it cannot be attached. The caller
+  // re-evaluates the buttons.
+  bool attachmentsAdd(const QString& file);
   // Attaches each in order, then re-evaluates the buttons.
   void attachmentsAdd(const QStringList& files);
   // Lets go of the attacher (a send may still hold it) and re-evaluates the buttons.

@@ -209,9 +209,7 @@ std::unique_ptr<funniesLine> makeFunniesLine(WindowMain& window) {
       line->addRoomControl(control, true);
   }
   line->move = [&window](QWidget* control, int dTop, int dHeight) {
-    anchorLayout& places = window.layoutTable();
-    const QRect now = places.placeFor(control, window.size());
-    places.setItemGeometry(control, now.adjusted(0, dTop, 0, dTop + dHeight));
+    window.layoutTable().moveBy(control, 0, dTop, 0, dHeight);
   };
   funniesLine* saying = line.get();
   new pressWatcher(window.funnies_stxt,

@@ -1,6 +1,7 @@
 #pragma once
 // For tests: a host of the main window with its stores in a temporary folder, recording what the
 // window sends, and the eight quick replies of a first run.
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -48,7 +49,6 @@ class mainWindowTestHost : public mainWindowHost {
                                            QStringLiteral("pref"), QString());
     groupStore = std::make_unique<preferences>(folder.path(), nullptr, QStringLiteral("groups"),
                                                QStringLiteral("pref"), QString());
-    replies = std::make_unique<preferencesOrdered>(folder.path(), QStringLiteral("ZibBacks"));
     setReplies({{"Yes", "Yes."},
                 {"No", "No."},
                 {"OK", "OK."},
@@ -61,6 +61,9 @@ class mainWindowTestHost : public mainWindowHost {
 
   // Replaces the quick replies by `items` (name, text), in order.
   void setReplies(const std::vector<std::pair<QString, QString>>& items) {
+    replies.reset();
+    QFile::remove(folder.filePath(QStringLiteral("ZibBacks")));
+    replies = std::make_unique<preferencesOrdered>(folder.path(), QStringLiteral("ZibBacks"));
     aHash changes;
     QStringList order;
     for (const auto& [name, text] : items) {

@@ -1,8 +1,7 @@
 #pragma once
 // The main window as the application object uses it: shown at start-up, given the files opened
 // before it existed, restyled and switched by the settings, told when a scan runs, and written
-// to when messages arrive. The real window implements it; until the main window exists a plain
-// transcript window stands in (transcriptWindow), and tests use a fake.
+// to when messages arrive. The main window (WindowMain) implements it; tests use a fake.
 #include <QString>
 #include <QStringList>
 

@@ -25,6 +25,35 @@ bool pellomWinState::unserialize(const QString& text) {
   return true;
 }
 
+void pellomWinState::setWindowState(stateWindow& w, bool, bool, const screenLayout& screens) {
+  initializingState = true;
+  windowState::setWindowState(w, false, true, screens);
+  if (auto* main = dynamic_cast<pellomWindow*>(&w)) {
+    main->layoutNow();
+    // Saved dividers are used only when both lie well inside what the size left them.
+    const QRect in = main->transcriptPlace(), out = main->compositionPlace(),
+                dests = main->recipientsPlace();
+    if (divH < out.top() + out.height() - 25 && in.top() + 25 < divH && in.left() + 25 < divV &&
+        divV < dests.left() + dests.width() - 25) {
+      main->moveDividers(divH - main->dividerH(), divV - main->dividerV());
+      main->layoutNow();
+    }
+    main->showQuickReplies(ZBvisible);
+  }
+  initializingState = false;
+}
+
+void pellomWinState::setStateFromWindow(stateWindow& w) {
+  if (initializingState) return;
+  windowState::setStateFromWindow(w);
+  auto* main = dynamic_cast<pellomWindow*>(&w);
+  if (!main) return;
+  ZBvisible = main->quickRepliesShown();
+  if (!ZBvisible) height = main->quickRepliesTop() + main->quickRepliesHeight() + 8;
+  divH = main->dividerH();
+  divV = main->dividerV();
+}
+
 QString pellomWinState::type() { return QStringLiteral("zqWinState"); }
 
 }  // namespace quillet

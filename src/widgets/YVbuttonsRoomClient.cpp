@@ -31,13 +31,11 @@ int32_t YVbuttonsRoomClient::makeRoom(int32_t rows, YVbuttonGroup& group) {
     for (const controlChange& entry : table) {
       QWidget* control = XJwindow.control(QString::fromLatin1(entry.name));
       if (!control) continue;
-      QRect where = control->geometry();
       if (entry.what == change::height) {
-        where.setHeight(where.height() - d);
+        moveControlBy(*control, 0, 0, 0, -d);
       } else {
-        where.moveTop(where.top() - d);
+        moveControlBy(*control, 0, -d, 0, 0);
       }
-      placeControl(*control, where);
     }
     return granted;
   });

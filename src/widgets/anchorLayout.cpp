@@ -44,6 +44,10 @@ int sweep(const std::vector<span>& spans, int extent, std::vector<int>& from,
   });
   from.assign(n, 0);
   to.assign(n, 0);
+  // A control pushed by one whose end moves with the window's growth (one locked to the high
+  // edge) moves on with it: growing the window cannot make room there, so such a control asks
+  // for none (it would ask again after every round).
+  std::vector<bool> pushedByDrift(n, false);
   int grow = 0;
   // The growth only rises from one round to the next and settles once no push reaches an edge
   // anew; each round settles at least one more link of the chains of pushes.
@@ -51,22 +55,29 @@ int sweep(const std::vector<span>& spans, int extent, std::vector<int>& from,
     for (size_t k = 0; k < n; ++k) {
       const span& c = spans[order[k]];
       int start = c.start;
+      bool drift = false;
       // A control locked to the high edge only keeps its distance to that edge.
       if (c.high && !c.low) start = std::max(start, c.end() + grow - c.need);
       for (size_t j = 0; j < k; ++j) {
         const span& a = spans[order[j]];
         const bool before = a.end() <= c.start;
         const bool beside = a.acrossStart < c.acrossEnd && c.acrossStart < a.acrossEnd;
-        if (before && beside)
-          start = std::max(start, to[order[j]] + std::min(c.start - a.end(), closest));
+        if (!before || !beside) continue;
+        const int pushed = to[order[j]] + std::min(c.start - a.end(), closest);
+        if (pushed > start) {
+          start = pushed;
+          drift = a.high;
+        }
       }
       int end = start + c.need;
       if (c.high && c.low) end = std::max(end, c.end() + grow);
       from[order[k]] = start;
       to[order[k]] = end;
+      pushedByDrift[order[k]] = drift;
     }
     int needed = 0;
     for (size_t i = 0; i < n; ++i) {
+      if (pushedByDrift[i]) continue;
       const int margin = extent - spans[i].end();
       needed =
           std::max(needed, to[i] + (spans[i].high ? margin : std::min(margin, closest)) - extent);
@@ -75,15 +86,6 @@ int sweep(const std::vector<span>& spans, int extent, std::vector<int>& from,
     grow = needed;
   }
   return extent + grow;
-}
-
-// Puts the item's control at `place` as it is: QWidgetItem would skip a hidden control (which
-// then shows at 0,0 when it is shown later) and pull a place left of the window to its edge.
-void put(QLayoutItem& item, const QRect& place) {
-  if (QWidget* control = item.widget())
-    control->setGeometry(place);
-  else
-    item.setGeometry(place);
 }
 
 }  // namespace
@@ -100,20 +102,83 @@ anchorLayout::~anchorLayout() {
 
 void anchorLayout::add(QWidget* control, QRect place, int locks) {
   addChildWidget(control);
-  entries.push_back({new QWidgetItem(control), place, design, locks, true, place});
+  entries.push_back({new QWidgetItem(control), place, design, QSize(0, 0), locks, true, place});
   invalidate();
 }
 
 void anchorLayout::setItemGeometry(QWidget* control, QRect place) {
-  for (entry& e : entries) {
-    if (e.item->widget() != control) continue;
-    e.place = place;
-    e.reference = parentWidget() ? parentWidget()->size() : design;
-    e.designed = false;
-    put(*e.item, placeOf(e, e.reference));
-    return;
+  entry* e = find(control);
+  if (!e) return control->setGeometry(place);
+  e->place = place.translated(-origin());
+  e->reference = presentSize();
+  e->shift = QSize(0, 0);
+  e->designed = false;
+  put(*e, placeOf(*e, e->reference));
+}
+
+void anchorLayout::moveBy(QWidget* control, int dx, int dy, int dw, int dh) {
+  entry* e = find(control);
+  if (!e) return control->setGeometry(control->geometry().adjusted(dx, dy, dx + dw, dy + dh));
+  if (e->designed) {
+    // From the place the design grew to: a move made now is not grown again, and it changes no
+    // other control's place.
+    fit();
+    e->place = e->grownPlace;
+    e->reference = grownDesign;
+    e->designed = false;
   }
-  control->setGeometry(place);
+  e->place.adjust(dx, dy, dx + dw, dy + dh);
+  put(*e, placeOf(*e, presentSize()));
+}
+
+void anchorLayout::setLocks(QWidget* control, int locks) {
+  entry* e = find(control);
+  if (!e || e->locks == locks) return;
+  fit();
+  const QSize now = presentSize();
+  e->place = anchoredPlace(*e, now);
+  e->reference = now;
+  e->shift = QSize(0, 0);
+  e->designed = false;
+  e->locks = locks;
+}
+
+int anchorLayout::locksOf(QWidget* control) const {
+  for (const entry& e : entries)
+    if (e.item->widget() == control) return e.locks;
+  return 0;
+}
+
+void anchorLayout::keepPlacesThrough(const std::vector<QWidget*>& controls, QSize newSize) {
+  const QSize by = newSize - presentSize();
+  for (QWidget* control : controls)
+    if (entry* e = find(control)) e->shift += by;
+}
+
+QPoint anchorLayout::origin() const {
+  return geometry().isValid() ? geometry().topLeft() : QPoint();
+}
+
+QSize anchorLayout::presentSize() const {
+  if (geometry().isValid()) return geometry().size();
+  return sizeHint();
+}
+
+anchorLayout::entry* anchorLayout::find(QWidget* control) {
+  for (entry& e : entries)
+    if (e.item->widget() == control) return &e;
+  return nullptr;
+}
+
+void anchorLayout::put(const entry& e, QRect where) const {
+  // Straight to the widget: QWidgetItem leaves hidden widgets alone (a control shown later must
+  // appear at its place) and holds one of fixed size policy to its size hint (the design's size
+  // is the control's size).
+  where.translate(origin());
+  if (QWidget* w = e.item->widget())
+    w->setGeometry(where);
+  else
+    e.item->setGeometry(where);
 }
 
 anchorLayout* anchorLayout::of(QWidget* control) {
@@ -168,9 +233,9 @@ void anchorLayout::fit() const {
   grownDesign = QSize(width, height);
 }
 
-QRect anchorLayout::placeOf(const entry& e, QSize size) const {
+QRect anchorLayout::anchoredPlace(const entry& e, QSize size) const {
   const QRect place = e.designed ? e.grownPlace : e.place;
-  const QSize reference = e.designed ? grownDesign : e.reference;
+  const QSize reference = (e.designed ? grownDesign : e.reference) + e.shift;
   const int dw = size.width() - reference.width();
   const int dh = size.height() - reference.height();
   int left = place.left(), top = place.top();
@@ -187,6 +252,13 @@ QRect anchorLayout::placeOf(const entry& e, QSize size) const {
     else
       top += dh;
   }
+  return {left, top, width, height};
+}
+
+QRect anchorLayout::placeOf(const entry& e, QSize size) const {
+  const QRect anchored = anchoredPlace(e, size);
+  int left = anchored.left(), top = anchored.top();
+  int width = anchored.width(), height = anchored.height();
   // A text that changed since the last fit still shows whole, until the fit that its change
   // brings; a control that stretches with the window is kept usable by the window's least size.
   if (QWidget* w = e.item->widget()) {
@@ -203,7 +275,8 @@ QRect anchorLayout::placeOf(const entry& e, QSize size) const {
 }
 
 void anchorLayout::addItem(QLayoutItem* item) {
-  entries.push_back({item, item->geometry(), design, lockLeft | lockTop, true, item->geometry()});
+  entries.push_back(
+      {item, item->geometry(), design, QSize(0, 0), lockLeft | lockTop, true, item->geometry()});
   invalidate();
 }
 
@@ -231,10 +304,7 @@ QSize anchorLayout::minimumSize() const { return {0, 0}; }
 void anchorLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   fit();
-  for (const entry& e : entries) {
-    const QRect r = placeOf(e, rect.size());
-    put(*e.item, r.translated(rect.topLeft()));
-  }
+  for (const entry& e : entries) put(e, placeOf(e, rect.size()));
 }
 
 void anchorLayout::invalidate() {

@@ -12,8 +12,15 @@
 // layout's size hint; with QLayout::SetFixedSize the window takes it, and takes it again when a
 // text changes.
 //
-// A control moved by the program (a divider, a control a window resizes) is told to the layout
-// with setItemGeometry, which takes the new place as its design from then on.
+// Hidden controls are placed as well, so a control shown later appears at its place.
+//
+// A control moved by the program (a divider, a control a window resizes) is told to the layout:
+// moveBy shifts and sizes it relative to the layout's own place for it (never to what the
+// widget's geometry happens to be), so it keeps growing to its text; setItemGeometry gives it a
+// new place outright at the present size. setLocks changes a control's locks where it stands.
+// keepPlacesThrough readies the program's own change of the window's size: the controls named
+// keep their present places at the new size, as if their locks were released for that one
+// resize and restored after it, whenever the resize arrives.
 #include <QLayout>
 #include <QRect>
 #include <vector>
@@ -30,8 +37,19 @@ class anchorLayout : public QLayout {
 
   // Adds `control` (made a child of the window) at `place` with the OR of its locks.
   void add(QWidget* control, QRect place, int locks = lockLeft | lockTop);
-  // Makes `place` the control's place at the window's present size, and puts it there.
+  // Makes `place` (in the window's coordinates) the control's place at the window's present
+  // size, and puts it there.
   void setItemGeometry(QWidget* control, QRect place);
+  // Shifts the control by (dx, dy) and sizes it by (dw, dh), relative to its place here.
+  void moveBy(QWidget* control, int dx, int dy, int dw, int dh);
+  // Locks the control to `locks` from now on, leaving it where it is at the present size.
+  void setLocks(QWidget* control, int locks);
+  int locksOf(QWidget* control) const;
+  // The controls stay where they are now when the content area becomes `newSize`; their locks
+  // hold for every resize after that one.
+  void keepPlacesThrough(const std::vector<QWidget*>& controls, QSize newSize);
+  // The content size the places are reckoned at now.
+  QSize presentSize() const;
   // The layout of `control`'s window when it is an anchorLayout that holds the control.
   static anchorLayout* of(QWidget* control);
   // Where `control` goes when the window's content is `size`; a null rect for a stranger.
@@ -55,12 +73,19 @@ class anchorLayout : public QLayout {
     QLayoutItem* item;  // owned
     QRect place;        // at `reference`
     QSize reference;
+    QSize shift{0, 0};  // a resize the control was kept in place through
     int locks;
     bool designed;             // `place` is the design's, to be grown to fit
     mutable QRect grownPlace;  // at the grown design
   };
   void fit() const;
   QRect placeOf(const entry& e, QSize size) const;
+  // The place the locks give, before a text's least size is applied.
+  QRect anchoredPlace(const entry& e, QSize size) const;
+  entry* find(QWidget* control);
+  // Puts the control at `where`, in the layout's coordinates (below a menu bar).
+  void put(const entry& e, QRect where) const;
+  QPoint origin() const;
   std::vector<entry> entries;
   QSize design;
   mutable QSize grownDesign;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "core/ui/clippedTexts.h"
@@ -117,6 +118,80 @@ TEST(anchorLayout, controlsGrowToTheirTextsPushingTheirNeighboursAndTheWindow) {
   layout->activate();
   EXPECT_GT(window.height(), before);
   EXPECT_EQ(clippedTexts(window).join('\n').toStdString(), "");
+}
+
+TEST(anchorLayout, placesHiddenControlsAndKeepsClearOfAMenuBar) {
+  uiTestApp();
+  QWidget window;
+  auto* layout = new anchorLayout(&window, QSize(400, 300));
+  QMenuBar bar;
+  bar.addMenu("File");
+  layout->setMenuBar(&bar);
+  QWidget shownLater;
+  shownLater.hide();
+  layout->add(&shownLater, {320, 260, 60, 20}, anchorLayout::lockRight | anchorLayout::lockBottom);
+  window.show();
+  const int room = bar.sizeHint().height();
+  window.resize(500, 350 + room);
+  layout->activate();
+  EXPECT_EQ(shownLater.geometry(), QRect(420, 310 + room, 60, 20));
+  shownLater.show();
+  EXPECT_EQ(shownLater.geometry(), QRect(420, 310 + room, 60, 20));
+  // Moves are made in the window's coordinates and relative to the layout's own place.
+  layout->moveBy(&shownLater, -10, -5, 4, 2);
+  EXPECT_EQ(shownLater.geometry(), QRect(410, 305 + room, 64, 22));
+}
+
+TEST(anchorLayout, movesRelativeToItsOwnPlacesNotToTheGrownWidget) {
+  uiTestApp();
+  QWidget window;
+  auto* layout = new anchorLayout(&window, QSize(400, 300));
+  // A caption wider than its place: the widget is grown, its place is not.
+  QLabel label("A caption much wider than its place");
+  label.hide();
+  layout->add(&label, {10, 10, 20, 15}, anchorLayout::lockLeft | anchorLayout::lockRight);
+  window.resize(400, 300);
+  window.show();
+  layout->activate();
+  const int grownWidth = label.width();
+  layout->moveBy(&label, 0, 0, 30, 0);
+  EXPECT_EQ(label.width(), grownWidth + 30);
+  layout->moveBy(&label, 0, 0, -30, 0);
+  EXPECT_EQ(label.width(), grownWidth);
+}
+
+TEST(anchorLayout, locksChangeWhereTheControlStandsAndAWindowResizeKeepsNamedPlaces) {
+  uiTestApp();
+  QWidget window;
+  auto* layout = new anchorLayout(&window, QSize(400, 300));
+  QWidget text, button, other;
+  using L = anchorLayout;
+  layout->add(&text, {20, 20, 360, 200}, L::lockAll);
+  layout->add(&button, {300, 260, 80, 20}, L::lockRight | L::lockBottom);
+  layout->add(&other, {20, 260, 80, 20}, L::lockLeft | L::lockBottom);
+  window.resize(400, 300);
+  window.show();
+  layout->activate();
+
+  // The program makes the window 40 taller, keeping the text and the button where they are.
+  layout->keepPlacesThrough({&text, &button}, QSize(400, 340));
+  window.resize(400, 340);
+  layout->activate();
+  EXPECT_EQ(text.geometry(), QRect(20, 20, 360, 200));
+  EXPECT_EQ(button.geometry(), QRect(300, 260, 80, 20));
+  EXPECT_EQ(other.geometry(), QRect(20, 300, 80, 20));
+  // Their locks hold for the user's next resize.
+  window.resize(450, 360);
+  layout->activate();
+  EXPECT_EQ(text.geometry(), QRect(20, 20, 410, 220));
+  EXPECT_EQ(button.geometry(), QRect(350, 280, 80, 20));
+
+  // Locks changed at run time leave the control where it is, and act from then on.
+  layout->setLocks(&button, L::lockRight | L::lockTop);
+  EXPECT_EQ(layout->locksOf(&button), L::lockRight | L::lockTop);
+  window.resize(450, 400);
+  layout->activate();
+  EXPECT_EQ(button.geometry(), QRect(350, 280, 80, 20));
 }
 
 }  // namespace

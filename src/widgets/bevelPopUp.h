@@ -33,6 +33,9 @@ class bevelPopUp : public QToolButton {
   // Makes the face and the caption anew for the button's size; the button does it itself
   // whenever it is resized, whoever resizes it (a window's layout, say).
   void resized();
+  // The face is drawn here to any size, the caption shortened to fit: the style's least size
+  // for a tool button does not apply.
+  QSize minimumSizeHint() const override { return {}; }
 
   // The press: raises MouseDown, opens Menu below the button, raises Change with the menu that
   // holds the choice (null for none), and returns to rest. Always true.

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "widgets/anchorLayout.h"
+#include "widgets/controlPlacement.h"
 
 namespace quillet {
 
@@ -66,11 +66,7 @@ void divider::moveDivider(int32_t delta, bool notify, bool ignoreLimits) {
     if (!allowed) return;
     d = *allowed;
   }
-  const QRect moved = geometry().translated(vertical ? QPoint(d, 0) : QPoint(0, d));
-  if (anchorLayout* layout = anchorLayout::of(this))
-    layout->setItemGeometry(this, moved);
-  else
-    setGeometry(moved);
+  moveControlBy(*this, vertical ? d : 0, vertical ? 0 : d, 0, 0);
   if (notify) emit doMove(d);
 }
 

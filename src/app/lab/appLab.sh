@@ -110,7 +110,7 @@ echo "ok: beta's message to alpha was delivered and logged on both sides"
 
 timeout 30 "$labTool" run "$name" 1 --program "$quillet" /etc/hostname >"$work/second.out" 2>&1 ||
   fail "the second launch did not end by itself: $(cat "$work/second.out")"
-waitFor "$work/a.out" 10 "transcript: [attached /etc/hostname]" ||
+waitFor "$work/a.out" 10 "attached: /etc/hostname" ||
   fail "the running copy did not take the second launch's file"
 kill -0 "$alphaPid" 2>/dev/null || fail "alpha ended with the second launch"
 echo "ok: a second launch handed its file over and quit"

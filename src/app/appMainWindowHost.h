@@ -1,0 +1,47 @@
+#pragma once
+// The application as the main window asks of it: its send operation, the node's name, the
+// stores, the messenger for the transcript's archive, the idle lock and hiding. Windows of the
+// main window that other parts of the program will supply are stand-ins here for now: the
+// composition field checks no spelling, the reminder pop-up offers no reminder, the archive asks
+// for no note and there is no administration window. Event-loop thread only; `owner` outlives
+// it.
+#include "mainwindow/mainWindowHost.h"
+
+namespace quillet {
+
+class app;
+
+class appMainWindowHost : public mainWindowHost {
+ public:
+  explicit appMainWindowHost(app& owner) : owner(owner) {}
+
+  void send(const QString& type, const QString& text, const list& recipients,
+            std::shared_ptr<XJattacher> attacher, XJtransferProgress* progress, const QImage* icon,
+            double reminderTime) override;
+  QString myName() override;
+  void doResetIdle() override;
+  void hideApplication() override;
+  bool quitting() override;
+  preferences& prefs() override;
+  preferences& winStates() override;
+  preferencesOrdered& zibBacks() override;
+  preferences& groups() override;
+  XJnode* node() override;
+  XJmessenger* messenger() override;
+  bool canScanNetwork() override;
+  void scanNetwork() override;
+  void editGroups() override;
+  void archiveNewMessage(std::shared_ptr<XJmessage> message,
+                         std::shared_ptr<XJenvelope> envelope) override;
+  void archiveMessageChanged(std::shared_ptr<XJenvelope> envelope) override;
+  void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) override;
+  bool askArchiveNote(QString& note) override;
+  std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) override;
+  std::unique_ptr<reminderPopUp> makeReminderPopUp(QWidget* window) override;
+  std::unique_ptr<QWidget> makeAdminDrawer(QWidget* parent, std::function<void()> closed) override;
+
+ private:
+  app& owner;
+};
+
+}  // namespace quillet
