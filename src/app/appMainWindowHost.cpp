@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
 #include "app/ZQgroups.h"
-#include "app/ZQzibBacks.h"
 #include "app/app.h"
 #include "app/inactivePasswordTimer.h"
 #include "core/ZQprefs.h"

@@ -288,8 +288,7 @@ void WindowMain::attachmentsAdd(const QStringList& files) {
   // Like the transcript's lines, each file taken is written out for a run without a display.
   for (const QString& file : files) {
     if (attachmentsPart->attachmentsAdd(file))
-      std::fprintf(stdout, "attached: %s
-", file.toUtf8().constData());
+      std::fprintf(stdout, "attached: %s\n", file.toUtf8().constData());
   }
   std::fflush(stdout);
   enableOutBoxButtons();

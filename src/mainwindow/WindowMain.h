@@ -154,8 +154,6 @@ class WindowMain : public winStateWindow,
   void cmdScanNetwork();
   void setWindowAdminState(bool open);
   void selectAllDests();
-  // Asks for a file or folder to attach.
-  void cmdGetAddAttachment();
 
   // --- the components and controls, for the window's helpers and tests --------------------
   mainWindowHost& host;

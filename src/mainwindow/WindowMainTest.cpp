@@ -13,6 +13,7 @@
 #include "core/SystemAlerts.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/directoryTestHost.h"
 #include "mainwindow/mainWindowParts.h"
 #include "mainwindow/mainWindowTestHost.h"
 #include "mainwindow/zbDisclosure.h"
@@ -75,7 +76,7 @@ class WindowMainTest : public ::testing::Test {
   }
 
   QFont saved;
-  mainWindowTestHost host;
+  directoryHost host;
 };
 
 struct designedPlace {

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "directory/testDestinationList.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/typeAhead.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/directoryTestHost.h"
 #include "mainwindow/mainWindowTestHost.h"
 #include "mainwindow/recipientListPart.h"
 #include "mainwindow/testRecipientList.h"
@@ -14,23 +14,6 @@
 
 namespace quillet {
 namespace {
-
-// The test host with a directory of three users, the own one among them.
-class directoryHost : public mainWindowTestHost {
- public:
-  directoryHost() {
-    directory.node.myname = name;
-    users->setDefault(true);
-    for (const char* user : {"beta", "gamma"})
-      users->addTCPIP(user, QStringLiteral("10.0.0.2"), true, {}, QStringLiteral("5.0"), {}, true);
-  }
-  XJdestinationList* destinations() override { return users.get(); }
-  void editGroups() override { ++editorShown; }
-
-  destinationListTest directory;
-  std::unique_ptr<countingList> users = directory.makeList();
-  int editorShown = 0;
-};
 
 class recipientListPartTest : public ::testing::Test {
  protected:
