@@ -43,6 +43,10 @@ XJdestinationList::XJdestinationList(const QString& listFile, const QString& del
 
 XJdestinationList::~XJdestinationList() {
   if (saveTimer.isActive()) guarded(QStringLiteral("XJdestinationList.saveSoon"), [&] { save(); });
+  // Windows may outlive the node that owns the list (the quit closes the node first).
+  const std::vector<XJdestinationStatusClient*> remaining = clients;
+  clients.clear();
+  for (XJdestinationStatusClient* client : remaining) client->destinationListGone(*this);
 }
 
 QString XJdestinationList::defaultListFile() {

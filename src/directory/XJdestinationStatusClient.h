@@ -15,6 +15,8 @@ class XJdestinationStatusClient {
   virtual void destinationStatusChanged(const QString& name, const QString& status) = 0;
   // The list changed: `name` was just added, or is empty when any part of it may have changed.
   virtual void destinationStatusRefresh(XJdestinationList& list, const QString& name) = 0;
+  // The list is being destroyed: a client that outlives it lets go of it here.
+  virtual void destinationListGone(XJdestinationList&) {}
 };
 
 }  // namespace quillet

@@ -187,6 +187,10 @@ int32_t XJdestsListBoxHandler::getDestGuess(const QString& prefix) {
   return -1;
 }
 
+void XJdestsListBoxHandler::destinationListGone(XJdestinationList& destinationList) {
+  if (destinations == &destinationList) destinations = nullptr;
+}
+
 void XJdestsListBoxHandler::cleanup() {
   if (destinations) destinations->unregisterDestinationStatusClient(this);
   destinations = nullptr;

@@ -36,6 +36,7 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   void destinationStatusChanged(const QString& name, const QString& status) override;
   // Rebuilds every row from `destinationList`; the name plays no part.
   void destinationStatusRefresh(XJdestinationList& destinationList, const QString& name) override;
+  void destinationListGone(XJdestinationList& destinationList) override;
 
   static destPicture getAvailableIcon(const QString& status);
 

@@ -18,6 +18,16 @@ TEST_F(XJdestsListBoxHandlerTest, EmptyListAnswersNothing) {
   EXPECT_EQ(handler.getDestGuess(""), -1);
 }
 
+// The quit closes the node, and with it the destination list, while the main window still
+// stands: the handler lets go of the list instead of reaching into it when it goes.
+TEST_F(XJdestsListBoxHandlerTest, OutlivesItsDestinationList) {
+  addUsers({"Ann Lee"});
+  auto handler = std::make_unique<XJdestsListBoxHandler>(box, *destinations, true, false);
+  destinations.reset();
+  EXPECT_EQ(handler->selectDest("Ann Lee"), 0);
+  handler.reset();
+}
+
 TEST_F(XJdestsListBoxHandlerTest, RowsFollowSortAndKeepSelectionAcrossRebuild) {
   addUsers({"Ann Lee", "Bob Adams"});
   addUser("Hidden Person", true, true);
