@@ -3,15 +3,23 @@
 #include <QWidget>
 
 #include "alerts/ZQzibBacks.h"
+#include "alerts/reminderBevel.h"
 #include "app/QuilletMessenger.h"
 #include "app/ZQgroups.h"
 #include "app/app.h"
+#include "app/appResources.h"
 #include "app/inactivePasswordTimer.h"
+#include "archive/WindowArchivesNote.h"
+#include "core/TextAttributes.h"
 #include "core/ZQprefs.h"
 #include "core/ui/ProcessDeclares.h"
-#include "mainwindow/plainSpellingField.h"
-#include "mainwindow/reminderPopUpStandIn.h"
+#include "mainwindow/liveSpellingField.h"
+#include "mainwindow/mainWindowView.h"
+#include "mainwindow/reminderPopUp.h"
+#include "spelling/SpellerStuff.h"
+#include "spelling/field/speller.h"
 #include "transport/XJnode.h"
+#include "widgets/HCMenu.h"
 
 namespace quillet {
 
@@ -58,20 +66,61 @@ void appMainWindowHost::archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> 
   owner.XJmessengerClientMessageAddedToFolder(std::move(envelope));
 }
 
-// Stand-in until the archive's note dialog exists: archived transcripts carry no note.
 bool appMainWindowHost::askArchiveNote(QString& note) {
-  note.clear();
-  return true;
+  QWidget* parent = owner.theMainWin ? owner.theMainWin->widget() : nullptr;
+  return WindowArchivesNote(*owner.prefs, parent).init(note);
 }
 
-// Stand-in until the live-spelling field exists.
+namespace {
+
+// The composing field that marks misspelled words as they are typed.
+class spellingCompositionField : public liveSpellingField {
+ public:
+  spellingCompositionField(QWidget* window, app& owner) : edit(new speller(window)), owner(owner) {}
+  editFieldUndoable& field() override { return *edit; }
+  void autoSpell(bool on) override { edit->autoSpell(on); }
+  void forceFullSpellCorrection() override { edit->forceFullSpellCorrection(); }
+  void replaceSpellErrorStyle(const TextAttributes&, const TextAttributes& now) override {
+    SpellerStuff::setIncorrectColor(now.theColor);
+    edit->recolorMarks();
+  }
+  // The dictionaries load once, whoever asks first; a later asker hears the same outcome.
+  void startSpellInitialize(std::function<void(bool)> done) override {
+    owner.startSpellInitialize(std::move(done));
+  }
+
+ private:
+  speller* edit;  // owned by the window
+  app& owner;
+};
+
+// The reminder button of the composition, with its menu of moments and its custom dialog.
+class reminderButton : public reminderPopUp {
+ public:
+  reminderButton(QWidget* window, preferences& settings)
+      : button(
+            new reminderBevel(settings, appResources::clock(), appResources::clockon(), window)) {
+    button->Menu->MousePlacement = 3;
+    QObject::connect(button, &reminderBevel::changed, button, [this] {
+      if (changed) changed();
+    });
+  }
+  QWidget* control() override { return button; }
+  double reminderDelay() override { return button->reminderDelay; }
+  void clearReminder() override { button->clearReminder(); }
+
+ private:
+  reminderBevel* button;  // owned by the window
+};
+
+}  // namespace
+
 std::unique_ptr<liveSpellingField> appMainWindowHost::makeCompositionField(QWidget* window) {
-  return std::make_unique<plainSpellingField>(window);
+  return std::make_unique<spellingCompositionField>(window, owner);
 }
 
-// Stand-in until the reminder pop-up exists.
 std::unique_ptr<reminderPopUp> appMainWindowHost::makeReminderPopUp(QWidget* window) {
-  return std::make_unique<reminderPopUpStandIn>(window);
+  return std::make_unique<reminderButton>(window, *owner.prefs);
 }
 
 // Stand-in until the administration window exists: Administration opens nothing.
