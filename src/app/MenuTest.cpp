@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -178,6 +181,8 @@ struct fakeMenuHost : appMenuHost {
   }
   void openURL(const QUrl& url) override { opened << url.toString(); }
   QString shortVersion() override { return "5.0.1"; }
+  QString resources;
+  QString resourcesFolder() override { return resources; }
 };
 
 TEST_F(menuBarTest, applicationEnablingFollowsTheLock) {
@@ -230,6 +235,25 @@ TEST_F(menuBarTest, applicationEnablingFollowsTheLock) {
   host.held = Qt::ControlModifier;
   Menu::instance().enableMenuItems();
   EXPECT_EQ(FileQuit()->shortcut(), QKeySequence("Ctrl+Q"));
+}
+
+// Help's first item opens the manual's pages from the resources, in the desktop's browser.
+TEST_F(menuBarTest, helpOpensTheInstalledManual) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  host.resources = dir.path();
+  app._HelpLocal_Action();
+  EXPECT_TRUE(host.opened.isEmpty()) << "no manual, nothing to open";
+
+  ASSERT_TRUE(QDir(dir.path()).mkpath("manual"));
+  QFile page(dir.filePath("manual/index.html"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  app._HelpLocal_Action();
+  EXPECT_EQ(host.opened, QStringList({QUrl::fromLocalFile(page.fileName()).toString()}));
+  EXPECT_EQ(host.resets, 2);
 }
 
 TEST_F(menuBarTest, quitAndHideAndLockHandlers) {

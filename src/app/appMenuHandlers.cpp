@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
@@ -26,6 +26,8 @@ bool appMenuHost::getPageSetupFromUser(QString& setup) {
 }
 
 void appMenuHost::openURL(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+QString appMenuHost::resourcesFolder() { return fileUtilities::fileUtilsGetResourcesFolder(); }
 
 QString appMenuHost::shortVersion() { return QCoreApplication::applicationVersion(); }
 
@@ -74,11 +76,18 @@ bool appMenuHandlers::_AppleAbout_Action() {
 
 bool appMenuHandlers::_HelpLocal_Action() {
   host.inactivePasswordTimerDoReset();
-  // The manual lies among the resources; the program's own folder stands in when there are none.
-  QString folder = fileUtilities::fileUtilsGetResourcesFolder();
+  // The manual lies among the resources, as pages for the desktop's browser; the program's own
+  // folder stands in when there are no resources.
+  QString folder = host.resourcesFolder();
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QCoreApplication::applicationDirPath();
-  const QString manual = folder + QStringLiteral("/Quillet 5 Manual.pdf");
-  if (QFile::exists(manual)) host.openURL(QUrl::fromLocalFile(manual));
+  for (const QString& name :
+       {QStringLiteral("manual/index.html"), QStringLiteral("Quillet 5 Manual.pdf")}) {
+    const QString manual = QDir(folder).filePath(name);
+    if (QFileInfo(manual).isFile()) {
+      host.openURL(QUrl::fromLocalFile(manual));
+      break;
+    }
+  }
   return false;
 }
 

@@ -76,6 +76,8 @@ class appMenuHost {
 
   // The platform: the page setup dialog, the web browser and the program's short version.
   virtual bool getPageSetupFromUser(QString& setup);
+  // The folder of the program's resources (the manual lies there); empty when there is none.
+  virtual QString resourcesFolder();
   virtual void openURL(const QUrl& url);
   virtual QString shortVersion();
 };

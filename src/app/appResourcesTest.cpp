@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/appResources.h"
@@ -90,6 +91,23 @@ TEST_F(appResourcesTest, aMissingPictureIsLookedForAgainButAMissingSoundIsNot) {
   QFile::rename(path("QuilletNew.away"), path("QuilletNew.wav"));
   EXPECT_FALSE(appResources::groups().isNull());
   EXPECT_FALSE(appResources::QuilletNew());
+}
+
+// The manual's pages name only pictures that are there, and the sections link to anchors that
+// exist.
+TEST(manualTest, everyPictureAndSectionTheManualNamesIsThere) {
+  const QDir manual(QStringLiteral(QUILLET_RESOURCES_DIR "/manual"));
+  QFile page(manual.filePath(QStringLiteral("index.html")));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  int pictures = 0;
+  for (const auto& m : QRegularExpression(R"(<img src="([^"]+)")").globalMatch(html)) {
+    ++pictures;
+    EXPECT_TRUE(manual.exists(m.captured(1))) << m.captured(1).toStdString();
+  }
+  EXPECT_GT(pictures, 0);
+  for (const auto& m : QRegularExpression(R"(href="#([^"]+)")").globalMatch(html))
+    EXPECT_TRUE(html.contains("id=\"" + m.captured(1) + "\"")) << m.captured(1).toStdString();
 }
 
 }  // namespace
