@@ -101,13 +101,16 @@ TEST(manualTest, everyPictureAndSectionTheManualNamesIsThere) {
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(page.readAll());
   int pictures = 0;
-  for (const auto& m : QRegularExpression(R"(<img src="([^"]+)")").globalMatch(html)) {
+  for (auto it = QRegularExpression(R"re(<img src="([^"]+)")re").globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
     ++pictures;
     EXPECT_TRUE(manual.exists(m.captured(1))) << m.captured(1).toStdString();
   }
   EXPECT_GT(pictures, 0);
-  for (const auto& m : QRegularExpression(R"(href="#([^"]+)")").globalMatch(html))
+  for (auto it = QRegularExpression(R"re(href="#([^"]+)")re").globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
     EXPECT_TRUE(html.contains("id=\"" + m.captured(1) + "\"")) << m.captured(1).toStdString();
+  }
 }
 
 }  // namespace
