@@ -50,6 +50,16 @@ inline QString fromEvent(const QKeyEvent& e) {
   return text;
 }
 
+// The digit on the key pressed, whatever Shift makes of it (Shift+1 is "!" on many layouts), or
+// -1 for a key that bears none. X and Wayland number the keys of the top row 10 to 19 (1 to 9,
+// then 0).
+inline int digitOf(const QKeyEvent& e) {
+  if (e.key() >= Qt::Key_0 && e.key() <= Qt::Key_9) return e.key() - Qt::Key_0;
+  const quint32 code = e.nativeScanCode();
+  if (code >= 10 && code <= 19) return int(code - 9) % 10;
+  return -1;
+}
+
 // The clipboard keys of this platform that are not the Edit menu's command keys.
 enum class clipboardKey { none, cut, copy, paste };
 

@@ -760,9 +760,12 @@ void WindowMain::EnableMenuItems(const itemLookup& item) {
 }
 
 void WindowMain::keyPressEvent(QKeyEvent* event) {
-  const QString key = editKeys::fromEvent(*event);
+  QString key = editKeys::fromEvent(*event);
   const bool command = event->modifiers() & Qt::ControlModifier;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
+  // Command-Shift-digit chooses a group by the digit on the key, not by what Shift types.
+  if (command && shift && editKeys::digitOf(*event) >= 0)
+    key = QString::number(editKeys::digitOf(*event));
   if (!key.isEmpty() && Event_KeyDown(key, command, shift)) return event->accept();
   winStateWindow::keyPressEvent(event);
 }

@@ -435,6 +435,17 @@ TEST_F(WindowMainTest, ctrlAndADigitSendsThatQuickReplyOnce) {
   EXPECT_FALSE(window->attachments);
 }
 
+// Shift turns the top row's digits into other characters; Command-Shift-digit still means the
+// digit on the key (here Ctrl+Shift+0, every recipient, typed as ")" on a US keyboard).
+TEST_F(WindowMainTest, ctrlShiftDigitReadsTheKeyNotWhatShiftTypes) {
+  auto window = makeWindow();
+  window->selectDest(QStringLiteral("beta"));
+  QKeyEvent shifted(QEvent::KeyPress, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier,
+                    19, 0, 0, QStringLiteral(")"));
+  QApplication::sendEvent(window.get(), &shifted);
+  EXPECT_TRUE(window->recipients().selectedNames().contains(QStringLiteral("gamma")));
+}
+
 TEST_F(WindowMainTest, quickRepliesFollowTheStoreAndTheSelection) {
   host.setReplies({{"Sure", "Sure thing."}, {"A & B", "Both."}, {"Later", "Later."}});
   auto window = makeWindow();
