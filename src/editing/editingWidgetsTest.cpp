@@ -191,5 +191,19 @@ TEST(typeAhead, PaintsTheGuessOnlyAfterTypedText) {
   EXPECT_EQ(inkIn(0), 0);
 }
 
+// The main window's strip is 11 pixels high, less than this platform's 10-point text: the text
+// shrinks to fit rather than lose its descenders and the tops of its capitals.
+TEST(typeAhead, TextFitsAStripLowerThanItsFont) {
+  uiTestApp();
+  const QFont base = typeAhead().font();
+  for (int height : {11, 14, 40}) {
+    SCOPED_TRACE(height);
+    const QFont font = typeAhead::fontFor(base, height);
+    EXPECT_LE(QFontMetrics(font).height(), height);
+    EXPECT_GE(QFontMetrics(font).height(), std::min(height, QFontMetrics(base).height()) - 2);
+  }
+  EXPECT_EQ(typeAhead::fontFor(base, 40).pointSize(), 10);
+}
+
 }  // namespace
 }  // namespace quillet

@@ -11,11 +11,18 @@ void typeAhead::clear() {
   update();
 }
 
+QFont typeAhead::fontFor(QFont base, int height) {
+  base.setPointSize(10);
+  for (int pixels = QFontMetrics(base).height();
+       pixels > 6 && QFontMetrics(base).height() > height;)
+    base.setPixelSize(--pixels);
+  return base;
+}
+
 void typeAhead::paintEvent(QPaintEvent*) {
   if (knownText.isEmpty()) return;
   QPainter painter(this);
-  QFont font = painter.font();
-  font.setPointSize(10);
+  const QFont font = fontFor(painter.font(), height());
   painter.setFont(font);
   const QFontMetrics metrics(font);
   const int baseline = metrics.ascent();

@@ -9,6 +9,9 @@ class typeAhead : public QWidget {
  public:
   explicit typeAhead(QWidget* parent = nullptr) : QWidget(parent) {}
   void clear();
+  // The font of the text in a strip `height` pixels high: 10 points, or smaller where the strip
+  // is lower than that, so that no capital or descender is cut off.
+  static QFont fontFor(QFont base, int height);
 
   QString knownText;
   QString guessText;
