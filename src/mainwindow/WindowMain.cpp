@@ -75,7 +75,8 @@ const controlPlace controlTable[] = {
     {"hangup_but", {362, 404, 70, 20}, L::lockRight | L::lockBottom},
     {"winMenuSeparator", {-4, -1, 617, 4}, L::lockLeft | L::lockRight | L::lockTop},
     {"groups_bvb", {409, 36, 153, 23}, L::lockRight | L::lockTop},
-    {"reminder_bvb", {-50, 5, 36, 22}, L::lockRight | L::lockBottom},
+    // Beside Hang up, where a person can reach it (drawn once outside the window, hidden).
+    {"reminder_bvb", {322, 403, 36, 22}, L::lockRight | L::lockBottom},
     {"attachments_bvb", {444, 404, 36, 22}, L::lockRight | L::lockBottom},
     {"v_div", {399, 36, 7, 356}, L::lockTop | L::lockRight | L::lockBottom},
     {"h_div", {20, 257, 375, 7}, L::lockLeft | L::lockRight | L::lockBottom},
@@ -190,7 +191,6 @@ void WindowMain::makeControls() {
 
   reminderPart = host.makeReminderPopUp(this);
   reminder_bvb = reminderPart->control();
-  reminder_bvb->hide();
   reminderPart->changed = [this] { enableOutBoxButtons(); };
 
   attachments_bvb = new bevelPopUp(this);

@@ -99,7 +99,7 @@ const designedPlace places[] = {
     {"hangup_but", {362, 404, 70, 20}, {462, 454, 70, 20}},
     {"winMenuSeparator", {-4, -1, 617, 4}, {-4, -1, 717, 4}},
     {"groups_bvb", {409, 36, 153, 23}, {509, 36, 153, 23}},
-    {"reminder_bvb", {-50, 5, 36, 22}, {50, 55, 36, 22}},
+    {"reminder_bvb", {322, 403, 36, 22}, {422, 453, 36, 22}},
     {"attachments_bvb", {444, 404, 36, 22}, {544, 454, 36, 22}},
     {"v_div", {399, 36, 7, 356}, {499, 36, 7, 406}},
     {"h_div", {20, 257, 375, 7}, {20, 307, 475, 7}},
@@ -123,6 +123,7 @@ TEST_F(WindowMainTest, placesEveryControlAsDesignedAndByItsLocksBelowAMenuBar) {
   EXPECT_EQ(window->Height(), WindowMain::designHeight);
   EXPECT_EQ(window->width(), WindowMain::designWidth);
   for (const designedPlace& p : places) EXPECT_EQ(at(*window, p.name), p.design) << p.name;
+  EXPECT_TRUE(window->reminder_bvb->isVisibleTo(window.get())) << "a reminder must be reachable";
 
   window->resize(window->width() + 100, window->height() + 50);
   QCoreApplication::processEvents();
