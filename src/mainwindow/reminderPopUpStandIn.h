@@ -1,16 +1,14 @@
 #pragma once
-// Stand-in for the reminder pop-up until the reminders' own exists: a pop-up that offers no
-// reminder, so its delay stays 0. The main window keeps it hidden outside its area anyway.
+// For tests: a reminder pop-up that offers no reminder, so its delay stays 0.
 #include "mainwindow/reminderPopUp.h"
+#include "widgets/bevelPopUp.h"
 
 namespace quillet {
 
-class bevelPopUp;
-
 class reminderPopUpStandIn : public reminderPopUp {
  public:
-  explicit reminderPopUpStandIn(QWidget* window);
-  QWidget* control() override;
+  explicit reminderPopUpStandIn(QWidget* window) : popUp(new bevelPopUp(window)) {}
+  QWidget* control() override { return popUp; }
   double reminderDelay() override { return 0; }
   void clearReminder() override {}
 
