@@ -422,6 +422,24 @@ TEST_F(WIndowPrefsTest, aStyleEditIsPendingByReference) {
   EXPECT_EQ(client.heard.size(), 1);
 }
 
+TEST_F(WIndowPrefsTest, onlyAnotherFontIsAnEditOfTheStyle) {
+  WIndowPrefs& w = open(WIndowPrefs::textStylesTab);
+  // The factory styles name a font this system lacks: no row is chosen, the name stays.
+  EXPECT_EQ(w.textFont_pop->currentIndex(), -1);
+  ASSERT_GE(w.textFont_pop->count(), 2);
+  const QString first = w.textFont_pop->itemText(0), second = w.textFont_pop->itemText(1);
+  choose(w.textFont_pop, 0);
+  EXPECT_EQ(w.textStyles[0]->font, first);
+  EXPECT_EQ(pendingKeys(w), QStringList({"styleMessageText"}));
+  w.changes.clear();
+  choose(w.textFont_pop, 0);
+  EXPECT_EQ(w.changes.len(), 0);
+  choose(w.textFont_pop, 1);
+  EXPECT_EQ(w.textStyles[0]->font, second);
+  EXPECT_EQ(w.changes.get("styleMessageText").toObject(), w.textStyles[0]);
+  EXPECT_EQ(host.store.get("styleMessageText").as<TextAttributes>()->font, "Geneva");
+}
+
 TEST_F(WIndowPrefsTest, theColourPickerRecordsOnlyAConfirmedColour) {
   WIndowPrefs& w = open(WIndowPrefs::colorTab);
   w.PushButton3->click();
