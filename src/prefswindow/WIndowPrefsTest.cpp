@@ -519,6 +519,11 @@ TEST_F(WIndowPrefsTest, noTabCutsOffItsTexts) {
     if (!shots.isEmpty())
       w.grab().save(QDir(shots).filePath(QStringLiteral("prefs%1.png").arg(tab)));
   }
+  // The caption that Alt brings fits as well.
+  held = Qt::AltModifier;
+  w.Timer1_Action();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(clippedTexts(w), QStringList());
 }
 
 }  // namespace
