@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <optional>
 
 #include "core/SystemAlerts.h"
@@ -505,6 +506,13 @@ TEST_F(WIndowPrefsTest, launchBoxesRecordTheWindowsOwnPair) {
   EXPECT_EQ(alerts,
             QStringList({"Special sound setting is active.", "Normal sound setting is active."}));
   EXPECT_FALSE(w.changes.get("reloadSounds").toBool());
+  // The keys themselves, wherever the focus is.
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  w.sampleText->setFocus();
+  QTest::keyClick(w.sampleText, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(w.changes.get("reloadSounds").toBool());
+  EXPECT_EQ(alerts.size(), 3);
 }
 
 // Each tab cuts off none of its texts; with QUILLET_SHOTS set their pictures are kept.
