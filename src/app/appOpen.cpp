@@ -239,10 +239,11 @@ void app::makeNodeAndServer(const QString& dataFolder) {
 }
 
 void app::registerPrefs() {
-  for (const char* key : {"styleMessageText", "styleMessageList", "styleDestList", "styleHeader",
-                          "styleSpellError", "styleWebLink", "trashOptions", "sortlast",
-                          "startupState", "autoSpell", "selectAllRecipients", "showTimestamps",
-                          "showRecipients", "showFunnies", "returnSends", "copyWithStyle"})
+  for (const char* key :
+       {"styleMessageText", "styleMessageList", "styleDestList", "styleHeader", "styleSpellError",
+        "styleWebLink", "trashOptions", "sortlast", "startupState", "autoSpell",
+        "selectAllRecipients", "showTimestamps", "showRecipients", "showFunnies", "returnSends",
+        "copyWithStyle", "logLevel"})
     prefs->registerPrefClient(*this, QString::fromLatin1(key));
 }
 

@@ -9,8 +9,10 @@
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
+#include "app/logWindowView.h"
 #include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
+#include "core/logger.h"
 #include "core/startupItemsState.h"
 #include "core/startupItemsUtils.h"
 #include "directory/XJdestinationList.h"
@@ -148,6 +150,12 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
       {QStringLiteral("showRecipients"), onMain(&mainWindowView::setShowRecipients)},
       {QStringLiteral("showFunnies"), onMain(&mainWindowView::setFunniesVisState)},
       {QStringLiteral("returnSends"), onMain(&mainWindowView::setReturnKeySends)},
+      {QStringLiteral("logLevel"),
+       [](app& a, const variant& v, const variant&) {
+         // The very next line follows the new level, whichever window set it.
+         if (a.theLog) a.theLog->logLevel = v.toInt();
+         if (a.theLogWin) a.theLogWin->levelChanged();
+       }},
       {QStringLiteral("copyWithStyle"),
        [](app& a, const variant& v, const variant&) {
          if (a.theMainWin) a.theMainWin->setCopyPref(v.toBool());

@@ -8,9 +8,11 @@
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
+#include "core/logger.h"
 #include "core/startupItemsState.h"
 #include "directory/XJdestinationList.h"
 #include "messaging/XJmessengerServer.h"
+#include "prefswindow/WIndowPrefs.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 
@@ -19,7 +21,6 @@ namespace {
 
 using appTests::fakePlatform;
 using appTests::startedApp;
-
 
 std::shared_ptr<TextAttributes> style(const QString& font, int32_t size) {
   return std::make_shared<TextAttributes>(font, size);
@@ -201,6 +202,38 @@ TEST(appPrefs, startupStateFollowsTheDesktopAutostart) {
   EXPECT_TRUE(QFile::exists(entry));
   s.a->prefs->set("startupState", std::make_shared<startupItemsState>(false, false));
   EXPECT_FALSE(QFile::exists(entry));
+}
+
+// The Preferences command opens the window at the tab it was closed on; a factory reset of
+// every key leaves the identity file's password and takes the logger to the factory level at OK.
+TEST(appPrefs, thePreferencesWindowOpensWhereItClosedAndResetsTheLogLevel) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->prefs->set("logLevel", int32_t{6});
+  EXPECT_EQ(s.a->theLog->logLevel, 6);
+  const QString identityPass = s.a->prefs->get("identityPass").toString();
+  s.a->_EditPrefs_Action();
+  QPointer<WIndowPrefs> w = WIndowPrefs::current();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->TabPanel1->currentIndex(), 0);
+  w->TabPanel1->setCurrentIndex(WIndowPrefs::colorTab);
+  w->cancel_but_Action();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+
+  s.a->_EditPrefs_Action();
+  w = WIndowPrefs::current();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->TabPanel1->currentIndex(), WIndowPrefs::colorTab);
+  s.a->prefs->set("identityPass", QStringLiteral("not the factory one"));
+  w->keyboardState = [] { return Qt::KeyboardModifiers(Qt::AltModifier); };
+  w->factory_but_Action();
+  EXPECT_EQ(s.a->theLog->logLevel, 6);  // nothing before OK
+  w->ok_but_Action();
+  EXPECT_EQ(s.a->theLog->logLevel, 4);
+  EXPECT_EQ(s.a->prefs->get("identityPass").toString(), "not the factory one");
+  s.a->prefs->set("identityPass", identityPass);
 }
 
 TEST(appPrefs, keysWithoutReactionAndMissingWindowsDoNothing) {

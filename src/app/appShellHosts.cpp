@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
+#include "app/appPrefsWindowHost.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/sounds.h"
 #include "archive/archiveWindowView.h"
@@ -19,12 +20,18 @@
 #include "directory/XJdestinationList.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJdetacherThread.h"
+#include "prefswindow/WIndowPrefs.h"
 #include "transport/XJnetworkScanner.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
 #include "users/unlockPrompt.h"
 
 namespace quillet {
+
+appShellHosts::appShellHosts(app& owner)
+    : owner(owner), prefsHost(std::make_unique<appPrefsWindowHost>(owner)) {}
+
+appShellHosts::~appShellHosts() = default;
 
 // --- appMenuHost ------------------------------------------------------------------------------
 
@@ -71,13 +78,9 @@ int32_t appShellHosts::destinationCount() {
   return owner.node && owner.node->destinations ? owner.node->destinations->len() : 0;
 }
 
-// Stand-in until the preferences window exists.
 void appShellHosts::showPreferences(int32_t tab) {
-  owner.currentPrefGroup = tab;
-  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                            QStringLiteral("This version of Quillet has no Preferences window."),
-                            QStringLiteral("Your preferences are kept in the file \"preferences\" "
-                                           "of the \"Preferences\" folder."));
+  if (!owner.prefs || !owner.winStates) return;
+  WIndowPrefs::instance(*prefsHost).openToGroup(tab);
 }
 
 void appShellHosts::showAbout() { WindowAbout::instance().init(); }
@@ -213,6 +216,8 @@ void appShellHosts::endProgram() { owner.platform.requestQuit(); }
 
 void appShellHosts::closeWindows() {
   if (owner.theArchivesWin) owner.theArchivesWin->closeAtQuit();
+  // Its pending edits go as on Cancel.
+  if (WIndowPrefs* prefsWindow = WIndowPrefs::current()) prefsWindow->close();
 }
 
 // --- hidingHost -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // application object's fields. The application object makes it in its constructor and keeps it
 // for the whole run. Event-loop thread only.
 #include <functional>
+#include <memory>
 
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
@@ -17,6 +18,7 @@
 namespace quillet {
 
 class app;
+class appPrefsWindowHost;
 
 class appShellHosts : public appMenuHost,
                       public quitHost,
@@ -26,7 +28,8 @@ class appShellHosts : public appMenuHost,
                       public soundsHost {
  public:
   // `owner` must outlive this.
-  explicit appShellHosts(app& owner) : owner(owner) {}
+  explicit appShellHosts(app& owner);
+  ~appShellHosts() override;
 
   // Runs after OK in the quick-reply editor: the main window rebuilds its row of quick-reply
   // buttons from the store (open alert windows keep theirs). The main window sets it.
@@ -108,6 +111,8 @@ class appShellHosts : public appMenuHost,
 
  private:
   app& owner;
+  // What the preferences window asks of the application.
+  std::unique_ptr<appPrefsWindowHost> prefsHost;
 };
 
 }  // namespace quillet

@@ -13,6 +13,7 @@ class logWindowAdapter : public logWindowView {
 
   logView& logField() override { return *window->log_txt; }
   void insertText(const QString& text) override { window->log_txt->insertText(text); }
+  void levelChanged() override { window->setup(); }
   QWidget* widget() override { return window.get(); }
 
  private:

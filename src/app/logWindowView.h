@@ -16,6 +16,8 @@ class logWindowView {
   virtual logView& logField() = 0;
   // Puts `text` into the field at its insertion point (the start-up line).
   virtual void insertText(const QString& text) = 0;
+  // The stored log level changed: the window shows the new one.
+  virtual void levelChanged() {}
   // The window itself, for the Window menu; null for one without.
   virtual QWidget* widget() { return nullptr; }
 };
