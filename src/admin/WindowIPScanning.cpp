@@ -81,15 +81,7 @@ WindowIPScanning::WindowIPScanning(QWidget* parent) : QDialog(parent) {
 
 bool WindowIPScanning::init(IPscanRange& range) {
   try {
-    Active_chk->setChecked(range.active);
-    address_txt->setText(range.prefix + stringUtilities::integerToString(range.ipstart));
-    rangeEnd_txt->setText(stringUtilities::integerToString(range.ipend));
-    range_chk->setChecked(range.ipstart != range.ipend);
-    range_chk_Action();
-    port_txt->setText(stringUtilities::integerToString(range.port));
-    comment_txt->setText(range.userComment);
-    address_txt->setFocus();
-
+    showRange(range);
     exec();
 
     if (ok) {
@@ -107,6 +99,17 @@ bool WindowIPScanning::init(IPscanRange& range) {
   }
   close();
   return ok;
+}
+
+void WindowIPScanning::showRange(const IPscanRange& range) {
+  Active_chk->setChecked(range.active);
+  address_txt->setText(range.prefix + stringUtilities::integerToString(range.ipstart));
+  rangeEnd_txt->setText(stringUtilities::integerToString(range.ipend));
+  range_chk->setChecked(range.ipstart != range.ipend);
+  range_chk_Action();
+  port_txt->setText(stringUtilities::integerToString(range.port));
+  comment_txt->setText(range.userComment);
+  address_txt->setFocus();
 }
 
 void WindowIPScanning::ok_but_Action() {

@@ -28,6 +28,8 @@ class WindowIPScanning : public QDialog {
   // Shows `range`, runs the dialog modally and returns whether the user confirmed; only then
   // are the range's fields overwritten with the entries.
   bool init(IPscanRange& range);
+  // Fills the controls from `range` (the first steps of init).
+  void showRange(const IPscanRange& range);
 
   // The handlers, as the controls call them.
   void ok_but_Action();

@@ -113,17 +113,7 @@ WindowIPScanningList::~WindowIPScanningList() = default;
 bool WindowIPScanningList::run(QString& rangeList, int32_t& timeoutValue,
                                int32_t& maxConnectionsValue) {
   try {
-    if (!rangeList.isEmpty()) {
-      const list pieces = listUtilities::splitList(rangeList, QStringLiteral(","));
-      for (const variant& piece : pieces.a) {
-        auto range = std::make_shared<IPscanRange>();
-        if (range->unserialize(piece.toString())) addRow(range);
-      }
-    }
-    timeout->setText(stringUtilities::integerToString(timeoutValue));
-    maxConnections->setText(stringUtilities::integerToString(maxConnectionsValue));
-    buttonEnabled();
-
+    fill(rangeList, timeoutValue, maxConnectionsValue);
     exec();
 
     int32_t newTimeout = 0;
@@ -148,6 +138,20 @@ bool WindowIPScanningList::run(QString& rangeList, int32_t& timeoutValue,
   }
   close();
   return ok;
+}
+
+void WindowIPScanningList::fill(const QString& rangeList, int32_t timeoutValue,
+                                int32_t maxConnectionsValue) {
+  if (!rangeList.isEmpty()) {
+    const list pieces = listUtilities::splitList(rangeList, QStringLiteral(","));
+    for (const variant& piece : pieces.a) {
+      auto range = std::make_shared<IPscanRange>();
+      if (range->unserialize(piece.toString())) addRow(range);
+    }
+  }
+  timeout->setText(stringUtilities::integerToString(timeoutValue));
+  maxConnections->setText(stringUtilities::integerToString(maxConnectionsValue));
+  buttonEnabled();
 }
 
 QString WindowIPScanningList::makeAddress(const IPscanRange& range) {

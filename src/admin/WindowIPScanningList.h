@@ -46,6 +46,8 @@ class WindowIPScanningList : public QDialog {
 
   // Fills the window from the three values, shows it modally and, on OK, writes them back.
   bool run(QString& rangeList, int32_t& timeout, int32_t& maxConnections);
+  // Fills the rows and the number fields from the three values (the first steps of run).
+  void fill(const QString& rangeList, int32_t timeout, int32_t maxConnections);
 
   // The address text of a range: "192.168.1.1-254", or "192.168.1.7" for one address.
   static QString makeAddress(const IPscanRange& range);
