@@ -51,18 +51,18 @@ WindowIPScanning::WindowIPScanning(QWidget* parent) : QDialog(parent) {
 
   using L = anchorLayout;
   auto* layout = new anchorLayout(this, QSize(353, 161));
-  layout->add(StaticText1, {10, 16, 70, 20});
-  layout->add(address_txt, {86, 14, 124, 22});
-  layout->add(StaticText2, {212, 16, 12, 20});
-  layout->add(rangeEnd_txt, {226, 14, 44, 22});
-  layout->add(range_chk, {278, 15, 68, 20});
-  layout->add(StaticText4, {10, 50, 70, 20});
-  layout->add(comment_txt, {86, 48, 257, 22}, L::lockLeft | L::lockTop | L::lockRight);
-  layout->add(StaticText3, {10, 84, 70, 20});
-  layout->add(port_txt, {86, 82, 70, 22});
-  layout->add(Active_chk, {168, 83, 80, 20});
-  layout->add(cancel_but, {186, 127, 74, 24}, L::lockRight | L::lockBottom);
-  layout->add(ok_but, {269, 127, 74, 24}, L::lockRight | L::lockBottom);
+  layout->add(StaticText1, {8, 16, 70, 20});
+  layout->add(address_txt, {82, 14, 112, 24});
+  layout->add(StaticText2, {196, 16, 10, 20});
+  layout->add(rangeEnd_txt, {208, 14, 70, 24});
+  layout->add(range_chk, {284, 16, 64, 20});
+  layout->add(StaticText4, {8, 50, 70, 20});
+  layout->add(comment_txt, {82, 48, 261, 24}, L::lockLeft | L::lockTop | L::lockRight);
+  layout->add(StaticText3, {8, 84, 70, 20});
+  layout->add(port_txt, {82, 82, 70, 24});
+  layout->add(Active_chk, {162, 84, 70, 20});
+  layout->add(cancel_but, {175, 127, 80, 24}, L::lockRight | L::lockBottom);
+  layout->add(ok_but, {263, 127, 80, 24}, L::lockRight | L::lockBottom);
   StaticText3->hide();
   setMinimumSize(64, 64);
 

@@ -77,15 +77,15 @@ WindowIPScanningList::WindowIPScanningList(QWidget* parent) : QDialog(parent) {
   using L = anchorLayout;
   auto* layout = new anchorLayout(this, QSize(472, 273));
   layout->add(StaticText1, {10, 12, 228, 20});
-  layout->add(maxConnections, {244, 10, 64, 22});
-  layout->add(StaticText3, {10, 40, 228, 20});
-  layout->add(timeout, {244, 38, 64, 22});
-  layout->add(new_but, {10, 70, 72, 24});
-  layout->add(edit_but, {90, 70, 72, 24});
-  layout->add(delete_but, {170, 70, 72, 24});
-  layout->add(ranges, {10, 102, 452, 129}, L::lockAll);
-  layout->add(cancel_but, {306, 240, 74, 24}, L::lockRight | L::lockBottom);
-  layout->add(ok_but, {388, 240, 74, 24}, L::lockRight | L::lockBottom);
+  layout->add(maxConnections, {244, 10, 70, 24});
+  layout->add(StaticText3, {10, 42, 228, 20});
+  layout->add(timeout, {244, 40, 70, 24});
+  layout->add(new_but, {10, 72, 80, 24});
+  layout->add(edit_but, {96, 72, 80, 24});
+  layout->add(delete_but, {182, 72, 80, 24});
+  layout->add(ranges, {10, 104, 452, 128}, L::lockAll);
+  layout->add(cancel_but, {296, 240, 80, 24}, L::lockRight | L::lockBottom);
+  layout->add(ok_but, {382, 240, 80, 24}, L::lockRight | L::lockBottom);
   setMinimumSize(64, 64);
 
   setTabOrder(new_but, edit_but);

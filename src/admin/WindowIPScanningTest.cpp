@@ -194,5 +194,23 @@ TEST(WindowIPScanningTest, cancelAndTheCloseBoxChangeNothing) {
   }
 }
 
+// Return in a field is OK and Escape is Cancel, as in any dialog.
+TEST(WindowIPScanningTest, returnConfirmsAndEscapeCancels) {
+  fakeScanWindowsHost host;
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    IPscanRange range = someRange();
+    WindowIPScanning dialog;
+    whenModalOf<WindowIPScanning>([&](WindowIPScanning& d) {
+      d.comment_txt->setText("typed");
+      d.address_txt->setFocus();
+      QTest::keyClick(d.address_txt, key);
+      if (d.isVisible()) d.close();  // the key did nothing: fail below, not hang
+    });
+    EXPECT_EQ(dialog.init(range), key == Qt::Key_Return);
+    EXPECT_EQ(range.userComment, key == Qt::Key_Return ? "typed" : "front desk");
+  }
+  EXPECT_EQ(WindowIPScanning().windowTitle(), "TCP/IP Scanning Address");
+}
+
 }  // namespace
 }  // namespace quillet

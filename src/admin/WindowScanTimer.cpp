@@ -47,9 +47,9 @@ WindowScanTimer::WindowScanTimer(scanWindowsHost& host, QWidget* parent)
 
   auto* layout = new anchorLayout(this, QSize(454, 84));
   layout->add(forceScan_chk, {16, 31, 150, 22});
-  layout->add(timeLength_txt, {170, 31, 60, 22});
-  layout->add(timeUnit_popUp, {238, 30, 104, 24});
-  layout->add(set_but, {358, 30, 80, 24});
+  layout->add(timeLength_txt, {170, 30, 70, 24});
+  layout->add(timeUnit_popUp, {248, 30, 100, 24});
+  layout->add(set_but, {362, 30, 80, 24});
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   setTabOrder(forceScan_chk, timeLength_txt);
