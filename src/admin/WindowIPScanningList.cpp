@@ -143,10 +143,10 @@ bool WindowIPScanningList::run(QString& rangeList, int32_t& timeoutValue,
 void WindowIPScanningList::fill(const QString& rangeList, int32_t timeoutValue,
                                 int32_t maxConnectionsValue) {
   if (!rangeList.isEmpty()) {
-    const list pieces = listUtilities::splitList(rangeList, QStringLiteral(","));
-    for (const variant& piece : pieces.a) {
+    const list entries = listUtilities::splitList(rangeList, QStringLiteral(","));
+    for (const variant& entry : entries.a) {
       auto range = std::make_shared<IPscanRange>();
-      if (range->unserialize(piece.toString())) addRow(range);
+      if (range->unserialize(entry.toString())) addRow(range);
     }
   }
   timeout->setText(stringUtilities::integerToString(timeoutValue));

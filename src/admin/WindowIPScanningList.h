@@ -9,7 +9,7 @@
 // so a list survives an OK unchanged. Every row owns its range: two rows with the same addresses
 // (say, differing only in port) stay two rows, and editing, deleting or writing one never touches
 // the other. Only New, given the addresses of a row already shown, replaces that row's range
-// instead of adding a second row. A piece of the text that is no range is left out. The
+// instead of adding a second row. An entry of the text that is no range is left out. The
 // connection limit is held to 1 to 255 and the time-out to at least 1 second: OK stays disabled
 // while either field holds anything else. Main thread only.
 #include <QDialog>

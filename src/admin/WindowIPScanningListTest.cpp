@@ -38,7 +38,7 @@ class WindowIPScanningListTest : public ::testing::Test {
   int32_t maxConnections = 50;
 };
 
-// The rows follow the text's order, a piece that is no range is left out, and OK hands the
+// The rows follow the text's order, an entry that is no range is left out, and OK hands the
 // ranges back in the order shown, so an unchanged list survives OK as it was.
 TEST_F(WindowIPScanningListTest, rowsKeepTheStoredOrderThroughOk) {
   rangeList = "10.0.0.1-20:3484:t=first,abc,192.168.1.7-7:3484:f=,10.0.0.9-9:4000:t=last";
