@@ -203,5 +203,26 @@ TEST_F(WindowIPScanningListTest, onlyOkHandsTheValuesBack) {
   }
 }
 
+// Resizing grows the list on every side and keeps OK and Cancel at the bottom-right corner;
+// the fields and the buttons above the list stay where they are.
+TEST_F(WindowIPScanningListTest, theListGrowsWithTheWindow) {
+  EXPECT_FALSE(run([&](WindowIPScanningList& w) {
+    EXPECT_EQ(w.windowTitle(), "TCP/IP Scanning Addresses");
+    const QRect list = w.ranges->geometry();
+    const QRect ok = w.ok_but->geometry();
+    const QRect cancel = w.cancel_but->geometry();
+    const QRect field = w.timeout->geometry();
+    const QRect newButton = w.new_but->geometry();
+    w.resize(w.size() + QSize(100, 60));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w.ranges->geometry(), list.adjusted(0, 0, 100, 60));
+    EXPECT_EQ(w.ok_but->geometry(), ok.translated(100, 60));
+    EXPECT_EQ(w.cancel_but->geometry(), cancel.translated(100, 60));
+    EXPECT_EQ(w.timeout->geometry(), field);
+    EXPECT_EQ(w.new_but->geometry(), newButton);
+    w.close();
+  }));
+}
+
 }  // namespace
 }  // namespace quillet
