@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "admin/WindowIPScanningList.h"
+#include "admin/WindowScanTimer.h"
 #include "alerts/WindowARactive.h"
 #include "alerts/WindowAlert.h"
 #include "alerts/XJautoReplies.h"
@@ -16,6 +18,7 @@
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
+#include "app/appScanWindowsHost.h"
 #include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
 #include "app/inactivePasswordTimer.h"
@@ -74,6 +77,9 @@ app::~app() {
   myAutoMailDeleteTimer.reset();
   sleeper.reset();
   myScanStarter.reset();
+  WindowScanTimer::closeInstance();
+  WindowIPScanningList::setHost(nullptr);
+  scanWindowsSide.reset();
   myScanTimer.reset();
   myInactivePasswordTimer.reset();
   // The menu bar's handlers call into this object: the bar goes with it.
@@ -166,6 +172,10 @@ void app::showRequested(const QStringList& files) {
     for (const QString& file : files) attachOpenedDocument(*this, file);
     doActivate();
   });
+}
+
+void app::showScanTimer() {
+  if (scanWindowsSide) WindowScanTimer::showFor(*scanWindowsSide);
 }
 
 }  // namespace quillet

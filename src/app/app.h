@@ -37,6 +37,7 @@ class appMenuHandlers;
 class appMessageRoad;
 class appPlatform;
 class appScanHost;
+class appScanWindowsHost;
 class appMainWindowHost;
 class appShellHosts;
 class archiveHost;
@@ -241,6 +242,8 @@ class app : public QObject,
   bool userCancelled = false;
   bool imported = false;
   std::unique_ptr<scanTimer> myScanTimer;
+  // What the scan address list and the scan timer window reach of this object.
+  std::unique_ptr<appScanWindowsHost> scanWindowsSide;
   std::unique_ptr<scanStarter> myScanStarter;
   std::unique_ptr<autoMailDeleter> myAutoMailDeleteTimer;
   // Loads the spelling dictionaries once at start-up, then announces "autoSpell".
@@ -264,6 +267,8 @@ class app : public QObject,
 
   // A later launch of the program handed over `files` and asked this copy to show itself.
   void showRequested(const QStringList& files);
+  // Shows the scan timer window (the administration window's Ctrl+Shift+T).
+  void showScanTimer();
 
  private:
   // --- start-up pieces (appOpen.cpp) ------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include "admin/WindowIPScanningList.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
@@ -18,6 +19,7 @@
 #include "app/appPlatform.h"
 #include "app/appResources.h"
 #include "app/appScanHost.h"
+#include "app/appScanWindowsHost.h"
 #include "app/autoMailDeleter.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
@@ -166,6 +168,8 @@ bool app::runOpen() {
   myScanTimer = std::make_unique<scanTimer>(*scanRequests, networking.get());
   for (const char* key : {"scheduleScan", "scheduleScanTimelength", "scheduleScanTimeUnit"})
     networking->notifyClients(QString::fromLatin1(key));
+  scanWindowsSide = std::make_unique<appScanWindowsHost>(*this);
+  WindowIPScanningList::setHost(scanWindowsSide.get());
   // Service discovery waits for the first scan to finish (XJmessengerClientNetworkScanFinished).
   startBonjourAfterScan = true;
   myScanStarter = std::make_unique<scanStarter>(*scanRequests);

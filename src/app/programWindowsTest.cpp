@@ -9,7 +9,11 @@
 #include <QTest>
 #include <functional>
 
+#include "admin/WindowIPScanning.h"
+#include "admin/WindowIPScanningList.h"
 #include "admin/WindowLog.h"
+#include "admin/WindowScanTimer.h"
+#include "admin/scanWindowsTestSupport.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
@@ -22,6 +26,7 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appResources.h"
 #include "app/messageRoadFakes.h"
+#include "core/IPscanRange.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
@@ -86,6 +91,35 @@ class programWindowsTest : public ::testing::Test {
         {"needPassword", [] { return new WindowNeedPassword(appResources::logoBig()); }, true},
         {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
         {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
+        {"scanAddresses",
+         [] {
+           auto* list = new WindowIPScanningList;
+           list->fill("192.168.1.1-254:3484:t=Office,10.0.0.7-7:3484:f=Printer room", 2, 50);
+           return list;
+         },
+         true},
+        {"scanRange",
+         [] {
+           auto* dialog = new WindowIPScanning;
+           IPscanRange range;
+           range.prefix = "192.168.1.";
+           range.ipstart = 1;
+           range.ipend = 254;
+           range.port = 3484;
+           range.userComment = "Office";
+           range.active = true;
+           dialog->showRange(range);
+           return dialog;
+         },
+         true},
+        {"scanTimer",
+         [this] {
+           scanHost.scheduleOn = true;
+           scanHost.scheduleLength = 2;
+           scanHost.scheduleUnit = 1;
+           return new WindowScanTimer(scanHost);
+         },
+         true},
         {"alert",
          [this] {
            road.handleMessageArrival(roadFakes::arrival(
@@ -160,6 +194,7 @@ class programWindowsTest : public ::testing::Test {
   QTemporaryDir dir;
   logger log;
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};
+  fakeScanWindowsHost scanHost;
   XJautoReplies replies{dir.path()};
   ZQzibBacks zibBacks{dir.path()};
   userIdentity identity{dir.path(), [](QString& name, const QString&) {

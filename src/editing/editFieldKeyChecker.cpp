@@ -76,6 +76,10 @@ void editFieldKeyChecker::keyPressEvent(QKeyEvent* event) {
   }
   const QString key = editKeys::fromEvent(*event);
   if (event->modifiers() & Qt::ControlModifier) return QLineEdit::keyPressEvent(event);
+  // Return, Enter and Escape are the window's (its default and cancel buttons), not characters.
+  using editKeys::is;
+  if (is(key, editKeys::returnKey) || is(key, editKeys::enter) || is(key, editKeys::escape))
+    return QLineEdit::keyPressEvent(event);
   if (!key.isEmpty() && !textOk(key)) return event->accept();
   QLineEdit::keyPressEvent(event);
 }

@@ -1,11 +1,20 @@
 #include "editing/editFieldUndoableKeyCheckerCore.h"
 
+#include "editing/editKeys.h"
+
 namespace quillet {
 
 editFieldUndoableKeyCheckerCore::editFieldUndoableKeyCheckerCore(editFieldTarget& field,
                                                                  editFieldHost& host)
     : editFieldUndoableCore(field, host) {
-  keyDown = [this](const QString& key) { return !checker.textOk(key, platform()); };
+  keyDown = [this](const QString& key) {
+    // Return and Enter in a one-line field press its window's default button; they are no
+    // characters of the field, so the checker must not swallow them with a beep.
+    if (!multiLine &&
+        (editKeys::is(key, editKeys::returnKey) || editKeys::is(key, editKeys::enter)))
+      return false;
+    return !checker.textOk(key, platform());
+  };
 }
 
 bool editFieldUndoableKeyCheckerCore::handleKeyDown(const QString& key, bool command) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDrag>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -147,6 +149,38 @@ TEST(keyCheckingFields, RefuseTypedPastedAndDroppedText) {
   composed.setCommitString(";");
   QCoreApplication::sendEvent(&plain, &composed);
   EXPECT_EQ(plain.text(), "abcde");
+}
+
+// Return, Enter and Escape pass through a field of digits to its dialog's default and cancel
+// buttons instead of being refused with a beep.
+TEST(keyCheckingFields, LeaveReturnAndEscapeToTheDialog) {
+  uiTestApp();
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    for (const bool undoable : {true, false}) {
+      QDialog dialog;
+      auto* ok = new QPushButton("OK", &dialog);
+      ok->setDefault(true);
+      QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+      QWidget* field = nullptr;
+      if (undoable) {
+        auto* f = new editFieldUndoableKeyChecker(&dialog);
+        f->setMultiLine(false);
+        f->init(false, "0123456789");
+        field = f;
+      } else {
+        auto* f = new editFieldKeyChecker(&dialog);
+        f->init(false, "0123456789");
+        field = f;
+      }
+      dialog.show();
+      field->setFocus();
+      int result = -1;
+      QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
+      QTest::keyClick(field, key);
+      EXPECT_EQ(result, key == Qt::Key_Escape ? QDialog::Rejected : QDialog::Accepted)
+          << key << " " << undoable;
+    }
+  }
 }
 
 TEST(dateTimeThing, KeysAndArrowsReachTheCore) {

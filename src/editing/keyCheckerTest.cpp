@@ -105,5 +105,18 @@ TEST_F(checkedFieldFixture, CommandKeyTestBeepsAndKeepsTheText) {
   EXPECT_EQ(host.beeps, 1);
 }
 
+// Return and Enter in a one-line field belong to its window (the default button), whatever the
+// field's characters; in a multi-line field Return is a character like any other.
+TEST_F(checkedFieldFixture, ReturnInAOneLineFieldIsLeftToTheWindow) {
+  field.init(false, digits);
+  for (char16_t k : {returnKey, enter}) EXPECT_FALSE(field.keyDownEvent(key(k), false, false));
+  EXPECT_EQ(host.beeps, 0);
+  EXPECT_EQ(buffer.text(), "");
+  field.multiLine = true;
+  EXPECT_TRUE(field.keyDownEvent(key(returnKey), false, false));
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(buffer.text(), "");
+}
+
 }  // namespace
 }  // namespace quillet
