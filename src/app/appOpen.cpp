@@ -10,7 +10,6 @@
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
-#include "app/ZQgroups.h"
 #include "app/app.h"
 #include "app/appArchiveHost.h"
 #include "app/appMainWindowHost.h"
@@ -43,6 +42,7 @@
 #include "transport/XJstuff.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "users/ZQgroups.h"
 #include "users/unlockPrompt.h"
 
 namespace quillet {

@@ -4,6 +4,7 @@
 // reach it through an interface of their own, and this one object answers all of them from the
 // application object's fields. The application object makes it in its constructor and keeps it
 // for the whole run. Event-loop thread only.
+#include <QPointer>
 #include <functional>
 
 #include "app/SleepHandlerTimer.h"
@@ -13,6 +14,7 @@
 #include "app/quitSequence.h"
 #include "app/sleepHost.h"
 #include "app/soundsHost.h"
+#include "users/usersWindowHost.h"
 
 namespace quillet {
 
@@ -23,7 +25,8 @@ class appShellHosts : public appMenuHost,
                       public hidingHost,
                       public idleLockHost,
                       public sleepHost,
-                      public soundsHost {
+                      public soundsHost,
+                      public usersWindowHost {
  public:
   // `owner` must outlive this.
   explicit appShellHosts(app& owner) : owner(owner) {}
@@ -106,8 +109,16 @@ class appShellHosts : public appMenuHost,
   // --- soundsHost -----------------------------------------------------------------------------
   void fillDefaultSoundList(sounds& table) override;
 
+  // --- usersWindowHost ------------------------------------------------------------------------
+  XJdestinationList* destinations() override;
+  QString myName() override;
+  bool amServer() override;
+  bool sortLast() override;
+  void sendControlMailToAllDeleteName(const list& names) override;
+
  private:
   app& owner;
+  QPointer<QWidget> theWindowUsers;  // the one users window, while it is open
 };
 
 }  // namespace quillet
