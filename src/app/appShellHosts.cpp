@@ -103,7 +103,8 @@ QWidget* appShellHosts::makeGroupsWindow() {
   QStringList users;
   if (XJdestinationList* directory = destinations())
     directory->getSortedDestinationList(users, sortLast(), false);
-  return new WindowGroups(*owner.groups, users, *owner.winStates);
+  // A window of its own, which goes with the main window at the latest.
+  return new WindowGroups(*owner.groups, users, *owner.winStates, theMainWin());
 }
 
 QWidget* appShellHosts::WindowUsers() {
