@@ -48,7 +48,7 @@ namespace quillet {
 namespace {
 
 // The users window's view of an office: Ann on, Bob on through the server, Carl off and hidden,
-// the server itself, and this peer.
+// the server itself, and this peer, which serves too (so that Delete shows).
 class usersFixture : public usersWindowHost {
  public:
   explicit usersFixture(const QString& folder)
@@ -64,7 +64,7 @@ class usersFixture : public usersWindowHost {
   }
   XJdestinationList* destinations() override { return &directory; }
   QString myName() override { return "Me"; }
-  bool amServer() override { return false; }
+  bool amServer() override { return true; }
   bool sortLast() override { return false; }
   void sendControlMailToAllDeleteName(const list&) override {}
 
