@@ -13,6 +13,7 @@
 #include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJmessage.h"
 #include "transport/XJnode.h"
+#include "users/ZQgroups.h"
 
 namespace quillet {
 
@@ -87,36 +88,9 @@ void QuilletMessenger::mainWindowReady() {
 
 void QuilletMessenger::changeNameBasedSettings(const QString& oldName, const QString& newName) {
   betaStuff::guarded("QuilletMessenger:changeInNameBasedSettings", [&] {
-    if (preferences* groups = host ? host->groupsStore() : nullptr)
-      renameInGroups(*groups, oldName, newName);
+    if (ZQgroups* groups = host ? host->groupsStore() : nullptr)
+      groups->nameChange(oldName, newName);
   });
-}
-
-bool QuilletMessenger::renameInGroups(preferences& groups, const QString& oldName,
-                                      const QString& newName) {
-  bool changed = false;
-  for (int32_t i = 0; i < groups.len(); ++i) {
-    const QString group = groups.nthKey(i);
-    list members = listUtilities::splitList(groups.get(group).toString(), ";");
-    const int32_t at = listUtilities::findInStringList(oldName, members);
-    if (at < 0) continue;
-    members.set(at, newName);
-    groups.set(group, listUtilities::joinList(members, ";"));
-    changed = true;
-  }
-  if (changed) groups.save();
-  return changed;
-}
-
-void QuilletMessenger::setAllGroups(preferences& groups, hash& pushed, bool keep) {
-  if (!keep) groups.clear();
-  for (int32_t i = 0; i < pushed.len(); ++i) {
-    QString key;
-    variant value;
-    pushed.nthPair(i, key, value);
-    groups.set_(key, value);
-  }
-  groups.save();
 }
 
 // --- settings by control mail -------------------------------------------------------------------
@@ -244,10 +218,9 @@ void QuilletMessenger::handleControlMailRunSettingsHandlers(std::shared_ptr<XJme
     }
     if (!host) return;
     if (groups)
-      if (preferences* store = host->groupsStore()) {
+      if (ZQgroups* store = host->groupsStore()) {
         checkPushedTexts(*groups, true, sender);
-        setAllGroups(*store, *groups, message->defined(mergeKey(kGroups)));
-        host->refreshGroups();
+        store->setAllGroups(*groups, message->defined(mergeKey(kGroups)));
       }
     if (zibBacks)
       if (preferencesOrdered* store = host->zibBacksStore()) {

@@ -49,13 +49,6 @@ class QuilletMessenger : public XJmessengerServer {
   // The main window exists now: returned-mail notes held until then are shown.
   void mainWindowReady();
 
-  // The recipient groups' rename: in every group the first member equal to `oldName` becomes
-  // `newName`. True when a group changed (the store is then saved).
-  static bool renameInGroups(preferences& groups, const QString& oldName, const QString& newName);
-  // Replaces the groups by `pushed` (keeps the others when `keep`), without telling the store's
-  // clients, and saves.
-  static void setAllGroups(preferences& groups, hash& pushed, bool keep);
-
   quilletMessengerHost* host = nullptr;  // not owned
 
  protected:

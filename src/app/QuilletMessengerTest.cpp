@@ -5,7 +5,6 @@
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
-#include "app/ZQgroups.h"
 #include "app/messageRoadFakes.h"
 #include "app/quilletMessengerHost.h"
 #include "core/CRLFstuff.h"
@@ -17,6 +16,7 @@
 #include "messages/ZQfHash.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
+#include "users/ZQgroups.h"
 
 namespace quillet {
 namespace {
@@ -45,15 +45,16 @@ class recordingMessenger : public QuilletMessenger {
 class host : public quilletMessengerHost {
  public:
   explicit host(const QString& dataFolder)
-      : groups(dataFolder), zibBacks(dataFolder), replies(dataFolder) {}
+      : groups(dataFolder), zibBacks(dataFolder), replies(dataFolder) {
+    groups.menuChanged = [this] { ++groupRefreshes; };
+  }
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override {
     arrivals << message->get("text").toString();
   }
   arrivalMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
-  preferences* groupsStore() override { return &groups; }
+  ZQgroups* groupsStore() override { return &groups; }
   preferencesOrdered* zibBacksStore() override { return &zibBacks; }
   preferencesOrdered* autoRepliesStore() override { return &replies; }
-  void refreshGroups() override { ++groupRefreshes; }
   void playSendSound() override { ++sendSounds; }
 
   roadFakes::fakeMainWindow main;

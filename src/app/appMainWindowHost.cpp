@@ -5,7 +5,6 @@
 #include "alerts/ZQzibBacks.h"
 #include "alerts/reminderBevel.h"
 #include "app/QuilletMessenger.h"
-#include "app/ZQgroups.h"
 #include "app/app.h"
 #include "app/appResources.h"
 #include "app/inactivePasswordTimer.h"
@@ -19,6 +18,7 @@
 #include "spelling/SpellerStuff.h"
 #include "spelling/field/speller.h"
 #include "transport/XJnode.h"
+#include "users/ZQgroups.h"
 #include "widgets/HCMenu.h"
 
 namespace quillet {

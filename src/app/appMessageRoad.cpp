@@ -6,7 +6,6 @@
 #include "alerts/incomingAlertWindow.h"
 #include "app/Menu.h"
 #include "app/QuilletMessenger.h"
-#include "app/ZQgroups.h"
 #include "app/app.h"
 #include "archive/archiveWindowView.h"
 #include "core/ZQprefs.h"
@@ -15,6 +14,7 @@
 #include "mainwindow/arrivalMainWindow.h"
 #include "mainwindow/mainWindowView.h"
 #include "transport/XJnode.h"
+#include "users/ZQgroups.h"
 
 namespace quillet {
 
@@ -129,12 +129,8 @@ void appMessageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   road.handleMessageArrival(std::move(message));
 }
 
-preferences* appMessageRoad::groupsStore() { return owner.groups.get(); }
+ZQgroups* appMessageRoad::groupsStore() { return owner.groups.get(); }
 preferencesOrdered* appMessageRoad::zibBacksStore() { return owner.zibBacks.get(); }
 preferencesOrdered* appMessageRoad::autoRepliesStore() { return owner.autoReplies.get(); }
-
-void appMessageRoad::refreshGroups() {
-  if (groupsChanged) groupsChanged();
-}
 
 }  // namespace quillet

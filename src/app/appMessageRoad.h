@@ -54,10 +54,9 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
 
   // --- quilletMessengerHost -------------------------------------------------------------------
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override;
-  preferences* groupsStore() override;
+  ZQgroups* groupsStore() override;
   preferencesOrdered* zibBacksStore() override;
   preferencesOrdered* autoRepliesStore() override;
-  void refreshGroups() override;
 
   // The main window exists now: what arrived before it (messages, returned-mail notes) is shown.
   void mainWindowReady();
@@ -68,7 +67,6 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
   std::function<void(bool, bool, QWidget*)> hidingNotification;  // handleNotification
   std::function<void(QWidget*, bool)> hidingAlertClosing;        // WindowAlertClosing(w, false, a)
   std::function<std::shared_ptr<notification>()> makeNotification;  // for no window
-  std::function<void()> groupsChanged;  // the main window's groups pop-up
 
   messageRoad road;
   // What the incoming-alert windows reach of the application.

@@ -11,7 +11,6 @@
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "app/QuilletMessenger.h"
-#include "app/ZQgroups.h"
 #include "app/app.h"
 #include "app/appArchiveHost.h"
 #include "app/appMainWindowHost.h"
@@ -45,6 +44,7 @@
 #include "transport/XJstuff.h"
 #include "transport/scanStarter.h"
 #include "transport/scanTimer.h"
+#include "users/ZQgroups.h"
 #include "users/unlockPrompt.h"
 
 namespace quillet {

@@ -1,5 +1,7 @@
 #include "app/appShellHosts.h"
 
+#include <QGuiApplication>
+
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "alerts/orderedRepliesHandler.h"
@@ -24,6 +26,9 @@
 #include "transport/XJnetworkScanner.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "users/WindowGroups.h"
+#include "users/WindowUsers.h"
+#include "users/ZQgroups.h"
 #include "users/unlockPrompt.h"
 
 namespace quillet {
@@ -93,20 +98,25 @@ void appShellHosts::showNetworking() {
                                            "\"networking\" of the \"Data\" folder."));
 }
 
-// Stand-in until the groups window exists.
-void appShellHosts::showGroups() {
-  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                            QStringLiteral("This version of Quillet has no Groups window."),
-                            QString());
-}
+void appShellHosts::showGroups() { owner.doEditGroups(); }
 
 QWidget* appShellHosts::makeGroupsWindow() {
-  showGroups();
-  return nullptr;
+  if (!owner.groups || !owner.winStates) return nullptr;
+  // Every known user, the local one included, in the order the recipient list uses.
+  QStringList users;
+  if (XJdestinationList* directory = destinations())
+    directory->getSortedDestinationList(users, sortLast(), false);
+  // A window of its own, which goes with the main window at the latest.
+  return new WindowGroups(*owner.groups, users, *owner.winStates, theMainWin());
 }
 
-// Stand-in until the users window exists.
-QWidget* appShellHosts::WindowUsers() { return nullptr; }
+QWidget* appShellHosts::WindowUsers() {
+  if (!theWindowUsers) {
+    const bool optionHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    theWindowUsers = new quillet::WindowUsers(*this, optionHeld, theMainWin());
+  }
+  return theWindowUsers;
+}
 
 std::unique_ptr<preferencesOrderedHandler> appShellHosts::makeZibBacksHandler() {
   if (!owner.zibBacks) return nullptr;
@@ -261,5 +271,22 @@ void appShellHosts::scanNetwork() { owner.scanNetwork(); }
 // --- soundsHost -------------------------------------------------------------------------------
 
 void appShellHosts::fillDefaultSoundList(sounds& table) { sounds::addBuiltInSounds(table); }
+
+// --- usersWindowHost --------------------------------------------------------------------------
+
+XJdestinationList* appShellHosts::destinations() {
+  return owner.node ? owner.node->destinations.get() : nullptr;
+}
+
+QString appShellHosts::myName() { return owner.node ? owner.node->getMyname() : QString(); }
+bool appShellHosts::amServer() { return owner.messenger && owner.messenger->amServer(); }
+
+bool appShellHosts::sortLast() {
+  return owner.prefs && owner.prefs->get(QStringLiteral("sortlast")).toBool();
+}
+
+void appShellHosts::sendControlMailToAllDeleteName(const list& names) {
+  if (owner.messenger) owner.messenger->sendControlMailToAllDeleteName(names);
+}
 
 }  // namespace quillet

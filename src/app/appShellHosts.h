@@ -4,6 +4,7 @@
 // reach it through an interface of their own, and this one object answers all of them from the
 // application object's fields. The application object makes it in its constructor and keeps it
 // for the whole run. Event-loop thread only.
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "app/quitSequence.h"
 #include "app/sleepHost.h"
 #include "app/soundsHost.h"
+#include "users/usersWindowHost.h"
 
 namespace quillet {
 
@@ -25,7 +27,8 @@ class appShellHosts : public appMenuHost,
                       public hidingHost,
                       public idleLockHost,
                       public sleepHost,
-                      public soundsHost {
+                      public soundsHost,
+                      public usersWindowHost {
  public:
   // `owner` must outlive this.
   explicit appShellHosts(app& owner);
@@ -109,10 +112,18 @@ class appShellHosts : public appMenuHost,
   // --- soundsHost -----------------------------------------------------------------------------
   void fillDefaultSoundList(sounds& table) override;
 
+  // --- usersWindowHost ------------------------------------------------------------------------
+  XJdestinationList* destinations() override;
+  QString myName() override;
+  bool amServer() override;
+  bool sortLast() override;
+  void sendControlMailToAllDeleteName(const list& names) override;
+
  private:
   app& owner;
   // What the preferences window asks of the application.
   std::unique_ptr<appPrefsWindowHost> prefsHost;
+  QPointer<QWidget> theWindowUsers;  // the one users window, while it is open
 };
 
 }  // namespace quillet

@@ -49,6 +49,8 @@ inline QString styleText(const TextAttributes& style) {
 class fakeMainWindow : public mainWindowView {
  public:
   explicit fakeMainWindow(QStringList& journal) : journal(journal) {}
+  // A plain window in its place once `hasWindow`, for the windows that open over the main window.
+  QWidget* widget() override { return hasWindow ? &window : nullptr; }
   void Show() override { journal << "main.Show"; }
   void attachmentsAdd(const QStringList& files) override {
     journal << "main.attachmentsAdd " + files.join(',');
@@ -85,6 +87,8 @@ class fakeMainWindow : public mainWindowView {
   bool attachWellVisible() override { return wellShows; }
 
   bool wellShows = false;  // received attachments wait in the well
+  bool hasWindow = false;
+  QWidget window;
 
  private:
   void flag(const char* name, bool on) {

@@ -51,10 +51,9 @@ struct roadPeer : quilletMessengerHost {
     road.handleMessageArrival(std::move(message));
   }
   arrivalMainWindow* mainWindow() override { return &fakes.main; }
-  preferences* groupsStore() override { return nullptr; }
+  ZQgroups* groupsStore() override { return nullptr; }
   preferencesOrdered* zibBacksStore() override { return nullptr; }
   preferencesOrdered* autoRepliesStore() override { return nullptr; }
-  void refreshGroups() override {}
   void playSendSound() override {}
 
   QString name, ip;

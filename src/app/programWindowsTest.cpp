@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,18 +32,49 @@
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/userIdentity.h"
+#include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
 #include "mainwindow/mainWindowTestHost.h"
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
+#include "users/WindowGroupName.h"
+#include "users/WindowGroups.h"
 #include "users/WindowName.h"
 #include "users/WindowNeedPassword.h"
+#include "users/WindowUsers.h"
+#include "users/ZQgroups.h"
+#include "users/nameField.h"
+#include "users/usersWindowHost.h"
 #include "widgets/WindowEditPreferencesOrdered.h"
 #include "widgets/WindowPreferencesOrdered.h"
 
 namespace quillet {
 namespace {
+
+// The users window's view of an office: Ann on, Bob on through the server, Carl off and hidden,
+// the server itself, and this peer, which serves too (so that Delete shows).
+class usersFixture : public usersWindowHost {
+ public:
+  explicit usersFixture(const QString& folder)
+      : directory(folder + "/Quillet 5 users", folder + "/deleted names", folder + "/notes",
+                  nullptr) {
+    directory.addTCPIP("Me", "127.0.0.1", true, "linux", "5.0", "", true);
+    directory.addTCPIP("Ann", "10.0.0.2", true, "linux", "5.0", "", true);
+    directory.addTCPIP("Bob", "", true, "linux", "5.0", "", false);
+    directory.changeDataNoRefreshSave("Bob", "s", "Hub", "");
+    directory.addTCPIP("Carl", "10.0.0.4", false, "linux", "4.9", "", true);
+    directory.changeDataNoRefreshSave("Carl", "h", "1", "");
+    directory.addTCPIP("Hub", "10.0.0.9", true, "linux", "5.0", "s", true);
+  }
+  XJdestinationList* destinations() override { return &directory; }
+  QString myName() override { return "Me"; }
+  bool amServer() override { return true; }
+  bool sortLast() override { return false; }
+  void sendControlMailToAllDeleteName(const list&) override {}
+
+  XJdestinationList directory;
+};
 
 class programWindowsTest : public ::testing::Test {
  protected:
@@ -147,6 +179,23 @@ class programWindowsTest : public ::testing::Test {
          false},
         {"zibBacks", [=] { return editor("ZibBacks"); }, false},
         {"autoReplies", [=] { return editor("AutoReplies"); }, false},
+        {"groups",
+         [this] {
+           groups.set("Sales", "Ann;Bob");
+           groups.set("Night Shift", "");
+           auto* editor = new WindowGroups(groups, {"Ann", "Bob", "Carl", "Me"}, winStates);
+           editor->groups->setCurrentRow(1);
+           return editor;
+         },
+         false},
+        {"groupName",
+         [] {
+           auto* name = new WindowGroupName;
+           name->groupName->setText("Night Shift");
+           return name;
+         },
+         true},
+        {"users", [this] { return new WindowUsers(office, false); }, true},
         {"orderedItem",
          [] {
            auto* item = new WindowEditPreferencesOrdered;
@@ -201,6 +250,8 @@ class programWindowsTest : public ::testing::Test {
                           name = "Ann";
                           return true;
                         }};
+  ZQgroups groups{dir.path()};
+  usersFixture office{dir.path()};
 };
 
 TEST_F(programWindowsTest, noWindowCutsOffItsTexts) {

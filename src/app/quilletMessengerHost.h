@@ -1,16 +1,17 @@
 #pragma once
 // What the application's messenger needs of the application object: the arrival handling of
 // ordinary messages, the main window's transcript for returned mail, the application's stores
-// that travel as control mail, and the send sound. The application object implements it; tests
-// use a fake. Pointers returned are not owned and may be null. Event-loop thread only.
+// that travel as control mail (the groups store rebuilds the groups pop-up itself), and the
+// send sound. The application object implements it; tests use a fake. Pointers returned are not
+// owned and may be null. Event-loop thread only.
 #include <memory>
 
 namespace quillet {
 
 class XJmessage;
 class arrivalMainWindow;
-class preferences;
 class preferencesOrdered;
+class ZQgroups;
 
 class quilletMessengerHost {
  public:
@@ -22,11 +23,9 @@ class quilletMessengerHost {
   virtual arrivalMainWindow* mainWindow() = 0;
   // The recipient groups (group name -> members joined by ";"), the quick replies and the
   // automatic replies.
-  virtual preferences* groupsStore() = 0;
+  virtual ZQgroups* groupsStore() = 0;
   virtual preferencesOrdered* zibBacksStore() = 0;
   virtual preferencesOrdered* autoRepliesStore() = 0;
-  // The main window rebuilds its groups pop-up; nothing without the window.
-  virtual void refreshGroups() = 0;
   // Starts the send sound.
   virtual void playSendSound() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,6 +207,14 @@ void WindowEditNamePassword::buttonEnable() {
     enable = false;
   }
   OK_but->setEnabled(enable);
+}
+
+void WindowEditNamePassword::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void WindowEditNamePassword::OK_but_Action() {

@@ -13,6 +13,7 @@
 #include "core/aHash.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,9 @@ class WindowEditNamePassword : public QDialog {
   QPushButton* cancel_but = nullptr;
 
  protected:
+  // Escape is no way out of this dialog: a stray key must not drop a password typed twice.
+  void keyPressEvent(QKeyEvent* event) override;
+
   void buttonEnable();
   void OK_but_Action();
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 #include "core/SystemAlerts.h"
@@ -194,6 +195,36 @@ TEST_F(WindowEditNamePasswordTest, aNewNameMustKeepTheNameRule) {
     const bool ruleRefused = !row.accepted && row.asked.isEmpty();
     EXPECT_EQ(alerts, ruleRefused ? QStringList{"Invalid name."} : QStringList{});
   }
+}
+
+TEST_F(WindowEditNamePasswordTest, escapeLeavesTheDialogOpenAndReturnPressesOnlyAnEnabledOk) {
+  // Escape in any control, the dialog's own keys included, neither cancels nor writes.
+  bool openAfterEscape = false;
+  bool openAfterReturn = false;
+  EXPECT_FALSE(run(
+      [&](WindowEditNamePassword& d) {
+        d.userName_txt->setText("gamma");
+        for (QWidget* target : std::initializer_list<QWidget*>{&d, d.min_box, d.cancel_but})
+          QTest::keyClick(target, Qt::Key_Escape);
+        openAfterEscape = d.isVisible();
+        // A password not yet typed twice keeps OK off: Return does nothing.
+        choosePassword(d, "pass", "");
+        QTest::keyClick(d.password2_txt, Qt::Key_Return);
+        openAfterReturn = d.isVisible();
+      },
+      false));
+  EXPECT_TRUE(openAfterEscape);
+  EXPECT_TRUE(openAfterReturn);
+  EXPECT_EQ(identity.get("name").toString(), "alpha");
+
+  // Return with OK enabled is OK.
+  EXPECT_TRUE(run(
+      [](WindowEditNamePassword& d) {
+        d.userName_txt->setText("gamma");
+        QTest::keyClick(&d, Qt::Key_Return);
+      },
+      false));
+  EXPECT_EQ(identity.get("name").toString(), "gamma");
 }
 
 }  // namespace
