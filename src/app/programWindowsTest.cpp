@@ -9,7 +9,9 @@
 #include <QTest>
 #include <functional>
 
+#include "admin/WindowAdmin.h"
 #include "admin/WindowLog.h"
+#include "admin/adminTestHost.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
@@ -28,6 +30,7 @@
 #include "core/userIdentity.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/XJdestsListBoxHandler.h"
 #include "mainwindow/mainWindowTestHost.h"
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
@@ -86,6 +89,7 @@ class programWindowsTest : public ::testing::Test {
         {"needPassword", [] { return new WindowNeedPassword(appResources::logoBig()); }, true},
         {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
         {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
+        {"admin", [this] { return fixtureAdminWindow(); }, true},
         {"alert",
          [this] {
            road.handleMessageArrival(roadFakes::arrival(
@@ -139,6 +143,14 @@ class programWindowsTest : public ::testing::Test {
     return main;
   }
 
+  // The administration window choosing a store to push to two users.
+  QWidget* fixtureAdminWindow() {
+    auto* admin = new WindowAdmin(adminSide, nullptr);
+    admin->settingsChoice_pop->setCurrentIndex(admin->settingsChoice_pop->findText("Groups"));
+    admin->destsHandler->setCurrentSelections("Ann;Bob");
+    return admin;
+  }
+
   // Makes and shows the row's window, runs `check` on it, then lets it go.
   void each(const std::function<void(const window&, QWidget&)>& check) {
     for (const window& row : windows()) {
@@ -155,6 +167,7 @@ class programWindowsTest : public ::testing::Test {
   }
 
   roadFakes::host host;
+  adminTestHost adminSide;
   mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
   messageRoad road{host, host.fields()};
   QTemporaryDir dir;
