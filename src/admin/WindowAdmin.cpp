@@ -319,23 +319,27 @@ void WindowAdmin::showEvent(QShowEvent* event) {
 void WindowAdmin::placeBesideParent() {
   QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   if (!owner) return;
+  // Placed by its content area, as the desktop places a new window: the frame the window
+  // manager adds is not known before it is shown, and is taken to be the main window's.
   const QRect beside = owner->frameGeometry();
-  const QSize size = frameGeometry().size();
-  QScreen* screen = owner->screen();
-  const QRect room = screen ? screen->availableGeometry() : QRect();
+  const QMargins frame(
+      owner->geometry().left() - beside.left(), owner->geometry().top() - beside.top(),
+      beside.right() - owner->geometry().right(), beside.bottom() - owner->geometry().bottom());
+  const int outerWidth = width() + frame.left() + frame.right();
   const int gap = 2;
-  QPoint at(beside.right() + 1 + gap, beside.top());
-  if (room.isValid()) {
-    if (at.x() + size.width() > room.right() + 1) {
+  int left = beside.right() + 1 + gap;
+  int top = beside.top();
+  if (QScreen* screen = owner->screen()) {
+    const QRect room = screen->availableGeometry();
+    if (left + outerWidth > room.right() + 1) {
       // No room on the right: the left side, else as far right as the screen allows.
-      const int left = beside.left() - gap - size.width();
-      at.setX(left >= room.left() ? left : room.right() + 1 - size.width());
+      const int onTheLeft = beside.left() - gap - outerWidth;
+      left = onTheLeft >= room.left() ? onTheLeft : room.right() + 1 - outerWidth;
     }
-    at.setX(std::max(at.x(), room.left()));
-    at.setY(
-        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    left = std::max(left, room.left());
+    top = std::max(top, room.top());
   }
-  move(at);
+  setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
 }
 
 }  // namespace quillet
