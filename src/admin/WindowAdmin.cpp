@@ -235,10 +235,16 @@ void WindowAdmin::enableButtons() {
     clear_but->setEnabled(named || left > 0);
   }
   enabling = false;
-  // Told once the list is settled: the alert runs an event loop of its own.
+  // Told once the list is settled and whatever called us is over: a user going off reaches us
+  // from the handling of a peer's traffic, which must never wait on a person.
   for (int i = 0; i < refused; ++i)
-    SystemAlerts::SystemAlert(
-        QStringLiteral("You may only change the name of users who are currently on."));
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+          SystemAlerts::SystemAlert(
+              QStringLiteral("You may only change the name of users who are currently on."));
+        },
+        Qt::QueuedConnection);
 }
 
 list WindowAdmin::getCurrentDestsSelectionAsList() const {

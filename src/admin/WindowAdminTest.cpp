@@ -233,6 +233,7 @@ TEST_F(WindowAdminTest, renameModeTakesOneUserWhoIsOnAndANewName) {
     click(window->clear_but->isEnabled() ? window->clear_but : window->transmit_but);
     window->newName_txt->setText(c.newName);
     if (!c.user.isEmpty()) select({c.user});
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(selectedRows(), c.selected);
     EXPECT_EQ(window->transmit_but->isEnabled(), c.transmit);
     EXPECT_EQ(window->clear_but->isEnabled(), c.clear);
@@ -248,6 +249,9 @@ TEST_F(WindowAdminTest, renameModeTakesOneUserWhoIsOnAndANewName) {
   select({"Ann"});
   window->destsHandler->destinationStatusChanged("Ann", "2");
   EXPECT_TRUE(selectedRows().isEmpty());
+  // Not while the directory is telling us: the peer's traffic is handled first.
+  EXPECT_TRUE(alerts.isEmpty());
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(alerts.size(), 1);
   EXPECT_TRUE(host.renamesSent.isEmpty());
 }
