@@ -31,6 +31,7 @@ namespace quillet {
 namespace {
 
 using appTests::fakePlatform;
+using appTests::platformWithWindow;
 using appTests::startedApp;
 
 TEST(appEvents, onlyTheSixBugKindsShowTheInternalErrorWindow) {
@@ -204,15 +205,6 @@ TEST(appEvents, aLaterLaunchHandsOverItsFiles) {
 
 // A started application with the program's own main window and a lock password.
 struct windowedApp {
-  struct platformWithWindow : fakePlatform {
-    std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) override {
-      auto w = std::make_unique<WindowMain>(host);
-      main = w.get();
-      return w;
-    }
-    WindowMain* main = nullptr;
-  };
-
   windowedApp() {
     platform.seedNetworking();
     platform.seedIdentity("alpha", [](userIdentity& identity) {

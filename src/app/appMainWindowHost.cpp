@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "admin/WindowAdmin.h"
 #include "alerts/ZQzibBacks.h"
 #include "alerts/reminderBevel.h"
 #include "app/QuilletMessenger.h"
@@ -123,9 +124,9 @@ std::unique_ptr<reminderPopUp> appMainWindowHost::makeReminderPopUp(QWidget* win
   return std::make_unique<reminderButton>(window, *owner.prefs);
 }
 
-// Stand-in until the administration window exists: Administration opens nothing.
-std::unique_ptr<QWidget> appMainWindowHost::makeAdminDrawer(QWidget*, std::function<void()>) {
-  return nullptr;
+std::unique_ptr<QWidget> appMainWindowHost::makeAdminDrawer(QWidget* parent,
+                                                            std::function<void()> closed) {
+  return std::make_unique<WindowAdmin>(adminSide, parent, std::move(closed));
 }
 
 }  // namespace quillet

@@ -1,10 +1,9 @@
 #pragma once
 // The application as the main window asks of it: its send operation, the node's name, the
 // stores, the messenger for the transcript's archive, the idle lock and hiding. Windows of the
-// main window that other parts of the program will supply are stand-ins here for now: the
-// composition field checks no spelling, the reminder pop-up offers no reminder, the archive asks
-// for no note and there is no administration window. Event-loop thread only; `owner` outlives
-// it.
+// main window are made here: the composition field, the reminder pop-up, the archive's note and
+// the administration window. Event-loop thread only; `owner` outlives it.
+#include "app/appAdminHost.h"
 #include "mainwindow/mainWindowHost.h"
 
 namespace quillet {
@@ -42,6 +41,7 @@ class appMainWindowHost : public mainWindowHost {
 
  private:
   app& owner;
+  appAdminHost adminSide{owner};  // what the administration window is made over
 };
 
 }  // namespace quillet

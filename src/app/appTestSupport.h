@@ -22,6 +22,7 @@
 #include "core/logView.h"
 #include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
+#include "mainwindow/WindowMain.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJenvelope.h"
 #include "users/unlockPrompt.h"
@@ -287,6 +288,16 @@ class fakePlatform : public appPlatform {
   std::function<bool()> unlockAnswer;
   fakeLogWindow* logWindow = nullptr;
   fakeArchiveWindow* archiveWindow = nullptr;
+};
+
+// The platform with the program's own main window in place of the fake one.
+struct platformWithWindow : fakePlatform {
+  std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) override {
+    auto w = std::make_unique<WindowMain>(host);
+    main = w.get();
+    return w;
+  }
+  WindowMain* main = nullptr;
 };
 
 // A started application whose journal holds only what happens after the start-up.

@@ -10,10 +10,12 @@
 #include <QTest>
 #include <functional>
 
+#include "admin/WindowAdmin.h"
 #include "admin/WindowIPScanning.h"
 #include "admin/WindowIPScanningList.h"
 #include "admin/WindowLog.h"
 #include "admin/WindowScanTimer.h"
+#include "admin/adminTestHost.h"
 #include "admin/scanWindowsTestSupport.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
@@ -35,6 +37,7 @@
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/XJdestsListBoxHandler.h"
 #include "mainwindow/mainWindowTestHost.h"
 #include "users/WindowEditNamePassword.h"
 #include "users/WindowEnterPassword.h"
@@ -152,6 +155,7 @@ class programWindowsTest : public ::testing::Test {
            return new WindowScanTimer(scanHost);
          },
          true},
+        {"admin", [this] { return fixtureAdminWindow(); }, true},
         {"alert",
          [this] {
            road.handleMessageArrival(roadFakes::arrival(
@@ -222,6 +226,14 @@ class programWindowsTest : public ::testing::Test {
     return main;
   }
 
+  // The administration window choosing a store to push to two users.
+  QWidget* fixtureAdminWindow() {
+    auto* admin = new WindowAdmin(adminSide, nullptr);
+    admin->settingsChoice_pop->setCurrentIndex(admin->settingsChoice_pop->findText("Groups"));
+    admin->destsHandler->setCurrentSelections("Ann;Bob");
+    return admin;
+  }
+
   // Makes and shows the row's window, runs `check` on it, then lets it go.
   void each(const std::function<void(const window&, QWidget&)>& check) {
     for (const window& row : windows()) {
@@ -238,6 +250,7 @@ class programWindowsTest : public ::testing::Test {
   }
 
   roadFakes::host host;
+  adminTestHost adminSide;
   mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
   messageRoad road{host, host.fields()};
   QTemporaryDir dir;

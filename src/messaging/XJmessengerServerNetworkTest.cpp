@@ -37,6 +37,13 @@ class serverNetworkTest : public ::testing::Test {
     port = freePortOn(ips);
     ASSERT_GT(port, 0);
   }
+  // Enciphers both peers, makes `admin` an administrator of `peer`, and lets them meet.
+  void administer(serverTestPeer& admin, serverTestPeer& peer) {
+    admin.encipher();
+    peer.encipher();
+    peer.networking->set("adminNames", admin.node->myname);
+    ASSERT_TRUE(admin.meet(peer));
+  }
   bool logged(const QString& text) { return log.lines().filter(text).size() > 0; }
 
   testLog log{5};
@@ -194,10 +201,7 @@ TEST_F(serverNetworkTest, AServerAtItsConnectionLimitIsAskedAgainNotTakenOffLine
 TEST_F(serverNetworkTest, AnAdministratorsPushAndARenameOverEncipheredExchanges) {
   serverTestPeer& boss = add("Boss");
   serverTestPeer& bee = add("Bee");
-  boss.encipher();
-  bee.encipher();
-  bee.networking->set("adminNames", "Boss");
-  ASSERT_TRUE(boss.meet(bee));
+  ASSERT_NO_FATAL_FAILURE(administer(boss, bee));
 
   boss.networking->set("useUDPscan", false);
   XJmessengerServer::settingsDictionary settings;
@@ -211,6 +215,22 @@ TEST_F(serverNetworkTest, AnAdministratorsPushAndARenameOverEncipheredExchanges)
   EXPECT_EQ(boss.node->myname, "Boz");
   ASSERT_TRUE(spinUntil([&] { return bool(bee.dest("Boz")); }));
   EXPECT_FALSE(bee.dest("Boss"));
+  EXPECT_FALSE(logged("refused"));
+}
+
+// The administration window's rename of another user: sent to everyone, the renamed user and
+// ourselves included. We rename at once; the renamed peer still hears of it under its old name.
+TEST_F(serverNetworkTest, AnAdministratorRenamesAnotherUser) {
+  serverTestPeer& boss = add("Boss");
+  serverTestPeer& bee = add("Bee");
+  ASSERT_NO_FATAL_FAILURE(administer(boss, bee));
+
+  boss.messenger->sendControlMailChangeName("Bee", "Bea", names("Bee;Boss"));
+  EXPECT_TRUE(boss.dest("Bea"));
+  EXPECT_FALSE(boss.dest("Bee"));
+  ASSERT_TRUE(spinUntil([&] { return bee.node->myname == "Bea"; }));
+  EXPECT_TRUE(bee.dest("Bea"));
+  EXPECT_FALSE(bee.dest("Bee"));
   EXPECT_FALSE(logged("refused"));
 }
 
