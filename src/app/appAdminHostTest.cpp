@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "admin/WindowAdmin.h"
+#include "admin/WindowScanTimer.h"
 #include "app/QuilletMessenger.h"
 #include "app/appTestSupport.h"
 #include "directory/XJdestinationList.h"
@@ -119,6 +120,19 @@ TEST_F(appAdminHostTest, closingTheWindowLetsAdministrationOpenAFreshOne) {
   WindowAdmin* second = openAdministration();
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->isVisible());
+}
+
+// Ctrl+Shift+T in the administration window brings up the scan timer window.
+TEST_F(appAdminHostTest, ctrlShiftTShowsTheScanTimer) {
+  ASSERT_TRUE(started);
+  WindowAdmin* admin = openAdministration();
+  ASSERT_TRUE(admin);
+  ASSERT_FALSE(WindowScanTimer::instance());
+  QTest::keyClick(admin, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(WindowScanTimer::instance());
+  EXPECT_TRUE(WindowScanTimer::instance()->isVisible());
+  WindowScanTimer::closeInstance();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
