@@ -1,5 +1,6 @@
 #include "app/appShellHosts.h"
 
+#include "admin/windowNetworking.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "alerts/orderedRepliesHandler.h"
@@ -16,6 +17,7 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/userIdentity.h"
+#include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJdetacherThread.h"
@@ -25,6 +27,9 @@
 #include "users/unlockPrompt.h"
 
 namespace quillet {
+
+appShellHosts::appShellHosts(app& owner) : owner(owner) {}
+appShellHosts::~appShellHosts() = default;
 
 // --- appMenuHost ------------------------------------------------------------------------------
 
@@ -82,12 +87,19 @@ void appShellHosts::showPreferences(int32_t tab) {
 
 void appShellHosts::showAbout() { WindowAbout::instance().init(); }
 
-// Stand-in until the networking window exists.
+// The open window comes to the front with what is pending in it; a closed one is replaced by a
+// new one, which loads the store afresh.
 void appShellHosts::showNetworking() {
-  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                            QStringLiteral("This version of Quillet has no Networking window."),
-                            QStringLiteral("The network settings are kept in the file "
-                                           "\"networking\" of the \"Data\" folder."));
+  if (!owner.networking || !owner.winStates) return;
+  if (!networkingWin || networkingWin->isClosed())
+    networkingWin = std::make_unique<windowNetworking>(*this, editScanList);
+  networkingWin->Show();
+  networkingWin->raise();
+  networkingWin->activateWindow();
+}
+
+windowNetworking* appShellHosts::openNetworkingWindow() const {
+  return networkingWin && !networkingWin->isClosed() ? networkingWin.get() : nullptr;
 }
 
 // Stand-in until the groups window exists.
@@ -213,6 +225,8 @@ void appShellHosts::endProgram() { owner.platform.requestQuit(); }
 
 void appShellHosts::closeWindows() {
   if (owner.theArchivesWin) owner.theArchivesWin->closeAtQuit();
+  // What is pending in it goes, as with Cancel.
+  networkingWin.reset();
 }
 
 // --- hidingHost -------------------------------------------------------------------------------
@@ -256,5 +270,22 @@ void appShellHosts::scanNetwork() { owner.scanNetwork(); }
 // --- soundsHost -------------------------------------------------------------------------------
 
 void appShellHosts::fillDefaultSoundList(sounds& table) { sounds::addBuiltInSounds(table); }
+
+// --- networkingHost ---------------------------------------------------------------------------
+
+ZQnetworking& appShellHosts::networking() { return *owner.networking; }
+
+bool appShellHosts::serverInMySubnet() {
+  if (!owner.node || !owner.node->destinations) return false;
+  XJdestinationList& known = *owner.node->destinations;
+  const list servers = known.getFlagNamesList(QStringLiteral("s"), false, true, false, QString());
+  for (const variant& name : servers.a) {
+    const auto server = known.get(name.toString()).as<XJdestination>();
+    if (server && owner.node->isAddressInMySubnet(server->TCPIPdest.ipAddr)) return true;
+  }
+  return false;
+}
+
+bool appShellHosts::noBonjour() { return owner.server && owner.server->noBonjour; }
 
 }  // namespace quillet

@@ -5,7 +5,9 @@
 // application object's fields. The application object makes it in its constructor and keeps it
 // for the whole run. Event-loop thread only.
 #include <functional>
+#include <memory>
 
+#include "admin/networkingHost.h"
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appMenuHandlers.h"
@@ -17,20 +19,26 @@
 namespace quillet {
 
 class app;
+class windowNetworking;
 
 class appShellHosts : public appMenuHost,
                       public quitHost,
                       public hidingHost,
                       public idleLockHost,
                       public sleepHost,
-                      public soundsHost {
+                      public soundsHost,
+                      public networkingHost {
  public:
   // `owner` must outlive this.
-  explicit appShellHosts(app& owner) : owner(owner) {}
+  explicit appShellHosts(app& owner);
+  ~appShellHosts() override;
 
   // Runs after OK in the quick-reply editor: the main window rebuilds its row of quick-reply
   // buttons from the store (open alert windows keep theirs). The main window sets it.
   std::function<void()> quickRepliesEdited;
+  // Runs the scan address list for the networking window; the composition root sets it (the
+  // window's button does nothing without it).
+  scanListEditor editScanList;
 
   // --- appMenuHost ----------------------------------------------------------------------------
   bool passwordPromptExists() override;
@@ -106,8 +114,18 @@ class appShellHosts : public appMenuHost,
   // --- soundsHost -----------------------------------------------------------------------------
   void fillDefaultSoundList(sounds& table) override;
 
+  // --- networkingHost (winStates as above) ------------------------------------------------------
+  ZQnetworking& networking() override;
+  bool serverInMySubnet() override;
+  bool noBonjour() override;
+
+  // The networking window while it is open (null otherwise).
+  windowNetworking* openNetworkingWindow() const;
+
  private:
   app& owner;
+  // The one networking window; a closed one is replaced by the next Networking command.
+  std::unique_ptr<windowNetworking> networkingWin;
 };
 
 }  // namespace quillet
