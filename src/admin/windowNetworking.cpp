@@ -1,6 +1,7 @@
 #include "admin/windowNetworking.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShortcut>
 
 #include "core/IPutilities.h"
@@ -118,9 +119,10 @@ windowNetworking::windowNetworking(networkingHost& host, scanListEditor editScan
   connect(factory_but, &QPushButton::clicked, this, [this] { factory_but_Action(); });
   connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
   connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  // A document window has no default button of its own: Return and Escape act as in a dialog.
-  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-    connect(new QShortcut(key, this), &QShortcut::activated, ok_but, &QPushButton::animateClick);
+  // A document window has no default button of its own: Escape cancels as in a dialog, and
+  // Return and Enter confirm, also from the fields, whose filters would refuse them.
+  listenPort_txt->installEventFilter(this);
+  adminNames_txt->installEventFilter(this);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cancel_but,
           &QPushButton::animateClick);
 
@@ -285,6 +287,26 @@ bool windowNetworking::readAdminNames(const QString& text, QString& names, QStri
     kept << name;
   }
   names = kept.join(u';');
+  return true;
+}
+
+namespace {
+bool isConfirmKey(const QEvent& event) {
+  if (event.type() != QEvent::KeyPress) return false;
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+         !(key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+}
+}  // namespace
+
+void windowNetworking::keyPressEvent(QKeyEvent* event) {
+  if (!isConfirmKey(*event)) return winStateWindow::keyPressEvent(event);
+  ok_but->animateClick();
+}
+
+bool windowNetworking::eventFilter(QObject* watched, QEvent* event) {
+  if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
+  ok_but->animateClick();
   return true;
 }
 

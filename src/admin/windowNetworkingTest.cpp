@@ -417,6 +417,27 @@ TEST_F(windowNetworkingTest, withoutServiceDiscoveryTheBoxShowsButIsShut) {
   EXPECT_FALSE(w->Bonjour_chk->isEnabled());
 }
 
+// As in a dialog: Return confirms, also from a field (whose filter would refuse it), and Escape
+// cancels.
+TEST_F(windowNetworkingTest, returnConfirmsAndEscapeCancels) {
+  const struct {
+    Qt::Key key;
+    bool applied;
+  } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    counter.heard.clear();
+    auto w = open();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->adminNames_txt->setText("Ann");
+    w->adminNames_txt->setFocus();
+    QTest::keyClick(w->adminNames_txt, c.key);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isClosed(); }, 2000));
+    EXPECT_EQ(counter.heard, c.applied ? QStringList{"adminNames=Ann"} : QStringList());
+  }
+}
+
 // Set QUILLET_SHOTS to a folder to keep a picture of the window there.
 TEST_F(windowNetworkingTest, theWindowCutsOffNoneOfItsTexts) {
   store->set("IPscanningActive", true);
