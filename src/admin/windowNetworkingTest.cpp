@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -438,7 +437,6 @@ TEST_F(windowNetworkingTest, returnConfirmsAndEscapeCancels) {
   }
 }
 
-// Set QUILLET_SHOTS to a folder to keep a picture of the window there.
 TEST_F(windowNetworkingTest, theWindowCutsOffNoneOfItsTexts) {
   store->set("IPscanningActive", true);
   store->set("adminNames", "Ann;Bob Smith");
@@ -458,8 +456,6 @@ TEST_F(windowNetworkingTest, theWindowCutsOffNoneOfItsTexts) {
   EXPECT_LT(frame.bottom(), w->server_chk->geometry().top());
   EXPECT_LT(w->server_chk->geometry().bottom(), w->directToServer_chk->geometry().top());
   EXPECT_LT(w->adminNames_txt->geometry().bottom(), w->ok_but->geometry().top());
-  const QString shots = qEnvironmentVariable("QUILLET_SHOTS");
-  if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath("networking.png"));
 }
 
 }  // namespace

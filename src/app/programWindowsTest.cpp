@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "admin/WindowLog.h"
+#include "admin/windowNetworking.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
@@ -22,6 +23,7 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appResources.h"
 #include "app/messageRoadFakes.h"
+#include "core/ZQnetworking.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
@@ -86,6 +88,7 @@ class programWindowsTest : public ::testing::Test {
         {"needPassword", [] { return new WindowNeedPassword(appResources::logoBig()); }, true},
         {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
         {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
+        {"networking", [this] { return new windowNetworking(networkingSide, nullptr); }, true},
         {"alert",
          [this] {
            road.handleMessageArrival(roadFakes::arrival(
@@ -154,6 +157,18 @@ class programWindowsTest : public ::testing::Test {
     }
   }
 
+  // The networking window's view of the program: default settings, nobody serving nearby.
+  class networkingFixture : public networkingHost {
+   public:
+    networkingFixture(const QString& folder, preferences& states) : store(folder), states(states) {}
+    ZQnetworking& networking() override { return store; }
+    preferences& winStates() override { return states; }
+    bool serverInMySubnet() override { return false; }
+    bool noBonjour() override { return false; }
+    ZQnetworking store;
+    preferences& states;
+  };
+
   roadFakes::host host;
   mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
   messageRoad road{host, host.fields()};
@@ -162,6 +177,7 @@ class programWindowsTest : public ::testing::Test {
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};
   XJautoReplies replies{dir.path()};
   ZQzibBacks zibBacks{dir.path()};
+  networkingFixture networkingSide{dir.path(), winStates};
   userIdentity identity{dir.path(), [](QString& name, const QString&) {
                           name = "Ann";
                           return true;
