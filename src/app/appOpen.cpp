@@ -218,7 +218,7 @@ void app::makeNodeAndServer(const QString& dataFolder) {
   XJnodeParameters parameters(identity->get(QStringLiteral("name")).toString(),
                               platform.shortVersion());
   parameters.useCompression = networking->get(QStringLiteral("useCompression")).toBool();
-  parameters.port = networking->get(QStringLiteral("listenPort")).toInt();
+  parameters.port = networking->listenPort();
   parameters.realSendToSelf = true;
   parameters.attachmentsFolder = data.filePath(QStringLiteral("attachments"));
   parameters.destListFile =

@@ -12,6 +12,7 @@
 #include "app/logWindowView.h"
 #include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
+#include "core/ZQnetworking.h"
 #include "core/logger.h"
 #include "core/startupItemsState.h"
 #include "core/startupItemsUtils.h"
@@ -85,9 +86,13 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
       {QStringLiteral("listenPort"),
        [](app& a, const variant& v, const variant&) {
          if (!a.server || !a.node) return;
+         // The same port again (OK in the networking window, a push) leaves the listener and
+         // the connections it serves alone.
+         const int32_t port = ZQnetworking::heldListenPort(v);
+         if (port == a.node->port && port == a.server->port) return;
          a.server->stopListening();
-         a.node->port = v.toInt();
-         a.server->port = v.toInt();
+         a.node->port = port;
+         a.server->port = port;
          a.startBonjourAfterScan = true;
          a.server->startListening();
          a.scanNetwork();
@@ -100,6 +105,8 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
        [](app& a, const variant& v, const variant&) {
          if (!a.node || !a.server) return;
          const QString flag = QStringLiteral("s");
+         // Only a real change of role: the same value again must never forget the users.
+         if (v.toBool() == a.node->myFlags.contains(flag)) return;
          if (v.toBool()) {
            a.node->myFlagsSet(flag);
          } else {

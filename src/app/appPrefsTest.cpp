@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include "admin/WindowIPScanningList.h"
+#include "admin/windowNetworking.h"
 #include "app/QuilletMessenger.h"
 #include "app/ZQhidingHandler.h"
+#include "app/appShellHosts.h"
 #include "app/appTestSupport.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
@@ -100,8 +105,102 @@ TEST(appPrefs, listenPortRestartsListeningAndWaitsForTheScanBeforeDiscovery) {
   // With its way to the network the change starts a scan (here one with nobody to ask).
   s.a->messenger->scanHost = scanHost;
   s.platform.journal.clear();
-  s.a->networking->set("listenPort", port);
+  const int32_t next = appTests::freePort();
+  s.a->networking->set("listenPort", next);
+  EXPECT_EQ(s.a->server->port, next);
   EXPECT_TRUE(s.platform.journal.contains("main.scanning 1"));
+}
+
+// A networking key set to the value it has (OK in the networking window, a push) changes nothing
+// that runs: the listener keeps its connections and no scan starts; a server stays one, and a
+// peer that serves no one does not forget the users it knows.
+TEST(appPrefs, anUnchangedNetworkingValueLeavesTheRunningSystemAlone) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->startBonjourAfterScan = false;
+  auto& node = *s.a->node;
+  auto& users = *node.destinations;
+  std::shared_ptr<XJdestination> made;
+  users.makeIfNotDefined("gamma", made, "linux", "5", "", 1.0);
+  const int32_t port = node.port;
+  QTcpSocket socket;
+  socket.connectToHost(appTests::loopbackAddress, quint16(port));
+  ASSERT_TRUE(socket.waitForConnected(2000));
+
+  for (const variant& same : {variant(port), variant(double(port))})
+    s.a->networking->set("listenPort", same);
+  s.a->networking->set("server", false);
+  EXPECT_EQ(s.a->server->port, port);
+  EXPECT_FALSE(s.a->startBonjourAfterScan);
+  EXPECT_TRUE(s.platform.journal.isEmpty()) << s.platform.journal.join('|').toStdString();
+  EXPECT_TRUE(users.get("gamma").isObject());
+  EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+
+  s.a->networking->set("server", true);
+  s.a->networking->set("server", true);
+  EXPECT_TRUE(node.myFlags.contains('s'));
+  EXPECT_TRUE(users.get("gamma").isObject());
+}
+
+// The server box of the networking window turned on and off again and confirmed: the role was
+// off and stays off, and the directory keeps its users.
+TEST(appPrefs, serverBoxOnAndOffInTheNetworkingWindowKeepsTheDirectory) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& users = *s.a->node->destinations;
+  std::shared_ptr<XJdestination> made;
+  users.makeIfNotDefined("gamma", made, "linux", "5", "", 1.0);
+  s.a->hosts->showNetworking();
+  windowNetworking* w = s.a->hosts->openNetworkingWindow();
+  ASSERT_TRUE(w);
+  w->server_chk->click();
+  w->server_chk->click();
+  w->ok_but->click();
+  EXPECT_FALSE(s.a->hosts->openNetworkingWindow());
+  EXPECT_FALSE(s.a->node->myFlags.contains('s'));
+  EXPECT_TRUE(users.get("gamma").isObject());
+  EXPECT_EQ(s.a->networking->get("server"), variant(false));
+}
+
+// One window at a time: the command brings the open one back with what is pending in it; once
+// closed, the next one loads the store afresh.
+TEST(appPrefs, networkingCommandShowsTheOneWindow) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->hosts->showNetworking();
+  windowNetworking* first = s.a->hosts->openNetworkingWindow();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isVisible());
+  first->listenPort_txt->setText("5000");
+  s.a->hosts->showNetworking();
+  EXPECT_EQ(s.a->hosts->openNetworkingWindow(), first);
+  EXPECT_EQ(first->listenPort_txt->text(), "5000");
+  first->cancel_but->click();
+  s.a->hosts->showNetworking();
+  windowNetworking* second = s.a->hosts->openNetworkingWindow();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->listenPort_txt->text(), QString::number(s.a->node->port));
+}
+
+// The networking window's Edit Scan List runs the program's scan address list.
+TEST(appPrefs, networkingWindowEditsTheScanListInItsDialog) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  s.a->hosts->showNetworking();
+  windowNetworking* w = s.a->hosts->openNetworkingWindow();
+  ASSERT_TRUE(w);
+  if (!w->useIPscanning_chk->isChecked()) w->useIPscanning_chk->click();
+  bool shown = false;
+  // The dialog runs modally: answer it from inside its own loop.
+  QTimer::singleShot(0, [&] {
+    auto* list = qobject_cast<WindowIPScanningList*>(QApplication::activeModalWidget());
+    shown = list != nullptr;
+    if (list) list->cancel_but->click();
+  });
+  if (!w->editScanList_but->isEnabled()) GTEST_SKIP() << "no scan list button here";
+  w->editScanList_but->click();
+  EXPECT_TRUE(shown);
+  w->cancel_but->click();
 }
 
 TEST(appPrefs, serverRoleSetsTheFlagOnceAndDroppingItForgetsTheUsers) {

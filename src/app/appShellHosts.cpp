@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "admin/WindowIPScanningList.h"
+#include "admin/windowNetworking.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "alerts/orderedRepliesHandler.h"
@@ -19,6 +21,7 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/userIdentity.h"
+#include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJdetacherThread.h"
@@ -34,7 +37,9 @@
 namespace quillet {
 
 appShellHosts::appShellHosts(app& owner)
-    : owner(owner), prefsHost(std::make_unique<appPrefsWindowHost>(owner)) {}
+    : editScanList(&WindowIPScanningList::init),
+      owner(owner),
+      prefsHost(std::make_unique<appPrefsWindowHost>(owner)) {}
 
 appShellHosts::~appShellHosts() = default;
 
@@ -90,12 +95,19 @@ void appShellHosts::showPreferences(int32_t tab) {
 
 void appShellHosts::showAbout() { WindowAbout::instance().init(); }
 
-// Stand-in until the networking window exists.
+// The open window comes to the front with what is pending in it; a closed one is replaced by a
+// new one, which loads the store afresh.
 void appShellHosts::showNetworking() {
-  SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                            QStringLiteral("This version of Quillet has no Networking window."),
-                            QStringLiteral("The network settings are kept in the file "
-                                           "\"networking\" of the \"Data\" folder."));
+  if (!owner.networking || !owner.winStates) return;
+  if (!networkingWin || networkingWin->isClosed())
+    networkingWin = std::make_unique<windowNetworking>(*this, editScanList);
+  networkingWin->Show();
+  networkingWin->raise();
+  networkingWin->activateWindow();
+}
+
+windowNetworking* appShellHosts::openNetworkingWindow() const {
+  return networkingWin && !networkingWin->isClosed() ? networkingWin.get() : nullptr;
 }
 
 void appShellHosts::showGroups() { owner.doEditGroups(); }
@@ -228,6 +240,8 @@ void appShellHosts::closeWindows() {
   if (owner.theArchivesWin) owner.theArchivesWin->closeAtQuit();
   // Its pending edits go as on Cancel.
   if (WIndowPrefs* prefsWindow = WIndowPrefs::current()) prefsWindow->close();
+  // What is pending in it goes, as with Cancel.
+  networkingWin.reset();
 }
 
 // --- hidingHost -------------------------------------------------------------------------------
@@ -288,5 +302,22 @@ bool appShellHosts::sortLast() {
 void appShellHosts::sendControlMailToAllDeleteName(const list& names) {
   if (owner.messenger) owner.messenger->sendControlMailToAllDeleteName(names);
 }
+
+// --- networkingHost ---------------------------------------------------------------------------
+
+ZQnetworking& appShellHosts::networking() { return *owner.networking; }
+
+bool appShellHosts::serverInMySubnet() {
+  if (!owner.node || !owner.node->destinations) return false;
+  XJdestinationList& known = *owner.node->destinations;
+  const list servers = known.getFlagNamesList(QStringLiteral("s"), false, true, false, QString());
+  for (const variant& name : servers.a) {
+    const auto server = known.get(name.toString()).as<XJdestination>();
+    if (server && owner.node->isAddressInMySubnet(server->TCPIPdest.ipAddr)) return true;
+  }
+  return false;
+}
+
+bool appShellHosts::noBonjour() { return owner.server && owner.server->noBonjour; }
 
 }  // namespace quillet

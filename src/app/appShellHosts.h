@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "admin/networkingHost.h"
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appMenuHandlers.h"
@@ -21,6 +22,7 @@ namespace quillet {
 
 class app;
 class appPrefsWindowHost;
+class windowNetworking;
 
 class appShellHosts : public appMenuHost,
                       public quitHost,
@@ -28,7 +30,8 @@ class appShellHosts : public appMenuHost,
                       public idleLockHost,
                       public sleepHost,
                       public soundsHost,
-                      public usersWindowHost {
+                      public usersWindowHost,
+                      public networkingHost {
  public:
   // `owner` must outlive this.
   explicit appShellHosts(app& owner);
@@ -37,6 +40,8 @@ class appShellHosts : public appMenuHost,
   // Runs after OK in the quick-reply editor: the main window rebuilds its row of quick-reply
   // buttons from the store (open alert windows keep theirs). The main window sets it.
   std::function<void()> quickRepliesEdited;
+  // Runs the scan address list for the networking window.
+  scanListEditor editScanList;
 
   // --- appMenuHost ----------------------------------------------------------------------------
   bool passwordPromptExists() override;
@@ -119,11 +124,21 @@ class appShellHosts : public appMenuHost,
   bool sortLast() override;
   void sendControlMailToAllDeleteName(const list& names) override;
 
+  // --- networkingHost (winStates as above) ------------------------------------------------------
+  ZQnetworking& networking() override;
+  bool serverInMySubnet() override;
+  bool noBonjour() override;
+
+  // The networking window while it is open (null otherwise).
+  windowNetworking* openNetworkingWindow() const;
+
  private:
   app& owner;
   // What the preferences window asks of the application.
   std::unique_ptr<appPrefsWindowHost> prefsHost;
   QPointer<QWidget> theWindowUsers;  // the one users window, while it is open
+  // The one networking window; a closed one is replaced by the next Networking command.
+  std::unique_ptr<windowNetworking> networkingWin;
 };
 
 }  // namespace quillet

@@ -17,6 +17,7 @@
 #include "admin/WindowScanTimer.h"
 #include "admin/adminTestHost.h"
 #include "admin/scanWindowsTestSupport.h"
+#include "admin/windowNetworking.h"
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
@@ -30,6 +31,7 @@
 #include "app/appResources.h"
 #include "app/messageRoadFakes.h"
 #include "core/IPscanRange.h"
+#include "core/ZQnetworking.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
@@ -156,6 +158,7 @@ class programWindowsTest : public ::testing::Test {
          },
          true},
         {"admin", [this] { return fixtureAdminWindow(); }, true},
+        {"networking", [this] { return new windowNetworking(networkingSide, nullptr); }, true},
         {"alert",
          [this] {
            road.handleMessageArrival(roadFakes::arrival(
@@ -249,6 +252,18 @@ class programWindowsTest : public ::testing::Test {
     }
   }
 
+  // The networking window's view of the program: default settings, nobody serving nearby.
+  class networkingFixture : public networkingHost {
+   public:
+    networkingFixture(const QString& folder, preferences& states) : store(folder), states(states) {}
+    ZQnetworking& networking() override { return store; }
+    preferences& winStates() override { return states; }
+    bool serverInMySubnet() override { return false; }
+    bool noBonjour() override { return false; }
+    ZQnetworking store;
+    preferences& states;
+  };
+
   roadFakes::host host;
   adminTestHost adminSide;
   mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
@@ -259,6 +274,7 @@ class programWindowsTest : public ::testing::Test {
   fakeScanWindowsHost scanHost;
   XJautoReplies replies{dir.path()};
   ZQzibBacks zibBacks{dir.path()};
+  networkingFixture networkingSide{dir.path(), winStates};
   userIdentity identity{dir.path(), [](QString& name, const QString&) {
                           name = "Ann";
                           return true;

@@ -44,6 +44,10 @@ IPverdict checkPort(int32_t port) {
                          "The port number must be between 1024 and 65535, inclusive."}};
 }
 
+std::optional<int32_t> parsePort(QStringView text) {
+  return parseBoundedNumber(text.trimmed(), kHighestPort);
+}
+
 IPverdict checkIPAddress(QStringView address) {
   if (parseIPAddress(address)) return {true, std::nullopt};
   return {false,

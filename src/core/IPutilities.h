@@ -40,6 +40,11 @@ std::optional<std::array<int32_t, 4>> parseIPAddress(QStringView address);
 // Valid when `port` lies from 1024 to 65535, both included.
 IPverdict checkPort(int32_t port);
 
+// The number a port entry holds: digits only (surrounding blanks aside), at most 65535. Nothing
+// for an empty entry, any other character or a larger number, however long, so that no entry can
+// wrap round into the range.
+std::optional<int32_t> parsePort(QStringView text);
+
 // Valid when `address` is an IPv4 address as described at the top of this file.
 IPverdict checkIPAddress(QStringView address);
 

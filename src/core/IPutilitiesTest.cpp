@@ -17,6 +17,31 @@ TEST(IPutilities, portIsValidFrom1024To65535) {
   }
 }
 
+// Digits only and never past 65535: a long entry must not wrap round into the range (2^32 + 3484
+// would read as 3484 in 32 bits).
+TEST(IPutilities, portEntryIsReadWithoutOverflow) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> port;
+  } cases[] = {
+      {"3484", 3484},
+      {" 1024 ", 1024},
+      {"0", 0},
+      {"65535", 65535},
+      {"065535", 65535},
+      {"65536", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"4294970780", std::nullopt},
+      {"-1", std::nullopt},
+      {"34 84", std::nullopt},
+      {"3484x", std::nullopt},
+      {"١٢٣٤", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsePort(QString::fromUtf8(c.text)), c.port) << c.text;
+}
+
 TEST(IPutilities, addressIsFourDottedNumbersUpTo255) {
   struct Case {
     const char* text;

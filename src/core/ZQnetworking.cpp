@@ -26,7 +26,7 @@ const std::vector<defaultPair>& defaultPairs() {
       {"IPscanningRangeList", QString()},
       {"IPscanningMaxConnections", int32_t{50}},
       {"IPscanningTimeout", int32_t{2}},
-      {"listenPort", int32_t{3484}},
+      {"listenPort", ZQnetworking::defaultListenPort},
       {"useBonjour", false},
       {"useUDPscan", true},
       {"netPass", "vondagle"},
@@ -50,6 +50,15 @@ ZQnetworking::ZQnetworking(const QString& dataFolder) {
   getDefaults(defaults);
   initialize(dataFolder, &defaults, QStringLiteral("networking"), QStringLiteral("prefs"), {});
 }
+
+int32_t ZQnetworking::heldListenPort(const variant& value) {
+  const double port = value.toDouble();
+  // Written so that NaN fails too.
+  if (!(port >= 1 && port < 65536)) return defaultListenPort;
+  return static_cast<int32_t>(port);
+}
+
+int32_t ZQnetworking::listenPort() { return heldListenPort(get(QStringLiteral("listenPort"))); }
 
 void ZQnetworking::getDefaults(hash& defaults) {
   for (const defaultPair& pair : defaultPairs()) defaults.set(pair.key, pair.value);

@@ -20,6 +20,15 @@ class ZQnetworking : public preferences {
  public:
   explicit ZQnetworking(const QString& dataFolder);
 
+  // The port a peer listens on when nothing else is set.
+  static constexpr int32_t defaultListenPort = 3484;
+  // The listening port that "listenPort" holding `value` stands for: a number from 1 to 65535
+  // (a fraction cut), or the default port for anything else (a file edited by hand, say), which
+  // could not be listened on.
+  static int32_t heldListenPort(const variant& value);
+  // heldListenPort of the stored "listenPort".
+  int32_t listenPort();
+
   // Sets every default pair in `defaults`, in the table's order.
   virtual void getDefaults(hash& defaults);
   // The ranges of "IPscanningRangeList" (see the overload).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <limits>
 
 #include "core/ZQnetworking.h"
 #include "core/testFiles.h"
@@ -39,6 +40,35 @@ TEST_F(ZQnetworkingTest, firstOpenWritesEveryDefaultInOrder) {
   // Keys without a default read as nothing, which their readers take as 0.
   EXPECT_TRUE(store.get("scheduleScanTimelength").isNil());
   EXPECT_EQ(store.get("scheduleScanTimeUnit").toInt(), 0);
+}
+
+// The port a stored value stands for: whole numbers of either kind from 1 to 65535, else the
+// default, which can be listened on.
+TEST_F(ZQnetworkingTest, listenPortIsHeldToThePortRange) {
+  const struct {
+    variant stored;
+    int32_t port;
+  } cases[] = {
+      {int32_t{5000}, 5000},
+      {5000.0, 5000},
+      {1.0, 1},
+      {65535.0, 65535},
+      {65535.9, 65535},
+      {0.0, 3484},
+      {int32_t{0}, 3484},
+      {-1.0, 3484},
+      {65536.0, 3484},
+      {99999999999.0, 3484},
+      {1e300, 3484},
+      {variant(), 3484},
+      {std::numeric_limits<double>::quiet_NaN(), 3484},
+  };
+  ZQnetworking store(dir.path());
+  EXPECT_EQ(store.listenPort(), 3484);
+  for (const auto& c : cases) {
+    store.set("listenPort", c.stored);
+    EXPECT_EQ(store.listenPort(), c.port) << c.stored.toString().toStdString();
+  }
 }
 
 TEST_F(ZQnetworkingTest, storedValuesWinAndMissingDefaultsAreAdded) {
