@@ -193,7 +193,7 @@ TEST(appPrefs, networkingWindowEditsTheScanListInItsDialog) {
   bool shown = false;
   // The dialog runs modally: answer it from inside its own loop.
   QTimer::singleShot(0, [&] {
-    auto* list = qobject_cast<WindowIPScanningList*>(QApplication::activeModalWidget());
+    auto* list = dynamic_cast<WindowIPScanningList*>(QApplication::activeModalWidget());
     shown = list != nullptr;
     if (list) list->cancel_but->click();
   });
