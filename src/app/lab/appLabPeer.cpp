@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
   }
   if (listen) client.awaited = args[7];
   spinFor(int(deadline.remainingTime()), [&] { return client.awaitedCame; });
+  // The sender hears "+" only once the answer has gone out: closing at once would have it
+  // count the message undelivered and send it again.
+  spinFor(500, [] { return false; });
   server.stopListening();
   node.close();
   return client.awaitedCame ? 0 : 1;
