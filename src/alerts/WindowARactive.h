@@ -1,8 +1,8 @@
 #pragma once
 // The window that shows that an automatic reply is active, as the application uses it. The user
 // may edit the reply text while it is open; closing it ends the automatic reply
-// (setAutoReplyActive("")). The plain stand-in (WindowARactiveStandIn) implements it until the
-// real window exists; tests use fakes. Event-loop thread only.
+// (setAutoReplyActive("")). The program's window is autoReplyActiveWindow; tests use fakes.
+// Event-loop thread only.
 #include <QString>
 
 namespace quillet {

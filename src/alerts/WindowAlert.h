@@ -2,8 +2,8 @@
 // An incoming-alert window as the application uses it: the messages of one sender, gathered
 // until the user closes it. The application keeps the open ones in its `alerts`, each under the
 // identifier of its first message; the window's close takes it out again (messageRoad::
-// alertClosed). The plain stand-in (WindowAlertStandIn) implements it until the real window
-// exists; tests use fakes. Peer text is shown as plain text. Event-loop thread only.
+// alertClosed). The program's window is incomingAlertWindow; tests use fakes. Peer text is shown
+// as plain text. Event-loop thread only.
 #include <QString>
 #include <memory>
 

@@ -69,14 +69,15 @@ const controlPlace controlTable[] = {
     {"attach_well_mac", {241, 5, 56, 28}, none},
     {"attach_well_pic", {248, 9, 16, 20}, none},
     {"scanning", {560, 5, 16, 16}, L::lockRight | L::lockTop},
-    {"transferProgressBar", {20, 403, 330, 12}, L::lockLeft | L::lockRight | L::lockBottom},
-    {"transferProgressCaption", {21, 414, 332, 15}, L::lockLeft | L::lockRight | L::lockBottom},
+    // The transfer's bar and caption stop short of the reminder button beside them.
+    {"transferProgressBar", {20, 403, 282, 12}, L::lockLeft | L::lockRight | L::lockBottom},
+    {"transferProgressCaption", {21, 414, 284, 15}, L::lockLeft | L::lockRight | L::lockBottom},
     {"flasherPic", {5, 20, 11, 14}, none},
     {"hangup_but", {362, 404, 70, 20}, L::lockRight | L::lockBottom},
     {"winMenuSeparator", {-4, -1, 617, 4}, L::lockLeft | L::lockRight | L::lockTop},
     {"groups_bvb", {409, 36, 153, 23}, L::lockRight | L::lockTop},
     // Beside Hang up, where a person can reach it (drawn once outside the window, hidden).
-    {"reminder_bvb", {322, 403, 36, 22}, L::lockRight | L::lockBottom},
+    {"reminder_bvb", {314, 404, 36, 22}, L::lockRight | L::lockBottom},
     {"attachments_bvb", {444, 404, 36, 22}, L::lockRight | L::lockBottom},
     {"v_div", {399, 36, 7, 356}, L::lockTop | L::lockRight | L::lockBottom},
     {"h_div", {20, 257, 375, 7}, L::lockLeft | L::lockRight | L::lockBottom},
@@ -190,6 +191,7 @@ void WindowMain::makeControls() {
   groups_bvb = destsPart->groupsButton();
 
   reminderPart = host.makeReminderPopUp(this);
+  // In reach beside the composition's buttons: a reminder chosen here travels with the message.
   reminder_bvb = reminderPart->control();
   reminderPart->changed = [this] { enableOutBoxButtons(); };
 
@@ -561,6 +563,7 @@ std::vector<QWidget*> WindowMain::bottomLocked() {
           v_div,
           send_but,
           attachments_bvb,
+          reminder_bvb,
           dests_lb,
           ZBbuttonsSeparator,
           zb_pop,

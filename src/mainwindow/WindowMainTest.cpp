@@ -93,13 +93,13 @@ const designedPlace places[] = {
     {"send_but", {492, 404, 70, 20}, {592, 454, 70, 20}},
     {"attach_well_mac", {241, 5, 56, 28}, {241, 5, 56, 28}},
     {"scanning", {560, 5, 16, 16}, {660, 5, 16, 16}},
-    {"transferProgressBar", {20, 403, 330, 12}, {20, 453, 430, 12}},
-    {"transferProgressCaption", {21, 414, 332, 15}, {21, 464, 432, 15}},
+    {"transferProgressBar", {20, 403, 282, 12}, {20, 453, 382, 12}},
+    {"transferProgressCaption", {21, 414, 284, 15}, {21, 464, 384, 15}},
     {"flasherPic", {5, 20, 11, 14}, {5, 20, 11, 14}},
     {"hangup_but", {362, 404, 70, 20}, {462, 454, 70, 20}},
     {"winMenuSeparator", {-4, -1, 617, 4}, {-4, -1, 717, 4}},
     {"groups_bvb", {409, 36, 153, 23}, {509, 36, 153, 23}},
-    {"reminder_bvb", {322, 403, 36, 22}, {422, 453, 36, 22}},
+    {"reminder_bvb", {314, 404, 36, 22}, {414, 454, 36, 22}},
     {"attachments_bvb", {444, 404, 36, 22}, {544, 454, 36, 22}},
     {"v_div", {399, 36, 7, 356}, {499, 36, 7, 406}},
     {"h_div", {20, 257, 375, 7}, {20, 307, 475, 7}},
@@ -130,6 +130,28 @@ TEST_F(WindowMainTest, placesEveryControlAsDesignedAndByItsLocksBelowAMenuBar) {
   for (const designedPlace& p : places) EXPECT_EQ(at(*window, p.name), p.grown) << p.name;
   // Nothing is clipped by the menu bar: the content starts below it.
   EXPECT_EQ(window->control(QStringLiteral("inBox"))->y(), 36 + window->menuBarRoom());
+}
+
+// The reminder is chosen in this window, so its button must be in reach: shown, inside the
+// window, and clear of its neighbours (the transfer's bar and caption show only while sending).
+TEST_F(WindowMainTest, theReminderButtonShowsBesideTheComposingFieldClearOfItsNeighbours) {
+  auto window = makeWindow();
+  window->show();
+  QCoreApplication::processEvents();
+  for (const bool barShown : {true, false}) {
+    SCOPED_TRACE(barShown ? "quick replies shown" : "quick replies hidden");
+    if (window->quickRepliesShown() != barShown) {
+      QTest::mouseClick(window->zb_pop, Qt::LeftButton);
+      QCoreApplication::processEvents();
+    }
+    const QRect reminder = at(*window, "reminder_bvb");
+    EXPECT_TRUE(window->reminder_bvb->isVisible());
+    EXPECT_TRUE(QRect(0, 0, window->width(), window->Height()).contains(reminder));
+    EXPECT_EQ(reminder.top(), at(*window, "attachments_bvb").top());
+    for (const char* neighbour : {"outBox", "transferProgressBar", "transferProgressCaption",
+                                  "hangup_but", "attachments_bvb", "send_but"})
+      EXPECT_FALSE(reminder.intersects(at(*window, neighbour))) << neighbour;
+  }
 }
 
 TEST_F(WindowMainTest, dividersStopAtTheirLimits) {

@@ -82,6 +82,12 @@ void XJexpirationQueue::Event_Action() {
       } else if (entry.action == XJmessageExpiration::kSend) {
         auto delivery = messenger.getDelivery(entry.messageID);
         if (!delivery) continue;
+        // The tick may come after the return deadline that the delay set (ordinary mail is
+        // returned ten seconds after its delay, the ticks are fifteen apart): the message then
+        // gets its whole period from now, or it would go back to its writer as it is sent.
+        const double now = messenger.currentDate();
+        if (!(now < delivery->returnDate))
+          delivery->returnDate = now + (delivery->returnDate - delivery->delay);
         delivery->delay = 0;
         delivery->status = "10";
         messenger.envelopes->set(delivery->id, variant(delivery));

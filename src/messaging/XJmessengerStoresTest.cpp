@@ -268,6 +268,33 @@ TEST_F(messengerStoresTest, DeadlinesFireInOrderAndDelayedMessagesBecomePending)
   EXPECT_FALSE(q.running());
 }
 
+// Ordinary mail is returned ten seconds after its delay and the ticks are fifteen apart: a tick
+// that comes after that deadline sends the delayed message with its whole period from then,
+// instead of returning it to its writer as it goes.
+TEST_F(messengerStoresTest, ADelayedMessageWhoseTickComesAfterItsReturnDeadlineIsSentNotReturned) {
+  auto& q = *messenger->expirationQueue;
+  auto delayed = outgoing("54", "Bo");
+  delayed->delay = now + 5;
+  delayed->status = "13";
+  delayed->returnDate = now + 15;
+  messenger->envelopes->set("54", variant(delayed));
+  q.insert(*delayed);
+
+  now += 18;
+  client.calls.clear();
+  q.Event_Action();
+  EXPECT_TRUE(client.calls.filter(QStringLiteral("returned")).isEmpty())
+      << qPrintable(client.calls.join('|'));
+  messenger->envelopes->clearCache();
+  auto sent = messenger->getDelivery("54");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, "10");
+  EXPECT_EQ(sent->delay, 0);
+  ASSERT_EQ(q.entries().size(), 1u);
+  EXPECT_EQ(q.entries().front().expirationDate, now + 10);
+  q.delete_("54");
+}
+
 TEST_F(messengerStoresTest, DeletingADeadlineTakesTheFirstEntryOfItsMessage) {
   auto& q = *messenger->expirationQueue;
   using e = XJmessageExpiration;

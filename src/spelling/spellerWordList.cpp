@@ -143,24 +143,34 @@ std::shared_ptr<const spellerWordList> spellerWordList::fromText(QByteArray cont
   return list;
 }
 
-int32_t spellerWordList::lowerBound(QByteArrayView key, uint64_t keyPrefix) const {
-  // First among the block samples (small enough to stay in the cache): the answer lies from the
-  // last block that begins below the key's prefix to the first that begins above it.
-  const auto below = std::lower_bound(samples.begin(), samples.end(), keyPrefix);
-  const auto above = std::upper_bound(below, samples.end(), keyPrefix);
-  int32_t low = below == samples.begin() ? 1 : sampleStart(below - samples.begin() - 1);
-  int32_t high = above == samples.end() ? length() + 1 : sampleStart(above - samples.begin());
-  while (low < high) {
-    const int32_t middle = low + (high - low) / 2;
-    const uint64_t prefix = prefixes[size_t(middle)];
-    const bool below =
-        prefix != keyPrefix ? prefix < keyPrefix : compareLowered(word(middle), key) < 0;
-    if (below)
-      low = middle + 1;
-    else
-      high = middle;
+namespace {
+
+// The first of the `n` numbers at `first` (ascending) that is not below `key`; `n` when none. The
+// halving compiles to conditional moves, not branches: a dictionary search's steps go either way
+// at random, and the mispredicted branches would cost more than the comparisons.
+size_t firstNotBelow(const uint64_t* first, size_t n, uint64_t key) {
+  if (n == 0) return 0;
+  const uint64_t* base = first;
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half] < key ? base + half : base;
+    n -= half;
   }
-  return low;
+  return size_t(base - first) + (*base < key);
+}
+
+}  // namespace
+
+int32_t spellerWordList::lowerBound(QByteArrayView key, uint64_t keyPrefix) const {
+  // First among the block samples (small enough to stay in the cache): the answer lies after the
+  // last block that begins below the key's prefix, up to the first block that does not.
+  const size_t block = firstNotBelow(samples.data(), samples.size(), keyPrefix);
+  const int32_t low = block == 0 ? 1 : sampleStart(std::ptrdiff_t(block) - 1) + 1;
+  const int32_t high = block == samples.size() ? length() + 1 : sampleStart(std::ptrdiff_t(block));
+  int32_t k = low + int32_t(firstNotBelow(prefixes.data() + low, size_t(high - low), keyPrefix));
+  // Lines that share the key's first eight bytes are told apart by the rest.
+  while (k <= length() && prefixes[size_t(k)] == keyPrefix && compareLowered(word(k), key) < 0) ++k;
+  return k;
 }
 
 bool spellerWordList::holds(QStringView word, bool capitalised) const {

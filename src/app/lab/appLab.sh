@@ -22,26 +22,7 @@ addr() { "$labTool" addr "$name" "$1"; }
 A=$(addr 1) B=$(addr 2) G=$(addr 3) U=$(addr 4)
 storage() { echo "$QUILLET_LAB_DIR/$name/p$1/data/Quillet 5"; }
 
-fail() {
-  echo "FAIL: $*"
-  for f in a.out b.out udp.out; do
-    [ -f "$work/$f" ] && { echo "--- $f"; tail -40 "$work/$f"; }
-  done
-  for k in 1 2; do
-    [ -f "$(storage $k)/Data/log" ] && { echo "--- log of peer $k"; tail -20 "$(storage $k)/Data/log"; }
-  done
-  exit 1
-}
-
-# Waits up to $2 seconds for the fixed string $3 in file $1.
-waitFor() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qF -- "$3" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+labOutputs=(a.out b.out udp.out "$(storage 1)/Data/log" "$(storage 2)/Data/log")
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows >/dev/null || fail "seed alpha"
 "$labTool" exec "$name" 2 "$seed" beta --log-level 5 >/dev/null || fail "seed beta"
@@ -49,7 +30,7 @@ waitFor() {
 
 "$labTool" exec "$name" 4 "$peer" udp "$U" 200 >"$work/udp.out" 2>&1 &
 labPids+=($!)
-waitFor "$work/udp.out" 10 "listening for UDP" || fail "UDP listener did not start"
+waitForText "$work/udp.out" 10 "listening for UDP" || fail "UDP listener did not start"
 
 "$labTool" run "$name" 1 --program "$quillet" >"$work/a.out" 2>&1 &
 alphaPid=$!
@@ -64,18 +45,15 @@ QUILLET_LAB_AUTOREPLY="Gone Home" "$labTool" run "$name" 2 --program "$quillet" 
   >"$work/b.out" 2>&1 &
 betaPid=$!
 labPids+=($betaPid)
-waitFor "$work/udp.out" 20 "udp hello $B" || fail "no UDP hello from beta"
-waitFor "$work/udp.out" 1 "udp hello $A" || fail "no UDP hello from alpha"
+waitForText "$work/udp.out" 20 "udp hello $B" || fail "no UDP hello from beta"
+waitForText "$work/udp.out" 1 "udp hello $A" || fail "no UDP hello from alpha"
 echo "ok: alpha and beta said hello by UDP"
 
 "$labTool" run "$name" 5 --program "$quillet" >"$work/d.out" 2>&1 &
 deltaPid=$!
 labPids+=($deltaPid)
 for file in Preferences/preferences Data/networking Data/ZibBacks Data/AutoReplies; do
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$(storage 5)/$file" ] && break
-    sleep 0.1
-  done
+  waitFor 20 test -s "$(storage 5)/$file"
   cmp -s "$(storage 5)/$file" "$fixtures/$(basename "$file")" ||
     fail "first run's $file differs from its defaults"
 done
@@ -84,9 +62,9 @@ kill -TERM "$deltaPid"
 
 "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "hello from gamma" 30 \
   >"$work/send.out" 2>&1 || fail "alert to alpha: $(cat "$work/send.out")"
-waitFor "$work/a.out" 10 "transcript: gamma: hello from gamma" ||
+waitForText "$work/a.out" 10 "transcript: gamma: hello from gamma" ||
   fail "the alert is not in alpha's transcript"
-waitFor "$(storage 1)/Data/log" 5 "Message from gamma arrived" ||
+waitForText "$(storage 1)/Data/log" 5 "Message from gamma arrived" ||
   fail "the alert is not in alpha's log"
 echo "ok: gamma's alert is in alpha's transcript and log"
 
@@ -94,37 +72,34 @@ echo "ok: gamma's alert is in alpha's transcript and log"
   >"$work/converse.out" 2>&1 || fail "no automatic reply from beta: $(cat "$work/converse.out")"
 grep -qF "received hang beta autoreply=1: I've gone home for the day. (AutoReply)" \
   "$work/converse.out" || fail "automatic reply: $(cat "$work/converse.out")"
-waitFor "$work/b.out" 5 "transcript: gamma: are you there" ||
+waitForText "$work/b.out" 5 "transcript: gamma: are you there" ||
   fail "the message is not in beta's transcript"
 echo "ok: beta's automatic reply reached gamma"
 
 "$labTool" exec "$name" 3 "$peer" send gamma "$G" beta "$B" "pass it on" 30 alpha \
   >"$work/relay.out" 2>&1 || fail "message to beta: $(cat "$work/relay.out")"
-waitFor "$(storage 2)/Data/log" 30 "Message to alpha delivered" ||
+waitForText "$(storage 2)/Data/log" 30 "Message to alpha delivered" ||
   fail "beta did not log its delivery to alpha"
-waitFor "$(storage 1)/Data/log" 5 "Message from beta arrived" ||
+waitForText "$(storage 1)/Data/log" 5 "Message from beta arrived" ||
   fail "alpha did not log beta's message"
-waitFor "$work/a.out" 5 "transcript: beta: I've gone home for the day. (AutoReply)" ||
+waitForText "$work/a.out" 5 "transcript: beta: I've gone home for the day. (AutoReply)" ||
   fail "beta's message is not in alpha's transcript"
 echo "ok: beta's message to alpha was delivered and logged on both sides"
 
 timeout 30 "$labTool" run "$name" 1 --program "$quillet" /etc/hostname >"$work/second.out" 2>&1 ||
   fail "the second launch did not end by itself: $(cat "$work/second.out")"
-waitFor "$work/a.out" 10 "attached: /etc/hostname" ||
+waitForText "$work/a.out" 10 "attached: /etc/hostname" ||
   fail "the running copy did not take the second launch's file"
 kill -0 "$alphaPid" 2>/dev/null || fail "alpha ended with the second launch"
 echo "ok: a second launch handed its file over and quit"
 
 kill -TERM "$alphaPid"
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$alphaPid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$alphaPid" 2>/dev/null && fail "alpha did not quit"
+alphaGone() { ! kill -0 "$alphaPid" 2>/dev/null; }
+waitFor 10 alphaGone || fail "alpha did not quit"
 wait "$alphaPid"
 status=$?
 [ "$status" = 0 ] || fail "alpha quit with status $status"
-waitFor "$work/udp.out" 5 "udp bye $A" || fail "alpha's quit sent no UDP bye"
+waitForText "$work/udp.out" 5 "udp bye $A" || fail "alpha's quit sent no UDP bye"
 echo "ok: quitting said bye by UDP"
 
 kill -TERM "$betaPid"

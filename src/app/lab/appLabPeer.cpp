@@ -9,6 +9,12 @@
 //   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
 //     listens on ADDRESS, sends as "send" does, then prints each message that arrives as
 //     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
+//     A message that carries a reminder ("Mdelay") is followed by the line "Mdelay SECONDS"
+//     (total seconds, whole);
+//   appLabPeer listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT
+//     listens on ADDRESS, pings PEER (so that each has the other's hello) and prints "hello
+//     PEER", then prints each message that arrives as "converse" does until one with TEXT came
+//     or SECONDS passed (what PEER still had queued for NAME may come first);
 //   appLabPeer udp ADDRESS SECONDS
 //     prints every UDP datagram that reaches port 3484 as "udp WORD FROM" (WORD its first line);
 //   appLabPeer pings NAME ADDRESS ROUNDS PEERADDRESS...
@@ -86,14 +92,18 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
             .arg(text("ZQtype"), text("orig"))
             .arg(m->get(QStringLiteral("ZQisAutoReply")).toBool() ? 1 : 0)
             .arg(text("text")));
-    ++received;
+    if (awaited.isEmpty() || text("text") == awaited) awaitedCame = true;
+    const QString delayKey = QStringLiteral("Mdelay");
+    if (m->defined(delayKey))
+      say(QStringLiteral("Mdelay %1").arg(m->get(delayKey).toDouble(), 0, 'f', 0));
     return QString();
   }
 
   QString passPhrase;
   bool finished = false;
   QString sendError;
-  int received = 0;
+  QString awaited;  // the text whose arrival ends the wait; any text when empty
+  bool awaitedCame = false;
 };
 
 bool knows(XJnode& node, const QString& name) { return node.destinations->isAvailable(name); }
@@ -155,6 +165,24 @@ int pings(XJnode& node, const QStringList& addresses, int rounds) {
   return allAnswered ? 0 : 1;
 }
 
+// Sends PEER an alert with TEXT written by ORIG; says whether PEER took it before the deadline.
+bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& text,
+               const QString& orig, const QDeadlineTimer& deadline) {
+  list to;
+  to.append(other);
+  auto message = node.makeIDMessage(QString(), to, text, nullptr);
+  message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+  message->set(QStringLiteral("orig"), orig);
+  node.sendMessage(message, to, nullptr, &client);
+  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
+  if (!client.finished || !client.sendError.isEmpty()) {
+    say(QStringLiteral("not delivered: %1").arg(client.sendError));
+    return false;
+  }
+  say(QStringLiteral("delivered"));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,16 +194,19 @@ int main(int argc, char** argv) {
   const bool ping = mode == "ping" && args.size() == 7;
   const bool send = mode == "send" && (args.size() == 8 || args.size() == 9);
   const bool converse = mode == "converse" && args.size() == 8;
-  if (!ping && !send && !converse && !pinging) {
-    std::fprintf(stderr,
-                 "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
-                 "PEERADDRESS TEXT SECONDS [ORIG] | converse NAME ADDRESS PEER PEERADDRESS TEXT "
-                 "SECONDS | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS...\n");
+  const bool listen = mode == "listen" && args.size() == 8;
+  if (!ping && !send && !converse && !listen && !pinging) {
+    std::fprintf(
+        stderr,
+        "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
+        "PEERADDRESS TEXT SECONDS [ORIG] | converse NAME ADDRESS PEER PEERADDRESS TEXT "
+        "SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | "
+        "pings NAME ADDRESS ROUNDS PEERADDRESS...\n");
     return 2;
   }
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
-  const int seconds = (ping ? args.value(6) : args.value(7)).toInt();
+  const int seconds = (ping || listen ? args.value(6) : args.value(7)).toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -202,21 +233,17 @@ int main(int argc, char** argv) {
   say(QStringLiteral("hello %1").arg(other));
   if (ping) return 0;
 
-  list to;
-  to.append(other);
-  auto message = node.makeIDMessage(QString(), to, args[6], nullptr);
-  message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
-  message->set(QStringLiteral("orig"), args.size() == 9 ? args[8] : name);
-  node.sendMessage(message, to, nullptr, &client);
-  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
-  if (!client.finished || !client.sendError.isEmpty()) {
-    say(QStringLiteral("not delivered: %1").arg(client.sendError));
-    return 1;
+  if (!listen) {
+    if (!sendAlert(node, client, other, args[6], args.size() == 9 ? args[8] : name, deadline))
+      return 1;
+    if (send) return 0;
   }
-  say(QStringLiteral("delivered"));
-  if (send) return 0;
-  spinFor(int(deadline.remainingTime()), [&] { return client.received > 0; });
+  if (listen) client.awaited = args[7];
+  spinFor(int(deadline.remainingTime()), [&] { return client.awaitedCame; });
+  // The sender hears "+" only once the answer has gone out: closing at once would have it
+  // count the message undelivered and send it again.
+  spinFor(500, [] { return false; });
   server.stopListening();
   node.close();
-  return client.received > 0 ? 0 : 1;
+  return client.awaitedCame ? 0 : 1;
 }

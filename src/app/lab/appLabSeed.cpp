@@ -3,10 +3,11 @@
 // NAME into the storage folder of that peer ($XDG_DATA_HOME/Quillet 5/Data/identity), making the
 // folders private as the program does. Every other file the program makes itself, with its
 // defaults, unless asked otherwise:
-//   appLabSeed NAME [--no-alert-windows] [--log-level N]
-// --no-alert-windows  new messages open no alert window (they go to the transcript)
-// --log-level N       the log keeps lines up to level N (4 by default; 5 adds deliveries of
-//                     messages that are never returned, such as hang-ups)
+//   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
+// --no-alert-windows        new messages open no alert window (they go to the transcript)
+// --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
+//                           of messages that are never returned, such as hang-ups)
+// --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -35,16 +36,21 @@ int main(int argc, char** argv) {
   const QStringList args = application.arguments();
   bool quiet = false, usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
+  QString reminder;
   for (qsizetype i = 2; i < args.size() && !usage; ++i) {
     if (args[i] == "--no-alert-windows")
       quiet = true;
     else if (args[i] == "--log-level" && i + 1 < args.size())
       logLevel = args[++i].toInt();
+    else if (args[i] == "--reminder-default" && i + 1 < args.size())
+      reminder = args[++i];
     else
       usage = true;
   }
   if (usage) {
-    std::fprintf(stderr, "usage: appLabSeed NAME [--no-alert-windows] [--log-level N]\n");
+    std::fprintf(stderr,
+                 "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
+                 "[--reminder-default TEXT]\n");
     return 2;
   }
   const QString storage =
@@ -60,13 +66,14 @@ int main(int argc, char** argv) {
   });
   if (identity.userCancel) return 1;
   identity.save();
-  if (quiet || logLevel > 0) {
+  if (quiet || logLevel > 0 || !reminder.isEmpty()) {
     ZQprefs prefs(storage);
     if (quiet)
       prefs.set(QStringLiteral("notifyAlert"),
                 std::make_shared<notifyParams>(false, true, false, true,
                                                QStringLiteral("Quillet New"), 90));
     if (logLevel > 0) prefs.set(QStringLiteral("logLevel"), int32_t(logLevel));
+    if (!reminder.isEmpty()) prefs.set(QStringLiteral("reminderDefault"), reminder);
     prefs.save();
   }
   std::printf("identity of %s in %s\n", qPrintable(args[1]), qPrintable(data));

@@ -41,17 +41,6 @@ field() {
   echo "${v:-0}"
 }
 
-# waitFor SECONDS CONDITION...: polls the condition every half second.
-waitFor() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 2; i++)); do
-    "$@" && return 0
-    sleep 0.5
-  done
-  return 1
-}
-
 beeHalfway() { (($(field Bee got) >= count / 3)); }
 allDone() {
   local who

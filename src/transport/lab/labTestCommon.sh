@@ -1,8 +1,9 @@
-# Shared by the transport's lab tests (sourced, not run). After `labTestBegin TEST NAME`:
-# the test is skipped unless run as root, `$work` is a private temporary folder, the lab named
-# `$name` lives under it, and on any way out the processes listed in `labPids` are stopped, the
-# lab is torn down and the folder removed. `labTestUp N [--avahi]` makes the lab with N peers
-# and sets `$subnet` (for instance 10.231.7.0/24). Expects `$labTool`.
+# Shared by the lab tests (sourced, not run). After `labTestBegin TEST NAME`: the test is skipped
+# unless run as root, `$work` is a private temporary folder, the lab named `$name` lives under it,
+# and on any way out the processes listed in `labPids` are stopped, the lab is torn down and the
+# folder removed. `labTestUp N [--avahi]` makes the lab with N peers and sets `$subnet` (for
+# instance 10.231.7.0/24). Expects `$labTool`. Below them: failing, bounded waits, and the
+# display, windows and X input of the tests that drive the real program.
 
 labTestBegin() {
   local test=$1
@@ -38,4 +39,156 @@ labTestUp() {
     exit 1
   fi
   subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
+}
+
+# fail MESSAGE: the test fails here. It prints MESSAGE, the last lines of every file named in
+# `labOutputs` (relative to `$work`, or absolute), a picture of the display when there is one,
+# and exits 1.
+labOutputs=()
+fail() {
+  local f path
+  echo "FAIL: $*"
+  for f in "${labOutputs[@]}"; do
+    [[ "$f" == /* ]] && path=$f || path="$work/$f"
+    [ -f "$path" ] && { echo "--- $f"; tail -30 "$path"; }
+  done
+  [ -n "${DISPLAY:-}" ] && shot failure
+  exit 1
+}
+
+# waitFor SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds (0) or
+# SECONDS (whole) have passed (1).
+waitFor() {
+  local tenths=$(($1 * 10)) i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# waitForText FILE SECONDS TEXT: waits for the fixed string TEXT in FILE.
+waitForText() { waitFor "$2" grep -qF -- "$3" "$1" 2>/dev/null; }
+
+# labNeedTools TEST TOOL...: skips the test (exit 0) unless every TOOL is on the PATH.
+labNeedTools() {
+  local test=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || {
+      echo "$test: skipped: needs $tool"
+      exit 0
+    }
+  done
+}
+
+# labDisplay: a private Xvfb display of the test's own (the first free one from :60) with openbox
+# as its window manager, exported as DISPLAY; both stop with the test. Several tests may look
+# for a display at once: a display taken in between is passed by.
+labDisplay() {
+  local d out
+  for ((d = 60; d < 100; d++)); do
+    [ -e "/tmp/.X11-unix/X$d" ] && continue
+    out=$("$labTool" xvfb ":$d" 2>&1) || continue
+    labPids+=("$(sed -n 's/.*pid \([0-9]*\).*/\1/p' <<<"$out")")
+    export DISPLAY=":$d"
+    openbox >"$work/openbox.out" 2>&1 &
+    labPids+=($!)
+    sleep 1
+    return 0
+  done
+  fail "no free display for Xvfb"
+}
+
+# shot NAME: with QUILLET_LAB_KEEP set, a picture of the whole display as
+# $work/shots/NN-NAME.png, numbered in the order taken (the end of the test copies $work there).
+labShots=0
+shot() {
+  [ -n "${QUILLET_LAB_KEEP:-}" ] && command -v import >/dev/null || return 0
+  mkdir -p "$work/shots"
+  labShots=$((labShots + 1))
+  import -window root "$work/shots/$(printf %02d "$labShots")-$1.png" 2>/dev/null || true
+}
+
+# oneWindow SECONDS REGEX: waits for exactly one visible window whose title matches REGEX and
+# prints its id; when none or several remain, prints what there is and returns 1.
+oneWindow() {
+  local i ids
+  for ((i = 0; i < $1 * 10; i++)); do
+    ids=$(xdotool search --onlyvisible --name "$2" 2>/dev/null)
+    [ "$(wc -w <<<"$ids")" = 1 ] && { echo "$ids"; return 0; }
+    sleep 0.1
+  done
+  echo "$ids"
+  return 1
+}
+
+# newMainWindow KNOWN: waits up to 30 s for a visible main window ("Quillet") that is not among
+# the ids in KNOWN and prints its id.
+newMainWindow() {
+  local i id
+  for ((i = 0; i < 300; i++)); do
+    for id in $(xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null); do
+      [[ " $1 " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# x ARGS...: xdotool ARGS, failing the test when it fails.
+x() { xdotool "$@" || fail "xdotool $*"; }
+
+# front WINDOW: brings WINDOW to the front with the keyboard's focus.
+front() {
+  x windowactivate --sync "$1"
+  sleep 0.3
+}
+
+# compose WINDOW: puts the keyboard's focus in the main window's composition field with a click:
+# the field keeps its distance to the window's bottom edge (44 pixels while the quick replies are
+# hidden) and is 125 high, so a point 80 above the bottom lies in it whatever the menu bar and
+# the fonts take.
+compose() {
+  local h
+  front "$1"
+  h=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+  x mousemove --window "$1" 100 $((h - 80))
+  x click 1
+  sleep 0.3
+}
+
+# choose WINDOW PREFIX: chooses the user whose name starts with PREFIX in the main window's
+# recipient list, then leaves the focus in the composition field (Tab goes from the composition
+# field to the list).
+choose() {
+  compose "$1"
+  x key Tab
+  x type --delay 80 "$2"
+  x key Return
+  compose "$1"
+}
+
+# labStartAlphaBeta SEED QUILLET: alpha (peer 1) and beta (peer 2), seeded without alert windows,
+# each the program QUILLET on the display (their outputs in $work/a.out and b.out); sets A and B
+# to their main windows' ids. Each finds the other by its hello, and the recipient lists fill
+# from the list of users each keeps: this waits (30 s at most) until each names the other.
+labStartAlphaBeta() {
+  local k who users
+  for k in 1 2; do
+    who=$([ "$k" = 1 ] && echo alpha || echo beta)
+    "$labTool" exec "$name" "$k" "$1" "$who" --no-alert-windows >/dev/null || fail "seed $who"
+  done
+  "$labTool" run "$name" 1 --display "$DISPLAY" --program "$2" >"$work/a.out" 2>&1 &
+  labPids+=($!)
+  A=$(newMainWindow "") || fail "alpha's main window did not show"
+  "$labTool" run "$name" 2 --display "$DISPLAY" --program "$2" >"$work/b.out" 2>&1 &
+  labPids+=($!)
+  B=$(newMainWindow "$A") || fail "beta's main window did not show"
+  users="$QUILLET_LAB_DIR/$name/p1/data/Quillet 5 users"
+  waitForText "$users" 30 "beta" || echo "note: alpha's list of users does not name beta yet"
+  users="$QUILLET_LAB_DIR/$name/p2/data/Quillet 5 users"
+  waitForText "$users" 30 "alpha" || echo "note: beta's list of users does not name alpha yet"
+  sleep 2
 }

@@ -19,12 +19,7 @@ for k in 2 3; do
     >"$work/serve$k.out" 2>&1 &
   labPids+=($!)
 done
-for k in 2 3; do
-  for ((i = 0; i < 100; i++)); do
-    grep -q "listening on" "$work/serve$k.out" && break
-    sleep 0.1
-  done
-done
+for k in 2 3; do waitForText "$work/serve$k.out" 10 "listening on"; done
 
 addr=$("$labTool" addr "$name" 1)
 timeout 80 "$labTool" exec "$name" 1 "$peer" scan Peer1 "$addr" "$port" "$prefix" 60 \

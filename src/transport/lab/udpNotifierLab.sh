@@ -16,15 +16,12 @@ broadcast="${subnet%.0/24}.255"
 
 # One round: peer $1 announces itself as $3, peer $2 listens for it.
 round() {
-  local from=$1 to=$2 who=$3 fromAddr listener i
+  local from=$1 to=$2 who=$3 fromAddr listener
   fromAddr=$("$labTool" addr "$name" "$from")
   timeout 30 "$labTool" exec "$name" "$to" "$peer" listen "$port" "$who" "$fromAddr" 20 \
     >"$work/listen.out" 2>&1 &
   listener=$!
-  for ((i = 0; i < 100; i++)); do
-    grep -q "listening on" "$work/listen.out" && break
-    sleep 0.1
-  done
+  waitForText "$work/listen.out" 10 "listening on"
   timeout 30 "$labTool" exec "$name" "$from" "$peer" announce "$port" "$who" "$broadcast" 5 \
     || failures=$((failures + 1))
   if wait "$listener"; then
