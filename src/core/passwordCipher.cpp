@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <system_error>
 
 namespace quillet {
 
@@ -71,7 +72,12 @@ class keyCache {
       keys_.emplace(bytes, now.get_future().share());
       return;
     }
-    keys_.emplace(bytes, std::async(std::launch::async, [bytes] { return derive(bytes); }).share());
+    try {
+      keys_.emplace(bytes,
+                    std::async(std::launch::async, [bytes] { return derive(bytes); }).share());
+    } catch (const std::system_error&) {
+      // No thread to be had: the key is derived where it is first needed, as without preparing.
+    }
   }
 
   bool isDerived(const QString& password) const {
