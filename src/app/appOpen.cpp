@@ -31,6 +31,7 @@
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/logger.h"
+#include "core/passwordCipher.h"
 #include "core/randomGetter.h"
 #include "core/startupItemsState.h"
 #include "core/userIdentity.h"
@@ -86,6 +87,12 @@ bool app::runOpen() {
   theLog->file = QDir(getFolderData()).filePath(QStringLiteral("log"));
   const QString line = startupLine();
   const QString dataFolder = getFolderData();
+  // The two slow key derivations of a start (the identity file's password and the network pass
+  // phrase) run side by side on workers while the start-up goes on; each only once.
+  networking = std::make_unique<ZQnetworking>(dataFolder);
+  passwordCipher::prepareKey(prefs->get(QStringLiteral("identityPass")).toString());
+  if (networking->get(QStringLiteral("useEncryption")).toBool())
+    passwordCipher::prepareKey(networking->get(QStringLiteral("netPass")).toString());
 
   // Every window from the first on, and the task bar, show the program's own picture.
   QApplication::setWindowIcon(appResources::programIcon());
@@ -110,19 +117,16 @@ bool app::runOpen() {
   identity->registerPrefClient(*this, QStringLiteral("password"));
   alerts.clear();
 
-  networking = std::make_unique<ZQnetworking>(dataFolder);
   XJstuff::XJNinitializeNetworking(theLog.get());
   makeNodeAndServer(dataFolder);
   // A quit asked for while a question of the start-up was open (an end signal, say) has been
   // carried out already: nothing may start listening after it.
   if (quitting()) return false;
 
-  // With the repair asked for, the stores are mended before anything can reach them; otherwise
-  // the listener starts first, as it always has.
-  if (rebuild) makeMessenger(true, dataFolder);
-  server->startListening();
+  // With the repair asked for, the stores are mended as they open, before anything can reach
+  // them.
+  makeMessenger(rebuild, dataFolder);
   networking->registerPrefClient(*this, QStringLiteral("listenPort"));
-  if (!rebuild) makeMessenger(false, dataFolder);
 
   for (const char* key :
        {"routing", "server", "directToServer", "maxHops", "useBonjour", "useUDPscan"})
@@ -164,6 +168,11 @@ bool app::runOpen() {
   for (const char* key : {"styleMessageList", "styleDestList", "sortlast", "showTimestamps",
                           "showRecipients", "showFunnies", "copyWithStyle", "returnSends"})
     prefs->notifyClients(QString::fromLatin1(key));
+
+  // The listener and the hello socket open only now that the program can answer: a peer that
+  // called while the windows were still being made would wait for us, and a whole office
+  // starting at once would pile up calls that their senders give up on before we see them.
+  if (!quitting()) server->startListening();
 
   myScanTimer = std::make_unique<scanTimer>(*scanRequests, networking.get());
   for (const char* key : {"scheduleScan", "scheduleScanTimelength", "scheduleScanTimeUnit"})

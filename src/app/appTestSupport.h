@@ -268,6 +268,7 @@ class fakePlatform : public appPlatform {
   }
   std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost&) override {
     journal << "makeMainWindow";
+    if (onMainWindow) onMainWindow();
     return std::make_unique<fakeMainWindow>(journal);
   }
   void showHideApp(bool visible) override {
@@ -286,6 +287,7 @@ class fakePlatform : public appPlatform {
   QString version = QStringLiteral("5.0.0");
   QString nameAnswer = QStringLiteral("alpha");
   std::function<bool()> unlockAnswer;
+  std::function<void()> onMainWindow;  // runs as the start-up makes the main window
   fakeLogWindow* logWindow = nullptr;
   fakeArchiveWindow* archiveWindow = nullptr;
 };

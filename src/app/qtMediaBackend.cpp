@@ -18,26 +18,45 @@ constexpr char kPluginInterface[] = "org.qt-project.Qt.QPlatformMediaPlugin";
 
 void choose() { qputenv("QT_MEDIA_BACKEND", kBackend); }
 
-bool pluginLoads(const QStringList& pluginFolders) {
+namespace {
+
+// The plugin files in `pluginFolders` that declare themselves the backend, in order. The
+// declaration is read from the file without loading it.
+QStringList declaringPlugins(const QStringList& pluginFolders) {
+  QStringList found;
   for (const QString& folder : pluginFolders) {
     const QDir plugins(QDir(folder).filePath(QStringLiteral("multimedia")));
     for (const QFileInfo& file : plugins.entryInfoList(QDir::Files)) {
       if (!QLibrary::isLibrary(file.fileName())) continue;
-      // The declaration is read from the file without loading it; loading then finds out
-      // whether every library the plugin needs is there. A loaded plugin stays loaded, ready for
-      // Qt's own use.
-      QPluginLoader plugin(file.absoluteFilePath());
-      const QJsonObject declared = plugin.metaData();
+      const QJsonObject declared = QPluginLoader(file.absoluteFilePath()).metaData();
       if (declared.value(QStringLiteral("IID")).toString() != QLatin1String(kPluginInterface))
         continue;
       const QJsonArray keys = declared.value(QStringLiteral("MetaData"))
                                   .toObject()
                                   .value(QStringLiteral("Keys"))
                                   .toArray();
-      if (keys.contains(QLatin1String(kBackend)) && plugin.load()) return true;
+      if (keys.contains(QLatin1String(kBackend))) found << file.absoluteFilePath();
     }
   }
+  return found;
+}
+
+}  // namespace
+
+bool pluginLoads(const QStringList& pluginFolders) {
+  // Loading finds out whether every library the plugin needs is there. A loaded plugin stays
+  // loaded, ready for Qt's own use.
+  for (const QString& file : declaringPlugins(pluginFolders))
+    if (QPluginLoader(file).load()) return true;
   return false;
+}
+
+bool installed() {
+  static const bool found = [] {
+    choose();
+    return !declaringPlugins(QCoreApplication::libraryPaths()).isEmpty();
+  }();
+  return found;
 }
 
 bool usable() {

@@ -25,6 +25,12 @@ bool pluginLoads(const QStringList& pluginFolders);
 // choose(), then pluginLoads() over Qt's plugin folders; found out once per process.
 bool usable();
 
+// choose(), and whether Qt's plugin folders hold the backend's plugin, from its declaration
+// alone: nothing is loaded. FFmpeg's libraries are a hundred or so, and loading them costs a
+// start-up more than all its windows; they load with the first sound played (usable()), which
+// every media object waits for. Found out once per process.
+bool installed();
+
 // usable(), and the machine has an audio output now: no output is a normal state of a machine,
 // not a fault, and playing then stays silent.
 bool canPlayNow();

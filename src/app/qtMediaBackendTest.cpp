@@ -90,5 +90,39 @@ TEST(qtMediaBackend, playsOnlyThroughAPluginThatLoads) {
   EXPECT_TRUE(qtMediaBackend::pluginLoads(QCoreApplication::libraryPaths()));
 }
 
+// Whether the backend's plugin is loaded in this process.
+bool backendLoaded() {
+  QFile maps("/proc/self/maps");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libffmpegmediaplugin");
+}
+
+TEST(qtMediaBackend, theStartUpFindsTheBackendWithoutLoadingItsLibraries) {
+  if (qEnvironmentVariableIsSet(kChildRole)) {
+    uiTestApp();
+    qtSoundOpener opener;
+    EXPECT_TRUE(opener.canPlayFiles());
+    EXPECT_FALSE(backendLoaded());
+    // The first sound played loads it.
+    EXPECT_TRUE(qtMediaBackend::usable());
+    EXPECT_TRUE(backendLoaded());
+    return;
+  }
+  // A fresh process: the other tests here have loaded the plugin into this one.
+  uiTestApp();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kChildRole, "1");
+  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_filter=qtMediaBackend.theStartUpFindsTheBackendWithoutLoadingItsLibraries"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 }  // namespace
 }  // namespace quillet

@@ -24,8 +24,10 @@ std::shared_ptr<Movie> qtSoundOpener::openMovie(const QString& file) {
 
 bool qtSoundOpener::canPlayFiles() {
   // A machine without an audio output is normal and plays in silence; only a missing media
-  // backend means files cannot be played at all.
-  return qtMediaBackend::usable();
+  // backend means files cannot be played at all. Asked at every start-up, so the backend is
+  // only looked for here: it loads with the first sound played, and a backend that then fails
+  // to load plays nothing, as a missing audio output does.
+  return qtMediaBackend::installed();
 }
 
 }  // namespace quillet

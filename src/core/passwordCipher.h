@@ -7,13 +7,15 @@
 // Poly1305 tag) of the plain text. The key is crypto_pwhash (Argon2id, interactive limits) of the
 // password's UTF-8 bytes with a fixed salt of our own, so the same password gives the same key on
 // every peer. Deriving a key is deliberately slow; each password's key is derived once and kept
-// for the rest of the run.
+// for the rest of the run. The keys of the program's own default passwords, which anyone can
+// read in the program, come ready-made.
 //
 // Keys come from the cache on the main thread only (it is not locked), like every other store of
 // the program. A key once handed out is immutable, so enciphering and deciphering with it are pure
 // functions that any thread may call: large transfers use them on worker threads.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -39,8 +41,22 @@ class passwordCipher {
 
   // A derived key; wiped when its last holder lets it go.
   using key = std::array<unsigned char, 32>;
-  // The key of `password`, derived once per run; null when none could be derived. Main thread.
+  // The key of `password`, derived once per run; null when none could be derived. When the key
+  // is still being prepared, waits for that derivation. Main thread.
   static std::shared_ptr<const key> keyFor(const QString& password);
+  // Starts deriving the key of `password` on a worker thread, so that the event loop goes on
+  // meanwhile and the first keyFor finds it ready (or waits only for the rest). Nothing happens
+  // when the key is derived or under way already. Main thread.
+  static void prepareKey(const QString& password);
+  // Whether the key of `password` is ready, without waiting. Main thread.
+  static bool isKeyDerived(const QString& password);
+  // The key of `password` derived now, bypassing the cache and the built-in keys; any thread.
+  static std::shared_ptr<const key> deriveKey(const QString& password);
+  // The built-in default passwords whose keys the program carries ready-made.
+  static QStringList builtInPasswords();
+  // How many keys this run has derived (each costs a deliberately slow hash): tests and start-up
+  // measurements check that no password is derived twice.
+  static int derivationCount();
   // As above, with a key from keyFor; any thread.
   static QByteArray encrypt(const QByteArray& data, const key& k);
   // The cipher text of `data` written to `out`, which has room for data.size() + overhead bytes

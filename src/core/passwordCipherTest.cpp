@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <chrono>
+#include <thread>
+
+#include "core/ZQnetworking.h"
+#include "core/fileHash.h"
 #include "core/passwordCipher.h"
 
 namespace quillet {
@@ -57,6 +63,55 @@ TEST(passwordCipher, aDerivedKeyServesLikeItsPassword) {
   const std::shared_ptr<const passwordCipher::key> other = passwordCipher::keyFor("quill");
   ASSERT_TRUE(other);
   EXPECT_FALSE(passwordCipher::decrypt(passwordCipher::encrypt(text, *k), *other));
+}
+
+TEST(passwordCipher, aPreparedKeyIsDerivedOnceWhileTheCallerGoesOn) {
+  const int before = passwordCipher::derivationCount();
+  passwordCipher::prepareKey("parchment");
+  passwordCipher::prepareKey("parchment");  // under way already
+  // The caller never asks for the key, and still it comes ready: it is derived elsewhere.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!passwordCipher::isKeyDerived("parchment") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(passwordCipher::isKeyDerived("parchment"));
+  const std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor("parchment");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(passwordCipher::keyFor("parchment"), k);
+  EXPECT_EQ(passwordCipher::derivationCount(), before + 1);
+  // The same key as a derivation on the spot gives: a text sealed by another run opens.
+  EXPECT_EQ(
+      passwordCipher::decrypt(QByteArray::fromHex("25ab313905aa8c06c2fa23df898bfdb1f7bb293cd79"
+                                                  "8371284c2b4eb606b91ce93ed4c8613f898380fd2"
+                                                  "dc78c1081a"),
+                              *k),
+      QByteArray("Quillet"));
+
+  // Asked for while it is still being prepared, a key waits for that derivation: still one.
+  passwordCipher::prepareKey("vellum");
+  EXPECT_TRUE(passwordCipher::keyFor("vellum"));
+  EXPECT_TRUE(passwordCipher::isKeyDerived("vellum"));
+  EXPECT_EQ(passwordCipher::derivationCount(), before + 2);
+  passwordCipher::prepareKey("vellum");  // ready already: nothing more
+  EXPECT_EQ(passwordCipher::derivationCount(), before + 2);
+}
+
+TEST(passwordCipher, theDefaultPasswordsCarryTheirTrueKeys) {
+  QTemporaryDir folder;
+  ZQnetworking networking(folder.path());  // an empty folder: the defaults
+  // Both defaults a fresh installation uses come ready-made, and nothing else does.
+  EXPECT_EQ(passwordCipher::builtInPasswords(),
+            QStringList({QString::fromLatin1(fileHash::defaultStorePassword),
+                         networking.get("netPass").toString()}));
+  for (const QString& password : passwordCipher::builtInPasswords()) {
+    SCOPED_TRACE(password.toStdString());
+    const int before = passwordCipher::derivationCount();
+    const std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor(password);
+    passwordCipher::prepareKey(password);
+    EXPECT_EQ(passwordCipher::derivationCount(), before);
+    const std::shared_ptr<const passwordCipher::key> derived = passwordCipher::deriveKey(password);
+    ASSERT_TRUE(k && derived);
+    EXPECT_EQ(*k, *derived);
+  }
 }
 
 }  // namespace quillet

@@ -246,6 +246,12 @@ void TQXendpoint::announce() {
     XJstuff::XJNlog(6, label + " TQXendpoint:connected",
                     "connection requested from: " + getAddress());
     if (myListener && keep) myListener->listenerNewConnection(keep);
+    // A connection that waited for its slot may have brought its first bytes already; no new
+    // signal tells of them.
+    if (keep && socket->bytesAvailable() > 0)
+      QTimer::singleShot(0, socket.get(), [w = weak_from_this()] {
+        if (auto self = w.lock(); self && !self->ended) self->Event_DataAvailable();
+      });
   });
 }
 

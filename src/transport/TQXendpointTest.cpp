@@ -1,5 +1,9 @@
 // Endpoints and the listener over real sockets on loopback addresses only.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTcpSocket>
 #include <QTest>
@@ -214,17 +218,24 @@ TEST_F(TQXendpointTest, ConnectionLimitsRefuseTheExcessWithAReply) {
   };
   const auto closedAtLimit = [&] { return log.lines().filter("too many connections").size(); };
 
-  for (int i = 0; i < 7; ++i) connect("127.0.0.11");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 2; }, waitMs));
-  EXPECT_EQ(server.accepted.size(), 5u);  // five from one address
-  EXPECT_EQ(closedAtLimit(), 2);
-  // 60 more from twelve other addresses: 64 in all are taken, one more is refused.
+  l.setWaitLimit(std::chrono::milliseconds(1500));
+  for (int i = 0; i < 11; ++i) connect("127.0.0.11");
+  // Five from one address are taken and five more wait; the eleventh finds no room to wait.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 1; }, waitMs));
+  EXPECT_EQ(server.accepted.size(), 5u);
+  EXPECT_EQ(l.waitingCount(), 5);
+  // No slot frees up: the waiting ones are refused once they have waited their time.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 6; }, waitMs));
+  EXPECT_EQ(l.waitingCount(), 0);
+  EXPECT_EQ(server.accepted.size(), 5u);
+  EXPECT_EQ(closedAtLimit(), 6);
+  // 60 more from twelve other addresses: 64 in all are taken, one more waits in vain.
   for (int a = 12; a < 24; ++a)
     for (int i = 0; i < 5; ++i) connect(QString("127.0.0.%1").arg(a));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 3; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 7; }, waitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 64; }, waitMs));
   EXPECT_EQ(l.connectedCount(), 64);
-  EXPECT_EQ(closedAtLimit(), 3);
+  EXPECT_EQ(closedAtLimit(), 7);
   // The refused connections end once their peers have closed.
   EXPECT_TRUE(QTest::qWaitFor([&] { return l.refusingCount() == 0; }, waitMs));
 
@@ -233,7 +244,71 @@ TEST_F(TQXendpointTest, ConnectionLimitsRefuseTheExcessWithAReply) {
   server.accepted.erase(server.accepted.begin());
   connect("127.0.0.30");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 64; }, waitMs));
-  EXPECT_EQ(closedAtLimit(), 3);
+  EXPECT_EQ(closedAtLimit(), 7);
+}
+
+// A connection the kernel completes before the listener takes it, as when a peer calls a program
+// that is still busy; -1 when it could not be made.
+int kernelConnect(const char* source, int32_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+      ::inet_pton(AF_INET, "127.0.0.2", &to.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What has arrived on `fd` so far, without waiting.
+QByteArray readSoFar(int fd) {
+  char buffer[256];
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  return n > 0 ? QByteArray(buffer, static_cast<qsizetype>(n)) : QByteArray();
+}
+
+TEST_F(TQXendpointTest, CallsBeyondTheLimitsWaitForASlotInsteadOfBeingRefused) {
+  struct burst {
+    const char* what;
+    bool earlierGivenUp;  // the peer gave up its first five calls before we saw them
+  };
+  for (const burst& b : {burst{"calls given up while we were busy", true},
+                         burst{"six calls at once, one ends", false}}) {
+    SCOPED_TRACE(b.what);
+    acceptor here;
+    TQXlistener l(&here, QHostAddress("127.0.0.2"), 0);
+    std::vector<int> fds;
+    // All six are in the kernel's queue before the listener takes the first.
+    for (int i = 0; i < 6; ++i) {
+      fds.push_back(kernelConnect("127.0.0.11", l.getPort()));
+      ASSERT_GE(fds.back(), 0);
+      const QByteArray ping = "ping " + QByteArray::number(i);
+      ASSERT_EQ(::send(fds.back(), ping.constData(), ping.size(), 0), ping.size());
+      if (b.earlierGivenUp && i < 5) ::close(fds.back());
+    }
+    if (!b.earlierGivenUp) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 5; }, waitMs));
+      EXPECT_EQ(l.waitingCount(), 1);
+      QTest::qWait(100);
+      EXPECT_EQ(here.accepted.size(), 5u);  // still waiting: no slot is free
+      here.accepted[2]->closeConnection();
+    }
+    // The sixth gets a slot, with what it sent while it waited, and hears no refusal.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return here.accepted.size() == 6 && here.recorders[5]->received == "ping 5"; },
+        waitMs));
+    EXPECT_EQ(l.waitingCount(), 0);
+    EXPECT_EQ(readSoFar(fds[5]), QByteArray());
+    EXPECT_TRUE(log.lines().filter("too many connections").isEmpty());
+    for (size_t i = b.earlierGivenUp ? 5 : 0; i < fds.size(); ++i) ::close(fds[i]);
+  }
 }
 
 TEST_F(TQXendpointTest, APeerThatOutrunsTheReaderIsHeldBackNotBuffered) {

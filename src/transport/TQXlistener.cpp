@@ -14,6 +14,9 @@ namespace quillet {
 
 TQXlistener::TQXlistener(listenerClient* c, const QHostAddress& address, int32_t portNumber)
     : client(c), listenAddress(address), port(portNumber) {
+  server.setListenBacklogSize(listenBacklog);
+  waitTimer.setInterval(std::chrono::milliseconds(25));
+  QObject::connect(&waitTimer, &QTimer::timeout, [this] { admitWaiting(); });
   QObject::connect(&server, &QTcpServer::newConnection, [this] { Event_AddSocket(); });
   QObject::connect(&server, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError e) {
     Event_Error(TQXendpoint::errorCodeFor(e));
@@ -21,7 +24,11 @@ TQXlistener::TQXlistener(listenerClient* c, const QHostAddress& address, int32_t
   startListening();
 }
 
-void TQXlistener::stop() { server.close(); }
+void TQXlistener::stop() {
+  server.close();
+  waitTimer.stop();
+  waiting.clear();
+}
 
 void TQXlistener::startListening() {
   if (server.isListening()) server.close();
@@ -60,30 +67,79 @@ int32_t TQXlistener::connectedCount() {
   return static_cast<int32_t>(accepted.size());
 }
 
+bool TQXlistener::fits(const QString& from) const {
+  if (static_cast<int32_t>(accepted.size()) >= MaximumSocketsConnected) return false;
+  const auto fromThere = std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
+    auto e = w.lock();
+    return e && e->getAddress() == from;
+  });
+  return fromThere < MaximumFromOneAddress;
+}
+
+qsizetype TQXlistener::waitingFrom(const QString& from) const {
+  return std::count_if(waiting.begin(), waiting.end(),
+                       [&](const waiter& w) { return w.from == from; });
+}
+
 void TQXlistener::Event_AddSocket() {
   while (server.hasPendingConnections()) {
     std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
     if (!socket) break;
+    // Waiting connections are ours alone, so that they never outlive the listener's own ending.
+    socket->setParent(nullptr);
     const QString from = TQXendpoint::addressText(socket->peerAddress());
     prune();
-    const auto fromThere = std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
-      auto e = w.lock();
-      return e && e->getAddress() == from;
-    });
-    if (static_cast<int32_t>(accepted.size()) >= MaximumSocketsConnected ||
-        fromThere >= MaximumFromOneAddress) {
-      refuse(socket.release(), from);
+    if (waitingFrom(from) == 0 && fits(from)) {
+      admit(std::move(socket));
       continue;
     }
-    auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit);
-    accepted.push_back(e);
-    e->announce();
+    if (static_cast<int32_t>(waiting.size()) >= MaximumWaiting ||
+        waitingFrom(from) >= MaximumFromOneAddress) {
+      refuse(std::move(socket), from);
+      continue;
+    }
+    socket->setReadBufferSize(waitingReadBuffer);
+    waiting.push_back({std::move(socket), from, std::chrono::steady_clock::now()});
+    if (!waitTimer.isActive()) waitTimer.start();
   }
 }
 
-void TQXlistener::refuse(QTcpSocket* socket, const QString& from) {
+void TQXlistener::admit(std::unique_ptr<QTcpSocket> socket) {
+  auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit);
+  accepted.push_back(e);
+  e->announce();
+}
+
+void TQXlistener::admitWaiting() {
+  const auto now = std::chrono::steady_clock::now();
+  // One at a time, looked for afresh each time: admitting reaches the client, which may call
+  // back in. Each round takes one waiter off the queue, so this ends.
+  for (qsizetype round = 0, most = static_cast<qsizetype>(waiting.size()); round < most; ++round) {
+    prune();
+    auto it = std::find_if(waiting.begin(), waiting.end(), [&](const waiter& w) {
+      return w.socket->state() != QAbstractSocket::ConnectedState || fits(w.from) ||
+             now - w.since >= waitLimit;
+    });
+    if (it == waiting.end()) break;
+    waiter w = std::move(*it);
+    waiting.erase(it);
+    if (w.socket->state() != QAbstractSocket::ConnectedState)
+      w.socket.release()->deleteLater();  // given up by its peer while it waited
+    else if (fits(w.from))
+      admit(std::move(w.socket));
+    else
+      refuse(std::move(w.socket), w.from);
+  }
+  if (waiting.empty()) waitTimer.stop();
+}
+
+void TQXlistener::refuse(std::unique_ptr<QTcpSocket> owned, const QString& from) {
   XJstuff::XJNlog(5, "TQXlistener",
                   "too many connections; closed the one from " + logger::peerText(from));
+  // From here on the socket is let go through deleteLater; the server, its parent, takes it at
+  // the latest.
+  QTcpSocket* socket = owned.release();
+  socket->setParent(&server);
   socket->write(QByteArray("- ") + tooManyConnections + "\r\n.\r\n");
   if (refusing >= MaximumRefusing) {
     socket->flush();

@@ -5,15 +5,24 @@
 //
 // It holds the limits on what peers can make us keep open: at most MaximumSocketsConnected
 // accepted connections alive at once, and MaximumFromOneAddress from one address. A connection
-// beyond either is logged and refused with the reply "- too many connections", which every
-// sender reads as a refusal like any other (the peer is busy, not gone): what the peer still
-// sends is read and dropped until it closes (or refusalLinger passes), so that closing our end
-// never resets the connection before the reply has reached it. At most MaximumRefusing wait so;
-// beyond that a connection is closed at once. Accepted connections are closed after
-// `idleLimit` without progress. Event-loop thread only.
+// beyond either first waits, unread but for a few bytes, for a slot to free up: when a whole
+// office starts at once, a peer's earlier connections have often been given up by the peer
+// already while a busy program had not yet seen them end, and these slots free up within
+// moments. At most MaximumWaiting connections wait, at most MaximumFromOneAddress of them from
+// one address, each for `waitLimit` at most; slots go to them in the order they came.
+//
+// A connection that finds no room to wait, or waits in vain, is logged and refused with the
+// reply "- too many connections", which every sender reads as a refusal like any other (the peer
+// is busy, not gone): what the peer still sends is read and dropped until it closes (or
+// refusalLinger passes), so that closing our end never resets the connection before the reply
+// has reached it. At most MaximumRefusing linger so; beyond that a connection is closed at once.
+// Accepted connections are closed after `idleLimit` without progress. Event-loop thread only.
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -30,7 +39,14 @@ class TQXlistener : public listener, public starterClient {
   static constexpr int32_t MaximumSocketsConnected = 64;
   static constexpr int32_t MaximumFromOneAddress = 5;
   static constexpr int32_t MaximumRefusing = 64;
+  static constexpr int32_t MaximumWaiting = 64;
+  // What a waiting connection may have read before it gets its slot.
+  static constexpr qint64 waitingReadBuffer = 4 * 1024;
+  static constexpr std::chrono::milliseconds defaultWaitLimit{5000};
   static constexpr std::chrono::milliseconds refusalLinger{5000};
+  // The kernel's queue of connections not yet taken: a hundred peers may call at once while the
+  // program is busy.
+  static constexpr int listenBacklog = 256;
   static constexpr char tooManyConnections[] = "too many connections";
 
   // Starts listening at once; a failure reaches `client` (not owned) as listenerError once
@@ -57,8 +73,12 @@ class TQXlistener : public listener, public starterClient {
   bool isListening() const { return server.isListening(); }
   // How long an accepted connection may go without progress; applies to later connections.
   void setIdleLimit(std::chrono::milliseconds limit) { idleLimit = limit; }
+  // How long a connection beyond the limits may wait for a slot; applies from now on.
+  void setWaitLimit(std::chrono::milliseconds limit) { waitLimit = limit; }
   // Accepted connections still alive.
   int32_t connectedCount();
+  // Connections waiting for a slot.
+  int32_t waitingCount() const { return static_cast<int32_t>(waiting.size()); }
   // Refused connections whose peer has not closed yet.
   int32_t refusingCount() const { return refusing; }
 
@@ -67,15 +87,31 @@ class TQXlistener : public listener, public starterClient {
   void Event_Error(int32_t code);
 
  private:
+  struct waiter {
+    std::unique_ptr<QTcpSocket> socket;
+    QString from;
+    std::chrono::steady_clock::time_point since;
+  };
+
   void prune();
-  // Answers `socket` (a child of `server`) with the refusal and lets it go.
-  void refuse(QTcpSocket* socket, const QString& from);
+  // Whether one more connection from `from` stays within the limits.
+  bool fits(const QString& from) const;
+  qsizetype waitingFrom(const QString& from) const;
+  void admit(std::unique_ptr<QTcpSocket> socket);
+  // Gives the slots now free to the waiting connections that fit, in order, and refuses those
+  // that have waited too long.
+  void admitWaiting();
+  // Answers `socket` with the refusal and lets it go.
+  void refuse(std::unique_ptr<QTcpSocket> socket, const QString& from);
 
   listenerClient* client = nullptr;  // not owned
   QHostAddress listenAddress;
   int32_t port = 0;
   std::chrono::milliseconds idleLimit = TQXendpoint::defaultIdleLimit;
+  std::chrono::milliseconds waitLimit = defaultWaitLimit;
   std::vector<std::weak_ptr<TQXendpoint>> accepted;
+  std::deque<waiter> waiting;
+  QTimer waitTimer;  // runs while connections wait
   int32_t refusing = 0;
   QTcpServer server;
 };

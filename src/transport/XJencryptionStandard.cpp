@@ -6,7 +6,11 @@
 
 namespace quillet {
 
-XJencryptionStandard::XJencryptionStandard(const QString& passPhrase) : passPhrase(passPhrase) {}
+XJencryptionStandard::XJencryptionStandard(const QString& passPhrase) : passPhrase(passPhrase) {
+  // The key takes a deliberately slow hash: it is derived on a worker from now on, so that the
+  // first exchange, often in the middle of a start-up's rush of them, does not stall the loop.
+  passwordCipher::prepareKey(passPhrase);
+}
 
 std::optional<QByteArray> XJencryptionStandard::encryptBlock(const QByteArray& text) {
   return betaStuff::guarded("encryptBlock", [&]() -> std::optional<QByteArray> {

@@ -9,6 +9,7 @@ namespace quillet {
 
 class XJencryptionStandard : public XJencryption {
  public:
+  // Starts deriving the pass phrase's key at once, off the event loop.
   explicit XJencryptionStandard(const QString& passPhrase);
 
   std::optional<QByteArray> encryptBlock(const QByteArray& text) override;
