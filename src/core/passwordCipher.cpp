@@ -23,24 +23,6 @@ constexpr std::array<unsigned char, crypto_pwhash_SALTBYTES> kSalt = {
 using key = passwordCipher::key;
 static_assert(std::tuple_size_v<key> == crypto_secretbox_KEYBYTES);
 
-// The keys of the program's built-in default passwords: the identity file's store password and
-// the network pass phrase. Their passwords stand in the program for anyone to read, so their keys
-// hide nothing more; they are the very keys the slow hash gives (a test derives them afresh), only
-// computed once for all, so that a start with the defaults does not spend a second of processor
-// time on them. Any other password is derived as always.
-struct builtInKey {
-  const char* password;
-  key k;
-};
-constexpr builtInKey kBuiltInKeys[] = {
-    {"inkwell", {0x00, 0xa7, 0x7a, 0x4c, 0x3d, 0xd6, 0x2e, 0xa6, 0x4c, 0x9a, 0x0a,
-                 0xda, 0xcf, 0x2f, 0x19, 0xc1, 0x6c, 0x47, 0x74, 0x80, 0x8d, 0x9f,
-                 0x9f, 0x47, 0xce, 0xfb, 0x6d, 0xcf, 0x30, 0x85, 0x2d, 0xe8}},
-    {"vondagle", {0x86, 0x4b, 0x74, 0xd6, 0x1c, 0xb0, 0x5f, 0x1f, 0xe6, 0xf9, 0x75,
-                  0xbc, 0x2c, 0xd5, 0xb0, 0x99, 0x38, 0x61, 0x93, 0x78, 0x31, 0x17,
-                  0xcd, 0xa1, 0xeb, 0xb0, 0x07, 0x12, 0x4d, 0x3e, 0x68, 0x81}},
-};
-
 // Derived keys by password. The program uses a handful of passwords (the store password and
 // the network pass phrase), so the cache stays tiny; a key is wiped once the cache and every
 // worker that borrowed it have let it go. A key may still be under way on a worker: whoever asks
@@ -53,7 +35,7 @@ class keyCache {
     auto found = keys_.find(bytes);
     if (found == keys_.end()) {
       std::promise<std::shared_ptr<const key>> now;
-      now.set_value(builtIn(bytes) ? builtIn(bytes) : derive(bytes));
+      now.set_value(derive(bytes));
       found = keys_.emplace(bytes, now.get_future().share()).first;
     }
     std::shared_ptr<const key> k = found->second.get();
@@ -66,12 +48,6 @@ class keyCache {
     if (!ready()) return;
     const QByteArray bytes = password.toUtf8();
     if (keys_.contains(bytes)) return;
-    if (std::shared_ptr<const key> k = builtIn(bytes)) {
-      std::promise<std::shared_ptr<const key>> now;
-      now.set_value(std::move(k));
-      keys_.emplace(bytes, now.get_future().share());
-      return;
-    }
     try {
       keys_.emplace(bytes,
                     std::async(std::launch::async, [bytes] { return derive(bytes); }).share());
@@ -99,16 +75,6 @@ class keyCache {
       sodium_memzero(doomed->data(), doomed->size());
       delete doomed;
     });
-  }
-
-  static std::shared_ptr<const key> builtIn(const QByteArray& bytes) {
-    for (const builtInKey& b : kBuiltInKeys)
-      if (bytes == b.password) {
-        std::shared_ptr<key> k = fresh();
-        *k = b.k;
-        return k;
-      }
-    return nullptr;
   }
 
  public:
@@ -150,12 +116,6 @@ int passwordCipher::derivationCount() { return cache().derivations(); }
 
 std::shared_ptr<const key> passwordCipher::deriveKey(const QString& password) {
   return keyCache::derive(password.toUtf8());
-}
-
-QStringList passwordCipher::builtInPasswords() {
-  QStringList passwords;
-  for (const builtInKey& b : kBuiltInKeys) passwords << QString::fromUtf8(b.password);
-  return passwords;
 }
 
 QByteArray passwordCipher::encrypt(const QByteArray& data, const QString& password) {

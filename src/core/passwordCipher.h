@@ -50,10 +50,8 @@ class passwordCipher {
   static void prepareKey(const QString& password);
   // Whether the key of `password` is ready, without waiting. Main thread.
   static bool isKeyDerived(const QString& password);
-  // The key of `password` derived now, bypassing the cache and the built-in keys; any thread.
+  // The key of `password` derived now, bypassing the cache; any thread.
   static std::shared_ptr<const key> deriveKey(const QString& password);
-  // The built-in default passwords whose keys the program carries ready-made.
-  static QStringList builtInPasswords();
   // How many keys this run has derived (each costs a deliberately slow hash): tests and start-up
   // measurements check that no password is derived twice.
   static int derivationCount();

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <thread>
 
-#include "core/ZQnetworking.h"
-#include "core/fileHash.h"
 #include "core/passwordCipher.h"
 
 namespace quillet {
@@ -93,25 +90,6 @@ TEST(passwordCipher, aPreparedKeyIsDerivedOnceWhileTheCallerGoesOn) {
   EXPECT_EQ(passwordCipher::derivationCount(), before + 2);
   passwordCipher::prepareKey("vellum");  // ready already: nothing more
   EXPECT_EQ(passwordCipher::derivationCount(), before + 2);
-}
-
-TEST(passwordCipher, theDefaultPasswordsCarryTheirTrueKeys) {
-  QTemporaryDir folder;
-  ZQnetworking networking(folder.path());  // an empty folder: the defaults
-  // Both defaults a fresh installation uses come ready-made, and nothing else does.
-  EXPECT_EQ(passwordCipher::builtInPasswords(),
-            QStringList({QString::fromLatin1(fileHash::defaultStorePassword),
-                         networking.get("netPass").toString()}));
-  for (const QString& password : passwordCipher::builtInPasswords()) {
-    SCOPED_TRACE(password.toStdString());
-    const int before = passwordCipher::derivationCount();
-    const std::shared_ptr<const passwordCipher::key> k = passwordCipher::keyFor(password);
-    passwordCipher::prepareKey(password);
-    EXPECT_EQ(passwordCipher::derivationCount(), before);
-    const std::shared_ptr<const passwordCipher::key> derived = passwordCipher::deriveKey(password);
-    ASSERT_TRUE(k && derived);
-    EXPECT_EQ(*k, *derived);
-  }
 }
 
 }  // namespace quillet
