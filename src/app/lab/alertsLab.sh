@@ -36,16 +36,6 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for the fixed string $3 in file $1.
-waitFor() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qF -- "$3" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # A free display of our own.
 for ((d = 60; d < 100; d++)); do [ -e "/tmp/.X11-unix/X$d" ] || break; done
 export DISPLAY=":$d"

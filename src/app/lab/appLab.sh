@@ -33,16 +33,6 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for the fixed string $3 in file $1.
-waitFor() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qF -- "$3" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows >/dev/null || fail "seed alpha"
 "$labTool" exec "$name" 2 "$seed" beta --log-level 5 >/dev/null || fail "seed beta"
 "$labTool" exec "$name" 5 "$seed" delta >/dev/null || fail "seed delta"

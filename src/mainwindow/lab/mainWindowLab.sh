@@ -33,16 +33,6 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for the fixed string $3 in file $1.
-waitFor() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qF -- "$3" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # A picture of the whole display, when pictures are kept: into the work folder, which the end
 # of the test copies to QUILLET_LAB_KEEP.
 shot() {
@@ -67,16 +57,7 @@ sleep 1
 x() { xdotool "$@" || fail "xdotool $*"; }
 
 # The window id of the main window that appears beside those in $1.
-newMainWindow() {
-  local i id
-  for ((i = 0; i < 300; i++)); do
-    for id in $(xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null); do
-      [[ " $1 " == *" $id "* ]] || { echo "$id"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
+newMainWindow() { newWindow 30 '^Quillet$' "$1"; }
 
 # Brings window $1 to the front with the keyboard's focus.
 front() {

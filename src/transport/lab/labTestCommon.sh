@@ -2,7 +2,9 @@
 # the test is skipped unless run as root, `$work` is a private temporary folder, the lab named
 # `$name` lives under it, and on any way out the processes listed in `labPids` are stopped, the
 # lab is torn down and the folder removed. `labTestUp N [--avahi]` makes the lab with N peers
-# and sets `$subnet` (for instance 10.231.7.0/24). Expects `$labTool`.
+# and sets `$subnet` (for instance 10.231.7.0/24). `waitFor FILE SECONDS TEXT` waits for a
+# fixed text in a file; `newWindow SECONDS TITLE [IDS]` for a window on the X display. Expects
+# `$labTool`.
 
 labTestBegin() {
   local test=$1
@@ -38,4 +40,27 @@ labTestUp() {
     exit 1
   fi
   subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
+}
+
+# Waits up to $2 seconds for the fixed string $3 in file $1.
+waitFor() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    grep -qF -- "$3" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $1 seconds for a visible window whose title matches the regular expression $2 and
+# whose id is not among the ids in $3; prints its id.
+newWindow() {
+  local i id
+  for ((i = 0; i < $1 * 10; i++)); do
+    for id in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+      [[ " ${3:-} " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
 }
