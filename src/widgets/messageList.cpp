@@ -3,11 +3,13 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QSet>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
 #include "core/betaStuff.h"
+#include "core/dateUtilities.h"
 #include "core/iconText.h"
 #include "core/preferences.h"
 #include "core/storedHash.h"
@@ -198,6 +200,17 @@ void messageList::setColumnWidths(const QString& text) {
   applyWidths();
 }
 
+int messageList::neededWidth(int32_t column) const {
+  // A cell's content is inset by the style's text margin on each side.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  if (column == kColStatus || column == kColIcon) return iconSize().width() + margins;
+  if (column != kColDate) return 0;
+  // The widest short date and time of the year: two-digit day, month and hour.
+  const QDateTime widest(QDate(2028, 12, 28), QTime(22, 58, 58));
+  const QString text = shortDateTime(dateUtilities::dateTimeToTotalSeconds(widest));
+  return fontMetrics().horizontalAdvance(text) + margins + 2;
+}
+
 void messageList::applyWidths() {
   const QStringList entries = widths.split(QLatin1Char(','));
   for (int32_t column = 0; column < kColumns; ++column) {
@@ -207,7 +220,9 @@ void messageList::applyWidths() {
       header()->setSectionResizeMode(column, QHeaderView::Stretch);
       continue;
     }
-    const int width = entry.toInt();
+    // The picture columns, 0 in the widths, are as wide as their pictures; the date column
+    // never cuts off a date, whatever the font and the stored width.
+    const int width = std::max(entry.toInt(), neededWidth(column));
     header()->setSectionResizeMode(column, QHeaderView::Interactive);
     header()->setSectionHidden(column, width <= 0);
     if (width > 0) header()->resizeSection(column, width);
