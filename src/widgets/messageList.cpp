@@ -170,7 +170,8 @@ void messageList::sortRowsBy(int32_t column, int32_t direction) {
   std::vector<QTreeWidgetItem*> items;
   std::vector<bool> wasSelected;
   for (int32_t row = 0; row < rowCount(); ++row) wasSelected.push_back(selected(row));
-  while (topLevelItemCount() > 0) items.push_back(takeTopLevelItem(0));
+  // All at once: taking the first row again and again moves every row after it each time.
+  for (QTreeWidgetItem* item : invisibleRootItem()->takeChildren()) items.push_back(item);
   for (size_t i = 0; i < items.size(); ++i)
     items[i]->setData(0, kTagRole + 1, static_cast<bool>(wasSelected[i]));
   // Compare through the hook by row, as the list box does: put them back first as a scratch.
@@ -185,12 +186,12 @@ void messageList::sortRowsBy(int32_t column, int32_t direction) {
     }
     return result * direction < 0;
   });
-  while (topLevelItemCount() > 0) takeTopLevelItem(0);
+  invisibleRootItem()->takeChildren();
   QList<QTreeWidgetItem*> sorted;
   for (int32_t i : order) sorted.append(items[static_cast<size_t>(i)]);
   insertTopLevelItems(0, sorted);
   for (auto* item : sorted) {
-    item->setSelected(item->data(0, kTagRole + 1).toBool());
+    if (item->data(0, kTagRole + 1).toBool()) item->setSelected(true);
     item->setData(0, kTagRole + 1, QVariant());
   }
 }
@@ -264,15 +265,17 @@ bool messageList::Event_SortColumn(int32_t column) {
 // ---- rows
 
 void messageList::setRowData(int32_t row, const XJenvelope& envelope) {
-  auto* item = topLevelItem(row);
-  if (!item) return;
+  if (auto* item = topLevelItem(row)) fillItem(*item, envelope);
+}
+
+void messageList::fillItem(QTreeWidgetItem& item, const XJenvelope& envelope) {
   const rowCells cells = cellsFor(envelope, [this](int32_t folder) {
     return messenger ? messenger->folderName(folder) : QString();
   });
-  for (int column = 0; column < kColumns; ++column) item->setText(column, cells.text[column]);
+  for (int column = 0; column < kColumns; ++column) item.setText(column, cells.text[column]);
   QFont who = font();
   who.setItalic(cells.whoItalic);
-  item->setFont(kColWho, who);
+  item.setFont(kColWho, who);
 }
 
 void messageList::newRow(const XJenvelope& envelope) {
@@ -310,6 +313,7 @@ void messageList::load(int32_t folderID) {
     XJenvelopeIterator walk(messenger->envelopeStore());
     const bool server = messenger->amServer();
     std::shared_ptr<XJenvelope> envelope;
+    std::vector<std::shared_ptr<XJenvelope>> shown;
     while (walk.nextEnvelope(envelope)) {
       if (!envelope) continue;
       const bool inView = folderID == XJenvelopeStuff::kFolderAll
@@ -318,9 +322,19 @@ void messageList::load(int32_t folderID) {
       if (!inView) continue;
       if (server || (!envelope->isInternalMessage() &&
                      envelope->folderID != XJenvelopeStuff::kFolderSending)) {
-        newRow(*envelope);
+        shown.push_back(envelope);
       }
     }
+    // The rows are filled first and go in at once: one insertion for the view, not one a row.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(shown.size()));
+    for (const auto& one : shown) {
+      auto* item = new QTreeWidgetItem();
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+      fillItem(*item, *one);
+      items.append(item);
+    }
+    addTopLevelItems(items);
     doSort();
     updateMessageCountText();
   });
