@@ -117,6 +117,7 @@ void findState::initialize(int32_t direction) {
       for (int32_t step = 1; step < n; ++step) {
         const int32_t position = static_cast<int32_t>(((here + passDirection * step) % n + n) % n);
         walk += folderRows(position);
+        letLoopRun();
       }
     }
     if (passDirection > 0) {
