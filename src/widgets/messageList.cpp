@@ -178,9 +178,19 @@ void messageList::sortRowsBy(int32_t column, int32_t direction) {
   insertTopLevelItems(0, QList<QTreeWidgetItem*>(items.begin(), items.end()));
   std::vector<int32_t> order(items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  // The date keys as numbers, read once: the same order compareDateKeys gives, without reading
+  // two texts at every comparison.
+  std::vector<qulonglong> dateKeys;
+  if (column == kColDateKey) {
+    dateKeys.reserve(items.size());
+    for (QTreeWidgetItem* item : items) dateKeys.push_back(item->text(kColDateKey).toULongLong());
+  }
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     int32_t result = 0;
-    if (!Event_CompareRows(a, b, column, result)) {
+    if (!dateKeys.empty()) {
+      const qulonglong ka = dateKeys[static_cast<size_t>(a)], kb = dateKeys[static_cast<size_t>(b)];
+      result = ka < kb ? -1 : (ka > kb ? 1 : 0);
+    } else if (!Event_CompareRows(a, b, column, result)) {
       result = static_cast<int32_t>(QString::compare(cell(a, column), cell(b, column)));
       result = result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
