@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPdfWriter>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include "archive/WindowArchives.h"
 #include "archive/archiveWindowTestSupport.h"
+#include "core/dateUtilities.h"
 #include "core/fileUtilities.h"
 #include "core/stringUtilities.h"
 #include "core/ui/printingUtilities.h"
 #include "widgets/bevelPopUp.h"
+#include "widgets/messageListStuff.h"
 
 namespace quillet {
 namespace {
@@ -387,6 +391,30 @@ TEST_F(WindowArchivesTest, theWindowCutsOffNoneOfItsTexts) {
   w.message_lb->setSelected(0, true);
   w.cmdOpenClose(false);
   checkPicture(w, "archivesTranscript");
+}
+
+TEST_F(WindowArchivesTest, theListShowsItsPicturesAndDatesWhole) {
+  // A late date with two-digit day, month and hour: the widest a short date gets.
+  const QDateTime late(QDate(2026, 12, 28), QTime(22, 58));
+  add("a", 1, dateUtilities::dateTimeToTotalSeconds(late), "Hello there");
+  add("b", 1, kNow, "Second");
+  auto& w = open();
+  w.show();
+  QCoreApplication::sendPostedEvents();
+  messageList& list = *w.message_lb;
+  QHeaderView& header = *list.header();
+  const int margins =
+      2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+  for (int column : {messageListStuff::kColStatus, messageListStuff::kColIcon}) {
+    EXPECT_FALSE(header.isSectionHidden(column)) << column;
+    EXPECT_GE(header.sectionSize(column), list.iconSize().width() + margins) << column;
+  }
+  for (int32_t row = 0; row < list.rowCount(); ++row) {
+    const QString date = list.cell(row, messageListStuff::kColDate);
+    EXPECT_GE(header.sectionSize(messageListStuff::kColDate),
+              list.fontMetrics().horizontalAdvance(date) + margins)
+        << date.toStdString();
+  }
 }
 
 }  // namespace

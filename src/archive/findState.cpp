@@ -83,6 +83,8 @@ void findState::initialize(int32_t direction) {
       XJenvelopeIterator envelopes(list.messenger->envelopeStore());
       std::shared_ptr<XJenvelope> envelope;
       while (envelopes.nextEnvelope(envelope)) {
+        // A large archive takes longer to list than the loop may wait.
+        letLoopRun();
         if (!envelope || envelope->folderID == shown || !order.contains(envelope->folderID))
           continue;
         if (!server && envelope->isInternalMessage()) continue;
@@ -115,6 +117,7 @@ void findState::initialize(int32_t direction) {
       for (int32_t step = 1; step < n; ++step) {
         const int32_t position = static_cast<int32_t>(((here + passDirection * step) % n + n) % n);
         walk += folderRows(position);
+        letLoopRun();
       }
     }
     if (passDirection > 0) {
@@ -171,8 +174,8 @@ bool findState::find(int32_t direction) {
   bool found = false;
   running = true;
   betaStuff::guarded(QStringLiteral("findState.find"), [&] {
-    if (restartNeeded() || direction != passDirection) initialize(direction);
     slice.start();
+    if (restartNeeded() || direction != passDirection) initialize(direction);
     while (currentIndex < walk.size()) {
       const row r = walk[currentIndex];
       ++steps;

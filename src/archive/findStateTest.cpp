@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextEdit>
+#include <QTimer>
 
 #include "archive/archiveWindowTestSupport.h"
 #include "archive/findState.h"
@@ -126,6 +127,25 @@ TEST_F(findStateTest, thePassEndsWhateverTheFoldersDoMeanwhile) {
   EXPECT_LE(w.lastSearch()->steps - before, 5);
   EXPECT_EQ(selected(), "a");
   EXPECT_EQ(w.folderCaption(), "In");
+}
+
+TEST_F(findStateTest, listingALargeArchiveLetsTheLoopTurnBeforeTheFirstRow) {
+  // Enough transcripts in another folder that listing them from the disk takes longer than a
+  // slice: peers must be answered while the pass is still being listed.
+  for (int i = 0; i < 1500; ++i)
+    add(QString::number(100000 + i), work, kNow - 100 - i, "common filler");
+  messenger.envelopes.clearCache();
+  findState search("absent", *window);
+  int64_t stepsAtFirstTurn = -1;
+  QTimer turn;
+  turn.setInterval(0);
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (stepsAtFirstTurn < 0) stepsAtFirstTurn = search.steps;
+  });
+  turn.start();
+  EXPECT_FALSE(search.find(1));
+  EXPECT_EQ(stepsAtFirstTurn, 0);
+  EXPECT_EQ(search.steps, 1504);
 }
 
 TEST_F(findStateTest, anEmptyTextStartsNothingAndFindAgainNeedsASearch) {

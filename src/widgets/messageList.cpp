@@ -3,11 +3,13 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QSet>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
 #include "core/betaStuff.h"
+#include "core/dateUtilities.h"
 #include "core/iconText.h"
 #include "core/preferences.h"
 #include "core/storedHash.h"
@@ -168,27 +170,38 @@ void messageList::sortRowsBy(int32_t column, int32_t direction) {
   std::vector<QTreeWidgetItem*> items;
   std::vector<bool> wasSelected;
   for (int32_t row = 0; row < rowCount(); ++row) wasSelected.push_back(selected(row));
-  while (topLevelItemCount() > 0) items.push_back(takeTopLevelItem(0));
+  // All at once: taking the first row again and again moves every row after it each time.
+  for (QTreeWidgetItem* item : invisibleRootItem()->takeChildren()) items.push_back(item);
   for (size_t i = 0; i < items.size(); ++i)
     items[i]->setData(0, kTagRole + 1, static_cast<bool>(wasSelected[i]));
   // Compare through the hook by row, as the list box does: put them back first as a scratch.
   insertTopLevelItems(0, QList<QTreeWidgetItem*>(items.begin(), items.end()));
   std::vector<int32_t> order(items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  // The date keys as numbers, read once: the same order compareDateKeys gives, without reading
+  // two texts at every comparison.
+  std::vector<qulonglong> dateKeys;
+  if (column == kColDateKey) {
+    dateKeys.reserve(items.size());
+    for (QTreeWidgetItem* item : items) dateKeys.push_back(item->text(kColDateKey).toULongLong());
+  }
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     int32_t result = 0;
-    if (!Event_CompareRows(a, b, column, result)) {
+    if (!dateKeys.empty()) {
+      const qulonglong ka = dateKeys[static_cast<size_t>(a)], kb = dateKeys[static_cast<size_t>(b)];
+      result = ka < kb ? -1 : (ka > kb ? 1 : 0);
+    } else if (!Event_CompareRows(a, b, column, result)) {
       result = static_cast<int32_t>(QString::compare(cell(a, column), cell(b, column)));
       result = result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     return result * direction < 0;
   });
-  while (topLevelItemCount() > 0) takeTopLevelItem(0);
+  invisibleRootItem()->takeChildren();
   QList<QTreeWidgetItem*> sorted;
   for (int32_t i : order) sorted.append(items[static_cast<size_t>(i)]);
   insertTopLevelItems(0, sorted);
   for (auto* item : sorted) {
-    item->setSelected(item->data(0, kTagRole + 1).toBool());
+    if (item->data(0, kTagRole + 1).toBool()) item->setSelected(true);
     item->setData(0, kTagRole + 1, QVariant());
   }
 }
@@ -196,6 +209,17 @@ void messageList::sortRowsBy(int32_t column, int32_t direction) {
 void messageList::setColumnWidths(const QString& text) {
   widths = text;
   applyWidths();
+}
+
+int messageList::neededWidth(int32_t column) const {
+  // A cell's content is inset by the style's text margin on each side.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  if (column == kColStatus || column == kColIcon) return iconSize().width() + margins;
+  if (column != kColDate) return 0;
+  // The widest short date and time of the year: two-digit day, month and hour.
+  const QDateTime widest(QDate(2028, 12, 28), QTime(22, 58, 58));
+  const QString text = shortDateTime(dateUtilities::dateTimeToTotalSeconds(widest));
+  return fontMetrics().horizontalAdvance(text) + margins + 2;
 }
 
 void messageList::applyWidths() {
@@ -207,7 +231,9 @@ void messageList::applyWidths() {
       header()->setSectionResizeMode(column, QHeaderView::Stretch);
       continue;
     }
-    const int width = entry.toInt();
+    // The picture columns, 0 in the widths, are as wide as their pictures; the date column
+    // never cuts off a date, whatever the font and the stored width.
+    const int width = std::max(entry.toInt(), neededWidth(column));
     header()->setSectionResizeMode(column, QHeaderView::Interactive);
     header()->setSectionHidden(column, width <= 0);
     if (width > 0) header()->resizeSection(column, width);
@@ -249,15 +275,17 @@ bool messageList::Event_SortColumn(int32_t column) {
 // ---- rows
 
 void messageList::setRowData(int32_t row, const XJenvelope& envelope) {
-  auto* item = topLevelItem(row);
-  if (!item) return;
+  if (auto* item = topLevelItem(row)) fillItem(*item, envelope);
+}
+
+void messageList::fillItem(QTreeWidgetItem& item, const XJenvelope& envelope) {
   const rowCells cells = cellsFor(envelope, [this](int32_t folder) {
     return messenger ? messenger->folderName(folder) : QString();
   });
-  for (int column = 0; column < kColumns; ++column) item->setText(column, cells.text[column]);
+  for (int column = 0; column < kColumns; ++column) item.setText(column, cells.text[column]);
   QFont who = font();
   who.setItalic(cells.whoItalic);
-  item->setFont(kColWho, who);
+  item.setFont(kColWho, who);
 }
 
 void messageList::newRow(const XJenvelope& envelope) {
@@ -295,6 +323,7 @@ void messageList::load(int32_t folderID) {
     XJenvelopeIterator walk(messenger->envelopeStore());
     const bool server = messenger->amServer();
     std::shared_ptr<XJenvelope> envelope;
+    std::vector<std::shared_ptr<XJenvelope>> shown;
     while (walk.nextEnvelope(envelope)) {
       if (!envelope) continue;
       const bool inView = folderID == XJenvelopeStuff::kFolderAll
@@ -303,9 +332,19 @@ void messageList::load(int32_t folderID) {
       if (!inView) continue;
       if (server || (!envelope->isInternalMessage() &&
                      envelope->folderID != XJenvelopeStuff::kFolderSending)) {
-        newRow(*envelope);
+        shown.push_back(envelope);
       }
     }
+    // The rows are filled first and go in at once: one insertion for the view, not one a row.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(shown.size()));
+    for (const auto& one : shown) {
+      auto* item = new QTreeWidgetItem();
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+      fillItem(*item, *one);
+      items.append(item);
+    }
+    addTopLevelItems(items);
     doSort();
     updateMessageCountText();
   });

@@ -98,6 +98,11 @@ class messageList : public ListBoxSelectAllable {
  private:
   void sortRowsBy(int32_t column, int32_t direction);
   void applyWidths();
+  // Writes the envelope's cells into `item`, in the list or not yet.
+  void fillItem(QTreeWidgetItem& item, const XJenvelope& envelope);
+  // The least width that shows column's content whole: the pictures, the longest date; 0 for
+  // the others.
+  int neededWidth(int32_t column) const;
   void removeListRow(int32_t row);
 
   int32_t sortColumn = -1;

@@ -171,7 +171,7 @@ TEST_F(messageListTest, folderColumnKeepsItsWidthAcrossHideAndShow) {
   EXPECT_EQ(list.columnWidth(2), 0);
   list.folderColumnVisible(true);
   EXPECT_EQ(list.columnWidth(2), 140);
-  EXPECT_EQ(list.columnWidth(4), 120);
+  EXPECT_GE(list.columnWidth(4), 120);  // wider when a date needs more
   EXPECT_EQ(list.columnWidth(6), 18);
   EXPECT_EQ(list.columnWidth(7), 0);
   list.folderColumnVisible(true);  // already shown: nothing changes

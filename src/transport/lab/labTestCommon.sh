@@ -124,6 +124,19 @@ oneWindow() {
   return 1
 }
 
+# newWindow SECONDS REGEX [KNOWN]: waits for a visible window whose title matches REGEX and whose
+# id is not among the ids in KNOWN; prints its id.
+newWindow() {
+  local i id
+  for ((i = 0; i < $1 * 10; i++)); do
+    for id in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+      [[ " ${3:-} " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # newMainWindow KNOWN: waits up to 30 s for a visible main window ("Quillet") that is not among
 # the ids in KNOWN and prints its id.
 newMainWindow() {
