@@ -182,24 +182,30 @@ TEST(appPrefs, networkingCommandShowsTheOneWindow) {
   EXPECT_EQ(second->listenPort_txt->text(), QString::number(s.a->node->port));
 }
 
-// The networking window's Edit Scan List runs the program's scan address list.
+// The networking window runs the program's scan address list: from Edit Scan List, or when TCP/IP
+// scanning is turned on with no ranges yet.
 TEST(appPrefs, networkingWindowEditsTheScanListInItsDialog) {
   startedApp s;
   ASSERT_TRUE(s.started);
   s.a->hosts->showNetworking();
   windowNetworking* w = s.a->hosts->openNetworkingWindow();
   ASSERT_TRUE(w);
-  if (!w->useIPscanning_chk->isChecked()) w->useIPscanning_chk->click();
-  bool shown = false;
-  // The dialog runs modally: answer it from inside its own loop.
-  QTimer::singleShot(0, [&] {
-    auto* list = dynamic_cast<WindowIPScanningList*>(QApplication::activeModalWidget());
-    shown = list != nullptr;
-    if (list) list->cancel_but->click();
+  // The dialog runs modally: it is answered from inside its own loop.
+  int shown = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* list = dynamic_cast<WindowIPScanningList*>(QApplication::activeModalWidget())) {
+      ++shown;
+      list->cancel_but->click();
+    }
   });
-  if (!w->editScanList_but->isEnabled()) GTEST_SKIP() << "no scan list button here";
-  w->editScanList_but->click();
-  EXPECT_TRUE(shown);
+  answer.start(20);
+  if (w->editScanList_but->isEnabled())
+    w->editScanList_but->click();
+  else
+    w->useIPscanning_chk->click();
+  EXPECT_EQ(shown, 1);
+  answer.stop();
   w->cancel_but->click();
 }
 
