@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "alerts/ZQreminderDelayWindow.h"
 #include "core/ZQprefs.h"
@@ -96,6 +97,16 @@ TEST_F(reminderDialogTest, TheValueFieldTakesDigitsOnlyAndNoMoreThanItCanCount) 
   d->deltaUnit_pop->setCurrentIndex(3);
   EXPECT_TRUE(std::isfinite(d->result()));
   EXPECT_EQ(d->result(), total(now) + 123456789.0 * 604800);
+}
+
+// Return in the value field confirms the dialog as OK does.
+TEST_F(reminderDialogTest, ReturnInTheValueFieldPressesOk) {
+  auto d = dialog("d5.0");
+  d->show();
+  d->deltaVal_txt->setFocus();
+  QTest::keyClick(d->deltaVal_txt, Qt::Key_Return);
+  EXPECT_TRUE(d->ok);
+  EXPECT_FALSE(d->isVisible());
 }
 
 TEST_F(reminderDialogTest, OkReturnsTheMomentAndStoresTheWayItWasChosen) {
