@@ -104,7 +104,15 @@ WindowEditNamePassword::WindowEditNamePassword(std::function<bool(const QString&
   connect(use_rdb, &QRadioButton::clicked, this, [this] {
     setState();
     buttonEnable();
-    if (!initializing) password1_txt->setFocus();
+    // Queued: an arrow key chooses the button first and focuses it afterwards, which would
+    // take the focus straight back from the password field.
+    if (!initializing)
+      QMetaObject::invokeMethod(
+          password1_txt,
+          [this] {
+            if (use_rdb->isChecked() && password1_txt->isEnabled()) password1_txt->setFocus();
+          },
+          Qt::QueuedConnection);
   });
   connect(onLaunch_chk, &QCheckBox::clicked, this, [this] {
     setState();

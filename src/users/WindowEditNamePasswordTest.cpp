@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLineEdit>
@@ -195,6 +196,32 @@ TEST_F(WindowEditNamePasswordTest, aNewNameMustKeepTheNameRule) {
     const bool ruleRefused = !row.accepted && row.asked.isEmpty();
     EXPECT_EQ(alerts, ruleRefused ? QStringList{"Invalid name."} : QStringList{});
   }
+}
+
+TEST_F(WindowEditNamePasswordTest, choosingByKeyboardMovesTheFocusAsAClickDoes) {
+  // The arrow keys choose a radio button and then focus it; the choice of a password must still
+  // leave the focus in the first password field, where the user types next. Space on the
+  // inactivity box likewise leads to the minutes.
+  QWidget* afterArrow = nullptr;
+  QWidget* afterSpace = nullptr;
+  EXPECT_FALSE(run(
+      [&](WindowEditNamePassword& d) {
+        QApplication::setActiveWindow(&d);
+        d.dontUse_rdb->setFocus();
+        QTest::keyClick(d.dontUse_rdb, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d.use_rdb->isChecked());
+        afterArrow = QApplication::focusWidget();
+        d.onInactive_chk->setFocus();
+        QTest::keyClick(d.onInactive_chk, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d.onInactive_chk->isChecked());
+        afterSpace = QApplication::focusWidget();
+        EXPECT_EQ(afterArrow, d.password1_txt);
+        EXPECT_EQ(afterSpace, d.min_box);
+      },
+      false));
+  EXPECT_NE(afterArrow, nullptr);
 }
 
 TEST_F(WindowEditNamePasswordTest, escapeLeavesTheDialogOpenAndReturnPressesOnlyAnEnabledOk) {
