@@ -103,10 +103,12 @@ kill -TERM "$alphaPid"
 waitFor 30 sh -c "! kill -0 $alphaPid 2>/dev/null" || fail "alpha did not quit"
 "$labTool" exec "$name" 1 "$identity" password usePassword onLaunch >"$work/identity.out" 2>&1 ||
   fail "alpha's identity: $(cat "$work/identity.out")"
-grep -q '^password=\$argon2id\$' "$work/identity.out" ||
+grep -q '^password=[$]argon2id[$]' "$work/identity.out" ||
   fail "the stored password is no Argon2id string: $(cat "$work/identity.out")"
-grep -qx 'usePassword=True' "$work/identity.out" && grep -qx 'onLaunch=True' "$work/identity.out" ||
+if ! grep -qx 'usePassword=True' "$work/identity.out" ||
+  ! grep -qx 'onLaunch=True' "$work/identity.out"; then
   fail "the lock is not on at launch: $(cat "$work/identity.out")"
+fi
 held=$(grep -rlF -- "$password" "$QUILLET_LAB_DIR/$name/p1" "$work/a.out")
 [ -z "$held" ] || fail "the password stands in the clear in: $held"
 echo "ok: the name and password window stored the password's Argon2id string and nothing in clear"
@@ -114,7 +116,7 @@ echo "ok: the name and password window stored the password's Argon2id string and
 # Alpha again: the unlock prompt, titled like the main window but far smaller, and nothing else.
 "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" >"$work/a2.out" 2>&1 &
 alphaPid=$!
-labPids+=($alphaPid)
+labPids+=("$alphaPid")
 prompt=$(newMainWindow "$B") || fail "alpha started again shows no window"
 width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 (($(width "$prompt") < 450)) || fail "alpha started again without asking for its password"
