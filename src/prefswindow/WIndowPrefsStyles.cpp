@@ -1,4 +1,6 @@
 // The Text Styles and Color tabs of the preferences window.
+#include <QFont>
+#include <QFontInfo>
 #include <limits>
 
 #include "core/TextAttributes.h"
@@ -39,9 +41,11 @@ void WIndowPrefs::setupTextStyle(int index) {
   italic_chk->setChecked(t.italic);
   textFont_pop->clear();
   fontUtilities::fontUtilsFillFontMenu(*textFont_pop, t.font);
-  // A font that is not installed shows no row chosen; the style keeps its name.
+  // A font that is not installed shows no row chosen; the style keeps its name. The pop-up
+  // names the font its text is drawn in meanwhile, as the sample shows it, rather than nothing.
   if (textFont_pop->currentText().compare(t.font, Qt::CaseInsensitive) != 0)
     textFont_pop->setCurrentIndex(-1);
+  textFont_pop->setPlaceholderText(QFontInfo(QFont(t.font)).family());
   inSetup = wasInSetup;
 }
 

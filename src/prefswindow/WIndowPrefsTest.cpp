@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -425,8 +427,12 @@ TEST_F(WIndowPrefsTest, aStyleEditIsPendingByReference) {
 
 TEST_F(WIndowPrefsTest, onlyAnotherFontIsAnEditOfTheStyle) {
   WIndowPrefs& w = open(WIndowPrefs::textStylesTab);
-  // The factory styles name a font this system lacks: no row is chosen, the name stays.
+  // The factory styles name a font this system lacks: no row is chosen, the name stays, and
+  // the pop-up names the font the text is drawn in instead of showing nothing.
   EXPECT_EQ(w.textFont_pop->currentIndex(), -1);
+  const QString drawnIn = QFontInfo(QFont("Geneva")).family();
+  EXPECT_FALSE(drawnIn.isEmpty());
+  EXPECT_EQ(w.textFont_pop->placeholderText(), drawnIn);
   ASSERT_GE(w.textFont_pop->count(), 2);
   const QString first = w.textFont_pop->itemText(0), second = w.textFont_pop->itemText(1);
   choose(w.textFont_pop, 0);
