@@ -31,9 +31,11 @@ labStartAlphaBeta "$seed" "$quillet"
 alphaPid=$(xdotool getwindowpid "$A") || fail "alpha's window names no process"
 shot started
 
-# Whether peer $1 listens on TCP port $2.
+# Whether peer $1 listens on TCP port $2, and whether it hears hellos on UDP port $2.
 listens() { "$labTool" exec "$name" "$1" ss -Hltn "sport = :$2" | grep -q LISTEN; }
+hears() { "$labTool" exec "$name" "$1" ss -Hlun "sport = :$2" | grep -q .; }
 listens 1 3484 || fail "alpha does not listen on 3484 to begin with"
+hears 1 3484 || fail "alpha does not hear hellos on 3484 to begin with"
 
 # The port, in peer $1's networking window (its main window $2): Edit > Networking..., the port
 # field (focused, its text selected) takes the new number, and Return confirms as OK does.
@@ -58,6 +60,9 @@ movePort() {
   waitFor 10 listens "$1" "$newPort" || fail "peer $1 does not listen on $newPort"
   waitFor 10 sh -c "! '$labTool' exec '$name' $1 ss -Hltn 'sport = :3484' | grep -q LISTEN" ||
     fail "peer $1 still listens on 3484"
+  # Hellos go to the port too, so the UDP socket moves with it.
+  waitFor 10 hears "$1" "$newPort" || fail "peer $1 does not hear hellos on $newPort"
+  hears "$1" 3484 && fail "peer $1 still hears hellos on 3484"
 }
 
 movePort 1 "$A"
