@@ -86,12 +86,16 @@ shot started
 adminRename() {
   local known w h
   known=$(xdotool search --onlyvisible --name '^Administrative Functions$' 2>/dev/null | xargs)
-  front "$1"
-  x key alt+t
-  sleep 0.5
-  x key Return
-  admin=$(newWindow 10 '^Administrative Functions$' "$known") ||
-    fail "Tools > Administration opened no administration window"
+  # A menu slow to open under load misses the Return: the next try closes whatever is open.
+  for _ in 1 2 3; do
+    front "$1"
+    x key alt+t
+    sleep 1
+    x key Return
+    admin=$(newWindow 10 '^Administrative Functions$' "$known") && break
+    x key Escape
+  done
+  [ -n "$admin" ] || fail "Tools > Administration opened no administration window"
   front "$admin"
   x mousemove --window "$admin" 258 107 click 1
   sleep 0.3
