@@ -17,21 +17,25 @@ namespace {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+// A mask that keeps the first `length` (0 to 8, clamped) of eight bytes in memory order.
+uint64_t firstBytes(qsizetype length) {
+  const int bits = 8 * int(std::clamp<qsizetype>(length, 0, 8));
+  if (bits == 0) return 0;
+  if constexpr (std::endian::native == std::endian::little)
+    return ~uint64_t(0) >> (64 - bits);
+  else
+    return ~uint64_t(0) << (64 - bits);
+}
+
 // The eight bytes at `p` (of which `available` may be read, `length` belong to the word) with A
 // to Z lowered, in memory order, the bytes past the word zero.
 uint64_t loweredChunk(const char* p, qsizetype available, qsizetype length) {
   uint64_t x = 0;
-  if (available >= 8)
+  if (available >= 8) [[likely]]
     std::memcpy(&x, p, 8);
   else if (available > 0)
     std::memcpy(&x, p, size_t(available));
-  if (length < 8) {
-    const int bits = 8 * int(length);
-    if constexpr (std::endian::native == std::endian::little)
-      x &= (uint64_t(1) << bits) - 1;
-    else
-      x &= length > 0 ? ~uint64_t(0) << (64 - bits) : 0;
-  }
+  x &= firstBytes(length);
   constexpr uint64_t ones = 0x0101010101010101ULL;
   const uint64_t low7 = x & (0x7f * ones);
   const uint64_t fromA = low7 + (0x80 - 'A') * ones;
@@ -41,14 +45,18 @@ uint64_t loweredChunk(const char* p, qsizetype available, qsizetype length) {
 }
 
 // A hash of the lower-case form of the `length` bytes at `p`; the same for every spelling of a
-// word in capitals or not.
+// word in capitals or not. The first sixteen bytes are always taken, so that the words of usual
+// lengths all take the same steps.
 uint64_t loweredHash(const char* p, qsizetype available, qsizetype length) {
   constexpr uint64_t k = 0x9E3779B97F4A7C15ULL;
-  uint64_t h = uint64_t(length) * k;
-  for (qsizetype at = 0; at < length; at += 8) {
-    h = (h ^ loweredChunk(p + at, available - at, length - at)) * k;
-    h ^= h >> 29;
-  }
+  auto mix = [](uint64_t h, uint64_t chunk) {
+    h = (h ^ chunk) * k;
+    return h ^ (h >> 29);
+  };
+  uint64_t h = mix(uint64_t(length) * k, loweredChunk(p, available, length));
+  h = mix(h, available > 8 ? loweredChunk(p + 8, available - 8, length - 8) : 0);
+  for (qsizetype at = 16; at < length; at += 8)
+    h = mix(h, loweredChunk(p + at, available - at, length - at));
   h *= 0xBF58476D1CE4E5B9ULL;
   return h ^ (h >> 31);
 }
@@ -69,22 +77,34 @@ bool sameLowered(QByteArrayView a, QByteArrayView b) {
   return true;
 }
 
-// Calls `atLineEnd(offset)` for every line end in bytes `from` to `to` of `begin`, in order.
-template <class Visit>
-void forEachLineEnd(const char* begin, qsizetype from, qsizetype to, Visit atLineEnd) {
+// Writes the offset just past every line end in bytes `from` to `to` of `begin` to `out`, in
+// order, which has room for two more than there are; returns how many there are.
+size_t lineStartsAfterEnds(const char* begin, qsizetype from, qsizetype to, uint32_t* out) {
+  uint32_t* next = out;
   qsizetype at = from;
 #ifdef __SSE2__
-  // Sixteen bytes at a time: a mask of the line ends among them.
+  // Sixteen bytes at a time: a mask of the line ends among them. The first two are written
+  // whether they exist or not, so the usual chunk (one or two line ends) takes no branch that
+  // depends on how many it holds.
   const __m128i newline = _mm_set1_epi8('\n');
   for (; at + 16 <= to; at += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
-    for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))); mask;
-         mask &= mask - 1)
-      atLineEnd(at + std::countr_zero(mask));
+    unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)));
+    const int ends = std::popcount(mask);
+    const uint32_t past = uint32_t(at + 1);
+    next[0] = past + uint32_t(std::countr_zero(mask));
+    mask &= mask - 1;
+    next[1] = past + uint32_t(std::countr_zero(mask));
+    for (int i = 2; i < ends; ++i) {
+      mask &= mask - 1;
+      next[i] = past + uint32_t(std::countr_zero(mask));
+    }
+    next += ends;
   }
 #endif
   for (; at < to; ++at)
-    if (begin[at] == '\n') atLineEnd(at);
+    if (begin[at] == '\n') *next++ = uint32_t(at + 1);
+  return size_t(next - out);
 }
 
 // The UTF-8 form of a word, in a buffer that needs no allocation for short ASCII words.
@@ -286,11 +306,12 @@ const spellerWordList::bucket& spellerWordList::make(size_t b) const {
   if (made.ready.load(std::memory_order_relaxed)) return made;
   const char* const begin = text.constData();
   const qsizetype from = bucketBytes[b], to = bucketBytes[b + 1];
-  made.starts.reserve(size_t(to - from) / 4 + 2);
-  made.starts.push_back(uint32_t(from));
-  forEachLineEnd(begin, from, to,
-                 [&made](qsizetype end) { made.starts.push_back(uint32_t(end + 1)); });
-  const int32_t count = made.count();
+  // The load counted the bucket's lines: from its first line to the next bucket's.
+  const int32_t count =
+      (b + 2 < bucketBytes.size() ? buckets[b + 1].firstLine : lines + 1) - made.firstLine;
+  made.starts.resize(size_t(count) + 3);
+  made.starts[0] = uint32_t(from);
+  made.starts.resize(1 + lineStartsAfterEnds(begin, from, to, made.starts.data() + 1));
   made.mask = std::bit_ceil(uint64_t(count) + uint64_t(count) / 2 + 8) - 1;
   made.lineBits = std::bit_width(uint32_t(count) + 1);
   made.lineMask = made.lineBits >= 32 ? ~uint32_t(0) : (uint32_t(1) << made.lineBits) - 1;
