@@ -6,10 +6,8 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <mutex>
 
 namespace quillet {
 
@@ -147,37 +145,6 @@ class wordBytes {
 
 }  // namespace
 
-struct spellerWordList::bucket {
-  std::atomic<bool> ready{false};
-  std::mutex making;
-  int32_t firstLine = 1;
-  // Where each line begins in the text; a last entry one past the last line's end.
-  std::vector<uint32_t> starts;
-  // Open addressing, a probe moving one slot on, small enough to stay in the cache: the line
-  // (within the bucket, plus one) that begins each run of one lower-case form in the low
-  // lineBits, the top of its hash in the bits above; 0 is a free slot. Slots are 16 bits wide
-  // while the bucket's lines fit, else 32.
-  std::vector<uint16_t> narrow;
-  std::vector<uint32_t> wide;
-  uint64_t mask = 0;
-  int lineBits = 32;
-  uint32_t lineMask = ~uint32_t(0);
-  uint32_t slotMask = ~uint32_t(0);
-
-  uint32_t slot(uint64_t at) const { return wide.empty() ? narrow[at] : wide[at]; }
-  // The hash's top bits where a slot keeps them.
-  uint32_t tagOf(uint64_t h) const {
-    return lineBits >= 32 ? 0 : (uint32_t(h >> 32) << lineBits) & slotMask;
-  }
-  int32_t count() const { return int32_t(starts.size()) - 1; }
-  QByteArrayView line(const QByteArray& text, int32_t i) const {
-    const uint32_t from = starts[size_t(i)];
-    uint32_t to = starts[size_t(i) + 1] - 1;  // the line's end
-    if (to > from && text[to - 1] == '\r') --to;
-    return QByteArrayView(text.constData() + from, qsizetype(to - from));
-  }
-};
-
 spellerWordList::spellerWordList() = default;
 spellerWordList::~spellerWordList() = default;
 
@@ -275,15 +242,6 @@ std::shared_ptr<const spellerWordList> spellerWordList::fromText(QByteArray cont
   return list;
 }
 
-size_t spellerWordList::bucketOfLine(int32_t k) const {
-  // The last bucket whose first line is not past k: from the bucket of the nearest line
-  // before it that the coarse table knows.
-  size_t b = coarse[size_t(k) >> kCoarseShift];
-  const size_t count = bucketBytes.size() - 1;
-  while (b + 1 < count && buckets[b + 1].firstLine <= k) ++b;
-  return b;
-}
-
 size_t spellerWordList::bucketOfFirst(uint8_t c) const {
   // In the checker's order what sorts before "a" stands at the head of the first bucket and what
   // sorts after "z" at the end of the last; a letter past a short index is in its last bucket.
@@ -291,13 +249,6 @@ size_t spellerWordList::bucketOfFirst(uint8_t c) const {
   if (c < 'a') return 0;
   if (c > 'z') return last;
   return std::min(size_t(c - 'a'), last);
-}
-
-inline const spellerWordList::bucket& spellerWordList::bucketAt(size_t b) const {
-  const bucket& made = buckets[b];
-  if (made.ready.load(std::memory_order_acquire)) [[likely]]
-    return made;
-  return make(b);
 }
 
 const spellerWordList::bucket& spellerWordList::make(size_t b) const {
@@ -344,13 +295,6 @@ const spellerWordList::bucket& spellerWordList::make(size_t b) const {
 
 void spellerWordList::prepare() const {
   for (size_t b = 0; b + 1 < bucketBytes.size(); ++b) bucketAt(b);
-}
-
-QByteArrayView spellerWordList::word(int32_t k) const {
-  if (k < 1 || k > length()) return {};
-  const size_t b = bucketOfLine(k);
-  const bucket& lines = bucketAt(b);
-  return lines.line(text, k - lines.firstLine);
 }
 
 bool spellerWordList::holds(QStringView word, bool capitalised) const {

@@ -21,8 +21,10 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace quillet {
@@ -42,7 +44,11 @@ class spellerWordList {
   // The number of lines loaded.
   int32_t length() const { return lines; }
   // The line at `k` (1 to length(); 0 gives the empty word).
-  QByteArrayView word(int32_t k) const;
+  QByteArrayView word(int32_t k) const {
+    if (k < 1 || k > length()) return {};
+    const bucket& lines = bucketAt(bucketOfLine(k));
+    return lines.line(text, k - lines.firstLine);
+  }
   QString wordString(int32_t k) const { return QString::fromUtf8(word(k)); }
   // The first-letter index described above.
   const std::vector<int32_t>& letterIndex() const { return index; }
@@ -59,13 +65,54 @@ class spellerWordList {
  private:
   // The lines of one bucket of the index: those from its entry up to the next entry (the last
   // bucket to the last line), so that every line belongs to exactly one.
-  struct bucket;
+  struct bucket {
+    std::atomic<bool> ready{false};
+    std::mutex making;
+    int32_t firstLine = 1;
+    // Where each line begins in the text; a last entry one past the last line's end.
+    std::vector<uint32_t> starts;
+    // Open addressing, a probe moving one slot on, small enough to stay in the cache: the line
+    // (within the bucket, plus one) that begins each run of one lower-case form in the low
+    // lineBits, the top of its hash in the bits above; 0 is a free slot. Slots are 16 bits wide
+    // while the bucket's lines fit, else 32.
+    std::vector<uint16_t> narrow;
+    std::vector<uint32_t> wide;
+    uint64_t mask = 0;
+    int lineBits = 32;
+    uint32_t lineMask = ~uint32_t(0);
+    uint32_t slotMask = ~uint32_t(0);
+
+    uint32_t slot(uint64_t at) const { return wide.empty() ? narrow[at] : wide[at]; }
+    // The hash's top bits where a slot keeps them.
+    uint32_t tagOf(uint64_t h) const {
+      return lineBits >= 32 ? 0 : (uint32_t(h >> 32) << lineBits) & slotMask;
+    }
+    int32_t count() const { return int32_t(starts.size()) - 1; }
+    QByteArrayView line(const QByteArray& text, int32_t i) const {
+      const uint32_t from = starts[size_t(i)];
+      uint32_t to = starts[size_t(i) + 1] - 1;  // the line's end
+      if (to > from && text[to - 1] == '\r') --to;
+      return QByteArrayView(text.constData() + from, qsizetype(to - from));
+    }
+  };
   spellerWordList();
   // The bucket, its lines' places and hash made on first use.
-  const bucket& bucketAt(size_t b) const;
+  const bucket& bucketAt(size_t b) const {
+    const bucket& made = buckets[b];
+    if (made.ready.load(std::memory_order_acquire)) [[likely]]
+      return made;
+    return make(b);
+  }
   const bucket& make(size_t b) const;
-  // The bucket that holds line k, or the lines whose lower-case form begins with `c`.
-  size_t bucketOfLine(int32_t k) const;
+  // The bucket that holds line k: from the bucket of the nearest line before it that the coarse
+  // table knows, the last whose first line is not past k.
+  size_t bucketOfLine(int32_t k) const {
+    size_t b = coarse[size_t(k) >> kCoarseShift];
+    const size_t count = bucketBytes.size() - 1;
+    while (b + 1 < count && buckets[b + 1].firstLine <= k) ++b;
+    return b;
+  }
+  // The bucket of the lines whose lower-case form begins with `c`.
   size_t bucketOfFirst(uint8_t c) const;
 
   QByteArray text;  // the file's bytes, with a line end added after the last line when missing
