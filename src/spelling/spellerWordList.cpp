@@ -59,14 +59,6 @@ uint64_t loweredHash(const char* p, qsizetype available, qsizetype length) {
   return h ^ (h >> 31);
 }
 
-// True when `a` in lower case is `lowered`.
-bool equalsLowered(QByteArrayView a, QByteArrayView lowered) {
-  if (a.size() != lowered.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowered[i]) return false;
-  return true;
-}
-
 // True when `a` and `b` have one lower-case form.
 bool sameLowered(QByteArrayView a, QByteArrayView b) {
   if (a.size() != b.size()) return false;
@@ -300,21 +292,35 @@ void spellerWordList::prepare() const {
 bool spellerWordList::holds(QStringView word, bool capitalised) const {
   if (length() == 0 || word.isEmpty()) return false;
   const wordBytes bytes(word);
+  const qsizetype n = bytes.lowered.size();
   const bucket& lines = bucketAt(bucketOfFirst(uint8_t(bytes.lowered[0])));
-  const uint64_t h = loweredHash(bytes.lowered.data(), bytes.readable, bytes.lowered.size());
+  const uint64_t h = loweredHash(bytes.lowered.data(), bytes.readable, n);
   const uint32_t tag = lines.tagOf(h);
+  const char* const end = text.constData() + text.size();
+  // A line of the word's lower-case form, eight bytes at a time.
+  auto sameForm = [&](QByteArrayView line) {
+    if (line.size() != n) return false;
+    for (qsizetype at = 0; at < n; at += 8)
+      if (loweredChunk(line.data() + at, end - line.data() - at, n - at) !=
+          loweredChunk(bytes.lowered.data() + at, bytes.readable - at, n - at))
+        return false;
+    return true;
+  };
+  auto same = [n](QByteArrayView line, QByteArrayView form) {
+    return std::memcmp(line.data(), form.data(), size_t(n)) == 0;
+  };
   for (uint64_t slot = h & lines.mask; lines.slot(slot); slot = (slot + 1) & lines.mask) {
     const uint32_t entry = lines.slot(slot);
     if ((entry & ~lines.lineMask) != tag) continue;
     int32_t i = int32_t(entry & lines.lineMask) - 1;
     QByteArrayView line = lines.line(text, i);
-    if (!equalsLowered(line, bytes.lowered)) continue;
+    if (!sameForm(line)) continue;
     // The run of this lower-case form, capitalised forms first.
     while (true) {
-      if (line == bytes.written || (capitalised && line == bytes.lowered)) return true;
+      if (same(line, bytes.written) || (capitalised && same(line, bytes.lowered))) return true;
       if (++i >= lines.count()) return false;
       line = lines.line(text, i);
-      if (!equalsLowered(line, bytes.lowered)) return false;
+      if (!sameForm(line)) return false;
     }
   }
   return false;
