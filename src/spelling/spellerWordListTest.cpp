@@ -5,6 +5,7 @@
 
 #include "core/testFiles.h"
 #include "spelling/spellerWordList.h"
+#include "spelling/spellingTestSupport.h"
 
 namespace quillet {
 namespace {
@@ -85,6 +86,23 @@ TEST(spellerWordList, everyLineIsFoundAsWrittenAndNothingElse) {
     EXPECT_EQ(list->holds(QString::fromUtf8(c.word), c.capitalised), c.held) << c.word;
   EXPECT_TRUE(list->holds(QString::fromLatin1(longWord.toUpper()), true));
   EXPECT_FALSE(list->holds(QString::fromLatin1(longWord.chopped(1)), false));
+}
+
+TEST(spellerWordList, theGeneratedDictionaryReadsAsItsLinesOneByOne) {
+  QFile file(spellingTest::generatedDictionary());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  const auto list = spellerWordList::load(spellingTest::generatedDictionary());
+  ASSERT_EQ(list->length(), lines.size() - 1);  // the last line end ends the last line
+  std::vector<int32_t> index = {0, 1};
+  for (int32_t k = 1; k <= list->length(); ++k) {
+    const QByteArray& line = lines[k - 1];
+    ASSERT_EQ(list->word(k), line) << k;
+    if (index.size() < 27 && !line.isEmpty() && (line[0] | 0x20) == 'a' + char(index.size() - 1))
+      index.push_back(k);
+  }
+  index.push_back(list->length());
+  EXPECT_EQ(list->letterIndex(), index);
 }
 
 TEST(spellerWordList, preparedOnAnotherThreadWhileChecking) {
