@@ -20,11 +20,11 @@ bool SpellerCorrectionEngine::wordVerify(QStringView word) const {
   const char16_t first = word.front().unicode();
   const bool capitalised =
       first < 0x80 ? (first >= u'A' && first <= u'Z') : QChar(first) != QChar(first).toLower();
-  // The user's words compare without regard to case, so the word and its lower-case form are
-  // the same member.
-  if (const spellerUserWords* user = SpellerStuff::gWordUser(); user && user->contains(word))
-    return true;
-  return SpellerStuff::gWordList().holds(word, capitalised);
+  // Most words typed are dictionary words, so the user's words are asked only for the rest. They
+  // compare without regard to case, so the word and its lower-case form are the same member.
+  if (SpellerStuff::gWordList().holds(word, capitalised)) return true;
+  const spellerUserWords* user = SpellerStuff::gWordUser();
+  return user && user->contains(word);
 }
 
 bool SpellerCorrectionEngine::misspelledQuery(QStringView word) {
