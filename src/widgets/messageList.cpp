@@ -69,8 +69,14 @@ class messageListPainter : public QStyledItemDelegate {
     if (!number || index < 0 || index >= static_cast<int>(icons.size())) {
       return named(QStringLiteral("iconMail"));
     }
-    return QPixmap::fromImage(
-        fileIconUtilities::decodeIcon(iconText::encode(icons[static_cast<size_t>(index)])));
+    // The list of pictures only grows, so a picture decoded once stays right for its index.
+    if (decoded.size() < icons.size()) decoded.resize(icons.size());
+    QPixmap& picture = decoded[static_cast<size_t>(index)];
+    if (picture.isNull()) {
+      picture = QPixmap::fromImage(
+          fileIconUtilities::decodeIcon(iconText::encode(icons[static_cast<size_t>(index)])));
+    }
+    return picture;
   }
 
   // Only the Notes column is typed into; what is typed is the owner's to store once committed.
@@ -86,6 +92,8 @@ class messageListPainter : public QStyledItemDelegate {
   }
 
   messageList& owner;
+  // The senders' icons as painted, by their index in the messenger's list of pictures.
+  mutable std::vector<QPixmap> decoded;
 };
 
 }  // namespace
