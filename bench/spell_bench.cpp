@@ -1,7 +1,8 @@
 // Times the spelling engine on the generated dictionary, each figure beside a baseline measured
-// in the same run: loading the list against reading the file whole, checking words against a
-// hash-set lookup of the same words, the time of a suggestion search, and the dictionary words
-// that would not check as written. spell_bench [dictionary]
+// in the same run: loading the list against reading the file whole (and what the first checks of
+// each letter add after it), checking words against a hash-set lookup of the same words, the
+// time of a suggestion search, and the dictionary words that would not check as written.
+// spell_bench [dictionary]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,6 +77,28 @@ int main(int argc, char** argv) {
          }));
   std::shared_ptr<const spellerWordList> list;
   figure("load_ms", medianMs(21, [&] { list = spellerWordList::load(path); }));
+  // What a loaded list leaves to its first checks: a letter's search table is made when a word
+  // of that letter is first checked. Timed on fresh lists, all letters and the slowest one.
+  std::vector<double> allLetters, slowestLetter;
+  for (int run = 0; run < 21; ++run) {
+    const auto fresh = spellerWordList::load(path);
+    double all = 0, slowest = 0;
+    for (char16_t letter = u'a'; letter <= u'z'; ++letter) {
+      QElapsedTimer t;
+      t.start();
+      volatile bool held = fresh->holds(QStringView(&letter, 1), false);
+      (void)held;
+      const double ms = double(t.nsecsElapsed()) / 1e6;
+      all += ms;
+      slowest = std::max(slowest, ms);
+    }
+    allLetters.push_back(all);
+    slowestLetter.push_back(slowest);
+  }
+  std::sort(allLetters.begin(), allLetters.end());
+  std::sort(slowestLetter.begin(), slowestLetter.end());
+  figure("first_check_all_letters_ms", allLetters[allLetters.size() / 2]);
+  figure("first_check_slowest_letter_ms", slowestLetter[slowestLetter.size() / 2]);
   SpellerStuff::spellerPublishDictionary(list);
   SpellerStuff::spellerStartUser(QString());
   SpellerCorrectionEngine engine;

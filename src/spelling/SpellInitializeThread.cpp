@@ -19,6 +19,7 @@ void SpellInitializeThread::Event_Run(const QString& dictionaryFolder, const QSt
   QPointer<SpellInitializeThread> self(this);
   QThreadPool::globalInstance()->start([self, dictionary, userFile, markColor] {
     auto list = spellerWordList::load(dictionary);
+    const std::shared_ptr<const spellerWordList> warm = list;
     QByteArray userLines;
     if (QFile f(userFile); !userFile.isEmpty() && f.open(QIODevice::ReadOnly))
       userLines = f.readAll();
@@ -34,6 +35,9 @@ void SpellInitializeThread::Event_Run(const QString& dictionaryFolder, const QSt
           if (self->whenLoaded) self->whenLoaded(SpellerStuff::spellerIsLoaded());
         },
         Qt::QueuedConnection);
+    // The list answers as it stands; its search tables are made here rather than at the first
+    // check of each letter, while the event loop already uses it.
+    warm->prepare();
   });
 }
 

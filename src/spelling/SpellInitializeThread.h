@@ -2,7 +2,8 @@
 // Loads the spelling dictionaries at start-up without holding up the windows: the word list and
 // the "user words" file are read on a worker, then published on the event loop as a whole
 // (SpellerStuff), after which `whenLoaded` runs there. Until then the word list stays empty and
-// live spelling stays off.
+// live spelling stays off. The worker then goes on to make the list's search tables, so that the
+// first word checked of each letter need not.
 //
 // Made once for the main window and started once by the application; the result is dropped
 // when the object has gone by the time the worker is done.

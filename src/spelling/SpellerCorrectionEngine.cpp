@@ -17,24 +17,28 @@ CorrectionsThread* SpellerCorrectionEngine::myCorrectionsThread() const {
 
 bool SpellerCorrectionEngine::wordVerify(QStringView word) const {
   if (word.isEmpty()) return false;
-  const QChar first = word.front();
-  const bool capitalised = first != first.toLower();
-  // The user's words compare without regard to case, so the word and its lower-case form are
-  // the same member.
-  if (const spellerUserWords* user = SpellerStuff::gWordUser(); user && user->contains(word))
-    return true;
-  return SpellerStuff::gWordList().holds(word, capitalised);
+  const char16_t first = word.front().unicode();
+  const bool capitalised =
+      first < 0x80 ? (first >= u'A' && first <= u'Z') : QChar(first) != QChar(first).toLower();
+  // Most words typed are dictionary words, so the user's words are asked only for the rest. They
+  // compare without regard to case, so the word and its lower-case form are the same member.
+  if (SpellerStuff::gWordList().holds(word, capitalised)) return true;
+  const spellerUserWords* user = SpellerStuff::gWordUser();
+  return user && user->contains(word);
 }
 
-bool SpellerCorrectionEngine::misspelledQuery(const QString& word) {
+bool SpellerCorrectionEngine::misspelledQuery(QStringView word) {
   if (word.isEmpty()) return false;
-  if (toBeCorrected.contains(word) || corrections.contains(word)) {
+  // Looked up in place: only a misspelling met for the first time is copied, to be kept.
+  const QString inPlace = QString::fromRawData(word.data(), word.size());
+  if (toBeCorrected.contains(inPlace) || corrections.contains(inPlace)) {
     const spellerUserWords* user = SpellerStuff::gWordUser();
     return !(user && user->contains(word));
   }
   if (wordVerify(word)) return false;
-  toBeCorrected.insert(word);
-  worker->append(word);
+  const QString kept = word.toString();
+  toBeCorrected.insert(kept);
+  worker->append(kept);
   return true;
 }
 
@@ -60,7 +64,7 @@ int32_t SpellerCorrectionEngine::findMisspelledWordsUntil(const QString& text, i
     bool stop = false;
     if (!wordChar && now != state::betweenWords) {
       now = state::betweenWords;
-      const QString word = text.mid(wordStart, pos - wordStart);
+      const QStringView word = QStringView(text).mid(wordStart, pos - wordStart);
       if (misspelledQuery(word)) {
         ranges.push_back(wordStart);
         ranges.push_back(int32_t(word.size()));

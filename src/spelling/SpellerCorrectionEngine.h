@@ -48,7 +48,8 @@ class SpellerCorrectionEngine {
                                    std::vector<int32_t>& ranges,
                                    const std::function<bool()>& timeUp);
   // True when the word is misspelled. A misspelling not met before is queued for suggestions.
-  bool misspelledQuery(const QString& word);
+  bool misspelledQuery(QStringView word);
+  bool misspelledQuery(const QString& word) { return misspelledQuery(QStringView(word)); }
 
   // --- phonetic key --------------------------------------------------------------------------
   // Capital letters standing for how the word sounds; the empty word has the empty key.

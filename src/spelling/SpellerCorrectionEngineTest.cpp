@@ -122,6 +122,30 @@ TEST_F(WordCheckingTest, aMisspellingIsWorkedOutOnceAndUserWordsWin) {
   EXPECT_FALSE(engine.misspelledQuery(""));
 }
 
+TEST_F(WordCheckingTest, aMisspellingOutlivesTheTextItWasFoundIn) {
+  std::vector<int32_t> ranges;
+  {
+    const QString text = QStringLiteral("the teh zoo ").repeated(2).mid(4);
+    engine.findMisspelledWords(text, 0, int32_t(text.size()) + 1, ranges, true);
+  }
+  EXPECT_EQ(ranges, (std::vector<int32_t>{0, 3, 12, 3}));
+  EXPECT_TRUE(engine.toBeCorrected.contains("teh"));
+  drain(engine);
+  EXPECT_TRUE(engine.corrections.contains("teh"));
+  EXPECT_EQ(engine.searches, 1);
+}
+
+TEST_F(WordCheckingTest, userWordsBeyondShortAsciiAnswerInAnyCase) {
+  const QString longWord = QStringLiteral("Floccinaucinihilipilification").repeated(3);
+  SpellerStuff::gWordUser()->insert(QString::fromUtf8("Zürich"));
+  SpellerStuff::gWordUser()->insert(longWord);
+  for (const QString& word : {QString::fromUtf8("zürich"), QString::fromUtf8("ZÜRICH"),
+                              longWord.toLower(), longWord.toUpper()})
+    EXPECT_TRUE(engine.wordVerify(word)) << word.toStdString();
+  for (const QString& word : {QStringLiteral("Zurich"), longWord.chopped(1)})
+    EXPECT_FALSE(engine.wordVerify(word)) << word.toStdString();
+}
+
 // A misspelled spelling of a correct word must not make the correct one misspelled.
 TEST_F(WordCheckingTest, anotherCaseOfAMisspellingIsCheckedOnItsOwn) {
   EXPECT_TRUE(engine.misspelledQuery("tHE"));

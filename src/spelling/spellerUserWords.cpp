@@ -1,9 +1,26 @@
 #include "spelling/spellerUserWords.h"
 
+#include <iterator>
+
 namespace quillet {
 
 bool spellerUserWords::contains(QStringView word) const {
-  return !members.isEmpty() && folded.contains(word.toString().toCaseFolded());
+  if (members.isEmpty()) return false;
+  // Checking runs once a word as the person types: a short ASCII word is folded (lowered) in
+  // place and looked up without a copy on the heap.
+  char16_t lowered[64];
+  if (word.size() <= qsizetype(std::size(lowered))) {
+    char16_t any = 0;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      const char16_t u = word[i].unicode();
+      any |= u;
+      lowered[i] = (u >= u'A' && u <= u'Z') ? char16_t(u - u'A' + u'a') : u;
+    }
+    if (any < 0x80)
+      return folded.contains(
+          QString::fromRawData(reinterpret_cast<const QChar*>(lowered), word.size()));
+  }
+  return folded.contains(word.toString().toCaseFolded());
 }
 
 void spellerUserWords::insert(const QString& word) {

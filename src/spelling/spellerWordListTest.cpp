@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <thread>
 
 #include "core/testFiles.h"
 #include "spelling/spellerWordList.h"
+#include "spelling/spellingTestSupport.h"
 
 namespace quillet {
 namespace {
@@ -39,6 +41,77 @@ TEST(spellerWordList, aMissingLetterEndsTheIndexThere) {
   ASSERT_EQ(index.size(), size_t(2 + 15 + 1));
   EXPECT_EQ(index[16], 2 + 3 * 15);  // the first line of P
   EXPECT_EQ(index.back(), list->length());
+  // The words of the letters after the gap are still lines of the list, and found.
+  EXPECT_EQ(list->word(index[16] + 3), "Rero");
+  for (const char16_t* word : {u"rne", u"ztwo", u"ptwo", u"Zero"})
+    EXPECT_TRUE(list->holds(word, false)) << QString::fromUtf16(word).toStdString();
+  EXPECT_FALSE(list->holds(u"qne", false));
+}
+
+TEST(spellerWordList, everyLineIsFoundAsWrittenAndNothingElse) {
+  // Runs of one lower-case form, words before "a" and after "z", words longer than a search
+  // key's first eight bytes and than a short word's buffer, a word that is not ASCII, CR LF
+  // lines and a missing letter.
+  const QByteArray longWord = QByteArray("pneumonoultramicroscopicsilicovolcanoconiosis") + "es";
+  const QByteArray text =
+      "'tis\r\n"
+      "abcdefghij\n"
+      "abcdefghik\n"
+      "AR\r\n"
+      "Ar\n"
+      "ar\n"
+      "Bob\n"
+      "bob\n"
+      "eBay\n"
+      "kHz\n"
+      "naïve\n" +
+      longWord + "\n" + longWord + "s\n" + "zoo\n" + "{brace}";
+  const auto list = spellerWordList::fromText(text);
+  ASSERT_EQ(list->length(), 15);
+  for (int32_t k = 1; k <= list->length(); ++k)
+    EXPECT_TRUE(list->holds(list->wordString(k), false)) << list->wordString(k).toStdString();
+  const struct {
+    const char* word;
+    bool capitalised;
+    bool held;
+  } cases[] = {
+      {"Tis", true, false},         {"TIS", true, false},        {"aR", false, false},
+      {"BOB", true, true},          {"Ebay", true, false},       {"ebay", false, false},
+      {"khz", false, false},        {"abcdefghi", false, false}, {"abcdefghijk", false, false},
+      {"abcdefghil", false, false}, {"Abcdefghik", true, true},  {"bo", false, false},
+      {"zoos", false, false},       {"ZOO", true, true},         {"naive", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(list->holds(QString::fromUtf8(c.word), c.capitalised), c.held) << c.word;
+  EXPECT_TRUE(list->holds(QString::fromLatin1(longWord.toUpper()), true));
+  EXPECT_FALSE(list->holds(QString::fromLatin1(longWord.chopped(1)), false));
+}
+
+TEST(spellerWordList, theGeneratedDictionaryReadsAsItsLinesOneByOne) {
+  QFile file(spellingTest::generatedDictionary());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  const auto list = spellerWordList::load(spellingTest::generatedDictionary());
+  ASSERT_EQ(list->length(), lines.size() - 1);  // the last line end ends the last line
+  std::vector<int32_t> index = {0, 1};
+  for (int32_t k = 1; k <= list->length(); ++k) {
+    const QByteArray& line = lines[k - 1];
+    ASSERT_EQ(list->word(k), line) << k;
+    if (index.size() < 27 && !line.isEmpty() && (line[0] | 0x20) == 'a' + char(index.size() - 1))
+      index.push_back(k);
+  }
+  index.push_back(list->length());
+  EXPECT_EQ(list->letterIndex(), index);
+}
+
+TEST(spellerWordList, preparedOnAnotherThreadWhileChecking) {
+  const auto list = spellerWordList::fromText(alphabetWords());
+  std::thread worker([&list] { list->prepare(); });
+  int32_t held = 0;
+  for (int32_t k = list->length(); k >= 1; --k) held += list->holds(list->wordString(k), false);
+  worker.join();
+  EXPECT_EQ(held, list->length());
 }
 
 TEST(spellerWordList, missingEmptyAndCrLfFiles) {

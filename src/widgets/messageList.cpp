@@ -1,5 +1,6 @@
 #include "widgets/messageList.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QSet>
@@ -20,6 +21,7 @@
 #include "messages/XJmessengerStuff.h"
 #include "messages/ZQfHash.h"
 #include "widgets/messageListStuff.h"
+#include "widgets/shortDateTimeCache.h"
 
 namespace quillet {
 
@@ -27,8 +29,6 @@ using namespace messageListStuff;
 
 namespace {
 
-// The tag (at kTagRole + 1) of cell 0 that carries a row's selection across a sort.
-constexpr int kTagRole = Qt::UserRole + 1;
 const QString kDeletedOnServer = QStringLiteral("message deleted manually on the server");
 
 // Draws the status, icon and clip columns as pictures; their codes are never shown as text.
@@ -69,8 +69,14 @@ class messageListPainter : public QStyledItemDelegate {
     if (!number || index < 0 || index >= static_cast<int>(icons.size())) {
       return named(QStringLiteral("iconMail"));
     }
-    return QPixmap::fromImage(
-        fileIconUtilities::decodeIcon(iconText::encode(icons[static_cast<size_t>(index)])));
+    // The list of pictures only grows, so a picture decoded once stays right for its index.
+    if (decoded.size() < icons.size()) decoded.resize(icons.size());
+    QPixmap& picture = decoded[static_cast<size_t>(index)];
+    if (picture.isNull()) {
+      picture = QPixmap::fromImage(
+          fileIconUtilities::decodeIcon(iconText::encode(icons[static_cast<size_t>(index)])));
+    }
+    return picture;
   }
 
   // Only the Notes column is typed into; what is typed is the owner's to store once committed.
@@ -86,6 +92,8 @@ class messageListPainter : public QStyledItemDelegate {
   }
 
   messageList& owner;
+  // The senders' icons as painted, by their index in the messenger's list of pictures.
+  mutable std::vector<QPixmap> decoded;
 };
 
 }  // namespace
@@ -166,44 +174,68 @@ void messageList::sort() {
 }
 
 void messageList::sortRowsBy(int32_t column, int32_t direction) {
-  // The rows are taken out, ordered stably and put back; their selection goes with them.
-  std::vector<QTreeWidgetItem*> items;
-  std::vector<bool> wasSelected;
-  for (int32_t row = 0; row < rowCount(); ++row) wasSelected.push_back(selected(row));
-  // All at once: taking the first row again and again moves every row after it each time.
-  for (QTreeWidgetItem* item : invisibleRootItem()->takeChildren()) items.push_back(item);
-  for (size_t i = 0; i < items.size(); ++i)
-    items[i]->setData(0, kTagRole + 1, static_cast<bool>(wasSelected[i]));
-  // Compare through the hook by row, as the list box does: put them back first as a scratch.
-  insertTopLevelItems(0, QList<QTreeWidgetItem*>(items.begin(), items.end()));
-  std::vector<int32_t> order(items.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  // The date keys as numbers, read once: the same order compareDateKeys gives, without reading
-  // two texts at every comparison.
-  std::vector<qulonglong> dateKeys;
-  if (column == kColDateKey) {
-    dateKeys.reserve(items.size());
-    for (QTreeWidgetItem* item : items) dateKeys.push_back(item->text(kColDateKey).toULongLong());
+  // The rows are taken out all at once, ordered stably and put back; their selection goes with
+  // them. Touching the rows one by one in the list would cost a search of the list for each.
+  const QSet<QTreeWidgetItem*> chosen = selectedRowItems();
+  const QList<QTreeWidgetItem*> taken = invisibleRootItem()->takeChildren();
+  std::vector<QTreeWidgetItem*> items(taken.begin(), taken.end());
+  orderItems(items, column, direction);
+  putBack(QList<QTreeWidgetItem*>(items.begin(), items.end()), chosen);
+}
+
+void messageList::orderItems(std::vector<QTreeWidgetItem*>& items, int32_t column,
+                             int32_t direction) {
+  // Each row's keys are read once, not at every comparison: the date key as its number, and
+  // the sorted column's text.
+  struct keyed {
+    QTreeWidgetItem* item;
+    qulonglong date;
+    QString text;
+  };
+  std::vector<keyed> rows;
+  rows.reserve(items.size());
+  const bool byDateKey = column == kColDateKey;
+  for (QTreeWidgetItem* item : items) {
+    rows.push_back(
+        {item, item->text(kColDateKey).toULongLong(), byDateKey ? QString() : item->text(column)});
   }
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    int32_t result = 0;
-    if (!dateKeys.empty()) {
-      const qulonglong ka = dateKeys[static_cast<size_t>(a)], kb = dateKeys[static_cast<size_t>(b)];
-      result = ka < kb ? -1 : (ka > kb ? 1 : 0);
-    } else if (!Event_CompareRows(a, b, column, result)) {
-      result = static_cast<int32_t>(QString::compare(cell(a, column), cell(b, column)));
-      result = result < 0 ? -1 : (result > 0 ? 1 : 0);
-    }
+  const int32_t lastDate = lastDateSortDirection;
+  const int32_t sortedDirection = columnSortDirection(sortColumn);
+  std::stable_sort(rows.begin(), rows.end(), [&](const keyed& a, const keyed& b) {
+    const int32_t result =
+        byDateKey ? compareNumbers(a.date, b.date)
+                  : compareRowKeys(a.text, b.text, a.date, b.date, lastDate, sortedDirection);
     return result * direction < 0;
   });
-  invisibleRootItem()->takeChildren();
-  QList<QTreeWidgetItem*> sorted;
-  for (int32_t i : order) sorted.append(items[static_cast<size_t>(i)]);
-  insertTopLevelItems(0, sorted);
-  for (auto* item : sorted) {
-    if (item->data(0, kTagRole + 1).toBool()) item->setSelected(true);
-    item->setData(0, kTagRole + 1, QVariant());
+  for (size_t i = 0; i < rows.size(); ++i) items[i] = rows[i].item;
+}
+
+QSet<QTreeWidgetItem*> messageList::selectedRowItems() const {
+  QSet<QTreeWidgetItem*> chosen;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+      if (auto* item = topLevelItem(row)) chosen.insert(item);
+    }
   }
+  return chosen;
+}
+
+void messageList::putBack(const QList<QTreeWidgetItem*>& items,
+                          const QSet<QTreeWidgetItem*>& chosen) {
+  addTopLevelItems(items);
+  if (chosen.isEmpty()) return;
+  // One selection of runs of rows: one change for the selection's watchers, not one a row.
+  QItemSelection selection;
+  const int last = columnCount() - 1;
+  for (qsizetype row = 0; row < items.size(); ++row) {
+    if (!chosen.contains(items[row])) continue;
+    qsizetype end = row;
+    while (end + 1 < items.size() && chosen.contains(items[end + 1])) ++end;
+    selection.append(QItemSelectionRange(model()->index(static_cast<int>(row), 0),
+                                         model()->index(static_cast<int>(end), last)));
+    row = end;
+  }
+  selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void messageList::setColumnWidths(const QString& text) {
@@ -274,18 +306,44 @@ bool messageList::Event_SortColumn(int32_t column) {
 
 // ---- rows
 
+// What the rows filled at once share, made once for all of them: the Who fonts, the names of
+// the folders and, for a whole load, the date texts.
+struct messageList::fillContext {
+  explicit fillContext(messageList& list) : plain(list.font()), italic(list.font()) {
+    plain.setItalic(false);
+    italic.setItalic(true);
+    folderName = [&list, this](int32_t folder) {
+      auto known = folderNames.constFind(folder);
+      if (known == folderNames.constEnd()) {
+        known = folderNames.insert(folder,
+                                   list.messenger ? list.messenger->folderName(folder) : QString());
+      }
+      return *known;
+    };
+  }
+  fillContext(const fillContext&) = delete;
+  fillContext& operator=(const fillContext&) = delete;
+
+  QFont plain;
+  QFont italic;
+  QHash<int32_t, QString> folderNames;
+  std::function<QString(int32_t)> folderName;
+  std::function<QString(double)> dateText = shortDateTime;
+};
+
 void messageList::setRowData(int32_t row, const XJenvelope& envelope) {
-  if (auto* item = topLevelItem(row)) fillItem(*item, envelope);
+  if (auto* item = topLevelItem(row)) {
+    fillContext context(*this);
+    fillItem(*item, envelope, context);
+  }
 }
 
-void messageList::fillItem(QTreeWidgetItem& item, const XJenvelope& envelope) {
-  const rowCells cells = cellsFor(envelope, [this](int32_t folder) {
-    return messenger ? messenger->folderName(folder) : QString();
-  });
-  for (int column = 0; column < kColumns; ++column) item.setText(column, cells.text[column]);
-  QFont who = font();
-  who.setItalic(cells.whoItalic);
-  item.setFont(kColWho, who);
+void messageList::fillItem(QTreeWidgetItem& item, const XJenvelope& envelope,
+                           fillContext& context) {
+  const rowCells cells = cellsFor(envelope, context.folderName, context.dateText);
+  // The last column first: the row's cells are made in one go, not grown one by one.
+  for (int column = kColumns - 1; column >= 0; --column) item.setText(column, cells.text[column]);
+  item.setFont(kColWho, cells.whoItalic ? context.italic : context.plain);
 }
 
 void messageList::newRow(const XJenvelope& envelope) {
@@ -336,12 +394,15 @@ void messageList::load(int32_t folderID) {
       }
     }
     // The rows are filled first and go in at once: one insertion for the view, not one a row.
+    fillContext context(*this);
+    shortDateTimeCache dates;
+    context.dateText = [&dates](double seconds) { return dates.text(seconds); };
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(shown.size()));
     for (const auto& one : shown) {
       auto* item = new QTreeWidgetItem();
       item->setFlags(item->flags() | Qt::ItemIsEditable);
-      fillItem(*item, *one);
+      fillItem(*item, *one, context);
       items.append(item);
     }
     addTopLevelItems(items);
@@ -458,22 +519,16 @@ void messageList::removeMessages(const QStringList& ids) {
     // Every row out and the kept ones back in one go: taking rows out one by one would move
     // the rows after each of them every time.
     const QSet<QString> gone(ids.begin(), ids.end());
+    const QSet<QTreeWidgetItem*> chosen = selectedRowItems();
     QList<QTreeWidgetItem*> kept;
-    std::vector<bool> keptSelected;
-    for (int32_t row = 0; row < rowCount(); ++row) keptSelected.push_back(selected(row));
-    const QList<QTreeWidgetItem*> all = invisibleRootItem()->takeChildren();
-    std::vector<bool> selectedAfter;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-      if (gone.contains(all[i]->text(kColID))) {
-        delete all[i];
+    for (QTreeWidgetItem* item : invisibleRootItem()->takeChildren()) {
+      if (gone.contains(item->text(kColID))) {
+        delete item;
       } else {
-        kept.append(all[i]);
-        selectedAfter.push_back(keptSelected[static_cast<size_t>(i)]);
+        kept.append(item);
       }
     }
-    addTopLevelItems(kept);
-    for (qsizetype i = 0; i < kept.size(); ++i)
-      if (selectedAfter[static_cast<size_t>(i)]) kept[i]->setSelected(true);
+    putBack(kept, chosen);
   }
   updateMessageCountText();
 }

@@ -5,11 +5,13 @@
 // data of its own.
 #include <QLabel>
 #include <QPixmap>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "messages/XJenvelope.h"
 #include "widgets/ListBoxSelectAllable.h"
@@ -97,9 +99,16 @@ class messageList : public ListBoxSelectAllable {
 
  private:
   void sortRowsBy(int32_t column, int32_t direction);
+  // Orders rows out of the list stably by `column` in `direction`, as sortRowsBy does.
+  void orderItems(std::vector<QTreeWidgetItem*>& items, int32_t column, int32_t direction);
+  // The rows selected now.
+  QSet<QTreeWidgetItem*> selectedRowItems() const;
+  // Appends `items` to the list, those in `chosen` selected.
+  void putBack(const QList<QTreeWidgetItem*>& items, const QSet<QTreeWidgetItem*>& chosen);
   void applyWidths();
+  struct fillContext;
   // Writes the envelope's cells into `item`, in the list or not yet.
-  void fillItem(QTreeWidgetItem& item, const XJenvelope& envelope);
+  void fillItem(QTreeWidgetItem& item, const XJenvelope& envelope, fillContext& context);
   // The least width that shows column's content whole: the pictures, the longest date; 0 for
   // the others.
   int neededWidth(int32_t column) const;

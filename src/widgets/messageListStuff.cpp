@@ -52,22 +52,25 @@ rowCells cellsFor(const XJenvelope& envelope, const std::function<QString(int32_
   return row;
 }
 
+int32_t compareNumbers(qulonglong a, qulonglong b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
 int32_t compareDateKeys(const QString& key1, const QString& key2) {
   // By number: keys of different lengths (dates before 1936, or after 2220) keep their order.
-  const qulonglong a = key1.toULongLong();
-  const qulonglong b = key2.toULongLong();
-  return a < b ? -1 : (a > b ? 1 : 0);
+  return compareNumbers(key1.toULongLong(), key2.toULongLong());
 }
 
 int32_t compareRows(const QString& text1, const QString& text2, const QString& key1,
                     const QString& key2, int32_t lastDateSortDirection, int32_t direction) {
+  return compareRowKeys(text1, text2, key1.toULongLong(), key2.toULongLong(), lastDateSortDirection,
+                        direction);
+}
+
+int32_t compareRowKeys(const QString& text1, const QString& text2, qulonglong key1, qulonglong key2,
+                       int32_t lastDateSortDirection, int32_t direction) {
   const int byText = QString::compare(text1, text2, Qt::CaseInsensitive);
   if (byText < 0) return -1;
   if (byText > 0) return 1;
-  const int byKey = compareDateKeys(key1, key2);
-  if (byKey < 0) return -lastDateSortDirection * direction;
-  if (byKey > 0) return lastDateSortDirection * direction;
-  return 0;
+  return compareNumbers(key1, key2) * lastDateSortDirection * direction;
 }
 
 QString widthsString(bool showFolder, int32_t folderWidth, int32_t whoWidth, int32_t dateWidth) {

@@ -44,6 +44,8 @@ QString shortDateTime(double seconds);
 rowCells cellsFor(const XJenvelope& envelope, const std::function<QString(int32_t)>& folderName,
                   const std::function<QString(double)>& dateText = shortDateTime);
 
+// -1, 0 or 1 as `a` is below, equal to or above `b`.
+int32_t compareNumbers(qulonglong a, qulonglong b);
 // Compares two date keys by their numbers: -1, 0 or 1.
 int32_t compareDateKeys(const QString& key1, const QString& key2);
 
@@ -53,6 +55,9 @@ int32_t compareDateKeys(const QString& key1, const QString& key2);
 // the list applies `direction`.
 int32_t compareRows(const QString& text1, const QString& text2, const QString& key1,
                     const QString& key2, int32_t lastDateSortDirection, int32_t direction);
+// compareRows with the date keys as their numbers.
+int32_t compareRowKeys(const QString& text1, const QString& text2, qulonglong key1, qulonglong key2,
+                       int32_t lastDateSortDirection, int32_t direction);
 
 // The widths string: nine entries, the Folder column 0 unless `showFolder`, Notes "*".
 QString widthsString(bool showFolder, int32_t folderWidth, int32_t whoWidth, int32_t dateWidth);

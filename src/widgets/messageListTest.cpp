@@ -244,3 +244,54 @@ TEST_F(messageListTest, aNoteIsHandedOnOnlyWhenItsEditIsCommitted) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST_F(messageListTest, aSortCarriesTheSelectionWithItsRows) {
+  const QStringList names{"Cy", "ann", "Bob", "Ann", "bob"};
+  for (int i = 0; i < 300; ++i) {
+    add(QString::number(i), names[i % names.size()], 3786825601.0 + (i * 7919) % 300, 1);
+  }
+  list.load(1);
+  QStringList chosen;
+  for (int32_t row = 0; row < list.rowCount(); ++row) {
+    if (row % 3 == 0 || (row > 100 && row < 140)) {
+      list.setSelected(row, true);
+      chosen << list.getRowMessageID(row);
+    }
+  }
+  chosen.sort();
+  int changes = 0;
+  QObject::connect(&list, &QTreeWidget::itemSelectionChanged, [&] { ++changes; });
+  struct step {
+    int32_t column;
+    int32_t direction;
+  };
+  for (const step& s : {step{3, 1}, step{4, 1}, step{3, -1}, step{5, 1}, step{4, -1}}) {
+    list.setSortedColumn(s.column);
+    list.setColumnSortDirection(s.column, s.direction);
+    changes = 0;
+    list.sort();
+    QStringList after = selectedIds();
+    after.sort();
+    EXPECT_EQ(after, chosen) << s.column << " " << s.direction;
+    EXPECT_LE(changes, 2) << "one change for the rows out, one for the selection back";
+    for (int32_t row = 1; row < list.rowCount(); ++row) {
+      const int32_t byText = s.column == 4
+                                 ? 0
+                                 : QString::compare(list.cell(row - 1, s.column),
+                                                    list.cell(row, s.column), Qt::CaseInsensitive);
+      const double earlier = list.getIDenvelope(list.getRowMessageID(row - 1))->date;
+      const double later = list.getIDenvelope(list.getRowMessageID(row))->date;
+      // Equal texts order by date in the last Date direction.
+      const int32_t dateDirection = s.column == 4 ? s.direction : list.lastDateSortDirection;
+      EXPECT_TRUE(byText * s.direction < 0 ||
+                  (byText == 0 && (later - earlier) * dateDirection >= 0))
+          << "row " << row << " by " << s.column;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillet
