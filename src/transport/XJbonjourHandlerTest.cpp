@@ -123,23 +123,56 @@ TEST_F(handlerTest, aServiceThatGoesAwayMakesItsPeerUnavailable) {
   EXPECT_EQ(node.gone, QStringList({"Bob", "Eve"}));
 }
 
-TEST_F(handlerTest, lookupsAreReleasedOnceAnsweredOrByTheTimer) {
-  make(100);
-  browser().appear("Bob");
-  browser().appear("Bob");  // two appearances, two lookups, both answers count
+TEST_F(handlerTest, lookupsArePacedAndReleasedOnceEnded) {
+  make();
+  const QStringList names{"Bob", "Carol", "Dave", "Erin", "Frank", "Gina"};
+  for (const QString& name : names) browser().appear(name);
+  ASSERT_EQ(handler->lookups().size(), XJbonjourHandler::maxResolving);
+  EXPECT_EQ(handler->waiting(), QStringList({"Frank", "Gina"}));
+  browser().appear("bob");    // being resolved: not queued again
+  browser().appear("Frank");  // waiting: likewise
+  browser().goAway("Frank");  // gone before its turn: never resolved
+  EXPECT_EQ(handler->waiting(), QStringList({"Gina"}));
+  EXPECT_EQ(state.calls.size(), qsizetype(XJbonjourHandler::maxResolving));
+
+  // Gina is heard from by a hello before her turn: her resolve could tell nothing new.
+  node.available << "Gina";
   factory->lookups[0]->answer(bobsPacket, "10.0.0.2", 3484);
-  factory->lookups[1]->answer(bobsPacket, "10.0.0.3", 3484);
-  EXPECT_EQ(node.found.size(), 2);
-  EXPECT_EQ(handler->lookups().size(), 2u);
-  browser().appear("Carol");  // releases the answered ones
+  factory->lookups[1]->fail();
+  EXPECT_EQ(node.found, QStringList({"Bob|linux|5.0|s@10.0.0.2"}));
+  EXPECT_EQ(handler->lookups().size(), XJbonjourHandler::maxResolving)
+      << "released only once the event that told is over";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(handler->lookups().size(), 2u);
+  EXPECT_EQ(handler->lookups()[0]->getName(), "Dave");
+  EXPECT_TRUE(handler->waiting().isEmpty());
+
+  browser().goAway("Dave");  // its lookup ends with it
+  browser().appear("Bob");   // back: resolved again at once, there being room
+  ASSERT_EQ(handler->lookups().size(), 2u);
+  EXPECT_EQ(handler->lookups()[1]->getName(), "Bob");
+  EXPECT_EQ(state.calls.size(), qsizetype(XJbonjourHandler::maxResolving) + 1);
+  EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(handlerTest, lookupsWithoutAnswerAreReleasedByTheirTimeLimitOrTheTimer) {
+  make();
+  handler->resolveTimeLimit = 50;
+  for (const char* name : {"Bob", "Carol", "Dave", "Erin", "Frank"}) browser().appear(name);
+  // The four silent ones make room for the fifth.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->waiting().isEmpty(); }, 5000));
   ASSERT_EQ(handler->lookups().size(), 1u);
-  EXPECT_EQ(handler->lookups()[0]->getName(), "Carol");
+  EXPECT_EQ(handler->lookups()[0]->getName(), "Frank");
+
+  make(100);
+  browser().appear("Carol");
   // Carol never answers: the clearing timer releases her lookup.
   EXPECT_TRUE(QTest::qWaitFor([&] { return handler->lookups().empty(); }, 5000));
 
   state.lookupStarts = false;  // a lookup that does not start is dropped silently
   browser().appear("Dave");
   EXPECT_TRUE(handler->lookups().empty());
+  EXPECT_TRUE(handler->waiting().isEmpty());
   EXPECT_TRUE(log.lines().isEmpty());
 }
 

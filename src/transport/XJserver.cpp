@@ -283,6 +283,10 @@ void XJserver::bonjourPeerGone(const QString& name) {
   if (node.destinations) node.destinations->setUnavailable(name);
 }
 
+bool XJserver::bonjourPeerAvailable(const QString& name) {
+  return node.destinations && node.destinations->isAvailable(name);
+}
+
 // --- what the receive connections need --------------------------------------------------------
 
 receiveReply XJserver::handleMessage(std::shared_ptr<XJmessage> message) {

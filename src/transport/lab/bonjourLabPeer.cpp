@@ -57,6 +57,8 @@ class labNode : public bonjourHandlerClient {
     std::fflush(stdout);
     gone << n;
   }
+  // Nothing is known but what DNS-SD tells, so every instance is resolved.
+  bool bonjourPeerAvailable(const QString&) override { return false; }
 };
 
 QString peerName(int role) { return QStringLiteral("lab peer %1").arg(role); }
