@@ -1,5 +1,6 @@
 #include "transport/XJbonjourHandler.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 
 #include "core/logger.h"
@@ -25,7 +26,7 @@ XJbonjourHandler::XJbonjourHandler(bonjourHandlerClient& node,
   if (!this->factory->available()) return;
   registrar = this->factory->makeRegistrar();
   register_();
-  startBrowse();
+  browseLater();
   QObject::connect(&myTimerClearLookups, &QTimer::timeout, [this] { clearLookups(true); });
   myTimerClearLookups.start(clearPeriod);
 }
@@ -89,6 +90,25 @@ QStringList XJbonjourHandler::waiting() const {
 
 void XJbonjourHandler::startBrowse() { startBrowse(QString::fromLatin1(serviceType), domain); }
 
+void XJbonjourHandler::browseLater() {
+  const int spread = int(std::min<int64_t>(
+      maxBrowseDelay, int64_t{browseDelayPerPeer} * std::max(0, sender.bonjourPeersAvailable())));
+  if (spread <= 0) {
+    startBrowse();
+    return;
+  }
+  browseTimer.setSingleShot(true);
+  // A scan may have browsed meanwhile; that browse stands.
+  QObject::connect(&browseTimer, &QTimer::timeout, [this] {
+    if (!theBrowser) startBrowse();
+  });
+  browseTimer.start(QRandomGenerator::global()->bounded(spread + 1));
+}
+
+bool XJbonjourHandler::usable() const {
+  return factory->available() && (theBrowser || browseTimer.isActive());
+}
+
 void XJbonjourHandler::startBrowse(const QString& type, const QString& domain) {
   if (!factory->available()) return;
   std::unique_ptr<bonjourBrowser> b = factory->makeBrowser(*this);
@@ -133,6 +153,7 @@ void XJbonjourHandler::setUnavailable(const QString& name) {
 void XJbonjourHandler::close() {
   myTimerClearLookups.stop();
   paceTimer.stop();
+  browseTimer.stop();
   theBrowser.reset();
   queue.clear();
   lookup.clear();

@@ -22,6 +22,12 @@
 // soon as it has answered or failed, so that the daemon stops watching its records, or when it
 // has run for resolveTimeLimit without an answer.
 //
+// Browsing has a cost of the same kind: every browse query carries the services its querier
+// already knows, and every daemon on the network reads each of those, so browses that start
+// together in a large office load every daemon at once. The browse therefore starts after a
+// random wait within browseDelayPerPeer for each peer already listed as available (at most
+// maxBrowseDelay): at once where none is known, and spread out where hellos have found many.
+//
 // Event-loop thread only. Every answer is peer input: an answer is used only when its TXT record
 // is a valid hello packet naming the service's own name and its port is the node's port.
 #include <QDeadlineTimer>
@@ -42,6 +48,8 @@ class XJbonjourHandler {
   static constexpr int clearLookupsPeriod = 300000;  // ms
   static constexpr size_t maxResolving = 4;
   static constexpr int defaultResolveTimeLimit = 20000;  // ms; the daemon gives up after 5 s
+  static constexpr int browseDelayPerPeer = 300;         // ms
+  static constexpr int maxBrowseDelay = 30000;           // ms
 
   // Over this machine's DNS-SD client (avahiConnection).
   explicit XJbonjourHandler(bonjourHandlerClient& node);
@@ -73,6 +81,10 @@ class XJbonjourHandler {
 
   // The browse now running, or null.
   bonjourBrowser* browser() const { return theBrowser.get(); }
+  // Whether DNS-SD serves here: a daemon was reached, and the browse runs or waits to start.
+  bool usable() const;
+  // The browse waits to start (browseLater).
+  bool browseWaiting() const { return browseTimer.isActive(); }
   // The lookups started and not yet released, in the order of starting.
   std::vector<bonjourLookup*> lookups() const;
   // The names waiting for their turn to be resolved, first the next.
@@ -90,6 +102,8 @@ class XJbonjourHandler {
   };
 
   void startBrowse(const QString& type, const QString& domain);
+  // Starts the first browse now or after the wait described above.
+  void browseLater();
   // Releases what has ended, starts waiting lookups while there is room, and sets the timer for
   // the next deadline.
   void pace();
@@ -104,7 +118,8 @@ class XJbonjourHandler {
   std::vector<running> lookup;
   std::deque<pending> queue;
   QTimer myTimerClearLookups;
-  QTimer paceTimer;  // single shot
+  QTimer paceTimer;    // single shot
+  QTimer browseTimer;  // single shot
 };
 
 }  // namespace quillet

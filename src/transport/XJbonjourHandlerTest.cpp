@@ -176,6 +176,42 @@ TEST_F(handlerTest, lookupsWithoutAnswerAreReleasedByTheirTimeLimitOrTheTimer) {
   EXPECT_TRUE(log.lines().isEmpty());
 }
 
+TEST_F(handlerTest, theBrowseWaitsLongerTheMorePeersAreKnown) {
+  struct {
+    int known;
+    bool waits;
+  } cases[] = {{0, false}, {1, true}, {500, true}};
+  for (const auto& c : cases) {
+    node.available.clear();
+    for (int i = 0; i < c.known; ++i) node.available << QStringLiteral("peer%1").arg(i);
+    auto f = std::make_unique<fakeBonjourFactory>(state);
+    factory = f.get();
+    state.calls.clear();
+    handler = std::make_unique<XJbonjourHandler>(node, std::move(f));
+    EXPECT_TRUE(handler->registered) << c.known;
+    EXPECT_TRUE(handler->usable()) << c.known;
+    EXPECT_EQ(handler->browseWaiting(), c.waits) << c.known;
+    EXPECT_EQ(handler->browser() != nullptr, !c.waits) << c.known;
+  }
+  // With one peer known the wait is at most browseDelayPerPeer.
+  node.available = QStringList{"Bob"};
+  handler = std::make_unique<XJbonjourHandler>(node, std::make_unique<fakeBonjourFactory>(state));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->browser() != nullptr; },
+                              XJbonjourHandler::browseDelayPerPeer + 1000));
+  EXPECT_FALSE(handler->browseWaiting());
+
+  // A scan that browses during the wait is not browsed over when the wait ends.
+  node.available = QStringList{"Bob"};
+  handler = std::make_unique<XJbonjourHandler>(node, std::make_unique<fakeBonjourFactory>(state));
+  handler->startBrowse();
+  state.calls.clear();
+  QTest::qWait(XJbonjourHandler::browseDelayPerPeer + 100);
+  EXPECT_TRUE(state.calls.isEmpty());
+
+  handler->close();
+  EXPECT_FALSE(handler->usable());
+}
+
 TEST_F(handlerTest, aBrowseThatFailsLeavesTheRunningOne) {
   make();
   bonjourBrowser* running = handler->browser();

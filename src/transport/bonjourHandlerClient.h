@@ -26,6 +26,8 @@ class bonjourHandlerClient {
   // Whether the destination list marks the peer `name` available now, at an address it was
   // heard from.
   virtual bool bonjourPeerAvailable(const QString& name) = 0;
+  // How many peers the destination list marks available now.
+  virtual int bonjourPeersAvailable() = 0;
 };
 
 }  // namespace quillet

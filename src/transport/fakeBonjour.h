@@ -130,6 +130,7 @@ class fakeBonjourNode : public bonjourHandlerClient {
   bool bonjourPeerAvailable(const QString& n) override {
     return available.contains(n, Qt::CaseInsensitive);
   }
+  int bonjourPeersAvailable() override { return int(available.size()); }
 };
 
 }  // namespace quillet

@@ -59,6 +59,7 @@ class labNode : public bonjourHandlerClient {
   }
   // Nothing is known but what DNS-SD tells, so every instance is resolved.
   bool bonjourPeerAvailable(const QString&) override { return false; }
+  int bonjourPeersAvailable() override { return 0; }
 };
 
 QString peerName(int role) { return QStringLiteral("lab peer %1").arg(role); }
