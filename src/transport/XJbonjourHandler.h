@@ -48,8 +48,8 @@ class XJbonjourHandler {
   static constexpr int clearLookupsPeriod = 300000;  // ms
   static constexpr size_t maxResolving = 4;
   static constexpr int defaultResolveTimeLimit = 20000;  // ms; the daemon gives up after 5 s
-  static constexpr int browseDelayPerPeer = 300;         // ms
-  static constexpr int maxBrowseDelay = 30000;           // ms
+  static constexpr int browseDelayPerPeer = 1200;        // ms
+  static constexpr int maxBrowseDelay = 120000;          // ms
 
   // Over this machine's DNS-SD client (avahiConnection).
   explicit XJbonjourHandler(bonjourHandlerClient& node);
