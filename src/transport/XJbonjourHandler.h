@@ -12,9 +12,28 @@
 // once and the handler does nothing at all: it neither registers nor browses, `browser` stays
 // null (which tells the server to turn DNS-SD off) and later calls are quiet.
 //
+// Resolving is the costly part of DNS-SD: every resolve makes this machine's daemon query the
+// network, and every daemon on the network reads each query. In an office that starts at once a
+// browse reports every peer within moments, so resolves are paced: at most maxResolving run at a
+// time and the others wait their turn, first come first served; a name already waiting or being
+// resolved is not queued twice, and a name that goes away leaves the queue. When its turn comes,
+// a name that the node already lists as available (it was heard from by a hello, a ping or a
+// message) is not resolved, because the resolve could tell nothing new. A lookup is released as
+// soon as it has answered or failed, so that the daemon stops watching its records, or when it
+// has run for resolveTimeLimit without an answer.
+//
+// Browsing has a cost of the same kind: every browse query carries the services its querier
+// already knows, and every daemon on the network reads each of those, so browses that start
+// together in a large office load every daemon at once. The browse therefore starts after a
+// random wait within browseDelayPerPeer for each peer already listed as available (at most
+// maxBrowseDelay): at once where none is known, and spread out where hellos have found many.
+//
 // Event-loop thread only. Every answer is peer input: an answer is used only when its TXT record
 // is a valid hello packet naming the service's own name and its port is the node's port.
+#include <QDeadlineTimer>
+#include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -27,6 +46,10 @@ class XJbonjourHandler {
  public:
   static constexpr char serviceType[] = "_vqx-xj5._tcp.";
   static constexpr int clearLookupsPeriod = 300000;  // ms
+  static constexpr size_t maxResolving = 4;
+  static constexpr int defaultResolveTimeLimit = 20000;  // ms; the daemon gives up after 5 s
+  static constexpr int browseDelayPerPeer = 1200;        // ms
+  static constexpr int maxBrowseDelay = 120000;          // ms
 
   // Over this machine's DNS-SD client (avahiConnection).
   explicit XJbonjourHandler(bonjourHandlerClient& node);
@@ -37,10 +60,13 @@ class XJbonjourHandler {
   XJbonjourHandler(const XJbonjourHandler&) = delete;
   XJbonjourHandler& operator=(const XJbonjourHandler&) = delete;
 
-  // Resolves one instance that a browse reported.
+  // Resolves one instance that a browse reported, in its turn.
   void startLookup(const QString& name, const QString& type, const QString& domain);
   // Releases the lookups that have answered, or all of them.
   void clearLookups(bool all);
+  // A lookup has answered or failed: it is released, and the next one started, once the event
+  // that told it is over.
+  void lookupEnded();
   // Browses for our type afresh: each new browse reports again every instance present, so each
   // scan resolves every peer again. A browse that fails to start leaves the running one.
   void startBrowse();
@@ -55,12 +81,33 @@ class XJbonjourHandler {
 
   // The browse now running, or null.
   bonjourBrowser* browser() const { return theBrowser.get(); }
+  // Whether DNS-SD serves here: a daemon was reached, and the browse runs or waits to start.
+  bool usable() const;
+  // The browse waits to start (browseLater).
+  bool browseWaiting() const { return browseTimer.isActive(); }
   // The lookups started and not yet released, in the order of starting.
-  const std::vector<std::unique_ptr<bonjourLookup>>& lookups() const { return lookup; }
-  bool registered = false;  // the result of the last registration
+  std::vector<bonjourLookup*> lookups() const;
+  // The names waiting for their turn to be resolved, first the next.
+  QStringList waiting() const;
+  bool registered = false;                         // the result of the last registration
+  int resolveTimeLimit = defaultResolveTimeLimit;  // ms
 
  private:
+  struct pending {
+    QString name, type, domain;
+  };
+  struct running {
+    std::unique_ptr<bonjourLookup> lookup;
+    QDeadlineTimer deadline;
+  };
+
   void startBrowse(const QString& type, const QString& domain);
+  // Starts the first browse now or after the wait described above.
+  void browseLater();
+  // Releases what has ended, starts waiting lookups while there is room, and sets the timer for
+  // the next deadline.
+  void pace();
+  bool isQueued(const QString& name) const;
 
   bonjourHandlerClient& sender;
   QString domain;  // always empty: the default domains
@@ -68,8 +115,11 @@ class XJbonjourHandler {
   std::unique_ptr<bonjourFactory> factory;
   std::unique_ptr<bonjourRegistrar> registrar;
   std::unique_ptr<bonjourBrowser> theBrowser;
-  std::vector<std::unique_ptr<bonjourLookup>> lookup;
+  std::vector<running> lookup;
+  std::deque<pending> queue;
   QTimer myTimerClearLookups;
+  QTimer paceTimer;    // single shot
+  QTimer browseTimer;  // single shot
 };
 
 }  // namespace quillet

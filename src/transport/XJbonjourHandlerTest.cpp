@@ -123,24 +123,93 @@ TEST_F(handlerTest, aServiceThatGoesAwayMakesItsPeerUnavailable) {
   EXPECT_EQ(node.gone, QStringList({"Bob", "Eve"}));
 }
 
-TEST_F(handlerTest, lookupsAreReleasedOnceAnsweredOrByTheTimer) {
-  make(100);
-  browser().appear("Bob");
-  browser().appear("Bob");  // two appearances, two lookups, both answers count
+TEST_F(handlerTest, lookupsArePacedAndReleasedOnceEnded) {
+  make();
+  const QStringList names{"Bob", "Carol", "Dave", "Erin", "Frank", "Gina"};
+  for (const QString& name : names) browser().appear(name);
+  ASSERT_EQ(handler->lookups().size(), XJbonjourHandler::maxResolving);
+  EXPECT_EQ(handler->waiting(), QStringList({"Frank", "Gina"}));
+  browser().appear("bob");    // being resolved: not queued again
+  browser().appear("Frank");  // waiting: likewise
+  browser().goAway("Frank");  // gone before its turn: never resolved
+  EXPECT_EQ(handler->waiting(), QStringList({"Gina"}));
+  EXPECT_EQ(state.calls.size(), qsizetype(XJbonjourHandler::maxResolving));
+
+  // Gina is heard from by a hello before her turn: her resolve could tell nothing new.
+  node.available << "Gina";
   factory->lookups[0]->answer(bobsPacket, "10.0.0.2", 3484);
-  factory->lookups[1]->answer(bobsPacket, "10.0.0.3", 3484);
-  EXPECT_EQ(node.found.size(), 2);
-  EXPECT_EQ(handler->lookups().size(), 2u);
-  browser().appear("Carol");  // releases the answered ones
+  factory->lookups[1]->fail();
+  EXPECT_EQ(node.found, QStringList({"Bob|linux|5.0|s@10.0.0.2"}));
+  EXPECT_EQ(handler->lookups().size(), XJbonjourHandler::maxResolving)
+      << "released only once the event that told is over";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(handler->lookups().size(), 2u);
+  EXPECT_EQ(handler->lookups()[0]->getName(), "Dave");
+  EXPECT_TRUE(handler->waiting().isEmpty());
+
+  browser().goAway("Dave");  // its lookup ends with it
+  browser().appear("Bob");   // back: resolved again at once, there being room
+  ASSERT_EQ(handler->lookups().size(), 2u);
+  EXPECT_EQ(handler->lookups()[1]->getName(), "Bob");
+  EXPECT_EQ(state.calls.size(), qsizetype(XJbonjourHandler::maxResolving) + 1);
+  EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(handlerTest, lookupsWithoutAnswerAreReleasedByTheirTimeLimitOrTheTimer) {
+  make();
+  handler->resolveTimeLimit = 50;
+  for (const char* name : {"Bob", "Carol", "Dave", "Erin", "Frank"}) browser().appear(name);
+  // The four silent ones make room for the fifth.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->waiting().isEmpty(); }, 5000));
   ASSERT_EQ(handler->lookups().size(), 1u);
-  EXPECT_EQ(handler->lookups()[0]->getName(), "Carol");
+  EXPECT_EQ(handler->lookups()[0]->getName(), "Frank");
+
+  make(100);
+  browser().appear("Carol");
   // Carol never answers: the clearing timer releases her lookup.
   EXPECT_TRUE(QTest::qWaitFor([&] { return handler->lookups().empty(); }, 5000));
 
   state.lookupStarts = false;  // a lookup that does not start is dropped silently
   browser().appear("Dave");
   EXPECT_TRUE(handler->lookups().empty());
+  EXPECT_TRUE(handler->waiting().isEmpty());
   EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(handlerTest, theBrowseWaitsLongerTheMorePeersAreKnown) {
+  struct {
+    int known;
+    bool waits;
+  } cases[] = {{0, false}, {1, true}, {500, true}};
+  for (const auto& c : cases) {
+    node.available.clear();
+    for (int i = 0; i < c.known; ++i) node.available << QStringLiteral("peer%1").arg(i);
+    auto f = std::make_unique<fakeBonjourFactory>(state);
+    factory = f.get();
+    state.calls.clear();
+    handler = std::make_unique<XJbonjourHandler>(node, std::move(f));
+    EXPECT_TRUE(handler->registered) << c.known;
+    EXPECT_TRUE(handler->usable()) << c.known;
+    EXPECT_EQ(handler->browseWaiting(), c.waits) << c.known;
+    EXPECT_EQ(handler->browser() != nullptr, !c.waits) << c.known;
+  }
+  // With one peer known the wait is at most browseDelayPerPeer.
+  node.available = QStringList{"Bob"};
+  handler = std::make_unique<XJbonjourHandler>(node, std::make_unique<fakeBonjourFactory>(state));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->browser() != nullptr; },
+                              XJbonjourHandler::browseDelayPerPeer + 1000));
+  EXPECT_FALSE(handler->browseWaiting());
+
+  // A scan that browses during the wait is not browsed over when the wait ends.
+  node.available = QStringList{"Bob"};
+  handler = std::make_unique<XJbonjourHandler>(node, std::make_unique<fakeBonjourFactory>(state));
+  handler->startBrowse();
+  state.calls.clear();
+  QTest::qWait(XJbonjourHandler::browseDelayPerPeer + 100);
+  EXPECT_TRUE(state.calls.isEmpty());
+
+  handler->close();
+  EXPECT_FALSE(handler->usable());
 }
 
 TEST_F(handlerTest, aBrowseThatFailsLeavesTheRunningOne) {

@@ -44,6 +44,7 @@ void XJbonjourLookup::Event_ServiceLookup(const QByteArray& txtRecordData, const
   thePort = port;
   done = true;
   if (!theIP.isEmpty()) myHandler.checkLookup(*this);
+  myHandler.lookupEnded();
 }
 
 void XJbonjourLookup::callback(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol,
@@ -54,6 +55,7 @@ void XJbonjourLookup::callback(AvahiServiceResolver*, AvahiIfIndex, AvahiProtoco
     auto* self = static_cast<XJbonjourLookup*>(userdata);
     if (event != AVAHI_RESOLVER_FOUND) {
       self->done = true;
+      self->myHandler.lookupEnded();
       return;
     }
     QString ip;

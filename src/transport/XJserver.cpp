@@ -212,8 +212,8 @@ void XJserver::startBonjour(bool onlyIfEnabled) {
   betaStuff::guarded("XJserver.startBonjour", [&] {
     if ((onlyIfEnabled && !useBonjour) || bonjourHandler || !makeBonjourHandler) return;
     bonjourHandler = makeBonjourHandler(*this);
-    auto* browser = bonjourHandler ? bonjourHandler->browser() : nullptr;
-    noBonjour = !browser || !browser->Available();
+    // The browse may wait a moment to start; the handler tells whether it serves.
+    noBonjour = !bonjourHandler || !bonjourHandler->usable();
     if (noBonjour) {
       useBonjour = false;
       stopBonjour();
@@ -281,6 +281,22 @@ void XJserver::bonjourPeerFound(const helloPacket& packet, const QString& ip) {
 
 void XJserver::bonjourPeerGone(const QString& name) {
   if (node.destinations) node.destinations->setUnavailable(name);
+}
+
+bool XJserver::bonjourPeerAvailable(const QString& name) {
+  return node.destinations && node.destinations->isAvailable(name);
+}
+
+int XJserver::bonjourPeersAvailable() {
+  if (!node.destinations) return 0;
+  list available;
+  node.destinations->getAvailableList(available);
+  int others = 0;
+  for (int32_t i = 0; i < available.len(); ++i) {
+    auto dest = available.get(i).as<XJdestination>();
+    if (dest && dest->name.compare(node.myname, Qt::CaseInsensitive) != 0) ++others;
+  }
+  return others;
 }
 
 // --- what the receive connections need --------------------------------------------------------

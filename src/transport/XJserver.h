@@ -127,6 +127,8 @@ class XJserver : public listenerClient,
   QByteArray bonjourHelloPacket() override;
   void bonjourPeerFound(const helloPacket& packet, const QString& ip) override;
   void bonjourPeerGone(const QString& name) override;
+  bool bonjourPeerAvailable(const QString& name) override;
+  int bonjourPeersAvailable() override;
   // --- XJreceiveHost --------------------------------------------------------------------
   receiveReply handleMessage(std::shared_ptr<XJmessage> message) override;
   XJdestinationList* receiveDestinations() override;

@@ -237,10 +237,14 @@ TEST_F(serverTest, ServesTheNodeToTheNotifierAndTheDNSSDHandler) {
   EXPECT_EQ(f.flags, "s");
   EXPECT_FALSE(a.server->parseHello("bad\tname\r\nlinux\r\n5.0\r\n\r\n").isValid);
 
+  EXPECT_EQ(a.server->bonjourPeersAvailable(), 0) << "this peer itself does not count";
   a.server->bonjourPeerFound(helloPacket("Bob\r\nlinux\r\n5.0\r\n\r\n"), "127.0.0.3");
   EXPECT_TRUE(a.node->destinations->isAvailable("Bob"));
+  EXPECT_TRUE(a.server->bonjourPeerAvailable("bob"));
+  EXPECT_EQ(a.server->bonjourPeersAvailable(), 1);
   a.server->bonjourPeerGone("Bob");
   EXPECT_FALSE(a.node->destinations->isAvailable("Bob"));
+  EXPECT_FALSE(a.server->bonjourPeerAvailable("Bob"));
 
   EXPECT_EQ(a.server->receiveDestinations(), a.node->destinations.get());
   EXPECT_EQ(&a.server->receiveCrypterHolder(), static_cast<crypterHolder*>(a.node.get()));

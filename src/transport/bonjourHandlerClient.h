@@ -23,6 +23,11 @@ class bonjourHandlerClient {
   // The service of `name` went away: the destination list's setUnavailable(name). `name`
   // follows the system's name rule.
   virtual void bonjourPeerGone(const QString& name) = 0;
+  // Whether the destination list marks the peer `name` available now, at an address it was
+  // heard from.
+  virtual bool bonjourPeerAvailable(const QString& name) = 0;
+  // How many peers the destination list marks available now.
+  virtual int bonjourPeersAvailable() = 0;
 };
 
 }  // namespace quillet

@@ -71,6 +71,12 @@ class fakeLookup : public bonjourLookup {
     port = p;
     done = true;
     if (!ip.isEmpty()) handler.checkLookup(*this);
+    handler.lookupEnded();
+  }
+  // The daemon gave up (it does after 5 s without an answer).
+  void fail() {
+    done = true;
+    handler.lookupEnded();
   }
   fakeBonjourState& s;
   XJbonjourHandler& handler;
@@ -110,6 +116,7 @@ class fakeBonjourNode : public bonjourHandlerClient {
   QString flags;
   QStringList found;  // "name|platform|version|flags@ip"
   QStringList gone;
+  QStringList available;  // the names the list marks available
 
   QString bonjourName() override { return name; }
   int32_t bonjourPort() override { return port; }
@@ -120,6 +127,10 @@ class fakeBonjourNode : public bonjourHandlerClient {
     found << p.name + '|' + p.platform + '|' + p.version + '|' + p.flags + '@' + ip;
   }
   void bonjourPeerGone(const QString& n) override { gone << n; }
+  bool bonjourPeerAvailable(const QString& n) override {
+    return available.contains(n, Qt::CaseInsensitive);
+  }
+  int bonjourPeersAvailable() override { return int(available.size()); }
 };
 
 }  // namespace quillet

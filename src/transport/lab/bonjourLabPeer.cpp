@@ -57,6 +57,9 @@ class labNode : public bonjourHandlerClient {
     std::fflush(stdout);
     gone << n;
   }
+  // Nothing is known but what DNS-SD tells, so every instance is resolved.
+  bool bonjourPeerAvailable(const QString&) override { return false; }
+  int bonjourPeersAvailable() override { return 0; }
 };
 
 QString peerName(int role) { return QStringLiteral("lab peer %1").arg(role); }
