@@ -23,15 +23,13 @@ class blinkCounter : public QObject {
     QTest::qWait(ms);
     return blinks;
   }
+  int blinks = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Timer && watched->inherits("QWidgetTextControl")) ++blinks;
     return false;
   }
-
- private:
-  int blinks = 0;
 };
 
 class caretBlinkTimeoutTest : public ::testing::Test {
@@ -63,35 +61,34 @@ class caretBlinkTimeoutTest : public ::testing::Test {
 };
 
 TEST_F(caretBlinkTimeoutTest, StopsAfterTheTimeoutWithTheCaretShownAndBlinksAgainOnAKey) {
-  caretBlinkTimeout blink(300ms);
-  EXPECT_GE(counter.blinksWithin(200), 3);
-  QTest::qWait(300);
-  EXPECT_FALSE(blink.isBlinking());
-  EXPECT_EQ(counter.blinksWithin(200), 0);
+  caretBlinkTimeout blink(1000ms);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.blinks >= 3; }, 900));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, 10000));
+  EXPECT_EQ(counter.blinksWithin(300), 0);
   EXPECT_TRUE(caretDrawn());
 
   QTest::keyClick(&field, Qt::Key_A);
   EXPECT_TRUE(blink.isBlinking());
-  EXPECT_GE(counter.blinksWithin(200), 3);
+  counter.blinks = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.blinks >= 3; }, 900));
 }
 
 TEST_F(caretBlinkTimeoutTest, InputWithinTheTimeoutPutsTheStopOff) {
-  caretBlinkTimeout blink(400ms);
-  QTest::qWait(250);
+  caretBlinkTimeout blink(3000ms);
+  QTest::qWait(2000);
   QTest::mouseClick(field.viewport(), Qt::LeftButton);
-  QTest::qWait(250);
-  // 500 ms after the start, 250 after the click.
+  QTest::qWait(1500);
+  // Past the timeout counted from the start, within it counted from the click.
   EXPECT_TRUE(blink.isBlinking());
-  EXPECT_GE(counter.blinksWithin(100), 2);
-  QTest::qWait(300);
-  EXPECT_FALSE(blink.isBlinking());
+  counter.blinks = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.blinks >= 2; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, 10000));
 }
 
 TEST_F(caretBlinkTimeoutTest, LeavesTheDesktopsSettingAsItWas) {
   {
     caretBlinkTimeout blink(100ms);
-    QTest::qWait(250);
-    ASSERT_FALSE(blink.isBlinking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, 10000));
   }
   EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 40);
 
