@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTime>
 
@@ -34,6 +35,7 @@
 #include "core/passwordCipher.h"
 #include "core/randomGetter.h"
 #include "core/startupItemsState.h"
+#include "core/storeKeyWrap.h"
 #include "core/userIdentity.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJmessage.h"
@@ -87,20 +89,29 @@ bool app::runOpen() {
   theLog->file = QDir(getFolderData()).filePath(QStringLiteral("log"));
   const QString line = startupLine();
   const QString dataFolder = getFolderData();
-  // The two slow key derivations of a start (the identity file's password and the network pass
-  // phrase) run side by side on workers while the start-up goes on; each only once.
+  // The network pass phrase's key, a deliberately slow derivation, is on its way on a worker
+  // while the start-up goes on. The identity file's key comes from where the last start kept it,
+  // under the pass phrase's key; only without it is that key derived too, side by side.
   networking = std::make_unique<ZQnetworking>(dataFolder);
-  passwordCipher::prepareKey(prefs->get(QStringLiteral("identityPass")).toString());
-  if (networking->get(QStringLiteral("useEncryption")).toBool())
-    passwordCipher::prepareKey(networking->get(QStringLiteral("netPass")).toString());
+  const QString identityPass = prefs->get(QStringLiteral("identityPass")).toString();
+  const bool enciphered = networking->get(QStringLiteral("useEncryption")).toBool();
+  const QString netPass = networking->get(QStringLiteral("netPass")).toString();
+  const QString keptIdentityKey =
+      QDir(dataFolder).filePath(QString::fromLatin1(userIdentity::keptKeyName));
+  if (enciphered) passwordCipher::prepareKey(netPass);
+  const bool keyKept = enciphered && QFile::exists(keptIdentityKey);
+  if (!keyKept) passwordCipher::prepareKey(identityPass);
 
   // Every window from the first on, and the task bar, show the program's own picture.
   QApplication::setWindowIcon(appResources::programIcon());
   theWindowEnterPassword = platform.makeUnlockPrompt();
+  if (keyKept)
+    storeKeyWrap::adoptKept(keptIdentityKey, identityPass, netPass,
+                            userIdentity::fileIn(dataFolder));
   identity = std::make_unique<userIdentity>(
       dataFolder,
       [this](QString& name, const QString& title) { return platform.askName(name, title); },
-      prefs->get(QStringLiteral("identityPass")).toString());
+      identityPass);
   if (identity->userCancel) {
     userCancelled = true;
     platform.requestQuit();
@@ -195,6 +206,8 @@ bool app::runOpen() {
   if (identity->get(QStringLiteral("appVersion")).toString() != version)
     identity->setSave(QStringLiteral("appVersion"), version);
   myAutoMailDeleteTimer = std::make_unique<autoMailDeleter>([this] { autoDeleteOldMail(); });
+  // For the next start; a no longer fitting key kept before is replaced.
+  if (enciphered) storeKeyWrap::keep(keptIdentityKey, identityPass, netPass);
   return true;
 }
 

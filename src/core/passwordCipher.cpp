@@ -56,6 +56,22 @@ class keyCache {
     }
   }
 
+  void adopt(const QString& password, std::shared_ptr<const key> k) {
+    const QByteArray bytes = password.toUtf8();
+    if (!k || keys_.contains(bytes)) return;
+    std::promise<std::shared_ptr<const key>> now;
+    now.set_value(std::move(k));
+    keys_.emplace(bytes, now.get_future().share());
+  }
+
+  void forget(const QString& password) {
+    const auto found = keys_.find(password.toUtf8());
+    if (found == keys_.end()) return;
+    // One still under way is waited for here rather than left to a worker nobody waits on.
+    found->second.wait();
+    keys_.erase(found);
+  }
+
   bool isDerived(const QString& password) const {
     const auto found = keys_.find(password.toUtf8());
     return found != keys_.end() &&
@@ -109,6 +125,12 @@ std::shared_ptr<const key> passwordCipher::keyFor(const QString& password) {
 }
 
 void passwordCipher::prepareKey(const QString& password) { cache().prepare(password); }
+
+void passwordCipher::adoptKey(const QString& password, std::shared_ptr<const key> k) {
+  cache().adopt(password, std::move(k));
+}
+
+void passwordCipher::forgetKey(const QString& password) { cache().forget(password); }
 
 bool passwordCipher::isKeyDerived(const QString& password) { return cache().isDerived(password); }
 

@@ -7,8 +7,7 @@
 // Poly1305 tag) of the plain text. The key is crypto_pwhash (Argon2id, interactive limits) of the
 // password's UTF-8 bytes with a fixed salt of our own, so the same password gives the same key on
 // every peer. Deriving a key is deliberately slow; each password's key is derived once and kept
-// for the rest of the run. The keys of the program's own default passwords, which anyone can
-// read in the program, come ready-made.
+// for the rest of the run.
 //
 // Keys come from the cache on the main thread only (it is not locked), like every other store of
 // the program. A key once handed out is immutable, so enciphering and deciphering with it are pure
@@ -48,6 +47,13 @@ class passwordCipher {
   // meanwhile and the first keyFor finds it ready (or waits only for the rest). Nothing happens
   // when the key is derived or under way already. Main thread.
   static void prepareKey(const QString& password);
+  // Takes `k` as the key of `password` without deriving it (a key that was kept enciphered under
+  // another: storeKeyWrap). The caller answers for `k` being that password's key. Nothing
+  // happens when the password has a key already or one under way. Main thread.
+  static void adoptKey(const QString& password, std::shared_ptr<const key> k);
+  // Drops the key of `password` from the run's keys (it is wiped once its last holder lets it
+  // go); the next use derives it again. Main thread.
+  static void forgetKey(const QString& password);
   // Whether the key of `password` is ready, without waiting. Main thread.
   static bool isKeyDerived(const QString& password);
   // The key of `password` derived now, bypassing the cache; any thread.

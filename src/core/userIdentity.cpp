@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <QDir>
+
 #include "core/OSuserName.h"
 #include "core/aHash.h"
 #include "core/betaStuff.h"
@@ -44,6 +46,10 @@ bool equalInConstantTime(const QString& a, const QString& b) {
 }
 
 }  // namespace
+
+QString userIdentity::fileIn(const QString& dataFolder) {
+  return QDir(dataFolder).filePath(QStringLiteral("identity"));
+}
 
 userIdentity::userIdentity(const QString& dataFolder, const nameDialog& askName,
                            const QString& password) {

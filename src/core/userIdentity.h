@@ -37,6 +37,11 @@ class userIdentity : public preferences {
   userIdentity(const QString& dataFolder, const nameDialog& askName,
                const QString& storePassword = QString::fromLatin1(defaultStorePassword));
 
+  // The file that holds the store's key between runs, enciphered under the network pass
+  // phrase's (storeKeyWrap), so that a start need not derive it; beside the identity file.
+  static constexpr const char* keptKeyName = "identity key";
+  static QString fileIn(const QString& dataFolder);
+
   // "password" empty; the lock switches off; "passTime" 0; and "name" when the store has one.
   virtual void getDefaults(hash& defaults);
 

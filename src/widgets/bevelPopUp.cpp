@@ -6,6 +6,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTextDocument>
+#include <utility>
 
 #include "widgets/bevelCaption.h"
 
@@ -71,6 +72,13 @@ void bevelPopUp::resized() {
 }
 
 void bevelPopUp::makePictures() {
+  picturesStale = true;
+  update();
+}
+
+void bevelPopUp::drawPictures() const {
+  if (!picturesStale) return;
+  picturesStale = false;
   if (width() <= 0) return;
   const int pw = width() - 4;
   const int ph = height() - 4;
@@ -93,14 +101,16 @@ void bevelPopUp::makePictures() {
   }
   QImage dimmed(pw, ph, QImage::Format_ARGB32);
   dimmed.fill(Qt::transparent);
+  // Line by line: access pixel by pixel checks and converts at every pixel.
   for (int y = 0; y < ph; ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(std::as_const(normal).scanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(dimmed.scanLine(y));
     for (int x = 0; x < pw; ++x) {
-      const QRgb pixel = normal.pixel(x, y);
-      if (pureWhite(pixel)) continue;
-      const QColor hsv = QColor(pixel).toHsv();
-      dimmed.setPixelColor(
-          x, y,
-          QColor::fromHsv(hsv.hsvHue(), hsv.hsvSaturation(), static_cast<int>(hsv.value() / 1.8)));
+      if (pureWhite(in[x])) continue;
+      const QColor hsv = QColor(in[x]).toHsv();
+      out[x] =
+          QColor::fromHsv(hsv.hsvHue(), hsv.hsvSaturation(), static_cast<int>(hsv.value() / 1.8))
+              .rgba();
     }
   }
   myIcon = whiteTransparent(normal);
@@ -161,6 +171,7 @@ void bevelPopUp::paintEvent(QPaintEvent*) {
   option.text.clear();
   option.icon = QIcon();
   painter.drawComplexControl(QStyle::CC_ToolButton, option);
+  drawPictures();
   const QImage& picture = pressed ? myIconDimmed : myIcon;
   if (!picture.isNull()) painter.drawImage(2, 2, picture);
   painter.setPen(palette().color(QPalette::ButtonText));

@@ -42,8 +42,14 @@ class bevelPopUp : public QToolButton {
   bool Event_MouseDown(int32_t x, int32_t y);
 
   // The two faces; null until an icon is given.
-  QImage face() const { return myIcon; }
-  QImage dimmedFace() const { return myIconDimmed; }
+  QImage face() const {
+    drawPictures();
+    return myIcon;
+  }
+  QImage dimmedFace() const {
+    drawPictures();
+    return myIconDimmed;
+  }
 
   std::shared_ptr<HCMenu> Menu;
   // Shows the menu; null uses the program's own (QMenu). Tests give a fake.
@@ -55,6 +61,9 @@ class bevelPopUp : public QToolButton {
   void MouseDown(int x, int y);
 
  protected:
+  // The faces are out of date: they are drawn again when next shown or asked for, so that a
+  // button resized several times before it shows (as windows are built) draws them once, at
+  // its final size.
   void makePictures();
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -62,13 +71,16 @@ class bevelPopUp : public QToolButton {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
-  QImage myIcon;
-  QImage myIconDimmed;
+  mutable QImage myIcon;
+  mutable QImage myIconDimmed;
   QString captionReal;
   int32_t smallNum = 0;
   QPixmap theIcon;
 
  private:
+  void drawPictures() const;
+
+  mutable bool picturesStale = false;
   QString shown;
   int32_t CaptionDelta = 3;
   bool pressed = false;

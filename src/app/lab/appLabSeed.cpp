@@ -1,8 +1,9 @@
 // Makes the identity of a user who has run the program before, so that a lab copy of the program
 // starts without its name dialog: run inside a lab peer, it writes the enciphered identity with
 // NAME into the storage folder of that peer ($XDG_DATA_HOME/Quillet 5/Data/identity), making the
-// folders private as the program does. Every other file the program makes itself, with its
-// defaults, unless asked otherwise:
+// folders private as the program does, with the identity's key kept for the next start as a run
+// leaves it (so the network settings, with their defaults). Every other file the program makes
+// itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
@@ -16,9 +17,11 @@
 #include <cstdio>
 
 #include "core/PreferencesStuff.h"
+#include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/nameRules.h"
 #include "core/notifyParams.h"
+#include "core/storeKeyWrap.h"
 #include "core/userIdentity.h"
 
 using namespace quillet;
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
   });
   if (identity.userCancel) return 1;
   identity.save();
+  // As a run of the program would, keeps the identity's key for the next start.
+  if (ZQnetworking networking(data); networking.get(QStringLiteral("useEncryption")).toBool())
+    storeKeyWrap::keep(QDir(data).filePath(QString::fromLatin1(userIdentity::keptKeyName)),
+                       identity.storePassword,
+                       networking.get(QStringLiteral("netPass")).toString());
   if (quiet || logLevel > 0 || !reminder.isEmpty()) {
     ZQprefs prefs(storage);
     if (quiet)

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "app/app.h"
+#include "app/caretBlinkTimeout.h"
 #include "app/programPlatform.h"
 #include "core/stringUtilities.h"
 #include "core/ui/SystemAlertsBox.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(programVersion));
   QApplication::setQuitOnLastWindowClosed(false);
   quillet::betaMessageBox::install();
+  quillet::caretBlinkTimeout caretBlink;
   quillet::SystemAlerts::useMessageBoxes();
   // Links in message text open in the desktop's own handler, never through a shell.
   quillet::stringUtilities::setURLOpener(
