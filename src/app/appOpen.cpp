@@ -105,9 +105,8 @@ bool app::runOpen() {
   // Every window from the first on, and the task bar, show the program's own picture.
   QApplication::setWindowIcon(appResources::programIcon());
   theWindowEnterPassword = platform.makeUnlockPrompt();
-  if (keyKept)
-    storeKeyWrap::adoptKept(keptIdentityKey, identityPass, netPass,
-                            userIdentity::fileIn(dataFolder));
+  const bool keyAdopted = keyKept && storeKeyWrap::adoptKept(keptIdentityKey, identityPass, netPass,
+                                                             userIdentity::fileIn(dataFolder));
   identity = std::make_unique<userIdentity>(
       dataFolder,
       [this](QString& name, const QString& title) { return platform.askName(name, title); },
@@ -206,8 +205,9 @@ bool app::runOpen() {
   if (identity->get(QStringLiteral("appVersion")).toString() != version)
     identity->setSave(QStringLiteral("appVersion"), version);
   myAutoMailDeleteTimer = std::make_unique<autoMailDeleter>([this] { autoDeleteOldMail(); });
-  // For the next start; a no longer fitting key kept before is replaced.
-  if (enciphered) storeKeyWrap::keep(keptIdentityKey, identityPass, netPass);
+  // For the next start; a no longer fitting key kept before is replaced. A key taken from the
+  // file is what the file holds already.
+  if (enciphered && !keyAdopted) storeKeyWrap::keep(keptIdentityKey, identityPass, netPass);
   return true;
 }
 
