@@ -89,16 +89,20 @@ bool app::runOpen() {
   theLog->file = QDir(getFolderData()).filePath(QStringLiteral("log"));
   const QString line = startupLine();
   const QString dataFolder = getFolderData();
-  // The network pass phrase's key, a deliberately slow derivation, is on its way on a worker
-  // while the start-up goes on. The identity file's key comes from where the last start kept it,
-  // under the pass phrase's key; only without it is that key derived too, side by side.
+  // The network pass phrase's key and the identity file's key come from where the last start
+  // kept them. Without them each deliberately slow derivation is on its way on a worker while
+  // the start-up goes on, side by side.
   networking = std::make_unique<ZQnetworking>(dataFolder);
   const QString identityPass = prefs->get(QStringLiteral("identityPass")).toString();
   const bool enciphered = networking->get(QStringLiteral("useEncryption")).toBool();
   const QString netPass = networking->get(QStringLiteral("netPass")).toString();
   const QString keptIdentityKey =
       QDir(dataFolder).filePath(QString::fromLatin1(userIdentity::keptKeyName));
-  if (enciphered) passwordCipher::prepareKey(netPass);
+  const QString keptPassKey =
+      QDir(dataFolder).filePath(QString::fromLatin1(ZQnetworking::keptKeyName));
+  const bool passKeyAdopted =
+      enciphered && storeKeyWrap::adoptKeptPassPhrase(keptPassKey, netPass);
+  if (enciphered && !passKeyAdopted) passwordCipher::prepareKey(netPass);
   const bool keyKept = enciphered && QFile::exists(keptIdentityKey);
   if (!keyKept) passwordCipher::prepareKey(identityPass);
 
@@ -207,6 +211,7 @@ bool app::runOpen() {
   myAutoMailDeleteTimer = std::make_unique<autoMailDeleter>([this] { autoDeleteOldMail(); });
   // For the next start; a no longer fitting key kept before is replaced. A key taken from the
   // file is what the file holds already.
+  if (enciphered && !passKeyAdopted) storeKeyWrap::keepPassPhrase(keptPassKey, netPass);
   if (enciphered && !keyAdopted) storeKeyWrap::keep(keptIdentityKey, identityPass, netPass);
   return true;
 }

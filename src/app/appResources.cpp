@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <optional>
 
 #include "app/qtSound.h"
@@ -126,7 +128,11 @@ void releaseResources() {
 }
 
 QImage loadPicture(const QString& file, bool transparent) {
-  QImage image(file);
+  // Read as what its name says it is: telling the format from the contents would load every image
+  // plug-in there is, a cost each start would pay for pictures that are all PNG.
+  QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
   if (image.isNull() || !transparent) return image;
   image = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {

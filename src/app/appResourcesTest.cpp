@@ -81,6 +81,17 @@ TEST_F(appResourcesTest, transparentPicturesLeaveOutTheirWhite) {
   EXPECT_TRUE(appResources::nullFile().toImage().pixelColor(0, 0).alpha() == 255);
 }
 
+// Each start reads the pictures; none of them should bring Qt's image plug-ins (and the libraries
+// under them) into the process.
+TEST_F(appResourcesTest, readingThePicturesLoadsNoImagePlugIn) {
+  EXPECT_FALSE(appResources::programIcon().isNull());
+  for (const char* name : {"destOn", "clip", "statusChecked", "AboutBox"})
+    EXPECT_FALSE(appResources::pictureNamed(QString::fromLatin1(name)).isNull()) << name;
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+}
+
 TEST_F(appResourcesTest, aMissingPictureIsLookedForAgainButAMissingSoundIsNot) {
   useCopies();
   QFile::rename(path("groups.png"), path("groups.away"));

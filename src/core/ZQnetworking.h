@@ -20,6 +20,9 @@ class ZQnetworking : public preferences {
  public:
   explicit ZQnetworking(const QString& dataFolder);
 
+  // The file in the data folder that keeps the key of "netPass" from one start to the next.
+  static constexpr const char* keptKeyName = "pass phrase key";
+
   // The port a peer listens on when nothing else is set.
   static constexpr int32_t defaultListenPort = 3484;
   // The listening port that "listenPort" holding `value` stands for: a number from 1 to 65535

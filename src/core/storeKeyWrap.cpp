@@ -30,6 +30,34 @@ QByteArray readAll(const QString& file) {
   return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
+// The key a kept pass phrase key is enciphered under: quick to work out from the pass phrase.
+// The context names the derivation the kept key came from, so that a key kept for another one
+// is never taken.
+key quickKeyOf(const QString& passPhrase) {
+  static constexpr char context[] = "Quillet 5 kept pass phrase key, Argon2id 1.3 interactive";
+  const QByteArray bytes = passPhrase.toUtf8();
+  key k{};
+  crypto_generichash(k.data(), k.size(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     bytes.size(), reinterpret_cast<const unsigned char*>(context),
+                     sizeof context - 1);
+  return k;
+}
+
+// Writes `kept` atomically, readable by its owner only.
+bool writeKept(const QString& keptFile, const QByteArray& kept) {
+  if (kept.isEmpty()) return false;
+  QSaveFile out(keptFile);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return out.write(kept) == kept.size() && out.commit();
+}
+
+// Whether `kept` holds `k` for `password` already.
+bool holds(const QByteArray& kept, const QString& password, const key& k, const key& wrappingKey) {
+  const std::shared_ptr<const key> already = unwrap(kept, password, wrappingKey);
+  return already && sodium_memcmp(already->data(), k.data(), k.size()) == 0;
+}
+
 }  // namespace
 
 QByteArray wrap(const key& storeKey, const QString& storePassword, const key& wrappingKey) {
@@ -72,15 +100,28 @@ bool keep(const QString& keptFile, const QString& storePassword, const QString& 
   const std::shared_ptr<const key> wrappingKey = passwordCipher::keyFor(wrappingPassword);
   const std::shared_ptr<const key> storeKey = passwordCipher::keyFor(storePassword);
   if (!wrappingKey || !storeKey) return false;
-  const std::shared_ptr<const key> already = unwrap(readAll(keptFile), storePassword, *wrappingKey);
-  if (already && sodium_memcmp(already->data(), storeKey->data(), storeKey->size()) == 0)
-    return true;
-  const QByteArray kept = wrap(*storeKey, storePassword, *wrappingKey);
-  if (kept.isEmpty()) return false;
-  QSaveFile out(keptFile);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return out.write(kept) == kept.size() && out.commit();
+  if (holds(readAll(keptFile), storePassword, *storeKey, *wrappingKey)) return true;
+  return writeKept(keptFile, wrap(*storeKey, storePassword, *wrappingKey));
+}
+
+bool adoptKeptPassPhrase(const QString& keptFile, const QString& passPhrase) {
+  if (!QFile::exists(keptFile) || passwordCipher::isKeyDerived(passPhrase)) return false;
+  key quick = quickKeyOf(passPhrase);
+  std::shared_ptr<const key> k = unwrap(readAll(keptFile), passPhrase, quick);
+  sodium_memzero(quick.data(), quick.size());
+  if (!k) return false;
+  passwordCipher::adoptKey(passPhrase, std::move(k));
+  return true;
+}
+
+bool keepPassPhrase(const QString& keptFile, const QString& passPhrase) {
+  const std::shared_ptr<const key> k = passwordCipher::keyFor(passPhrase);
+  if (!k) return false;
+  key quick = quickKeyOf(passPhrase);
+  const bool kept = holds(readAll(keptFile), passPhrase, *k, quick) ||
+                    writeKept(keptFile, wrap(*k, passPhrase, quick));
+  sodium_memzero(quick.data(), quick.size());
+  return kept;
 }
 
 }  // namespace quillet::storeKeyWrap

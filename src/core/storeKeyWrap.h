@@ -11,6 +11,11 @@
 // as before and keep it anew. Whoever can read the storage folder learns nothing they could not
 // work out already, since the store's password is a setting in the same folder.
 //
+// The pass phrase's key itself is kept too, in a file of its own enciphered under a quick digest
+// of the pass phrase, so that a start derives no key at all. That file tells nothing to whoever
+// lacks the pass phrase, and the pass phrase is a setting in the same folder; the peers' cipher
+// texts on the network still need the slow derivation for every guess.
+//
 // Main thread only (keys come from passwordCipher's cache).
 #include <QByteArray>
 #include <QString>
@@ -38,5 +43,12 @@ bool adoptKept(const QString& keptFile, const QString& storePassword,
 // taken from passwordCipher (so derived here if need be), unless the file holds it already.
 // Written atomically and readable by its owner only; false when it could not be written.
 bool keep(const QString& keptFile, const QString& storePassword, const QString& wrappingPassword);
+
+// Hands passwordCipher the key of `passPhrase` kept in `keptFile`, unless it is ready or under
+// way. False, with nothing changed, when the file holds no key for this pass phrase.
+bool adoptKeptPassPhrase(const QString& keptFile, const QString& passPhrase);
+// Keeps the key of `passPhrase`, taken from passwordCipher (so derived here if need be), in
+// `keptFile`, unless the file holds it already. As keep.
+bool keepPassPhrase(const QString& keptFile, const QString& passPhrase);
 
 }  // namespace quillet::storeKeyWrap

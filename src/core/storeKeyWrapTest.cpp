@@ -95,5 +95,58 @@ TEST_F(storeKeyWrapFiles, aKeyThatDoesNotFitIsNotTaken) {
   EXPECT_TRUE(storeKeyWrap::adoptKept(kept, password, "another phrase", store));
 }
 
+TEST_F(storeKeyWrapFiles, aKeptPassPhraseKeyStartsWithoutAnyDerivation) {
+  const QString keptPass = dir.filePath("pass phrase key");
+  ASSERT_TRUE(storeKeyWrap::keepPassPhrase(keptPass, phrase));
+  EXPECT_EQ(testFiles::modeOf(keptPass), 0600);
+  const auto phraseKey = passwordCipher::keyFor(phrase);
+  ASSERT_TRUE(phraseKey);
+  const QByteArray first = testFiles::readFile(keptPass);
+  EXPECT_FALSE(first.contains(QByteArray(reinterpret_cast<const char*>(phraseKey->data()), 8)));
+  EXPECT_FALSE(first.contains(phrase.toUtf8()));
+  ASSERT_TRUE(storeKeyWrap::keepPassPhrase(keptPass, phrase));
+  EXPECT_EQ(testFiles::readFile(keptPass), first);
+
+  // Ready already: nothing to take.
+  EXPECT_FALSE(storeKeyWrap::adoptKeptPassPhrase(keptPass, phrase));
+
+  // A new run: the pass phrase's key, then the store's under it, without deriving either.
+  ASSERT_TRUE(storeKeyWrap::keep(kept, password, phrase));
+  passwordCipher::forgetKey(phrase);
+  passwordCipher::forgetKey(password);
+  const int before = passwordCipher::derivationCount();
+  ASSERT_TRUE(storeKeyWrap::adoptKeptPassPhrase(keptPass, phrase));
+  ASSERT_TRUE(storeKeyWrap::adoptKept(kept, password, phrase, store));
+  EXPECT_EQ(passwordCipher::derivationCount(), before);
+  EXPECT_EQ(*passwordCipher::keyFor(phrase), *passwordCipher::deriveKey(phrase));
+  EXPECT_EQ(passwordCipher::decrypt(testFiles::readFile(store), password), "name\r\nsJo\r\n");
+
+  // Another pass phrase, a damaged file or none: nothing taken, the key is derived as before.
+  QByteArray altered = first;
+  altered[10] = char(altered[10] ^ 1);
+  const QString damaged = dir.filePath("damaged");
+  ASSERT_TRUE(testFiles::writeFile(damaged, altered));
+  const struct {
+    const char* what;
+    QString keptFile, passPhrase;
+  } refused[] = {
+      {"another pass phrase", keptPass, "another phrase"},
+      {"a damaged file", damaged, phrase},
+      {"no file", dir.filePath("none"), phrase},
+      {"the store's kept key", kept, password},
+  };
+  passwordCipher::forgetKey(phrase);
+  passwordCipher::forgetKey(password);
+  for (const auto& c : refused) {
+    EXPECT_FALSE(storeKeyWrap::adoptKeptPassPhrase(c.keptFile, c.passPhrase)) << c.what;
+    EXPECT_FALSE(passwordCipher::isKeyDerived(c.passPhrase)) << c.what;
+  }
+  // A changed pass phrase keeps its own key in place of the old one.
+  ASSERT_TRUE(storeKeyWrap::keepPassPhrase(keptPass, "another phrase"));
+  passwordCipher::forgetKey("another phrase");
+  EXPECT_TRUE(storeKeyWrap::adoptKeptPassPhrase(keptPass, "another phrase"));
+  EXPECT_FALSE(storeKeyWrap::adoptKeptPassPhrase(keptPass, phrase));
+}
+
 }  // namespace
 }  // namespace quillet

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace quillet {
 
@@ -147,12 +148,29 @@ std::shared_ptr<const spellerWordList> spellerWordList::empty() {
 
 std::shared_ptr<const spellerWordList> spellerWordList::load(const QString& path) {
   if (path.isEmpty()) return empty();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return empty();
-  return fromText(file.readAll());
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::ReadOnly)) return empty();
+  const qint64 size = file->size();
+  // Only a file that ends its last line can be taken as it is, without a byte added.
+  if (size > 0 && size < std::numeric_limits<int32_t>::max()) {
+    if (uchar* bytes = file->map(0, size)) {
+      if (bytes[size - 1] == '\n') {
+        std::shared_ptr<spellerWordList> list =
+            build(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+        list->mapped = std::move(file);
+        return list;
+      }
+      file->unmap(bytes);
+    }
+  }
+  return build(file->readAll());
 }
 
 std::shared_ptr<const spellerWordList> spellerWordList::fromText(QByteArray contents) {
+  return build(std::move(contents));
+}
+
+std::shared_ptr<spellerWordList> spellerWordList::build(QByteArray contents) {
   std::shared_ptr<spellerWordList> list(new spellerWordList);
   if (!contents.isEmpty() && !contents.endsWith('\n')) contents.append('\n');
   list->text = std::move(contents);

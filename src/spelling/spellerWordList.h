@@ -9,8 +9,10 @@
 // to Z, and a last entry the line count. A letter that begins no word stops the index there (the
 // line count follows at once), so the buckets of that letter and the later ones are empty.
 //
-// Loading reads the file and makes that one pass over its bytes, and no more: the list answers at
-// once. What a search needs of a letter's lines (where each line begins, a hash of their
+// Loading maps the file (reads it when it cannot be mapped) and makes that one pass over its bytes,
+// and no more: the list answers at once. A mapped file is shared with every other copy of the
+// program and costs no copy of its own; the dictionary is one of the program's installed files,
+// which an update replaces rather than rewrites. What a search needs of a letter's lines (where each line begins, a hash of their
 // lower-case forms) is made the first time that letter's lines are asked for, a fraction of a
 // millisecond for the longest letter, so a start-up pays nothing for letters nobody types.
 //
@@ -19,6 +21,7 @@
 // the search tables (prepare) while the event loop already checks words.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringView>
 #include <atomic>
@@ -115,6 +118,9 @@ class spellerWordList {
   // The bucket of the lines whose lower-case form begins with `c`.
   size_t bucketOfFirst(uint8_t c) const;
 
+  static std::shared_ptr<spellerWordList> build(QByteArray contents);
+
+  std::unique_ptr<QFile> mapped;  // the file whose mapping `text` is, if it is one
   QByteArray text;  // the file's bytes, with a line end added after the last line when missing
   int32_t lines = 0;
   std::vector<int32_t> index;

@@ -129,6 +129,18 @@ TEST(spellerWordList, missingEmptyAndCrLfFiles) {
   EXPECT_EQ(crlf->word(1), "Bob");
   EXPECT_EQ(crlf->word(3), "cat");
   EXPECT_TRUE(crlf->holds(u"cat", false));
+
+  // A file that ends its last line is taken as it is on the disk: the list must hold on to it,
+  // even once the file is replaced by another of that name.
+  ASSERT_TRUE(testFiles::writeFile(dir.filePath("ended"), "Bob\r\nbob\r\ncat\n"));
+  const auto ended = spellerWordList::load(dir.filePath("ended"));
+  ASSERT_TRUE(QFile::remove(dir.filePath("ended")));
+  ASSERT_TRUE(testFiles::writeFile(dir.filePath("ended"), "dog\n"));
+  ASSERT_EQ(ended->length(), 3);
+  EXPECT_EQ(ended->word(1), "Bob");
+  EXPECT_EQ(ended->word(3), "cat");
+  EXPECT_TRUE(ended->holds(u"Bob", true));
+  EXPECT_FALSE(ended->holds(u"dog", false));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "transport/TQXendpoint.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -63,6 +64,9 @@ std::shared_ptr<TQXendpoint> TQXendpoint::makeAccepted(listenerClient* owner,
 TQXendpoint::TQXendpoint(endpointClient* c, listenerClient* owner, std::unique_ptr<QTcpSocket> s)
     : label(drawLabel()), client(c), myListener(owner), socket(std::move(s)) {
   socket->setReadBufferSize(readBufferLimit);
+  // Peers are on the office's own network: a proxy the desktop names for the web is never the
+  // way to them, and asking the desktop for one costs each connection a look-up.
+  socket->setProxy(QNetworkProxy::NoProxy);
   wire();
 }
 

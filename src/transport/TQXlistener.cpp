@@ -1,5 +1,6 @@
 #include "transport/TQXlistener.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace quillet {
 TQXlistener::TQXlistener(listenerClient* c, const QHostAddress& address, int32_t portNumber)
     : client(c), listenAddress(address), port(portNumber) {
   server.setListenBacklogSize(listenBacklog);
+  // Peers call us straight, never through a proxy of the desktop's (see TQXendpoint).
+  server.setProxy(QNetworkProxy::NoProxy);
   waitTimer.setInterval(std::chrono::milliseconds(25));
   QObject::connect(&waitTimer, &QTimer::timeout, [this] { admitWaiting(); });
   QObject::connect(&server, &QTcpServer::newConnection, [this] { Event_AddSocket(); });

@@ -1,6 +1,7 @@
 #include "transport/UDPnotifier.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 
 #include "core/IPutilities.h"
 #include "core/appContext.h"
@@ -46,6 +47,8 @@ UDPnotifier::UDPnotifier(UDPnotifierClient* client, UDPnotifierNode& sender,
   // notifier exists in its owner's hands.
   connect(&socket, &QUdpSocket::errorOccurred, this, &UDPnotifier::Event_Error,
           Qt::QueuedConnection);
+  // Hellos go straight onto the office's network, never through a proxy of the desktop's.
+  socket.setProxy(QNetworkProxy::NoProxy);
   if (socket.bind(bindAddress, port)) myPort = socket.localPort();
 }
 

@@ -69,11 +69,15 @@ int main(int argc, char** argv) {
   });
   if (identity.userCancel) return 1;
   identity.save();
-  // As a run of the program would, keeps the identity's key for the next start.
-  if (ZQnetworking networking(data); networking.get(QStringLiteral("useEncryption")).toBool())
+  // As a run of the program would, keeps the pass phrase's and the identity's keys for the next
+  // start.
+  if (ZQnetworking networking(data); networking.get(QStringLiteral("useEncryption")).toBool()) {
+    const QString netPass = networking.get(QStringLiteral("netPass")).toString();
+    storeKeyWrap::keepPassPhrase(QDir(data).filePath(QString::fromLatin1(ZQnetworking::keptKeyName)),
+                                 netPass);
     storeKeyWrap::keep(QDir(data).filePath(QString::fromLatin1(userIdentity::keptKeyName)),
-                       identity.storePassword,
-                       networking.get(QStringLiteral("netPass")).toString());
+                       identity.storePassword, netPass);
+  }
   if (quiet || logLevel > 0 || !reminder.isEmpty()) {
     ZQprefs prefs(storage);
     if (quiet)
