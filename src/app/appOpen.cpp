@@ -100,8 +100,7 @@ bool app::runOpen() {
       QDir(dataFolder).filePath(QString::fromLatin1(userIdentity::keptKeyName));
   const QString keptPassKey =
       QDir(dataFolder).filePath(QString::fromLatin1(ZQnetworking::keptKeyName));
-  const bool passKeyAdopted =
-      enciphered && storeKeyWrap::adoptKeptPassPhrase(keptPassKey, netPass);
+  const bool passKeyAdopted = enciphered && storeKeyWrap::adoptKeptPassPhrase(keptPassKey, netPass);
   if (enciphered && !passKeyAdopted) passwordCipher::prepareKey(netPass);
   const bool keyKept = enciphered && QFile::exists(keptIdentityKey);
   if (!keyKept) passwordCipher::prepareKey(identityPass);

@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <optional>
 
 #include "app/qtSound.h"
+#include "core/ui/pictureFiles.h"
 
 namespace quillet::appResources {
 
@@ -128,11 +127,7 @@ void releaseResources() {
 }
 
 QImage loadPicture(const QString& file, bool transparent) {
-  // Read as what its name says it is: telling the format from the contents would load every image
-  // plug-in there is, a cost each start would pay for pictures that are all PNG.
-  QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
-  reader.setAutoDetectImageFormat(false);
-  QImage image = reader.read();
+  QImage image = pictureFiles::image(file);
   if (image.isNull() || !transparent) return image;
   image = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {

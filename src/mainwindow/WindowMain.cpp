@@ -21,6 +21,7 @@
 #include "core/preferences.h"
 #include "core/preferencesOrdered.h"
 #include "core/sendProgress.h"
+#include "core/ui/pictureFiles.h"
 #include "core/ui/qtProgressBarView.h"
 #include "core/ui/qtStaticTextView.h"
 #include "core/ui/windowDeclares.h"
@@ -179,7 +180,7 @@ void WindowMain::makeControls() {
   transferProgressCaption->hide();
 
   flasherPic = new QLabel(this);
-  flasherPic->setPixmap(QPixmap(QStringLiteral(":/quillet5/statusUnread.png")));
+  flasherPic->setPixmap(pictureFiles::pixmap(QStringLiteral(":/quillet5/statusUnread.png")));
 
   hangup_but = pushButton(this, QStringLiteral("Hang up"));
   connect(hangup_but, &QPushButton::clicked, this, [this] { cmdSendHangup(); });
@@ -272,8 +273,8 @@ void WindowMain::Event_Open() {
   progressDisplay = std::make_unique<sendProgress>(barView.get(), captionView.get());
   transferProgress = std::make_unique<XJtransferProgress>(progressDisplay.get(), captionView.get());
   attachmentsPart = makeAttachments(*this);
-  newMessageFlasher =
-      std::make_unique<flasher>(flasherPic, QPixmap(QStringLiteral(":/quillet5/statusUnread.png")));
+  newMessageFlasher = std::make_unique<flasher>(
+      flasherPic, pictureFiles::pixmap(QStringLiteral(":/quillet5/statusUnread.png")));
   dividersOpen();
 }
 

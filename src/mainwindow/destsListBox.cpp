@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QScrollBar>
 
+#include "core/ui/pictureFiles.h"
+
 namespace quillet {
 
 namespace {
@@ -11,14 +13,14 @@ namespace {
 constexpr int pictureRole = Qt::UserRole;
 constexpr int firstTagRole = Qt::UserRole + 1;
 
-QIcon iconOf(destPicture picture) {
+QString fileOf(destPicture picture) {
   switch (picture) {
     case destPicture::destOn:
-      return QIcon(QStringLiteral(":/quillet5/destOn.png"));
+      return QStringLiteral(":/quillet5/destOn.png");
     case destPicture::destOff:
-      return QIcon(QStringLiteral(":/quillet5/destOff.png"));
+      return QStringLiteral(":/quillet5/destOff.png");
     case destPicture::destDash:
-      return QIcon(QStringLiteral(":/quillet5/destDash.png"));
+      return QStringLiteral(":/quillet5/destDash.png");
     case destPicture::none:
       break;
   }
@@ -86,7 +88,12 @@ destPicture destsListBox::rowPicture(int32_t row) const {
 void destsListBox::setRowPicture(int32_t row, destPicture picture) {
   QTreeWidgetItem* item = topLevelItem(row);
   item->setData(0, pictureRole, static_cast<int>(picture));
-  item->setIcon(0, iconOf(picture));
+  // Each picture is read once and shared by every row that shows it: a list of a hundred users
+  // whose marks change at once would otherwise read a hundred files and keep a hundred copies.
+  const auto kind = static_cast<size_t>(picture);
+  if (kind < icons.size() && picture != destPicture::none && icons[kind].isNull())
+    icons[kind] = pictureFiles::icon(fileOf(picture));
+  item->setIcon(0, kind < icons.size() ? icons[kind] : QIcon());
 }
 
 bool destsListBox::selected(int32_t row) const { return topLevelItem(row)->isSelected(); }

@@ -3,7 +3,9 @@
 // through destsList. Cell tags live in the first column's item data, one role per column, so a
 // column that is never shown can still carry one. Scrolling goes a whole row at a time, so the
 // scroll position is the top visible row.
+#include <QIcon>
 #include <QTreeWidget>
+#include <array>
 
 #include "mainwindow/destsList.h"
 #include "widgets/ListBoxSelectAllable.h"
@@ -51,6 +53,7 @@ class destsListBox : public ListBoxSelectAllable, public destsList {
 
  private:
   int32_t lastAdded = -1;
+  std::array<QIcon, 4> icons;  // by destPicture, made when first shown
 };
 
 }  // namespace quillet

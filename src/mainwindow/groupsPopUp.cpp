@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/betaStuff.h"
+#include "core/ui/pictureFiles.h"
 #include "mainwindow/recipientGroups.h"
 #include "mainwindow/recipientList.h"
 #include "mainwindow/recipientListHost.h"
@@ -31,7 +32,7 @@ groupsPopUp::groupsPopUp(bevelPopUp& groups_bvb, recipientGroups& groups, recipi
     : groups_bvb(groups_bvb), groups(groups), recipients(recipients), host(host) {
   groups_bvb.setFocusPolicy(Qt::NoFocus);
   groups_bvb.setCaption(QString());
-  groups_bvb.setIcon(QPixmap(QStringLiteral(":/quillet5/groups.png")));
+  groups_bvb.setIcon(pictureFiles::pixmap(QStringLiteral(":/quillet5/groups.png")));
   refreshGroups();
   QObject::connect(&groups_bvb, &bevelPopUp::MouseDown, &groups_bvb,
                    [this](int, int) { refreshGroups(); });

@@ -12,9 +12,10 @@
 // Loading maps the file (reads it when it cannot be mapped) and makes that one pass over its bytes,
 // and no more: the list answers at once. A mapped file is shared with every other copy of the
 // program and costs no copy of its own; the dictionary is one of the program's installed files,
-// which an update replaces rather than rewrites. What a search needs of a letter's lines (where each line begins, a hash of their
-// lower-case forms) is made the first time that letter's lines are asked for, a fraction of a
-// millisecond for the longest letter, so a start-up pays nothing for letters nobody types.
+// which an update replaces rather than rewrites. What a search needs of a letter's lines (where
+// each line begins, a hash of their lower-case forms) is made the first time that letter's lines
+// are asked for, a fraction of a millisecond for the longest letter, so a start-up pays nothing for
+// letters nobody types.
 //
 // A list never changes what it answers once made, so one list may be read from any thread; it is
 // published to the event loop as a whole (SpellerStuff), and the loading worker may go on to make

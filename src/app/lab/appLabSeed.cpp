@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
   // start.
   if (ZQnetworking networking(data); networking.get(QStringLiteral("useEncryption")).toBool()) {
     const QString netPass = networking.get(QStringLiteral("netPass")).toString();
-    storeKeyWrap::keepPassPhrase(QDir(data).filePath(QString::fromLatin1(ZQnetworking::keptKeyName)),
-                                 netPass);
+    storeKeyWrap::keepPassPhrase(
+        QDir(data).filePath(QString::fromLatin1(ZQnetworking::keptKeyName)), netPass);
     storeKeyWrap::keep(QDir(data).filePath(QString::fromLatin1(userIdentity::keptKeyName)),
                        identity.storePassword, netPass);
   }
