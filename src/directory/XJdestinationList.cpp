@@ -72,11 +72,14 @@ bool XJdestinationList::acceptPeerName(const QString& name, const QString& what)
 
 void XJdestinationList::save() {
   saveTimer.stop();
+  lastSave.start();
   selfLoadFileHash::save();
 }
 
 void XJdestinationList::saveSoon() {
-  if (!saveTimer.isActive()) saveTimer.start(saveDelay);
+  if (saveTimer.isActive()) return;
+  const qint64 since = lastSave.isValid() ? lastSave.elapsed() : qint64(saveDelay);
+  saveTimer.start(int(std::max<qint64>(0, saveDelay - since)));
 }
 
 void XJdestinationList::load() {

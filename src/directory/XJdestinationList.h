@@ -13,7 +13,9 @@
 // Saving. The file is written whole and atomically (fileHash). Callers save after what they
 // change, as each operation says, always through saveSoon, which writes at most once a second
 // however many changes arrive: an office starting together sends each peer a storm of hellos,
-// ping answers and messages, and each would otherwise rewrite the whole file. Only the
+// ping answers and messages, and each would otherwise rewrite the whole file. A change after a
+// quiet second is written at once (at the next turn of the event loop, with whatever else that
+// turn changes); the changes that follow within the second wait for it to pass. Only the
 // destructor (the node lets the list go at quit) and save itself write at once.
 //
 // Status clients hear destinationStatusChanged when a known destination's mark changes and
@@ -22,6 +24,7 @@
 //
 // All on the event-loop thread. An unexpected error inside an operation goes to
 // betaStuff::betaException with the operation's place text.
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -179,7 +182,8 @@ class XJdestinationList : public selfLoadFileHash {
 
   // Writes the file now; a save held back by saveSoon is no longer needed.
   void save() override;
-  // Writes the file saveDelay milliseconds from the first call; calls meanwhile join that save.
+  // Writes the file at the next turn of the loop, or saveDelay milliseconds after the last write
+  // when that was more recent; calls meanwhile join that save.
   void saveSoon();
   bool savePending() const { return saveTimer.isActive(); }
   // Loads the file and drops every entry that is not a destination.
@@ -211,6 +215,7 @@ class XJdestinationList : public selfLoadFileHash {
   std::shared_ptr<XJdestination> publicCopy(const XJdestination& record);
 
   QTimer saveTimer;
+  QElapsedTimer lastSave;  // since the last write; invalid before the first
 };
 
 }  // namespace quillet

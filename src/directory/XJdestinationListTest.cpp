@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
@@ -337,21 +338,37 @@ TEST_F(XJdestinationListTest, savesAreCoalescedToOneASecond) {
     list->changeData("Ann", "h", QString::number(i), "");
     list->changePrivateData("Ann", "p", QString::number(i));
   }
+  // A quiet list writes at the next turn of the loop, once for all that turn changed.
   EXPECT_EQ(list->saves, 0);
   EXPECT_TRUE(list->savePending());
-  QTest::qWait(300);
-  EXPECT_EQ(list->saves, 0);  // not before a second has passed
   EXPECT_TRUE(QTest::qWaitFor([&] { return list->saves > 0; }, 5000));
+  QElapsedTimer sinceFirst;
+  sinceFirst.start();
   QTest::qWait(50);
   EXPECT_EQ(list->saves, 1);
   EXPECT_FALSE(list->savePending());
   EXPECT_TRUE(testFiles::readFile(path("Quillet 5 users")).contains("Ann"));
 
+  // What changes within the second after a write waits for the second to pass, and all of it
+  // goes in one write.
+  for (int i = 0; i < 50; ++i) {
+    list->changeData("Ann", "h", QString::number(100 + i), "");
+    list->saveSoon();
+  }
+  EXPECT_TRUE(list->savePending());
+  QTest::qWait(300);
+  EXPECT_EQ(list->saves, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->saves > 1; }, 5000));
+  EXPECT_GE(sinceFirst.elapsed(), 900);
+  QTest::qWait(50);
+  EXPECT_EQ(list->saves, 2);
+  EXPECT_TRUE(testFiles::readFile(path("Quillet 5 users")).contains("149"));
+
   // A direct save writes at once and takes the held-back one with it.
   list->saveSoon();
   list->save();
   EXPECT_FALSE(list->savePending());
-  EXPECT_EQ(list->saves, 2);
+  EXPECT_EQ(list->saves, 3);
 
   // A save still held back when the list goes is written, not lost.
   list->addTCPIP(hello{"Bob", "linux", "5", ""}, "10.0.0.3", true);
