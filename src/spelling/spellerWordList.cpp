@@ -1,5 +1,7 @@
 #include "spelling/spellerWordList.h"
 
+#include <sys/mman.h>
+
 #include <QFile>
 
 #ifdef __SSE2__
@@ -148,22 +150,25 @@ std::shared_ptr<const spellerWordList> spellerWordList::empty() {
 
 std::shared_ptr<const spellerWordList> spellerWordList::load(const QString& path) {
   if (path.isEmpty()) return empty();
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) return empty();
-  const qint64 size = file->size();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return empty();
+  const qint64 size = file.size();
   // Only a file that ends its last line can be taken as it is, without a byte added.
   if (size > 0 && size < std::numeric_limits<int32_t>::max()) {
-    if (uchar* bytes = file->map(0, size)) {
+    void* const at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file.handle(), 0);
+    if (at != MAP_FAILED) {
+      auto mapping =
+          std::shared_ptr<void>(at, [size](void* doomed) { ::munmap(doomed, size_t(size)); });
+      const char* const bytes = static_cast<const char*>(at);
       if (bytes[size - 1] == '\n') {
         std::shared_ptr<spellerWordList> list =
-            build(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)));
-        list->mapped = std::move(file);
+            build(QByteArray::fromRawData(bytes, qsizetype(size)));
+        list->mapped = std::move(mapping);
         return list;
       }
-      file->unmap(bytes);
     }
   }
-  return build(file->readAll());
+  return build(file.readAll());
 }
 
 std::shared_ptr<const spellerWordList> spellerWordList::fromText(QByteArray contents) {

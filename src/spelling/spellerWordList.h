@@ -22,7 +22,6 @@
 // the search tables (prepare) while the event loop already checks words.
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 #include <QStringView>
 #include <atomic>
@@ -121,7 +120,7 @@ class spellerWordList {
 
   static std::shared_ptr<spellerWordList> build(QByteArray contents);
 
-  std::unique_ptr<QFile> mapped;  // the file whose mapping `text` is, if it is one
+  std::shared_ptr<void> mapped;  // the mapping of the file that `text` is, if it is one
   QByteArray text;  // the file's bytes, with a line end added after the last line when missing
   int32_t lines = 0;
   std::vector<int32_t> index;

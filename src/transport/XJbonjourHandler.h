@@ -26,7 +26,10 @@
 // already knows, and every daemon on the network reads each of those, so browses that start
 // together in a large office load every daemon at once. The browse therefore starts after a
 // random wait within browseDelayPerPeer for each peer already listed as available (at most
-// maxBrowseDelay): at once where none is known, and spread out where hellos have found many.
+// maxBrowseDelay): at once where none is known, and spread out where hellos have found many. Each
+// browse that starts costs every daemon on the network some 50 ms; a hundred of them spread over
+// two minutes kept the daemons of an office of 100 busy for half of each second, over five
+// minutes they do their share unnoticed.
 //
 // Event-loop thread only. Every answer is peer input: an answer is used only when its TXT record
 // is a valid hello packet naming the service's own name and its port is the node's port.
@@ -48,8 +51,8 @@ class XJbonjourHandler {
   static constexpr int clearLookupsPeriod = 300000;  // ms
   static constexpr size_t maxResolving = 4;
   static constexpr int defaultResolveTimeLimit = 20000;  // ms; the daemon gives up after 5 s
-  static constexpr int browseDelayPerPeer = 1200;        // ms
-  static constexpr int maxBrowseDelay = 120000;          // ms
+  static constexpr int browseDelayPerPeer = 3000;        // ms
+  static constexpr int maxBrowseDelay = 300000;          // ms
 
   // Over this machine's DNS-SD client (avahiConnection).
   explicit XJbonjourHandler(bonjourHandlerClient& node);
