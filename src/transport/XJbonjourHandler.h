@@ -26,10 +26,11 @@
 // already knows, and every daemon on the network reads each of those, so browses that start
 // together in a large office load every daemon at once. The browse therefore starts after a
 // random wait within browseDelayPerPeer for each peer already listed as available (at most
-// maxBrowseDelay): at once where none is known, and spread out where hellos have found many. Each
-// browse that starts costs every daemon on the network some 50 ms; a hundred of them spread over
-// two minutes kept the daemons of an office of 100 busy for half of each second, over five
-// minutes they do their share unnoticed.
+// maxBrowseDelay): at once where none is known, and spread out where hellos have found many. A
+// browse query costs each daemon some 45 microseconds for every service it names, and a browse
+// sends half a dozen in its first minute: in an office of 100 that is some 30 ms of every
+// daemon's time for each browse that starts. Spread over five minutes rather than two, the
+// browses of such an office leave the daemons a small share of each machine.
 //
 // Event-loop thread only. Every answer is peer input: an answer is used only when its TXT record
 // is a valid hello packet naming the service's own name and its port is the node's port.
