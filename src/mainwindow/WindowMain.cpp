@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -520,8 +521,16 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
   addMessageTextToTranscript(from, message->get(QStringLiteral("text")).toString(),
                              QStringLiteral("Hang Up"), list(), 0);
   destsPart->deselect(from);
-  if (host.prefs().get(QStringLiteral("archiveOnHangup")).toBool())
-    inBoxPart->cmdTranscriptArchive(false);
+  if (host.prefs().get(QStringLiteral("archiveOnHangup")).toBool() && !hangupArchiveQueued) {
+    // The archive may ask for its note: that waits on the person, so it opens on a later turn,
+    // after the hang-up's sender has its answer and with the arrivals of the meantime shown.
+    // The transcript is read once the note is given, so one archive holds them all.
+    hangupArchiveQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      inBoxPart->cmdTranscriptArchive(false);
+      hangupArchiveQueued = false;
+    });
+  }
   enableOutBoxButtons();
 }
 
