@@ -25,6 +25,7 @@
 #include "core/ui/pictureFiles.h"
 #include "core/ui/qtProgressBarView.h"
 #include "core/ui/qtStaticTextView.h"
+#include "core/ui/slicedTextInserter.h"
 #include "core/ui/windowDeclares.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/editKeys.h"
@@ -733,8 +734,12 @@ bool WindowMain::copyPlain(bool cut) {
   if (copyWithStyle) return false;
   QWidget* focus = QApplication::focusWidget();
   if (QTextEdit* field = focusedField()) {
+    // A long line shown in several blocks copies as one line.
+    const QTextCursor selection = field->textCursor();
     const QString selected =
-        field->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+        slicedTextInserter::plainText(*field->document(), selection.selectionStart(),
+                                      selection.selectionEnd())
+            .replace(QLatin1Char('\n'), QLatin1Char('\r'));
     // A read-only field (the transcript) gives nothing up to a cut.
     if (cut && field->isReadOnly()) return true;
     QGuiApplication::clipboard()->setText(selected);
