@@ -34,7 +34,7 @@ attachmentStream::attachmentStream(const QString& file, bool compressed, bool wr
   std::memset(zStream.get(), 0, sizeof(z_stream_s));
   zBuffer.resize(zBufferSize);
   const int result =
-      writing ? deflateInit(zStream.get(), Z_DEFAULT_COMPRESSION) : inflateInit(zStream.get());
+      writing ? deflateInit(zStream.get(), compressionLevel) : inflateInit(zStream.get());
   if (result != Z_OK) {
     zStream.reset();
     fail(QStringLiteral("zlib cannot start (%1)").arg(result));

@@ -4,9 +4,11 @@
 // positions count bytes of the content stream (the files one after the other), never bytes of
 // the compressed file.
 //
-// The compressed form is a zlib stream (RFC 1950). A reader inflates only as many bytes as it
-// is asked for, so a small bundle that would inflate to gigabytes costs no more than what the
-// caller chose to read. Memory use is fixed (a few hundred KiB) whatever the bundle's size.
+// The compressed form is a zlib stream (RFC 1950), written at zlib's fastest level so that
+// packing keeps up with an office network; every level makes the same format, so a reader takes
+// a stream of any level. A reader inflates only as many bytes as it is asked for, so a small
+// bundle that would inflate to gigabytes costs no more than what the caller chose to read.
+// Memory use is fixed (a few hundred KiB) whatever the bundle's size.
 //
 // Errors are values: a stream that could not be opened, a write that failed, a compressed
 // stream that is damaged or cut short all leave failed() true with the reason in lastError().
@@ -28,6 +30,8 @@ class attachmentStream {
  public:
   // The largest content stream a bundle may hold: its offsets and lengths are 32-bit numbers.
   static constexpr int64_t maxLength = 0x7FFFFFFF;
+  // The zlib level a writer deflates at.
+  static constexpr int compressionLevel = 1;
 
   // Reading opens `file` read-only, never through a symbolic link. Writing creates `file`,
   // which must not exist yet (mode 0600: the bundle lies in the program's own data folder).

@@ -76,11 +76,12 @@ TEST(attachmentStream, refusesToGrowPastTheFormatsLimit) {
   EXPECT_EQ(out.getPosition(), 3);
 }
 
-QByteArray deflated(const QByteArray& plain) {
+QByteArray deflated(const QByteArray& plain, int level = 1) {
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
   QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
   compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()), 1);
+            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()),
+            level);
   out.resize(static_cast<qsizetype>(size));
   return out;
 }
@@ -107,6 +108,36 @@ TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
   attachmentStream damaged(garbage, true, false);
   EXPECT_EQ(damaged.read(10).size(), 0);
   EXPECT_TRUE(damaged.failed());
+}
+
+TEST(attachmentStream, writesAtTheFastestLevelAndReadsStreamsOfAnyLevel) {
+  QTemporaryDir dir;
+  QByteArray content = pattern(300000);
+  for (int i = 0; i < 5000; ++i) content += "line " + QByteArray::number(i * 7919 % 10007) + "\n";
+  const QString ours = dir.filePath("ours");
+  {
+    attachmentStream out(ours, true, true);
+    ASSERT_TRUE(out.write(content));
+    ASSERT_TRUE(out.close());
+  }
+  const QByteArray written = readFile(ours);
+  ASSERT_GT(written.size(), 2);
+  // The zlib header's level field: 0 for the fastest levels, 2 for the default one.
+  EXPECT_EQ((static_cast<unsigned char>(written[1]) >> 6) & 3, 0);
+  EXPECT_LT(written.size(), content.size() / 2);
+
+  // Bundles of peers and of earlier versions, deflated at other levels, read the same way.
+  for (const int level : {1, 6, 9}) {
+    const QString file = dir.filePath(QStringLiteral("level%1").arg(level));
+    writeFile(file, deflated(content, level));
+    for (const QString& bundle : {file, ours}) {
+      attachmentStream in(bundle, true, false);
+      ASSERT_TRUE(in.setPosition(1000));
+      EXPECT_EQ(in.read(content.size()), content.mid(1000)) << level;
+      EXPECT_FALSE(in.failed());
+      EXPECT_TRUE(in.atEnd());
+    }
+  }
 }
 
 }  // namespace
