@@ -4,11 +4,12 @@
 // positions count bytes of the content stream (the files one after the other), never bytes of
 // the compressed file.
 //
-// The compressed form is a zlib stream (RFC 1950), written at zlib's fastest level so that
-// packing keeps up with an office network; every level makes the same format, so a reader takes
-// a stream of any level. A reader inflates only as many bytes as it is asked for, so a small
-// bundle that would inflate to gigabytes costs no more than what the caller chose to read.
-// Memory use is fixed (a few hundred KiB) whatever the bundle's size.
+// The compressed form is a zlib stream (RFC 1950), written at zlib's fastest level and deflated
+// on several cores at once (parallelDeflater) so that packing keeps up with an office network;
+// every level makes the same format, so a reader takes a stream of any level. A reader inflates
+// only as many bytes as it is asked for, so a small bundle that would inflate to gigabytes costs
+// no more than what the caller chose to read. Memory use is fixed whatever the bundle's size: a
+// few hundred KiB for a reader, a few MiB for a writer.
 //
 // Errors are values: a stream that could not be opened, a write that failed, a compressed
 // stream that is damaged or cut short all leave failed() true with the reason in lastError().
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "messages/fileDescriptor.h"
+#include "messages/parallelDeflater.h"
 
 struct z_stream_s;
 
@@ -74,14 +76,14 @@ class attachmentStream {
   bool fail(const QString& why);
   int64_t readPlain(char* data, int64_t count);
   int64_t readCompressed(char* data, int64_t count);
-  bool writeCompressed(const char* data, int64_t count, bool finish);
   bool skip(int64_t count);
 
   fileDescriptor streamBinary;
   std::function<bool()> stopCheck;
-  std::unique_ptr<z_stream_s> zStream;  // the inflater or deflater of a compressed stream
-  std::vector<char> zBuffer;            // compressed bytes on their way to or from the file
-  bool inputEnded = false;              // a compressed reader has read the whole file
+  std::unique_ptr<z_stream_s> zStream;         // the inflater of a compressed reader
+  std::unique_ptr<parallelDeflater> deflater;  // the deflater of a compressed writer
+  std::vector<char> zBuffer;                   // compressed bytes on their way to or from the file
+  bool inputEnded = false;                     // a compressed reader has read the whole file
   bool ended = false;
   int64_t position = 0;
   QString error;

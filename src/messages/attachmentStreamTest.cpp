@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <random>
 
 #include "messages/attachmentStream.h"
 #include "messages/attachmentsTestFiles.h"
@@ -112,31 +113,62 @@ TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
 
 TEST(attachmentStream, writesAtTheFastestLevelAndReadsStreamsOfAnyLevel) {
   QTemporaryDir dir;
-  QByteArray content = pattern(300000);
-  for (int i = 0; i < 5000; ++i) content += "line " + QByteArray::number(i * 7919 % 10007) + "\n";
+  // Many blocks of the parallel deflater, of bytes that deflate well and of bytes that do not,
+  // in chunks that do not fall on its blocks' boundaries.
+  QByteArray content;
+  std::mt19937 rng(5);
+  QByteArray noise(50000, Qt::Uninitialized);
+  while (content.size() < 20 * parallelDeflater::blockSize) {
+    for (int i = 0; i < 20000; ++i) content += "line " + QByteArray::number(rng() % 10007) + "\n";
+    for (char& c : noise) c = static_cast<char>(rng());
+    content += noise;
+  }
   const QString ours = dir.filePath("ours");
   {
     attachmentStream out(ours, true, true);
-    ASSERT_TRUE(out.write(content));
+    for (qsizetype at = 0; at < content.size(); at += 100003)
+      ASSERT_TRUE(out.write(content.mid(at, 100003)));
+    EXPECT_EQ(out.getPosition(), content.size());
     ASSERT_TRUE(out.close());
   }
   const QByteArray written = readFile(ours);
   ASSERT_GT(written.size(), 2);
   // The zlib header's level field: 0 for the fastest levels, 2 for the default one.
   EXPECT_EQ((static_cast<unsigned char>(written[1]) >> 6) & 3, 0);
-  EXPECT_LT(written.size(), content.size() / 2);
+  EXPECT_LT(written.size(), content.size() * 3 / 4);
+  // One whole stream, checksum included, for any zlib reader.
+  uLongf size = static_cast<uLongf>(content.size());
+  QByteArray inflated(content.size(), Qt::Uninitialized);
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(written.constData()),
+                       static_cast<uLong>(written.size())),
+            Z_OK);
+  EXPECT_TRUE(size == static_cast<uLongf>(content.size()) && inflated == content);
 
-  // Bundles of peers and of earlier versions, deflated at other levels, read the same way.
-  for (const int level : {1, 6, 9}) {
-    const QString file = dir.filePath(QStringLiteral("level%1").arg(level));
-    writeFile(file, deflated(content, level));
-    for (const QString& bundle : {file, ours}) {
-      attachmentStream in(bundle, true, false);
-      ASSERT_TRUE(in.setPosition(1000));
-      EXPECT_EQ(in.read(content.size()), content.mid(1000)) << level;
-      EXPECT_FALSE(in.failed());
-      EXPECT_TRUE(in.atEnd());
-    }
+  // An empty bundle is an empty stream.
+  const QString empty = dir.filePath("empty");
+  {
+    attachmentStream out(empty, true, true);
+    ASSERT_TRUE(out.close());
+  }
+  attachmentStream none(empty, true, false);
+  EXPECT_EQ(none.read(10).size(), 0);
+  EXPECT_TRUE(none.atEnd());
+  EXPECT_FALSE(none.failed());
+
+  // Ours through our reader; and bundles of peers and of earlier versions, deflated in one
+  // piece at other levels, read the same way.
+  const QByteArray older = content.left(1 << 20);
+  const std::pair<QString, QByteArray> bundles[] = {
+      {ours, content}, {dir.filePath("level6"), older}, {dir.filePath("level9"), older}};
+  writeFile(bundles[1].first, deflated(older, 6));
+  writeFile(bundles[2].first, deflated(older, 9));
+  for (const auto& [bundle, expected] : bundles) {
+    attachmentStream in(bundle, true, false);
+    ASSERT_TRUE(in.setPosition(1000));
+    EXPECT_EQ(in.read(expected.size()), expected.mid(1000)) << bundle.toStdString();
+    EXPECT_FALSE(in.failed());
+    EXPECT_TRUE(in.atEnd());
   }
 }
 
