@@ -267,12 +267,13 @@ double sendAttachment(peer& ann, peer& bee, const QString& item) {
     throw std::runtime_error("the attachment never arrived: " + ann.sent.lastError.toStdString());
   const double s = seconds(t);
   // Where the time went, for the reader of the figures.
-  std::fprintf(stderr, "%s: %s, packed %.2f s, arrived %.2f s, unpacked %.2f s\n",
-               qPrintable(QFileInfo(item).fileName()),
-               m->get(QStringLiteral("encsCat")).as<attachmentsCatalog>()->has("compressed")
-                   ? "compressed"
-                   : "plain",
-               packed, bee.inbox.arrivedNs / 1e9, s);
+  const auto bundle = m->get(QStringLiteral("encs")).as<fileItem>();
+  std::fprintf(
+      stderr, "%s: %s bundle of %.1f MB, packed %.2f s, arrived %.2f s, unpacked %.2f s\n",
+      qPrintable(QFileInfo(item).fileName()),
+      m->get(QStringLiteral("encsCat")).as<attachmentsCatalog>()->has("compressed") ? "compressed"
+                                                                                    : "plain",
+      bundle ? QFileInfo(bundle->path).size() / 1e6 : 0.0, packed, bee.inbox.arrivedNs / 1e9, s);
   const QString copy = bee.inbox.lastFolder + "/" + QFileInfo(item).fileName();
   if (!sameTree(item, copy)) throw std::runtime_error("the received copy differs");
   spinUntil([&] { return ann.sent.finished > 0; }, 10000);
@@ -348,11 +349,14 @@ double streamFile(const QString& from, const QString& to) {
 double fileBaseline(const QString& file, const QString& work) {
   const QString a = work + "/copy-a", b = work + "/copy-b", c = work + "/copy-c";
   syncDisk(work);
-  double s = timed("cp " + quoted(file) + " " + quoted(a));
+  const double first = timed("cp " + quoted(file) + " " + quoted(a));
   syncDisk(work);
-  s += streamFile(a, b);
+  const double stream = streamFile(a, b);
   syncDisk(work);
-  s += timed("cp " + quoted(b) + " " + quoted(c));
+  const double second = timed("cp " + quoted(b) + " " + quoted(c));
+  std::fprintf(stderr, "%s baseline: cp %.2f s, stream %.2f s, cp %.2f s\n",
+               qPrintable(QFileInfo(file).fileName()), first, stream, second);
+  const double s = first + stream + second;
   for (const QString& p : {a, b, c}) QFile::remove(p);
   return s;
 }

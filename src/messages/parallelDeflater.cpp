@@ -83,9 +83,9 @@ bool parallelDeflater::writeOldest() {
 bool parallelDeflater::write(const char* data, int64_t count) {
   if (!ok) return false;
   if (!headerWritten) {
-    // The zlib header: deflate with a 32 KiB window; the level field says "fastest" for the
-    // levels up to 1, "default" otherwise. The header's check bits make it a multiple of 31.
-    const unsigned char flevel = level <= 1 ? 0 : 2;
+    // The zlib header: deflate with a 32 KiB window, and the level field as zlib sets it
+    // (fastest, fast, default, best). The header's check bits make it a multiple of 31.
+    const unsigned char flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     unsigned char header[2] = {0x78, static_cast<unsigned char>(flevel << 6)};
     header[1] = static_cast<unsigned char>(header[1] + 31 - ((header[0] << 8) + header[1]) % 31);
     if (!file.writeAll(reinterpret_cast<const char*>(header), 2)) return ok = false;
