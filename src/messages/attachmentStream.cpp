@@ -81,6 +81,27 @@ int64_t attachmentStream::readPlain(char* data, int64_t count) {
   return got;
 }
 
+int64_t attachmentStream::copyPlainTo(const fileDescriptor& target, int64_t count) {
+  if (amWriting || compression || failed() || !isOpen()) return 0;
+  int64_t copied = 0;
+  while (copied < count) {
+    if (stopCheck && stopCheck()) {
+      fail(QStringLiteral("stopped"));
+      break;
+    }
+    const auto want = static_cast<size_t>(std::min<int64_t>(count - copied, 8 << 20));
+    const ssize_t moved =
+        ::copy_file_range(streamBinary.get(), nullptr, target.get(), nullptr, want, 0);
+    if (moved <= 0) {
+      if (moved == 0) ended = true;
+      break;
+    }
+    copied += moved;
+    position += moved;
+  }
+  return copied;
+}
+
 int64_t attachmentStream::readCompressed(char* data, int64_t count) {
   int64_t got = 0;
   while (got < count && !ended) {

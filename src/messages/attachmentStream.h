@@ -49,6 +49,11 @@ class attachmentStream {
   // Up to `count` bytes of the content stream; fewer only at its end or after an error.
   int64_t read(char* data, int64_t count);
   QByteArray read(int64_t count);
+  // Moves up to `count` bytes of a plain reader into `target` at its file position inside the
+  // kernel, without passing them through this process; the bytes moved. It stops early at the
+  // stream's end, when stopped, at any error, and where the kernel cannot copy between the two
+  // files: the caller moves whatever is left by read and write. 0 for any other stream.
+  int64_t copyPlainTo(const fileDescriptor& target, int64_t count);
   // Whether a reader has met the end of the content stream.
   bool atEnd() const { return ended; }
   // Asked before each read of a reader (moving it forward reads too); once it answers true the
