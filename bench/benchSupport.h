@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmark programs share: an event loop that sleeps between events, one figure a
-// line, and a port free on several loopback addresses at once.
+// line, a port free on several loopback addresses at once, and two nodes meeting, enciphered or
+// not.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -8,6 +9,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "directory/XJdestinationList.h"
+#include "transport/XJencryptionStandard.h"
+#include "transport/XJnode.h"
+#include "transport/XJnodeClient.h"
 #include "transport/XJsenderClient.h"
 
 namespace quillet::benchSupport {
@@ -23,6 +28,30 @@ bool spinUntil(Condition done, int ms) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return done();
 }
+
+// Pings `ip` from `node`, again every half second, until the peer `name` there is available;
+// false when it has not answered within ten seconds.
+inline bool meet(XJnode& node, const QString& ip, const QString& name) {
+  return spinUntil(
+      [&] {
+        QString label;
+        node.sendPing(ip, 0, label);
+        return spinUntil([&] { return node.destinations->isAvailable(name); }, 500);
+      },
+      10000);
+}
+
+// Gives the standard cipher, keyed with `passPhrase`, for the openers of enciphering peers.
+struct passPhraseClient : XJnodeClient {
+  explicit passPhraseClient(QString passPhrase) : passPhrase(std::move(passPhrase)) {}
+  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
+                                                        QString& error) override {
+    if (type == "std") return std::make_shared<XJencryptionStandard>(passPhrase);
+    error = "unknown encryption type";
+    return nullptr;
+  }
+  QString passPhrase;
+};
 
 // "<name>: <value> <unit>" on a line of its own.
 inline void figure(const char* name, double value, const char* unit) {

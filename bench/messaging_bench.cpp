@@ -100,16 +100,6 @@ struct peer {
     server->stopListening();
     node->close();
   }
-  bool meet(const peer& other, const QString& name) {
-    return spinUntil(
-        [&] {
-          QString label;
-          node->sendPing(other.ip, 0, label);
-          return spinUntil([&] { return node->destinations->isAvailable(name); }, 500);
-        },
-        10000);
-  }
-
   struct countingInbox : XJreceiverClient {
     QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
                                            bool) override {
@@ -272,7 +262,7 @@ int main(int argc, char** argv) {
   if (!startupOnly) {
     peer cid("Cid", ips[2], port, work.filePath("cid"), false);
     peer dot("Dot", ips[3], port, work.filePath("dot"), false);
-    if (!cid.meet(dot, "Dot")) return 1;
+    if (!benchSupport::meet(*cid.node, dot.ip, "Dot")) return 1;
     transport = transportMessagesPerSecond(cid, "Dot");
     figure("transport_msgs_per_s", transport, "msgs/s");
     if (transport == 0) status = 1;
@@ -280,7 +270,7 @@ int main(int argc, char** argv) {
   if (!startupOnly) {
     peer ann("Ann", ips[0], port, work.filePath("ann"), true);
     peer bee("Bee", ips[1], port, work.filePath("bee"), true);
-    if (!ann.meet(bee, "Bee")) return 1;
+    if (!benchSupport::meet(*ann.node, bee.ip, "Bee")) return 1;
     const double delivered = deliveredPerSecond(ann, bee);
     figure("delivered_per_s", delivered, "msgs/s");
     const double storeOps = storeOpsPerSecond(ann, bee, 2000);

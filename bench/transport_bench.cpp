@@ -68,15 +68,6 @@ double rssPeakMB(int who) {
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-struct passPhraseClient : XJnodeClient {
-  std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
-                                                        QString& error) override {
-    if (type == "std") return std::make_shared<XJencryptionStandard>("bench secret");
-    error = "unknown encryption type";
-    return nullptr;
-  }
-};
-
 // Counts what arrives and lets a received bundle go soon after, so that the disk holds one copy.
 // Unlinking a gigabyte still in the page cache takes tens of milliseconds: that is done once the
 // answer has gone, outside the time of the transfer.
@@ -108,7 +99,7 @@ struct peer {
     node->crypter = std::make_shared<XJencryptionStandard>("bench secret");
     node->requireEncryption = true;
   }
-  passPhraseClient client;
+  benchSupport::passPhraseClient client{QStringLiteral("bench secret")};
   countingInbox inbox;
   benchSupport::outcomes sent;
   std::unique_ptr<XJnode> node;

@@ -1,9 +1,6 @@
 #include "app/WindowQuitOptions.h"
 
-#include <QFile>
-#include <QPixmap>
-
-#include "core/fileUtilities.h"
+#include "app/appResources.h"
 #include "core/preferences.h"
 #include "core/ui/ProcessDeclares.h"
 #include "widgets/anchorLayout.h"
@@ -30,9 +27,8 @@ WindowQuitOptions::WindowQuitOptions(preferences& p, std::function<void()> hide)
   setFont(font);
 
   Canvas1 = new QLabel;
-  const QString logo = fileUtilities::fileUtilsGetResourcesFolder() + "/logoBig.png";
-  if (QFile::exists(logo))
-    Canvas1->setPixmap(QPixmap(logo).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  // The program's own picture, compiled in: no picture file stands beside the program.
+  Canvas1->setPixmap(appResources::logoBig());
   justHide_but = button(QStringLiteral("Just Hide Quillet"));
   Quit_but = button(QStringLiteral("Quit"));
   Quit_but->setDefault(true);

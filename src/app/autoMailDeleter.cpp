@@ -5,17 +5,19 @@
 namespace quillet {
 
 autoMailDeleter::autoMailDeleter(std::function<void()> action) : action(std::move(action)) {
-  timer.setSingleShot(false);
+  timer.setSingleShot(true);
   timer.setInterval(firstDelay);
   QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
   timer.start();
 }
 
 void autoMailDeleter::Event_Action() {
-  timer.setInterval(period);
+  // Nothing stays armed while the action runs, however it was called.
+  timer.stop();
   betaStuff::guarded(QStringLiteral("autoMailDeleter.Action"), [this] {
     if (action) action();
   });
+  timer.start(period);
 }
 
 }  // namespace quillet

@@ -126,7 +126,13 @@ class programWindowsTest : public ::testing::Test {
         {"name", [] { return new WindowName(appResources::logoBig()); }, false},
         {"namePassword", [] { return new WindowEditNamePassword; }, true},
         {"needPassword", [] { return new WindowNeedPassword(appResources::logoBig()); }, true},
-        {"unlockPrompt", [] { return new WindowEnterPassword(appResources::logoBig()); }, true},
+        {"unlockPrompt",
+         [] {
+           auto* prompt = new WindowEnterPassword(appResources::logoBig());
+           prompt->wrong_lbl->show();  // as after a wrong password
+           return prompt;
+         },
+         true},
         {"log", [this] { return new WindowLog(log, host.prefs, winStates, dir.path()); }, true},
         {"scanAddresses",
          [] {

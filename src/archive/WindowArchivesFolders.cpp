@@ -165,7 +165,11 @@ void WindowArchives::folders_ftab_Change(HCMenu* menu) {
     if (target == 0) return;
     const bool all = folders.getFolderID(folderCaption()) == ZQfolders::kAll;
     // "All" keeps the moved rows, since they still belong to it, except those sent to the Trash.
-    message_lb->transferSelectedRows(target, !all || target == ZQfolders::kTrash);
+    const bool remove = !all || target == ZQfolders::kTrash;
+    // A transcript on show whose row leaves the list is closed first, as a deletion does, so that
+    // the view never shows what the folder no longer holds.
+    if (remove && isMessageOpen()) cmdOpenClose(true);
+    message_lb->transferSelectedRows(target, remove);
   }
 }
 
@@ -251,11 +255,16 @@ void WindowArchives::cmdFolderNew(const QString& name) {
 
 void WindowArchives::cmdFolderRename(const QString& oldName, const QString& newName) {
   host.resetIdle();
-  if (!folders.defined(oldName) || folders.defined(newName)) return;
+  if (!folders.defined(oldName) || newName == oldName) return;
+  // nameRefusal lets a folder change only the case of its letters; the store's keys ignore case,
+  // so the old key goes first, or the new spelling would land on it and change nothing.
   if (!folders.nameRefusal(newName, oldName).isEmpty()) return;
   const int32_t id = folders.get(oldName).toInt();
-  if (!folders.newFolder(newName, id)) return;
   folders.delete_(oldName);
+  if (!folders.newFolder(newName, id)) {
+    folders.newFolder(oldName, id);
+    return;
+  }
   setupFoldersMenus(newName);
   folders.save();
 }

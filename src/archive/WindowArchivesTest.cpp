@@ -12,7 +12,9 @@
 #include "archive/archiveWindowTestSupport.h"
 #include "core/dateUtilities.h"
 #include "core/fileUtilities.h"
+#include "core/iconText.h"
 #include "core/stringUtilities.h"
+#include "core/ui/pictureFiles.h"
 #include "core/ui/printingUtilities.h"
 #include "widgets/bevelPopUp.h"
 #include "widgets/messageListStuff.h"
@@ -24,6 +26,26 @@ constexpr double kDay = 86400;
 constexpr double kNow = 3786825600;  // 2024
 
 class WindowArchivesTest : public ::testing::Test, public archiveWindowFixture {};
+
+// A sender's icon: a red disc on white, which is drawn transparent.
+QString senderIcon() {
+  iconText::pixels p;
+  for (int y = 0; y < iconText::kSide; ++y) {
+    for (int x = 0; x < iconText::kSide; ++x) {
+      const bool disc = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 40;
+      p[static_cast<size_t>(iconText::kSide * y + x)] =
+          disc ? iconText::rgb{0xD0, 0x30, 0x30} : iconText::rgb{0xFF, 0xFF, 0xFF};
+    }
+  }
+  return iconText::encode(p);
+}
+
+// The program's own pictures, which its build writes beside the test programs.
+QPixmap builtPicture(const QString& name) {
+  const QString file = name == QLatin1String("clipdim") ? QStringLiteral("clip dim") : name;
+  return pictureFiles::pixmap(QCoreApplication::applicationDirPath() + "/resources/" + file +
+                              ".png");
+}
 
 TEST_F(WindowArchivesTest, startsHiddenOnInWithTheFolderMenusBuilt) {
   add("a", 1, kNow, "hello");
@@ -87,12 +109,17 @@ TEST_F(WindowArchivesTest, thePopUpActsByPlaceAndMovesRowsByItsRules) {
   EXPECT_TRUE(menu.Items[0]->Enabled);
   EXPECT_EQ(menuTexts(transfer), (QStringList{"In~", "Trash", "-~", "Work"}));
 
-  // From a folder the moved rows leave it.
+  // From a folder the moved rows leave it, the one on show with its view.
+  w.cmdOpenClose(false);
+  ASSERT_TRUE(w.isMessageOpen());
   transfer.SelectedItem = 3;
   w.folders_ftab_Change(&transfer);
   EXPECT_EQ(rows(), QStringList{"b"});
   EXPECT_EQ(folderOf("a"), work);
   EXPECT_EQ(transfer.SelectedItem, -1);
+  EXPECT_FALSE(w.isMessageOpen());
+  EXPECT_TRUE(w.message_lb->isVisibleTo(&w));
+  EXPECT_EQ(w.open_but->text(), "Open");
 
   // "All" keeps rows moved to a folder, with their new folder shown, but not those binned.
   menu.SelectedItem = 2;
@@ -102,10 +129,13 @@ TEST_F(WindowArchivesTest, thePopUpActsByPlaceAndMovesRowsByItsRules) {
   select({"b"});
   w.folders_ftab_MouseDown();
   EXPECT_EQ(menuTexts(transfer), (QStringList{"In", "Trash", "-~", "Work"}));
+  w.cmdOpenClose(false);
   transfer.SelectedItem = 3;
   w.folders_ftab_Change(&transfer);
   EXPECT_EQ(rows(), (QStringList{"a", "b"}));
   EXPECT_EQ(w.message_lb->cell(1, 2), "Work");
+  EXPECT_TRUE(w.isMessageOpen());  // its row stays, and so does its view
+  w.cmdOpenClose(false);
   select({"a"});
   transfer.SelectedItem = 1;
   w.folders_ftab_Change(&transfer);
@@ -145,6 +175,13 @@ TEST_F(WindowArchivesTest, foldersAreRenamedInPlaceAndDeletedOnlyWhenEmpty) {
   EXPECT_EQ(rows(), QStringList{"a"});
   w.cmdFolderRename("Plans", "Plans");  // its own name: nothing
   EXPECT_EQ(folders.getFolderID("Plans"), id);
+  // Only the case of its letters: renamed all the same, in the menus and in the file.
+  w.cmdFolderRename("Plans", "plans");
+  EXPECT_EQ(w.folderCaption(), "plans");
+  EXPECT_EQ(folders.getFolderID("plans"), id);
+  EXPECT_EQ(menuTexts(*w.FolderMenuTransfer), (QStringList{"In", "Trash", "-", "plans"}));
+  EXPECT_EQ(ZQfolders(dir.path()).getFolderName(id), "plans");
+  w.cmdFolderRename("plans", "Plans");
 
   w.cmdFolderDelete();
   EXPECT_EQ(alerts, QStringList{"This folder is not empty! / You must first delete all transcripts "
@@ -373,8 +410,12 @@ TEST_F(WindowArchivesTest, theCloseAtQuitEmptiesTheTrashAndKeepsTheVisibility) {
 }
 
 TEST_F(WindowArchivesTest, theWindowCutsOffNoneOfItsTexts) {
+  host.pictures = builtPicture;
   add("a", 1, kNow, "Hello there", "a note");
   add("b", 1, kNow - kDay, "Second");
+  // A message with its sender's icon, and a transcript of a peer that sent none.
+  add("c", 1, kNow - 2 * kDay, "With an icon", "", "alice", senderIcon());
+  add("d", 1, kNow - 3 * kDay, "A transcript", "", "alice", QString());
   folders.newFolder("Projects");
   auto& w = open();
   w.show();
@@ -391,6 +432,32 @@ TEST_F(WindowArchivesTest, theWindowCutsOffNoneOfItsTexts) {
   w.message_lb->setSelected(0, true);
   w.cmdOpenClose(false);
   checkPicture(w, "archivesTranscript");
+}
+
+TEST_F(WindowArchivesTest, aSenderIconIsDrawnAndNoIconDrawsNoBlackSquare) {
+  add("icon", 1, kNow, "hi", "", "alice", senderIcon());
+  add("empty", 1, kNow - 10, "hi", "", "alice", QString());  // an archived transcript's
+  add("none", 1, kNow - 20, "hi");
+  auto& w = open();
+  w.show();
+  QCoreApplication::sendPostedEvents();
+  messageList& list = *w.message_lb;
+  const QImage shown = list.viewport()->grab().toImage();
+  const int left = list.header()->sectionViewportPosition(messageListStuff::kColIcon);
+  const int width = list.header()->sectionSize(messageListStuff::kColIcon);
+  for (const char* id : {"icon", "empty", "none"}) {
+    const QRect row = list.visualItemRect(list.topLevelItem(list.getMessageIDrow(id)));
+    int black = 0, red = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = left; x < left + width; ++x) {
+        const QRgb p = shown.pixel(x, y);
+        black += qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+        red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+      }
+    }
+    EXPECT_LT(black, 40) << id;
+    EXPECT_EQ(red > 40, std::string(id) == "icon") << id;
+  }
 }
 
 TEST_F(WindowArchivesTest, theListShowsItsPicturesAndDatesWhole) {

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "archive/WindowPrefConfirm.h"
 #include "archive/ZQfolders.h"
@@ -16,6 +18,7 @@
 #include "core/ZQprefs.h"
 #include "core/ui/clippedTexts.h"
 #include "core/ui/uiTestApp.h"
+#include "messages/XJenvelopeStuff.h"
 #include "messages/messagesTestSupport.h"
 #include "widgets/messageListTestSupport.h"
 
@@ -26,8 +29,9 @@ class fakeArchiveHost : public archiveHost {
   void resetIdle() override { ++resets; }
   QString userName() override { return QStringLiteral("alice"); }
   bool quitting() override { return quit; }
-  QPixmap picture(const QString&) override { return QPixmap(); }
+  QPixmap picture(const QString& name) override { return pictures ? pictures(name) : QPixmap(); }
   int resets = 0;
+  std::function<QPixmap(const QString&)> pictures;  // none by default
   bool quit = false;
 };
 
@@ -69,9 +73,11 @@ class archiveFixture {
     WindowPrefConfirm::ask() = previousAsk;
   }
 
-  // A stored transcript: its message and its envelope.
+  // A stored transcript: its message and its envelope; `icon` is the sender's icon text, when
+  // the message carries one.
   void add(const QString& id, int32_t folder, double date, const QString& text,
-           const QString& subject = QString(), const QString& to = QStringLiteral("alice")) {
+           const QString& subject = QString(), const QString& to = QStringLiteral("alice"),
+           const std::optional<QString>& icon = std::nullopt) {
     auto message = std::make_shared<XJmessage>();
     message->set(QStringLiteral("id"), variant(id));
     message->set(QStringLiteral("date"), variant(date));
@@ -79,10 +85,12 @@ class archiveFixture {
     message->set(QStringLiteral("to"), variant(to));
     message->set(QStringLiteral("text"), variant(text));
     message->set(QStringLiteral("ZQtype"), variant(QStringLiteral("alert")));
+    if (icon) message->set(QStringLiteral("Micon"), variant(*icon));
     messenger.messages.set(id, variant(std::static_pointer_cast<Serializable>(message)));
     auto envelope =
         std::make_shared<XJenvelope>(id, QStringLiteral("bob"), date, subject, folder, false);
     envelope->status = QStringLiteral("0");
+    envelope->iconIndex = XJenvelopeStuff::envelopeIconIndex(*message);
     messenger.envelopes.set(id, variant(std::static_pointer_cast<Serializable>(envelope)));
   }
 

@@ -150,6 +150,9 @@ QString findState::rowText(const row& r) {
   QString type, sender, recipients, text;
   double date = 0;
   smw.getMessage(r.id, type, sender, recipients, text, date);
+  // The text as the view holds it, which makes one line break of each CR LF: a hit's place here
+  // is then its place in the view, both for marking it and for going on from the selection.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
   return smw.makeMessageHeader(r.id, type, sender, recipients, date, false) + QChar(13) + text;
 }
 

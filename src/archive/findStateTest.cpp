@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -162,6 +163,23 @@ TEST_F(findStateTest, anEmptyTextStartsNothingAndFindAgainNeedsASearch) {
   w.doFind("", 1);
   EXPECT_EQ(selected(), "a");
   w.lastSearch()->running = false;
+}
+
+TEST_F(findStateTest, hitsAfterCRLFLineEndsAreMarkedWhereTheyStand) {
+  auto& w = *window;
+  add("d", 1, kNow + 10, "one\r\ntwo needle\r\n\r\nthree NEEDLE\rfour\nneedle.");
+  w.cmdLoadFolder("In");
+  const QStringList expected{"needle", "NEEDLE", "needle"};
+  for (int i = 0; i < 3; ++i) {
+    w.doFind(i == 0 ? "needle" : "", 1);
+    EXPECT_EQ(selected(), "d") << i;
+    EXPECT_EQ(found(), expected[i]) << i;
+  }
+  w.doFind("", -1);  // backward from the last hit
+  EXPECT_EQ(found(), "NEEDLE");
+  w.doFind("", -1);
+  EXPECT_EQ(found(), "needle");
+  EXPECT_TRUE(w.inBox->textCursor().block().text().startsWith("two"));
 }
 
 TEST_F(findStateTest, findInNextFolderBeginsThere) {

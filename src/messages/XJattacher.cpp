@@ -7,21 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <utility>
 
 #include "core/appContext.h"
 #include "core/logger.h"
 #include "core/tickClock.h"
 #include "messages/attachmentsStuff.h"
 #include "messages/bundleRemoval.h"
+#include "messages/compressionProbe.h"
 
 namespace quillet {
 
 namespace {
-
-const QStringList& compressedExtensions() {
-  static const QStringList list = {"sit", "zip", "z", "gz", "cpt", "taz", "tgz", "sea"};
-  return list;
-}
 
 bool isInvisible(const QString& name) { return name.startsWith(QLatin1Char('.')); }
 
@@ -156,15 +154,54 @@ std::shared_ptr<attachmentsCatalog> XJattacher::makeAttachmentsCatalog() {
 
 bool XJattacher::shouldCompress() const {
   int64_t compressed = 0, other = 0;
+  // The files whose names do not tell: judged by a sample of their bytes.
+  std::vector<std::pair<QString, int64_t>> unnamed;
   for (const QString& path : attachments) {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) continue;
-    // Creator codes have no place on Linux: the name's extension alone tells.
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    (!extension.isEmpty() && compressedExtensions().contains(extension) ? compressed : other) +=
-        info.size();
+    // Creator codes have no place on Linux: the name's extension tells first.
+    if (compressionProbe::hasCompressedExtension(info.fileName()))
+      compressed += info.size();
+    else
+      unnamed.emplace_back(path, info.size());
+  }
+  compressionProbe probe;
+  // A file that cannot be read counts by its name alone.
+  const auto sampledCompressed = [&probe](const std::pair<QString, int64_t>& file) {
+    return probe.savesTooLittle(file.first, file.second).value_or(false);
+  };
+  if (static_cast<int64_t>(unnamed.size()) <= maxSampledFiles) {
+    for (const auto& file : unnamed) (sampledCompressed(file) ? compressed : other) += file.second;
+  } else {
+    // Many files: each large one is sampled, and the small ones are split in the proportion
+    // found in an even spread of them, so that the decision costs a bounded number of reads.
+    int64_t unnamedBytes = 0;
+    for (const auto& file : unnamed) unnamedBytes += file.second;
+    const int64_t large = std::max<int64_t>(1, unnamedBytes / maxSampledFiles);
+    std::vector<const std::pair<QString, int64_t>*> small;
+    int64_t smallBytes = 0;
+    for (const auto& file : unnamed) {
+      if (file.second >= large) {
+        (sampledCompressed(file) ? compressed : other) += file.second;
+      } else {
+        small.push_back(&file);
+        smallBytes += file.second;
+      }
+    }
+    int64_t seen = 0, seenCompressed = 0;
+    const auto smallCount = static_cast<int64_t>(small.size());
+    const int64_t samples = std::min(smallCount, maxSampledFiles);
+    for (int64_t k = 0; k < samples; ++k) {
+      // Spread evenly but not at a fixed step, which could fall in with a pattern of names.
+      const auto& file = *small[static_cast<size_t>((2 * k + 1) * smallCount / (2 * samples))];
+      seen += file.second;
+      if (sampledCompressed(file)) seenCompressed += file.second;
+    }
+    const auto smallCompressed =
+        seen > 0 ? static_cast<int64_t>(static_cast<double>(smallBytes) * seenCompressed / seen)
+                 : 0;
+    compressed += smallCompressed;
+    other += smallBytes - smallCompressed;
   }
   return other > 250000 && static_cast<double>(compressed) / 2 < static_cast<double>(other);
 }

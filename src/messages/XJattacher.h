@@ -33,6 +33,8 @@ namespace quillet {
 class XJattacher {
  public:
   static constexpr int64_t maxItems = 10000;
+  // The most files whose bytes one compression decision samples one by one.
+  static constexpr int64_t maxSampledFiles = 256;
 
   explicit XJattacher(attacherProgressClient* progress = nullptr, attacherMenu* button = nullptr);
   XJattacher(const XJattacher&) = delete;
@@ -74,7 +76,9 @@ class XJattacher {
  protected:
   std::shared_ptr<attachmentsCatalog> makeAttachmentsCatalog();
   // Compression pays when the files not compressed already pass 250,000 bytes and outweigh
-  // half of those that are (by their name's extension).
+  // half of those that are. A file counts as compressed when its name says so, or when a sample
+  // of its bytes deflates too little (compressionProbe). Past maxSampledFiles files the small
+  // ones are judged by a spread of samples, so that deciding stays cheap.
   bool shouldCompress() const;
   std::shared_ptr<XJattachments> writeAttachmentsToBundle(
       const QString& file, const std::shared_ptr<attachmentsCatalog>& catalog, const QString& mode,

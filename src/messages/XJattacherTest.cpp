@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <random>
 #include <ranges>
 
 #include "core/fakeProgressViews.h"
@@ -10,6 +11,7 @@
 #include "core/testApplication.h"
 #include "messages/XJattacher.h"
 #include "messages/attachmentsTestFiles.h"
+#include "messages/compressionProbe.h"
 
 namespace quillet {
 namespace {
@@ -147,33 +149,109 @@ TEST_F(XJattacherTest, refusesWhatTheBundleCannotCarry) {
   EXPECT_EQ(other.getCount(), 0);
 }
 
+// Bytes of the kinds an attachment holds: zeros (a file grown with resize), log lines, and
+// random bytes standing for anything compressed or enciphered.
+enum class bytes { zeros, text, random };
+
+QByteArray contentOf(bytes kind, qint64 size, uint32_t seed) {
+  QByteArray content;
+  if (kind == bytes::zeros) return QByteArray(static_cast<qsizetype>(size), '\0');
+  std::mt19937 rng(seed);
+  if (kind == bytes::random) {
+    content.resize(static_cast<qsizetype>(size));
+    for (char& c : content) c = static_cast<char>(rng());
+    return content;
+  }
+  static const char* levels[] = {"INFO", "WARN", "DEBUG", "ERROR"};
+  while (content.size() < size)
+    content += QStringLiteral("2026-12-14 09:%1:%2 %3 request %4 from 10.0.%5.%6 took %7 ms\n")
+                   .arg(rng() % 60)
+                   .arg(rng() % 60)
+                   .arg(levels[rng() % 4])
+                   .arg(rng() % 100000)
+                   .arg(rng() % 256)
+                   .arg(rng() % 256)
+                   .arg(rng() % 2000)
+                   .toLatin1();
+  content.truncate(static_cast<qsizetype>(size));
+  return content;
+}
+
+TEST_F(XJattacherTest, namesOfCompressedFormatsAreKnownInAnyCase) {
+  for (const char* name : {"a.zip", "A.ZIP", "a.tar.gz", "a.sit", "a.tgz", "photo.JPG", "p.png",
+                           "song.mp3", "talk.opus", "film.mkv", "clip.MP4", "report.docx",
+                           "sheet.xlsx", "slides.odp", "scan.pdf", "backup.tar.zst", "x.7z"})
+    EXPECT_TRUE(compressionProbe::hasCompressedExtension(name)) << name;
+  for (const char* name : {"notes.txt", "azip", "zip", "a.zip.", ".zip.txt", "app.log", "table.csv",
+                           "picture.bmp", "disk.img", "sound.wav", "old.doc"})
+    EXPECT_FALSE(compressionProbe::hasCompressedExtension(name)) << name;
+}
+
 TEST_F(XJattacherTest, compressesOnlyWhenItPays) {
-  struct files {
-    qint64 plain;
-    qint64 zipped;
-    const char* zipName;
+  struct attached {
+    const char* name;
+    qint64 size;
+    bytes kind;
+  };
+  struct decision {
+    std::vector<attached> files;
     bool expected;
   };
-  const files cases[] = {{300000, 0, "a.zip", true},         {250000, 0, "a.zip", false},
-                         {300000, 600000, "a.zip", false},   {300001, 600000, "a.zip", true},
-                         {300000, 600000, "A.ZIP", false},   {300000, 600000, "azip", true},
-                         {300000, 600000, "a.tar.gz", false}};
-  for (const files& c : cases) {
+  using enum bytes;
+  const decision cases[] = {
+      // the floor and the half-and-half test, with names telling what is compressed
+      {{{"plain.txt", 300000, zeros}}, true},
+      {{{"plain.txt", 250000, zeros}}, false},
+      {{{"plain.txt", 300000, zeros}, {"a.zip", 600000, zeros}}, false},
+      {{{"plain.txt", 300001, zeros}, {"a.zip", 600000, zeros}}, true},
+      {{{"plain.txt", 300000, zeros}, {"A.ZIP", 600000, zeros}}, false},
+      {{{"plain.txt", 300000, zeros}, {"azip", 600000, zeros}}, true},
+      {{{"plain.txt", 300000, zeros}, {"a.tar.gz", 600000, zeros}}, false},
+      // the name wins over the bytes: a picture of zeros is still a picture
+      {{{"server.log", 500000, text}, {"IMG_0001.JPG", 1000000, zeros}}, false},
+      // bytes that deflate too little count as compressed, whatever the name
+      {{{"data.bin", 2000000, random}}, false},
+      {{{"server.log", 2000000, text}}, true},
+      {{{"server.log", 300000, text}, {"backup", 599998, random}}, true},
+      {{{"server.log", 300000, text}, {"backup", 600000, random}}, false},
+      {{{"server.log", 246000, text}, {"small.bin", 5000, random}}, false},
+      {{{"server.log", 246000, text}, {"notes", 5000, text}}, true},
+  };
+  for (const decision& c : cases) {
     QTemporaryDir here;
     testAttacher attacher;
-    {
-      QFile plain(here.filePath("plain.txt"));
-      plain.open(QIODevice::WriteOnly);
-      plain.resize(c.plain);
+    std::string names;
+    uint32_t seed = 1;
+    for (const attached& f : c.files) {
+      writeFile(here.filePath(f.name), contentOf(f.kind, f.size, seed++));
+      attacher.add(here.filePath(f.name));
+      names += std::string(f.name) + " ";
     }
-    attacher.add(here.filePath("plain.txt"));
-    if (c.zipped > 0) {
-      QFile zipped(here.filePath(c.zipName));
-      zipped.open(QIODevice::WriteOnly);
-      zipped.resize(c.zipped);
-      attacher.add(here.filePath(c.zipName));
-    }
-    EXPECT_EQ(attacher.shouldCompress(), c.expected) << c.plain << " " << c.zipName;
+    EXPECT_EQ(attacher.shouldCompress(), c.expected) << names;
+  }
+}
+
+TEST_F(XJattacherTest, judgesAFolderOfManyFilesByASpreadOfSamples) {
+  // More files than are sampled one by one: 1,000-byte files, text and random bytes taking
+  // turns by name. Half random: 300,000 bytes of text pass the floor. Three random of four:
+  // 100,000 bytes of text do not, though the names alone would let all 400,000 count.
+  struct folder {
+    int files;
+    int randomOfFour;
+    bool expected;
+  };
+  for (const folder& c :
+       {folder{600, 2, true}, folder{400, 3, false}, folder{400, 0, true}, folder{600, 4, false}}) {
+    QTemporaryDir here;
+    QDir().mkdir(here.filePath("F"));
+    for (int i = 0; i < c.files; ++i)
+      writeFile(here.filePath(QStringLiteral("F/f%1").arg(i, 4, 10, QLatin1Char('0'))),
+                contentOf(i % 4 < c.randomOfFour ? bytes::random : bytes::text, 1000,
+                          static_cast<uint32_t>(i)));
+    testAttacher attacher;
+    attacher.add(here.filePath("F"));
+    ASSERT_GT(c.files, XJattacher::maxSampledFiles);
+    EXPECT_EQ(attacher.shouldCompress(), c.expected) << c.files << " " << c.randomOfFour;
   }
 }
 

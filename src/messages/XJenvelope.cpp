@@ -4,6 +4,7 @@
 #include "core/betaStuff.h"
 #include "core/iconText.h"
 #include "core/stringUtilities.h"
+#include "messages/XJenvelopeStuff.h"
 #include "messages/XJmessage.h"
 #include "messages/XJmessengerStuff.h"
 
@@ -47,9 +48,7 @@ XJenvelope::XJenvelope(XJmessage& message, const QString& subject, int32_t folde
         subject, folderID, sentByMe);
     auto catalog = message.get(QStringLiteral("encsCat")).toObject();
     enclosures = message.hasAttachments() && catalog ? catalogEntries(*catalog) : -1;
-    if (message.defined(QStringLiteral("Micon")))
-      iconIndex =
-          XJmessengerStuff::XJMpictureStore(message.get(QStringLiteral("Micon")).toString());
+    iconIndex = XJenvelopeStuff::envelopeIconIndex(message);
     if (message.defined(QStringLiteral("priority")))
       setFlag(message.get(QStringLiteral("priority")).toString());
   });

@@ -110,9 +110,7 @@ XJenvelopeDelivery::XJenvelopeDelivery(XJmessage& message, const QString& subjec
     }
     enclosures = message.hasAttachments() ? 0 : -1;
     this->subject = subject;
-    if (message.defined(QStringLiteral("Micon")))
-      iconIndex =
-          XJmessengerStuff::XJMpictureStore(message.get(QStringLiteral("Micon")).toString());
+    iconIndex = XJenvelopeStuff::envelopeIconIndex(message);
     if (message.defined(QStringLiteral("priority")))
       setFlag(message.get(QStringLiteral("priority")).toString());
     returnDate = base + period;

@@ -2,6 +2,7 @@
 
 #include "core/betaStuff.h"
 #include "messages/XJmessage.h"
+#include "messages/XJmessengerStuff.h"
 
 namespace quillet::XJenvelopeStuff {
 
@@ -40,5 +41,11 @@ QString envelopeGetSubject(XJmessage& message) {
 }
 
 bool doesFolderAppearInAll(int32_t folderID) { return folderID != kFolderTrash; }
+
+int32_t envelopeIconIndex(XJmessage& message) {
+  const QString key = QStringLiteral("Micon");
+  const QString text = message.defined(key) ? message.get(key).toString() : QString();
+  return text.isEmpty() ? -1 : XJmessengerStuff::XJMpictureStore(text);
+}
 
 }  // namespace quillet::XJenvelopeStuff

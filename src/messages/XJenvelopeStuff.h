@@ -22,6 +22,10 @@ void envelopeRemoveSubjectPrefix(QString& text);
 // has a CR after its first character, else its first 127 characters.
 QString envelopeGetSubject(XJmessage& message);
 
+// The index in the shared picture list of the message's icon ("Micon"), or -1 when it has none.
+// An empty icon text is no icon: decoded, it would be a black square.
+int32_t envelopeIconIndex(XJmessage& message);
+
 // False for the Trash only.
 bool doesFolderAppearInAll(int32_t folderID);
 

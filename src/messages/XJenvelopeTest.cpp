@@ -77,6 +77,15 @@ TEST(XJenvelope, iconTextFollowsTheNinthLineAndMapsToOneSharedPicture) {
   EXPECT_NE(other, e.iconIndex);
 }
 
+TEST(XJenvelope, anEmptyIconTextIsNoIcon) {
+  // An archived transcript whose peer sent no icon carries an empty one.
+  XJmessage m = received();
+  m.set("Micon", "");
+  XJenvelope e(m, "s", 1, false);
+  EXPECT_EQ(e.iconIndex, -1);
+  EXPECT_FALSE(e.serialize().endsWith("000000"));  // no black picture stored
+}
+
 TEST(XJenvelope, fieldsTakenFromAMessage) {
   testCatalogFactory catalogs;
   QTemporaryDir dir;

@@ -30,11 +30,14 @@ attachmentStream::attachmentStream(const QString& file, bool compressed, bool wr
     return;
   }
   if (!compression) return;
+  if (writing) {
+    deflater = std::make_unique<parallelDeflater>(streamBinary, compressionLevel);
+    return;
+  }
   zStream = std::make_unique<z_stream_s>();
   std::memset(zStream.get(), 0, sizeof(z_stream_s));
   zBuffer.resize(zBufferSize);
-  const int result =
-      writing ? deflateInit(zStream.get(), Z_DEFAULT_COMPRESSION) : inflateInit(zStream.get());
+  const int result = inflateInit(zStream.get());
   if (result != Z_OK) {
     zStream.reset();
     fail(QStringLiteral("zlib cannot start (%1)").arg(result));
@@ -42,12 +45,7 @@ attachmentStream::attachmentStream(const QString& file, bool compressed, bool wr
 }
 
 attachmentStream::~attachmentStream() {
-  if (zStream) {
-    if (amWriting)
-      deflateEnd(zStream.get());
-    else
-      inflateEnd(zStream.get());
-  }
+  if (zStream) inflateEnd(zStream.get());
 }
 
 bool attachmentStream::fail(const QString& why) {
@@ -81,6 +79,27 @@ int64_t attachmentStream::readPlain(char* data, int64_t count) {
   if (got < count) ended = true;
   position += got;
   return got;
+}
+
+int64_t attachmentStream::copyPlainTo(const fileDescriptor& target, int64_t count) {
+  if (amWriting || compression || failed() || !isOpen()) return 0;
+  int64_t copied = 0;
+  while (copied < count) {
+    if (stopCheck && stopCheck()) {
+      fail(QStringLiteral("stopped"));
+      break;
+    }
+    const auto want = static_cast<size_t>(std::min<int64_t>(count - copied, 8 << 20));
+    const ssize_t moved =
+        ::copy_file_range(streamBinary.get(), nullptr, target.get(), nullptr, want, 0);
+    if (moved <= 0) {
+      if (moved == 0) ended = true;
+      break;
+    }
+    copied += moved;
+    position += moved;
+  }
+  return copied;
 }
 
 int64_t attachmentStream::readCompressed(char* data, int64_t count) {
@@ -123,24 +142,10 @@ bool attachmentStream::write(const char* data, int64_t count) {
   if (count > maxLength - position)
     return fail(QStringLiteral("the bundle would be larger than %1 bytes").arg(maxLength));
   const bool written =
-      compression ? writeCompressed(data, count, false) : streamBinary.writeAll(data, count);
+      compression ? deflater->write(data, count) : streamBinary.writeAll(data, count);
   if (!written) return fail(QStringLiteral("cannot write the bundle: %1").arg(errnoText()));
   position += count;
   return true;
-}
-
-bool attachmentStream::writeCompressed(const char* data, int64_t count, bool finish) {
-  zStream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  zStream->avail_in = static_cast<uInt>(count);
-  for (;;) {
-    zStream->next_out = reinterpret_cast<Bytef*>(zBuffer.data());
-    zStream->avail_out = static_cast<uInt>(zBufferSize);
-    const int result = deflate(zStream.get(), finish ? Z_FINISH : Z_NO_FLUSH);
-    if (result == Z_STREAM_ERROR) return false;
-    const int64_t out = zBufferSize - zStream->avail_out;
-    if (out > 0 && !streamBinary.writeAll(zBuffer.data(), out)) return false;
-    if (finish ? result == Z_STREAM_END : zStream->avail_out != 0) return true;
-  }
 }
 
 bool attachmentStream::skip(int64_t count) {
@@ -176,7 +181,7 @@ bool attachmentStream::setPosition(int64_t offset) {
 
 bool attachmentStream::close() {
   if (!isOpen()) return !failed();
-  if (amWriting && compression && zStream && !failed() && !writeCompressed(nullptr, 0, true))
+  if (deflater && !failed() && !deflater->finish())
     fail(QStringLiteral("cannot write the bundle: %1").arg(errnoText()));
   if (!streamBinary.close() && amWriting)
     fail(QStringLiteral("cannot close the bundle: %1").arg(errnoText()));

@@ -4,9 +4,12 @@
 // positions count bytes of the content stream (the files one after the other), never bytes of
 // the compressed file.
 //
-// The compressed form is a zlib stream (RFC 1950). A reader inflates only as many bytes as it
-// is asked for, so a small bundle that would inflate to gigabytes costs no more than what the
-// caller chose to read. Memory use is fixed (a few hundred KiB) whatever the bundle's size.
+// The compressed form is a zlib stream (RFC 1950), written at zlib's fastest level and deflated
+// on several cores at once (parallelDeflater) so that packing keeps up with an office network;
+// every level makes the same format, so a reader takes a stream of any level. A reader inflates
+// only as many bytes as it is asked for, so a small bundle that would inflate to gigabytes costs
+// no more than what the caller chose to read. Memory use is fixed whatever the bundle's size: a
+// few hundred KiB for a reader, a few MiB for a writer.
 //
 // Errors are values: a stream that could not be opened, a write that failed, a compressed
 // stream that is damaged or cut short all leave failed() true with the reason in lastError().
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "messages/fileDescriptor.h"
+#include "messages/parallelDeflater.h"
 
 struct z_stream_s;
 
@@ -28,6 +32,8 @@ class attachmentStream {
  public:
   // The largest content stream a bundle may hold: its offsets and lengths are 32-bit numbers.
   static constexpr int64_t maxLength = 0x7FFFFFFF;
+  // The zlib level a writer deflates at.
+  static constexpr int compressionLevel = 1;
 
   // Reading opens `file` read-only, never through a symbolic link. Writing creates `file`,
   // which must not exist yet (mode 0600: the bundle lies in the program's own data folder).
@@ -43,6 +49,11 @@ class attachmentStream {
   // Up to `count` bytes of the content stream; fewer only at its end or after an error.
   int64_t read(char* data, int64_t count);
   QByteArray read(int64_t count);
+  // Moves up to `count` bytes of a plain reader into `target` at its file position inside the
+  // kernel, without passing them through this process; the bytes moved. It stops early at the
+  // stream's end, when stopped, at any error, and where the kernel cannot copy between the two
+  // files: the caller moves whatever is left by read and write. 0 for any other stream.
+  int64_t copyPlainTo(const fileDescriptor& target, int64_t count);
   // Whether a reader has met the end of the content stream.
   bool atEnd() const { return ended; }
   // Asked before each read of a reader (moving it forward reads too); once it answers true the
@@ -70,14 +81,14 @@ class attachmentStream {
   bool fail(const QString& why);
   int64_t readPlain(char* data, int64_t count);
   int64_t readCompressed(char* data, int64_t count);
-  bool writeCompressed(const char* data, int64_t count, bool finish);
   bool skip(int64_t count);
 
   fileDescriptor streamBinary;
   std::function<bool()> stopCheck;
-  std::unique_ptr<z_stream_s> zStream;  // the inflater or deflater of a compressed stream
-  std::vector<char> zBuffer;            // compressed bytes on their way to or from the file
-  bool inputEnded = false;              // a compressed reader has read the whole file
+  std::unique_ptr<z_stream_s> zStream;         // the inflater of a compressed reader
+  std::unique_ptr<parallelDeflater> deflater;  // the deflater of a compressed writer
+  std::vector<char> zBuffer;                   // compressed bytes on their way to or from the file
+  bool inputEnded = false;                     // a compressed reader has read the whole file
   bool ended = false;
   int64_t position = 0;
   QString error;

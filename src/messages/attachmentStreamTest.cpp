@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <random>
 
 #include "messages/attachmentStream.h"
 #include "messages/attachmentsTestFiles.h"
@@ -76,11 +77,12 @@ TEST(attachmentStream, refusesToGrowPastTheFormatsLimit) {
   EXPECT_EQ(out.getPosition(), 3);
 }
 
-QByteArray deflated(const QByteArray& plain) {
+QByteArray deflated(const QByteArray& plain, int level = 1) {
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
   QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
   compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()), 1);
+            reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()),
+            level);
   out.resize(static_cast<qsizetype>(size));
   return out;
 }
@@ -107,6 +109,67 @@ TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
   attachmentStream damaged(garbage, true, false);
   EXPECT_EQ(damaged.read(10).size(), 0);
   EXPECT_TRUE(damaged.failed());
+}
+
+TEST(attachmentStream, writesAtTheFastestLevelAndReadsStreamsOfAnyLevel) {
+  QTemporaryDir dir;
+  // Many blocks of the parallel deflater, of bytes that deflate well and of bytes that do not,
+  // in chunks that do not fall on its blocks' boundaries.
+  QByteArray content;
+  std::mt19937 rng(5);
+  QByteArray noise(50000, Qt::Uninitialized);
+  while (content.size() < 20 * parallelDeflater::blockSize) {
+    for (int i = 0; i < 20000; ++i) content += "line " + QByteArray::number(rng() % 10007) + "\n";
+    for (char& c : noise) c = static_cast<char>(rng());
+    content += noise;
+  }
+  const QString ours = dir.filePath("ours");
+  {
+    attachmentStream out(ours, true, true);
+    for (qsizetype at = 0; at < content.size(); at += 100003)
+      ASSERT_TRUE(out.write(content.mid(at, 100003)));
+    EXPECT_EQ(out.getPosition(), content.size());
+    ASSERT_TRUE(out.close());
+  }
+  const QByteArray written = readFile(ours);
+  ASSERT_GT(written.size(), 2);
+  // The zlib header's level field: 0 for the fastest levels, 2 for the default one.
+  EXPECT_EQ((static_cast<unsigned char>(written[1]) >> 6) & 3, 0);
+  EXPECT_LT(written.size(), content.size() * 3 / 4);
+  // One whole stream, checksum included, for any zlib reader.
+  uLongf size = static_cast<uLongf>(content.size());
+  QByteArray inflated(content.size(), Qt::Uninitialized);
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(written.constData()),
+                       static_cast<uLong>(written.size())),
+            Z_OK);
+  EXPECT_TRUE(size == static_cast<uLongf>(content.size()) && inflated == content);
+
+  // An empty bundle is an empty stream.
+  const QString empty = dir.filePath("empty");
+  {
+    attachmentStream out(empty, true, true);
+    ASSERT_TRUE(out.close());
+  }
+  attachmentStream none(empty, true, false);
+  EXPECT_EQ(none.read(10).size(), 0);
+  EXPECT_TRUE(none.atEnd());
+  EXPECT_FALSE(none.failed());
+
+  // Ours through our reader; and bundles of peers and of earlier versions, deflated in one
+  // piece at other levels, read the same way.
+  const QByteArray older = content.left(1 << 20);
+  const std::pair<QString, QByteArray> bundles[] = {
+      {ours, content}, {dir.filePath("level6"), older}, {dir.filePath("level9"), older}};
+  writeFile(bundles[1].first, deflated(older, 6));
+  writeFile(bundles[2].first, deflated(older, 9));
+  for (const auto& [bundle, expected] : bundles) {
+    attachmentStream in(bundle, true, false);
+    ASSERT_TRUE(in.setPosition(1000));
+    EXPECT_EQ(in.read(expected.size()), expected.mid(1000)) << bundle.toStdString();
+    EXPECT_FALSE(in.failed());
+    EXPECT_TRUE(in.atEnd());
+  }
 }
 
 }  // namespace

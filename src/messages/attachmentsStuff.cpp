@@ -360,9 +360,13 @@ int64_t copyStreamData(const fileDescriptor& source, attachmentStream& target, i
 }
 
 int64_t copyStreamData(attachmentStream& source, const fileDescriptor& target, int64_t count) {
-  return copyInChunks(
-      count, [&](char* data, int64_t n) { return source.read(data, n); },
-      [&](const char* data, int64_t n) { return target.writeAll(data, n); }, {});
+  // A plain bundle's bytes go from file to file in the kernel; whatever that leaves (an error
+  // to report, files it cannot copy between) goes through the buffer.
+  const int64_t moved = source.copyPlainTo(target, count);
+  if (moved == count || source.atEnd() || source.failed()) return moved;
+  return moved + copyInChunks(
+                     count - moved, [&](char* data, int64_t n) { return source.read(data, n); },
+                     [&](const char* data, int64_t n) { return target.writeAll(data, n); }, {});
 }
 
 int64_t decodeMacBinaryFile(const fileDescriptor& folder, const QString& name,

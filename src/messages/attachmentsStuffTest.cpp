@@ -290,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(attachmentsStuff, copyStreamDataReportsTheBytesActuallyCopied) {
   QTemporaryDir dir;
-  writeFile(dir.filePath("source"), QByteArray(70000, 'a'));
+  QByteArray bytes(70000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  writeFile(dir.filePath("source"), bytes);
   fileDescriptor source(::open(QFile::encodeName(dir.filePath("source")).constData(), O_RDONLY));
   attachmentStream out(dir.filePath("bundle"), false, true);
   int64_t reported = 0;
@@ -304,7 +306,19 @@ TEST(attachmentsStuff, copyStreamDataReportsTheBytesActuallyCopied) {
   attachmentStream in(dir.filePath("bundle"), false, false);
   fileDescriptor copy(::open(QFile::encodeName(dir.filePath("copy")).constData(),
                              O_WRONLY | O_CREAT | O_EXCL, 0600));
-  EXPECT_EQ(attachmentsStuff::copyStreamData(in, copy, 80000), 70000);
+  EXPECT_EQ(attachmentsStuff::copyStreamData(in, copy, 50000), 50000);
+  EXPECT_EQ(in.getPosition(), 50000);
+  EXPECT_EQ(readFile(dir.filePath("copy")), bytes.left(50000));
+  // Into a pipe the kernel does not copy from a file: the rest goes through the buffer, from
+  // where the file copy stopped, up to the bundle's end.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  fileDescriptor pipeIn(ends[0]), pipeOut(ends[1]);
+  EXPECT_EQ(attachmentsStuff::copyStreamData(in, pipeOut, 30000), 20000);
+  EXPECT_TRUE(in.atEnd());
+  QByteArray piped(20000, Qt::Uninitialized);
+  EXPECT_EQ(pipeIn.readFull(piped.data(), piped.size()), 20000);
+  EXPECT_EQ(piped, bytes.mid(50000));
 }
 
 TEST(attachmentsStuff, namesBundlesAndTheirFolders) {

@@ -25,6 +25,9 @@ WindowEnterPassword::WindowEnterPassword(const QPixmap& logo, const tickClock* c
     layout->add(password_lbl, QRect(90, 35, 69, 21));
     password_txt = new passwordField;
     layout->add(password_txt, QRect(165, 35, 100, 22));
+    wrong_lbl = new QLabel(QStringLiteral("Wrong password."));
+    wrong_lbl->hide();
+    layout->add(wrong_lbl, QRect(165, 59, 114, 18));
     cancel_but = new QPushButton(QStringLiteral("Cancel"));
     cancel_but->setAutoDefault(false);
     layout->add(cancel_but, QRect(129, 83, 69, 20));
@@ -62,6 +65,7 @@ bool WindowEnterPassword::checkPassword(userIdentity& identity) {
     checking = &identity;
     ok = false;
     password_txt->clear();
+    wrong_lbl->hide();
     password_txt->setFocus();
     waiting();
     exec();
@@ -77,6 +81,7 @@ void WindowEnterPassword::ok_but_Action() {
     if (!checking || waiting()) return;
     if (!checking->checkPassword(password_txt->text())) {
       password_txt->clear();
+      wrong_lbl->show();
       ++failures;
       waitEnds = clock.ticks() + tickClock::fromMilliseconds(waitMilliseconds(failures));
       waiting();

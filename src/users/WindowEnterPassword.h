@@ -38,6 +38,7 @@ class WindowEnterPassword : public QDialog, public unlockPrompt {
   QLabel* Canvas1 = nullptr;
   QLabel* password_lbl = nullptr;
   passwordField* password_txt = nullptr;
+  QLabel* wrong_lbl = nullptr;
   QPushButton* ok_but = nullptr;
   QPushButton* cancel_but = nullptr;
 

@@ -53,10 +53,13 @@ TEST_F(WindowEnterPasswordTest, eachWrongPasswordDoublesTheWaitBeforeOkWorksAgai
   } rows[] = {{1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 16}, {6, 30}, {7, 30}};
   bool checked = false;
   whenModalShows([&](QWidget*) {
+    EXPECT_TRUE(prompt.wrong_lbl->isHidden());
     for (const auto& row : rows) {
       SCOPED_TRACE(row.failures);
       tryPassword("secret");  // the letter case counts
       EXPECT_TRUE(prompt.password_txt->text().isEmpty());
+      EXPECT_TRUE(prompt.wrong_lbl->isVisible());
+      EXPECT_EQ(prompt.wrong_lbl->text(), "Wrong password.");
       EXPECT_FALSE(prompt.ok_but->isEnabled());
       // The right password does nothing while the wait lasts.
       tryPassword("Secret");
@@ -78,6 +81,7 @@ TEST_F(WindowEnterPasswordTest, eachWrongPasswordDoublesTheWaitBeforeOkWorksAgai
 
   whenModalShows([&](QWidget*) {
     EXPECT_TRUE(prompt.password_txt->text().isEmpty());
+    EXPECT_TRUE(prompt.wrong_lbl->isHidden());  // said of the last showing only
     EXPECT_FALSE(prompt.ok_but->isEnabled());
     clock.now += 30 * tickClock::perSecond;
     EXPECT_FALSE(prompt.waiting());

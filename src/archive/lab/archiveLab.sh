@@ -16,6 +16,8 @@ set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 archiveSeed=$5
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
+# shellcheck source=archiveLabCommon.sh
+. "$(dirname "$0")/archiveLabCommon.sh"
 labTestBegin archive_lab harch
 labNeedTools archive_lab Xvfb openbox xdotool xclip import
 labTestUp 3
@@ -25,13 +27,6 @@ count=${QUILLET_ARCHIVE_LAB_COUNT:-100000}
 needle="needle$$quartz"
 started=$SECONDS
 labOutputs=(a.out b.out)
-
-# Clicks at ($2, $3) inside window $1.
-clickAt() {
-  x mousemove --window "$1" "$2" "$3"
-  x click 1
-  sleep 0.3
-}
 
 # Where transcript $1 of alpha's archive is now: "folder N status S", or "none".
 where() { "$labTool" exec "$name" 1 "$archiveSeed" show "$1"; }
@@ -74,29 +69,8 @@ waitForText "$(users 2)" 60 "alpha" || fail "beta does not know alpha"
 sleep 2
 shot started
 
-# Beta chooses alpha, writes and hangs up. The composition field keeps 80 pixels above the
-# window's bottom edge; Tab goes from it to the recipient list, and twice to Hang up.
-compose() {
-  local h
-  front "$1"
-  h=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-  clickAt "$1" 100 $((h - 80))
-}
-compose "$BW"
-x key Tab
-x type --delay 80 a
-x key Return
-compose "$BW"
-x type --delay 40 "hello archive"
-x key Return
-waitForText "$work/a.out" 20 "transcript: beta: hello archive" || fail "alpha did not get beta's text"
-compose "$BW"
-x key Tab Tab space
-note=$(newWindow 20 '^Archive Transcript$') || fail "alpha asked for no note on the hang-up"
-front "$note"
-x type --delay 40 "lab note"
-shot note
-x key Return
+# Beta writes to alpha and hangs up; alpha archives with a note.
+hangUpForANote "$BW"
 for ((i = 0; i < 50; i++)); do
   archived=$(grep -rlF "lab note" "$alphaData/envelopes" 2>/dev/null | head -1)
   [ -n "$archived" ] && break
@@ -109,24 +83,10 @@ grep -qF "hello archive" "$alphaData/messages/$T" || fail "the archived transcri
 echo "ok: beta's hang-up archived the transcript as $T in In with its note"
 
 # The archive window (Window > Archives Window, Ctrl+E), "In" showing the transcript alone.
-front "$AW"
-x key ctrl+e
-ARCH=$(newWindow 20 '^Archives$') || fail "no archive window"
-front "$ARCH"
-sleep 1
-# Places in the window, below its menu bar: the folder pop-up at the top left, the list's first
-# row below the buttons and the list's header.
-popupX=60 popupY=50 rowX=60 rowY=100
+openArchives
 # The newest transcript of the folder shown, the first row, chosen alone.
 firstRow() {
   clickAt "$ARCH" "$rowX" "$rowY"
-}
-# Opens the folder pop-up and walks its items with the keys $@.
-popUp() {
-  clickAt "$ARCH" "$popupX" "$popupY"
-  sleep 0.3
-  x key "$@"
-  sleep 1
 }
 firstRow
 shot archive-in

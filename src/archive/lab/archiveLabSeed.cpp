@@ -7,7 +7,9 @@
 //     took; WRITERS threads write at once (4 by default);
 //   archiveLabSeed show ID
 //     prints where the stored transcript ID is, "folder N status S" ("6" once read), or "none"
-//     once deleted.
+//     once deleted;
+//   archiveLabSeed lock PASSWORD
+//     (after appLabSeed) sets the user's lock password and asks for it at every launch.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 #include "core/dateUtilities.h"
 #include "core/fHash.h"
 #include "core/serializableFactory.h"
+#include "core/userIdentity.h"
 #include "messages/XJenvelope.h"
 
 using namespace quillet;
@@ -84,6 +87,17 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: archiveLabSeed seed COUNT NEEDLE [WRITERS] | show ID\n");
+  if (args.size() == 3 && args[1] == "lock") {
+    userIdentity identity(data, [](QString&, const QString&) { return false; });
+    if (identity.userCancel || !identity.setPassword(args[2])) {
+      std::fprintf(stderr, "no identity to lock\n");
+      return 1;
+    }
+    identity.set(QStringLiteral("usePassword"), true);
+    identity.setSave(QStringLiteral("onLaunch"), true);
+    return 0;
+  }
+  std::fprintf(stderr,
+               "usage: archiveLabSeed seed COUNT NEEDLE [WRITERS] | show ID | lock PASSWORD\n");
   return 2;
 }
