@@ -170,6 +170,7 @@ class programWindowsTest : public ::testing::Test {
            road.handleMessageArrival(roadFakes::arrival(
                "Ann", "alert", "Are you coming to the meeting at three? See www.example.com",
                "10"));
+           road.showPendingArrivals();
            return host.alerts.value("10")->widget();
          },
          true,
