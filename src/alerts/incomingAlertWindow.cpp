@@ -97,6 +97,9 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
                                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       host(theHost),
       message(original.cloneMessage()) {
+  // It comes up beside what the person is doing without taking the keyboard from it; the
+  // application's attention request says it is there.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   betaStuff::guarded(QStringLiteral("WindowAlert"), [&] {
     myMessageID = message->get("id").toString();
     myFrom = message->get("orig").toString();
@@ -189,8 +192,12 @@ void incomingAlertWindow::buildControls() {
   setTabOrder(send_but, Message);
   setTabOrder(Message, save_chk);
   reply_txt->setFocus();  // first in the tab order: the window opens with it
+  // What is typed there shows: the field comes into view as it takes the focus.
+  reply_txt->installEventFilter(this);
 
   connect(reply_txt, &QLineEdit::textChanged, this, [this] { buttonEnabled(); });
+  // Return sends what the field holds, as "Zib" does.
+  connect(reply_txt, &QLineEdit::returnPressed, this, [this] { send_but_Action(); });
   connect(send_but, &QPushButton::clicked, this, [this] { send_but_Action(); });
   connect(ignore_but, &QPushButton::clicked, this, [this] { ignore_but_Action(); });
   connect(open_but, &QPushButton::clicked, this, [this] { open_but_Action(); });
@@ -371,6 +378,7 @@ void incomingAlertWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool incomingAlertWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == reply_txt && event->type() == QEvent::FocusIn) revealReply();
   if (watched == attachment && event->type() == QEvent::MouseButtonPress) {
     attachment_MouseDown();
     return true;
@@ -422,6 +430,34 @@ void incomingAlertWindow::closeEvent(QCloseEvent* event) {
 void incomingAlertWindow::changeEvent(QEvent* event) {
   winStateWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) toFront();
+}
+
+void incomingAlertWindow::revealReply() {
+  auto* layout = anchorLayout::of(reply_txt);
+  if (replyRevealed || !layout) return;
+  replyRevealed = true;
+  // The window grows by a row at its bottom, every other control keeping its place, and the
+  // reply field and "Zib" take that row, within the message field's margins.
+  const QSize now = layout->presentSize();
+  const int gap = 8;
+  const int row = std::max(reply_txt->sizeHint().height(), send_but->sizeHint().height());
+  const QSize grown(now.width(), now.height() + row + gap);
+  std::vector<QWidget*> kept;
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control != reply_txt && control != send_but && !layout->placeFor(control, now).isNull())
+      kept.push_back(control);
+  layout->keepPlacesThrough(kept, grown);
+  resize(size() + QSize(0, row + gap));
+  const QRect message = Message->geometry();
+  const int left = message.left();
+  const int right = message.right() + 1;
+  const int sendWidth = send_but->sizeHint().width();
+  const int top = now.height();
+  layout->setItemGeometry(reply_txt, QRect(left, top, right - left - sendWidth - gap, row));
+  layout->setItemGeometry(send_but, QRect(right - sendWidth, top, sendWidth, row));
+  layout->setLocks(reply_txt,
+                   anchorLayout::lockLeft | anchorLayout::lockRight | anchorLayout::lockBottom);
+  layout->setLocks(send_but, anchorLayout::lockRight | anchorLayout::lockBottom);
 }
 
 void incomingAlertWindow::toFront() {

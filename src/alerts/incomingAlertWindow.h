@@ -14,6 +14,10 @@
 // so that no text holds the event loop; past that it says how much is not shown, and "Answer"
 // puts the whole conversation in the main window's transcript.
 //
+// The window never takes the keyboard from another application by itself. When its reply field
+// takes the focus (the person activated the window), the field and "Zib" come into view in a row
+// of their own at the bottom, so what is typed shows; Return there sends as "Zib" does.
+//
 // No key sends by accident: Escape presses nothing, and Ctrl with a digit n sends the n-th quick
 // reply only when the row has an n-th button.
 //
@@ -77,6 +81,8 @@ class incomingAlertWindow : public winStateWindow,
   void doOpen();
   // "Zib" is enabled exactly while the reply field holds text.
   void buttonEnabled();
+  // Brings the reply field and "Zib" into view (once): the window grows by their row.
+  void revealReply();
 
   // The actions, as their controls run them.
   void send_but_Action();
@@ -144,6 +150,7 @@ class incomingAlertWindow : public winStateWindow,
   bool linkPressed = false;
   slicedTextInserter* inserter = nullptr;  // a child of the message field
   qsizetype shownRoom = kShownLimit;
+  bool replyRevealed = false;
 };
 
 }  // namespace quillet

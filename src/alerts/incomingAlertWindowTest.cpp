@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,6 +163,33 @@ TEST_F(incomingAlertWindowTest, ZibNeedsTextAndEscapeNeverSends) {
   EXPECT_TRUE(host.sent.isEmpty());
   EXPECT_TRUE(host.answered.isEmpty());
   EXPECT_TRUE(isOpen(w));
+}
+
+// The reply field lies out of view until it takes the focus; then it and "Zib" come into view in
+// a row of their own, so what is typed shows, and Return sends it as "Zib" does.
+TEST_F(incomingAlertWindowTest, TheReplyFieldShowsWhatIsTypedAndReturnSendsIt) {
+  auto& w = open(arrival("Ann", "Lunch?"));
+  const int designed = w.height();
+  QApplication::setActiveWindow(&w);
+  w.reply_txt->setFocus(Qt::ActiveWindowFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.reply_txt->hasFocus());
+  EXPECT_GT(w.height(), designed);
+  for (QWidget* control : {static_cast<QWidget*>(w.reply_txt), static_cast<QWidget*>(w.send_but)}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_TRUE(w.rect().contains(control->geometry()));
+    for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (other != w.reply_txt && other != w.send_but && other->isVisibleTo(&w))
+        EXPECT_FALSE(other->geometry().intersects(control->geometry()))
+            << other->objectName().toStdString();
+  }
+  QTest::keyClick(w.reply_txt, Qt::Key_Return);  // empty: nothing to send
+  EXPECT_TRUE(host.sent.isEmpty());
+  QTest::keyClicks(w.reply_txt, "On my way");
+  EXPECT_EQ(w.reply_txt->text(), "On my way");
+  QTest::keyClick(w.reply_txt, Qt::Key_Return);
+  EXPECT_EQ(host.sent, QStringList{"hang to Ann re 100: On my way"});
+  EXPECT_FALSE(isOpen(w));
 }
 
 TEST_F(incomingAlertWindowTest, TheClipShowsOnlyWithAttachmentsAndAnswersWithDetaching) {

@@ -240,15 +240,12 @@ void ZQhidingHandlerCarbon::handleNotification(bool open, bool alert, QWidget* a
     if (!open) {
       if (!alert) return;
       // A hidden program stays hidden: only the alert comes forward.
+      // It comes on top but leaves the keyboard where it is: the attention request tells the
+      // person, who activates it to answer.
       auto bringAlertForward = [&] {
         listInFront();
         alertWindow->show();
-        if (host.isCarbonAppVisible()) {
-          host.ProcessBringAppToFront(alertWindow);
-        } else {
-          alertWindow->raise();
-          alertWindow->activateWindow();
-        }
+        alertWindow->raise();
       };
       if (hideState >= locked) {
         moveWindow(alertWindow);

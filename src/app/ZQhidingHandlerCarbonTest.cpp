@@ -254,7 +254,7 @@ TEST_F(hidingTest, alertBehindAnotherProgramComesAloneAndGivesTheFrontBack) {
   // The same sender's further message: the window is listed once.
   h->handleNotification(false, true, &first);
   EXPECT_EQ(h->alertsInFrontList(), QList<QWidget*>({&first}));
-  EXPECT_EQ(host.calls.filter("front").value(0), "front first");
+  EXPECT_TRUE(host.calls.filter("front").isEmpty());  // it takes no keyboard from another program
 
   h->handleNotification(false, true, &second);
   EXPECT_EQ(second.pos(), QPoint(70, 80));  // below and right of the lowest alert

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/ZQzibBacks.h"
+#include "alerts/incomingAlertWindow.h"
 #include "alerts/orderedRepliesHandler.h"
 #include "app/Menu.h"
 #include "app/WindowAbout.h"
@@ -176,6 +178,17 @@ class programWindowsTest : public ::testing::Test {
          true,
          false,
          {"reply_txt", "send_but"}},
+        {"alertReplying",
+         [this] {
+           road.handleMessageArrival(
+               roadFakes::arrival("Bob", "alert", "Can you bring the slides?", "11"));
+           auto* alert = dynamic_cast<incomingAlertWindow*>(host.alerts.value("11")->widget());
+           alert->show();
+           alert->revealReply();  // as when the person activates the window to type
+           alert->reply_txt->setText("On my way");
+           return alert;
+         },
+         true, false},
         {"autoReplyActive",
          [this] {
            replies.set("Lunch", "Out for lunch");

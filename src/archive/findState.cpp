@@ -239,12 +239,13 @@ void findState::showHit(const row& r, int32_t at) {
       smw.inBox->setFocus();
       // A long message is still going in: the hit is selected once it is there.
       const int length = static_cast<int>(searchString.size());
-      smw.whenMessageShown([this, at, length] {
-        QTextCursor cursor(smw.inBox->document());
+      // The window, not this search, which a new Find may replace in the meantime.
+      smw.whenMessageShown([&window = smw, at, length] {
+        QTextCursor cursor(window.inBox->document());
         cursor.setPosition(at);
         cursor.setPosition(at + length, QTextCursor::KeepAnchor);
-        smw.inBox->setTextCursor(cursor);
-        smw.inBox->ensureCursorVisible();
+        window.inBox->setTextCursor(cursor);
+        window.inBox->ensureCursorVisible();
       });
       lastSelStart = at;
       lastSelLen = static_cast<int32_t>(searchString.size());

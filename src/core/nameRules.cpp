@@ -14,6 +14,8 @@ bool isControl(char32_t c) {
 
 bool isValidUserName(QStringView name) {
   if (name.isEmpty() || name.size() > maxUserNameBytes) return false;
+  // "alpha " would be listed as a second "alpha".
+  if (name.front() == u' ' || name.back() == u' ') return false;
   for (QChar ch : name) {
     const char16_t c = ch.unicode();
     const bool allowed = isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u',' || c == u'.' ||

@@ -17,8 +17,8 @@ inline constexpr qsizetype maxPeerFieldCharacters = 63;
 // The most flag letters kept from a peer.
 inline constexpr qsizetype maxPeerFlags = 16;
 
-// The system's name rule: not empty, at most 63 bytes, and only ASCII letters, digits, comma,
-// full stop, blank, apostrophe and hyphen.
+// The system's name rule: not empty, at most 63 bytes, only ASCII letters, digits, comma, full
+// stop, blank, apostrophe and hyphen (so no bidirectional control), and no blank first or last.
 bool isValidUserName(QStringView name);
 
 // `text` without control characters (C0, DEL, C1, the Unicode line and paragraph separators and

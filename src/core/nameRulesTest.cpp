@@ -24,6 +24,12 @@ TEST(nameRules, userNamesFollowTheSystemsRule) {
       {"slash/name", false},
       {"Zo\u00eb", false},  // letters outside ASCII are refused, not folded
       {QString(1, QChar(0)), false},
+      {"alpha ", false},  // would be listed as a second "alpha"
+      {" alpha", false},
+      {" ", false},
+      {"al pha", true},
+      {u"al\u202Epha"_qs, false},  // a bidirectional control
+      {u"\u2068alpha\u2069"_qs, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(nameRules::isValidUserName(c.name), c.valid) << c.name.toStdString();

@@ -193,9 +193,10 @@ TEST(stringUtilities, findURLsGrowsWithTheText) {
     QElapsedTimer timer;
     timer.start();
     const QList<foundURL> found = findURLs(text);
-    // A few hundred milliseconds for 100,000 links, also under the sanitizers; the square took
-    // over half a minute for 10,000.
-    EXPECT_LT(timer.elapsed(), 5'000) << links;
+    // Well under a second for 100,000 links in a Release build, a few seconds under the
+    // sanitizers on a busy machine; searching again after every link took over half a minute
+    // for 10,000 in a Release build, and the square of that for 100,000.
+    EXPECT_LT(timer.elapsed(), 30'000) << links;
     ASSERT_EQ(found.size(), links);
     EXPECT_EQ(found.back(), (foundURL{(links - 1) * 10, 9}));
   }

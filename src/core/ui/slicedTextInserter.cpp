@@ -89,7 +89,9 @@ bool slicedTextInserter::step() {
   QElapsedTimer started;
   started.start();
   qsizetype put = 0;
-  while (!waiting.empty() && put < kSliceChars && !started.hasExpired(kSliceMs)) {
+  // The clock only counts past a piece's worth, so a short text always goes in whole at once.
+  while (!waiting.empty() && put < kSliceChars &&
+         (put < kPieceLimit || !started.hasExpired(kSliceMs))) {
     const run& r = waiting.front();
     bool cut = false;
     const qsizetype end = pieceEnd(r.text, doneInFront, cut);

@@ -40,7 +40,8 @@ class slicedTextInserter : public QObject {
   // Longest piece put in at once, and the longest cut of a line that has no blank to cut at.
   static constexpr qsizetype kPieceLimit = 2048;
   static constexpr qsizetype kUnbrokenPiece = 1024;
-  // A slice goes on while it has put in fewer characters than this and run less than kSliceMs.
+  // A slice goes on while it has put in fewer characters than this and, past kPieceLimit
+  // characters, run less than kSliceMs.
   static constexpr qsizetype kSliceChars = 16 * 1024;
   static constexpr int kSliceMs = 10;
 
