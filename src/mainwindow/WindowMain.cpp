@@ -647,11 +647,8 @@ bool WindowMain::handleSpecialCommandKeys(const QString& key, bool shift) {
     cmdSendZibBackMessage(n);
     return true;
   }
-  if (shift && n >= 1) {
-    recipients().selectGroupByKey(n);
-    return true;
-  }
-  return false;
+  // Past the last group the key is not ours and goes on to whoever else wants it.
+  return shift && n >= 1 && recipients().selectGroupByKey(n);
 }
 
 void WindowMain::cmdScanNetwork() {

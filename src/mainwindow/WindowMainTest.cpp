@@ -469,6 +469,21 @@ TEST_F(WindowMainTest, ctrlShiftDigitReadsTheKeyNotWhatShiftTypes) {
   EXPECT_TRUE(window->recipients().selectedNames().contains(QStringLiteral("gamma")));
 }
 
+// Control-Shift and a digit past the last group is no key of the window's: it goes on.
+TEST_F(WindowMainTest, ctrlShiftDigitPastTheLastGroupIsLeftAlone) {
+  host.groups().set_(QStringLiteral("Team"), variant(QStringLiteral("gamma")));
+  auto window = makeWindow();
+  QKeyEvent first(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(window.get(), &first);
+  EXPECT_TRUE(first.isAccepted());
+  EXPECT_EQ(window->recipients().selectedNames(), QStringList{QStringLiteral("gamma")});
+  QKeyEvent second(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(window.get(), &second);
+  EXPECT_FALSE(second.isAccepted());
+  EXPECT_FALSE(window->handleSpecialCommandKeys(QStringLiteral("2"), true));
+  EXPECT_EQ(window->recipients().selectedNames(), QStringList{QStringLiteral("gamma")});
+}
+
 TEST_F(WindowMainTest, quickRepliesFollowTheStoreAndTheSelection) {
   host.setReplies({{"Sure", "Sure thing."}, {"A & B", "Both."}, {"Later", "Later."}});
   auto window = makeWindow();
