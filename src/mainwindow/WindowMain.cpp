@@ -412,7 +412,9 @@ bool WindowMain::keyboardSendMail(const QString& key, bool command) {
 
 bool WindowMain::selectNextField() {
   QTextCursor cursor = outBox->textCursor();
-  const int from = cursor.selectionStart() + 1;
+  // From the character just after the caret, that is the caret's own position: a ": " that
+  // begins right there is the next place to fill in.
+  const int from = cursor.selectionStart();
   const int found = outBox->toPlainText().indexOf(QStringLiteral(": "), from);
   if (found < 0) return false;
   cursor.setPosition(found + 2);

@@ -306,6 +306,12 @@ TEST_F(WindowMainTest, tabMovesThroughTheFillInPlacesThenLeavesTheField) {
   EXPECT_EQ(window->outBox->textCursor().position(), 14);
   EXPECT_FALSE(window->selectNextField());
   EXPECT_EQ(window->outBox->textCursor().position(), 14);
+
+  // A ": " that starts right at the caret is the next fill-in, not one to pass over.
+  start.setPosition(12);
+  window->outBox->setTextCursor(start);
+  EXPECT_TRUE(window->selectNextField());
+  EXPECT_EQ(window->outBox->textCursor().position(), 14);
 }
 
 TEST_F(WindowMainTest, anEmptyTextNamesTheAttachments) {
