@@ -1,7 +1,6 @@
 #include "mainwindow/transcriptView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -10,6 +9,7 @@
 #include <QTextLayout>
 
 #include "core/stringUtilities.h"
+#include "core/ui/desktopOpener.h"
 #include "core/ui/textStyling.h"
 #include "editing/editKeys.h"
 #include "mainwindow/transcriptStuff.h"
@@ -33,9 +33,7 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
   mouseDownHandler = [this](int x, int y) { return linkMouseDown(x, y); };
 }
 
-void transcriptView::installLinkOpener() {
-  stringUtilities::setURLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
-}
+void transcriptView::installLinkOpener() { stringUtilities::setURLOpener(desktopOpener::openURL); }
 
 void transcriptView::appendEntry(const QString& header, const QString& text, const QString& note,
                                  std::optional<color> senderColor, const TextAttributes& linkStyle,
