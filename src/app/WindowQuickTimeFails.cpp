@@ -1,12 +1,12 @@
 #include "app/WindowQuickTimeFails.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include "app/appResources.h"
 #include "app/appWindows.h"
+#include "core/ui/desktopOpener.h"
 #include "widgets/anchorLayout.h"
 
 namespace quillet {
@@ -58,7 +58,7 @@ WindowQuickTimeFails& WindowQuickTimeFails::instance() {
 
 std::function<void(const QUrl&)>& WindowQuickTimeFails::openUrl() {
   static std::function<void(const QUrl&)> open = [](const QUrl& url) {
-    QDesktopServices::openUrl(url);
+    desktopOpener::openURL(url);
   };
   return open;
 }

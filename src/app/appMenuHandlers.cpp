@@ -1,7 +1,6 @@
 #include "app/appMenuHandlers.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +11,7 @@
 #include "app/ZQhidingHandler.h"
 #include "core/fileUtilities.h"
 #include "core/preferences.h"
+#include "core/ui/desktopOpener.h"
 #include "core/ui/printingUtilities.h"
 #include "spelling/SpellerStuff.h"
 
@@ -25,7 +25,7 @@ bool appMenuHost::getPageSetupFromUser(QString& setup) {
   return printingUtilities::printUtilsGetPageSetupFromUser(setup);
 }
 
-void appMenuHost::openURL(const QUrl& url) { QDesktopServices::openUrl(url); }
+void appMenuHost::openURL(const QUrl& url) { desktopOpener::openURL(url); }
 
 QString appMenuHost::resourcesFolder() { return fileUtilities::fileUtilsGetResourcesFolder(); }
 

@@ -414,7 +414,9 @@ bool WindowMain::keyboardSendMail(const QString& key, bool command) {
 
 bool WindowMain::selectNextField() {
   QTextCursor cursor = outBox->textCursor();
-  const int from = cursor.selectionStart() + 1;
+  // From the character just after the caret, that is the caret's own position: a ": " that
+  // begins right there is the next place to fill in.
+  const int from = cursor.selectionStart();
   const int found = outBox->toPlainText().indexOf(QStringLiteral(": "), from);
   if (found < 0) return false;
   cursor.setPosition(found + 2);
@@ -657,11 +659,8 @@ bool WindowMain::handleSpecialCommandKeys(const QString& key, bool shift) {
     cmdSendZibBackMessage(n);
     return true;
   }
-  if (shift && n >= 1) {
-    recipients().selectGroupByKey(n);
-    return true;
-  }
-  return false;
+  // Past the last group the key is not ours and goes on to whoever else wants it.
+  return shift && n >= 1 && recipients().selectGroupByKey(n);
 }
 
 void WindowMain::cmdScanNetwork() {

@@ -306,6 +306,12 @@ TEST_F(WindowMainTest, tabMovesThroughTheFillInPlacesThenLeavesTheField) {
   EXPECT_EQ(window->outBox->textCursor().position(), 14);
   EXPECT_FALSE(window->selectNextField());
   EXPECT_EQ(window->outBox->textCursor().position(), 14);
+
+  // A ": " that starts right at the caret is the next fill-in, not one to pass over.
+  start.setPosition(12);
+  window->outBox->setTextCursor(start);
+  EXPECT_TRUE(window->selectNextField());
+  EXPECT_EQ(window->outBox->textCursor().position(), 14);
 }
 
 TEST_F(WindowMainTest, anEmptyTextNamesTheAttachments) {
@@ -489,6 +495,21 @@ TEST_F(WindowMainTest, ctrlShiftDigitReadsTheKeyNotWhatShiftTypes) {
                     19, 0, 0, QStringLiteral(")"));
   QApplication::sendEvent(window.get(), &shifted);
   EXPECT_TRUE(window->recipients().selectedNames().contains(QStringLiteral("gamma")));
+}
+
+// Control-Shift and a digit past the last group is no key of the window's: it goes on.
+TEST_F(WindowMainTest, ctrlShiftDigitPastTheLastGroupIsLeftAlone) {
+  host.groups().set_(QStringLiteral("Team"), variant(QStringLiteral("gamma")));
+  auto window = makeWindow();
+  QKeyEvent first(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(window.get(), &first);
+  EXPECT_TRUE(first.isAccepted());
+  EXPECT_EQ(window->recipients().selectedNames(), QStringList{QStringLiteral("gamma")});
+  QKeyEvent second(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(window.get(), &second);
+  EXPECT_FALSE(second.isAccepted());
+  EXPECT_FALSE(window->handleSpecialCommandKeys(QStringLiteral("2"), true));
+  EXPECT_EQ(window->recipients().selectedNames(), QStringList{QStringLiteral("gamma")});
 }
 
 TEST_F(WindowMainTest, quickRepliesFollowTheStoreAndTheSelection) {

@@ -247,7 +247,11 @@ void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinat
     rebuildRows(destinationList, Dictionary());
     for (int32_t row = 0; row < theList.rowCount(); ++row) {
       const QString name = theList.cell(row, 0);
-      if (remembered.HasKey(name)) selectDest(name, remembered.Value(name).toInt(), row);
+      if (!remembered.HasKey(name)) continue;
+      // A row the list selected by itself (a click, a typed name) carries no kind, yet the
+      // person picked it: a peer appearing anywhere must not take it away.
+      theList.setSelected(row, true);
+      selectDest(name, remembered.Value(name).toInt(), row);
     }
   });
 }

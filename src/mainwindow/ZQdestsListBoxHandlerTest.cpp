@@ -84,10 +84,12 @@ TEST_F(ZQdestsListBoxHandlerTest, KindsAndLists) {
   EXPECT_EQ(cc, "Bob;Dee");
   EXPECT_EQ(bcc, "Cy");
 
-  // A rebuild keeps each mark with its kind wherever the row goes; Eve loses her selection.
+  // A rebuild keeps each mark with its kind wherever the row goes, and Eve's selection without
+  // a mark stays too: she is a recipient the person picked.
   addUser("Aaron");
   EXPECT_EQ(marks(), (QStringList{"", "to", "cc", "bcc", "cc", "", ""}));
-  EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Bob", "Cy", "Dee"}));
+  EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Bob", "Cy", "Dee", "Eve"}));
+  EXPECT_EQ(box.cellTag(5, 2).toInt(), 0);
 
   // A click on a row of another kind takes the current one.
   handler->doMouseUp(1, false, false);

@@ -83,14 +83,17 @@ void groupsPopUp::groups_bvb_Change(HCMenu* menu) {
   });
 }
 
-void groupsPopUp::selectGroupByKey(int32_t n) {
-  betaStuff::guarded(QStringLiteral("WindowMain:selectGroupByKey"), [&] {
+bool groupsPopUp::selectGroupByKey(int32_t n) {
+  return betaStuff::guarded(QStringLiteral("WindowMain:selectGroupByKey"), [&] {
     host.resetIdleTimer();
     refreshGroups();
-    if (n == 0)
+    if (n == 0) {
       recipients.selectAllDests();
-    else if (n >= 1 && n <= 9 && n <= shownGroups.size())
-      recipients.selectDestsFromGroup(shownGroups[n - 1]);
+      return true;
+    }
+    if (n < 1 || n > 9 || n > shownGroups.size()) return false;
+    recipients.selectDestsFromGroup(shownGroups[n - 1]);
+    return true;
   });
 }
 

@@ -29,7 +29,8 @@ class groupsPopUp {
   // The menu closed; `menu` holds the choice, null for none.
   void groups_bvb_Change(HCMenu* menu);
   // Shift-Control and the digit `n`: 0 is "All", 1 to 9 the n-th group when there is one.
-  void selectGroupByKey(int32_t n);
+  // False when there is no such group: the key is then not ours.
+  bool selectGroupByKey(int32_t n);
 
   // The groups' names in the menu's order.
   QStringList shownGroups;

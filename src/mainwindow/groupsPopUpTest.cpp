@@ -109,9 +109,9 @@ TEST_F(groupsPopUpTest, ShiftAddsTheMembersAndKeysCountGroups) {
   make();
   recipients->selectDestsFromString("Dee");
   shift = true;
-  recipients->groupsMenu().selectGroupByKey(1);  // Back
+  EXPECT_TRUE(recipients->groupsMenu().selectGroupByKey(1));  // Back
   EXPECT_EQ(selectedRows(), (QStringList{"Cy", "Dee", "Me"}));
-  recipients->groupsMenu().selectGroupByKey(3);  // no third group
+  EXPECT_FALSE(recipients->groupsMenu().selectGroupByKey(3));  // no third group
   EXPECT_EQ(selectedRows(), (QStringList{"Cy", "Dee", "Me"}));
   shift = false;
   choose(3);  // Front

@@ -69,7 +69,8 @@ class mainRecipientList {
   // Forgets a name being typed and clears the strip.
   virtual void forgetTyping() = 0;
   // Shift-Control and a digit: 0 selects everybody but the user, 1 to 9 adds the n-th group.
-  virtual void selectGroupByKey(int32_t n) = 0;
+  // False, and nothing changes, when there is no n-th group.
+  virtual bool selectGroupByKey(int32_t n) = 0;
   // The names of the selected rows, in row order.
   virtual QStringList selectedNames() = 0;
   // Deselects every row.

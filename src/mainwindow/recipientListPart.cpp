@@ -38,7 +38,9 @@ QWidget* recipientListPart::control() { return box; }
 
 void recipientListPart::forgetTyping() { list->forgetTyping(); }
 
-void recipientListPart::selectGroupByKey(int32_t n) { list->groupsMenu().selectGroupByKey(n); }
+bool recipientListPart::selectGroupByKey(int32_t n) {
+  return list->groupsMenu().selectGroupByKey(n);
+}
 
 QStringList recipientListPart::selectedNames() {
   QStringList names;

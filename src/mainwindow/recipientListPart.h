@@ -28,7 +28,7 @@ class recipientListPart : public mainRecipientList, public recipientListHost {
   typeAhead* guessStrip() override { return strip; }
   bevelPopUp* groupsButton() override { return button; }
   void forgetTyping() override;
-  void selectGroupByKey(int32_t n) override;
+  bool selectGroupByKey(int32_t n) override;
   QStringList selectedNames() override;
   void clearAllSelections() override;
   bool deselect(const QString& name) override;

@@ -1,7 +1,6 @@
 #include "mainwindow/transcriptView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -11,7 +10,9 @@
 #include <QTextLayout>
 
 #include "core/stringUtilities.h"
+#include "core/ui/desktopOpener.h"
 #include "core/ui/slicedTextInserter.h"
+#include "core/ui/textStyling.h"
 #include "editing/editKeys.h"
 #include "mainwindow/transcriptStuff.h"
 
@@ -47,9 +48,7 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
 
 bool transcriptView::showing() const { return inserter->pending(); }
 
-void transcriptView::installLinkOpener() {
-  stringUtilities::setURLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
-}
+void transcriptView::installLinkOpener() { stringUtilities::setURLOpener(desktopOpener::openURL); }
 
 void transcriptView::appendEntry(const QString& header, const QString& text, const QString& note,
                                  std::optional<color> senderColor, const TextAttributes& linkStyle,

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -23,6 +22,8 @@
 #include "core/stringUtilities.h"
 #include "core/ui/SystemAlertsBox.h"
 #include "core/ui/betaMessageBox.h"
+#include "core/ui/desktopOpener.h"
+#include "widgets/screenKeeper.h"
 
 // In a build with the address sanitizer: leaks that belong to the libraries under Qt's fonts and
 // bus (kept for the life of the process) are not ours to report.
@@ -88,8 +89,9 @@ int main(int argc, char** argv) {
   quillet::caretBlinkTimeout caretBlink;
   quillet::SystemAlerts::useMessageBoxes();
   // Links in message text open in the desktop's own handler, never through a shell.
-  quillet::stringUtilities::setURLOpener(
-      [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+  quillet::stringUtilities::setURLOpener(quillet::desktopOpener::openURL);
+  // Every window the program shows comes up wholly on its screen, restored places included.
+  quillet::screenKeeper keepOnScreen;
 
   quillet::programPlatform platform(QCoreApplication::arguments(),
                                     QString::fromLatin1(programVersion));

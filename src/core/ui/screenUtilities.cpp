@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace quillet::screenUtilities {
 
@@ -41,6 +42,23 @@ bool RectInSomeScreen(int32_t top, int32_t left, int32_t, int32_t) {
 
 int32_t RectScreenDepth(int32_t top, int32_t left, int32_t, int32_t) {
   return RectScreenDepth(currentScreens(), top, left);
+}
+
+QRect placeInside(const QRect& content, const QMargins& frame, const QSize& minimum,
+                  const QRect& available) {
+  QRect placed = content;
+  const int roomWidth = available.width() - frame.left() - frame.right();
+  const int roomHeight = available.height() - frame.top() - frame.bottom();
+  if (placed.width() > roomWidth) placed.setWidth(std::max(minimum.width(), roomWidth));
+  if (placed.height() > roomHeight) placed.setHeight(std::max(minimum.height(), roomHeight));
+  QRect outer = placed.marginsAdded(frame);
+  // Right and bottom first, then left and top: what cannot fit hangs off the right and the
+  // bottom, and the title bar stays where the person can take hold of it.
+  if (outer.right() > available.right()) outer.moveRight(available.right());
+  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+  if (outer.left() < available.left()) outer.moveLeft(available.left());
+  if (outer.top() < available.top()) outer.moveTop(available.top());
+  return outer.marginsRemoved(frame);
 }
 
 }  // namespace quillet::screenUtilities

@@ -3,6 +3,9 @@
 // depth of the screen under a position. Screens are the ones Qt reports, in its order, in global
 // logical coordinates.
 #include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 
 namespace quillet::screenUtilities {
@@ -28,5 +31,12 @@ bool RectInSomeScreen(const QList<screenInfo>& screens, int32_t top, int32_t lef
 // but not its bottom and right ones; 0 when no screen holds it. Height and width are not used.
 int32_t RectScreenDepth(int32_t top, int32_t left, int32_t height, int32_t width);
 int32_t RectScreenDepth(const QList<screenInfo>& screens, int32_t top, int32_t left);
+
+// Where a window whose content area is `content` and whose frame adds `frame` around it goes
+// so that the whole of it, frame included, lies inside `available` (a screen's room for
+// windows): the content area to give it. A window larger than the room shrinks, never below
+// `minimum`; one that still cannot fit keeps its title bar and left edge in the room.
+QRect placeInside(const QRect& content, const QMargins& frame, const QSize& minimum,
+                  const QRect& available);
 
 }  // namespace quillet::screenUtilities

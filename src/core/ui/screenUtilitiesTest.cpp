@@ -34,6 +34,40 @@ TEST(screenUtilities, EdgesCountForPresenceButOnlyTopLeftForDepth) {
   EXPECT_FALSE(RectInSomeScreen({}, 0, 0));
 }
 
+// A 1024 x 800 screen with a 24-pixel panel at the top; frames of 1, 20, 1, 4 as openbox draws.
+TEST(screenUtilities, PlaceInsideKeepsTheWholeFrameInTheRoom) {
+  const QRect room(0, 24, 1024, 776);
+  const QMargins frame(1, 20, 1, 4);
+  struct Case {
+    const char* name;
+    QRect content;
+    QSize minimum;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {"inside stays", {100, 100, 400, 300}, {0, 0}, {100, 100, 400, 300}},
+      {"the frame's own edges fit exactly", {1, 44, 1022, 752}, {0, 0}, {1, 44, 1022, 752}},
+      {"past the bottom moves up", {300, 489, 513, 326}, {0, 0}, {300, 470, 513, 326}},
+      {"title bar above the room moves down", {50, 30, 600, 400}, {0, 0}, {50, 44, 600, 400}},
+      {"above the screen altogether", {50, -500, 600, 400}, {0, 0}, {50, 44, 600, 400}},
+      {"past the right moves left", {900, 100, 400, 300}, {0, 0}, {623, 100, 400, 300}},
+      {"past the left moves right", {-200, 100, 400, 300}, {0, 0}, {1, 100, 400, 300}},
+      {"far off on another screen's place", {3000, 2000, 400, 300}, {0, 0}, {623, 496, 400, 300}},
+      {"too tall shrinks to the room", {100, 100, 400, 900}, {0, 0}, {100, 44, 400, 752}},
+      {"too wide shrinks to the room", {-50, 100, 1500, 300}, {0, 0}, {1, 100, 1022, 300}},
+      {"not below its minimum: title bar and left edge stay",
+       {100, 100, 1200, 900},
+       {1100, 850},
+       {1, 44, 1100, 850}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect placed = placeInside(c.content, frame, c.minimum, room);
+    EXPECT_EQ(placed, c.placed) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                << placed.height();
+  }
+}
+
 TEST(screenUtilities, AsksTheRunningApplicationsScreens) {
   uiTestApp();
   const QList<screenInfo> screens = currentScreens();

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QWidget>
+
+#include "core/ui/uiTestApp.h"
+#include "widgets/screenKeeper.h"
+
+namespace quillet {
+namespace {
+
+// Wherever a window is asked to be, it is shown with its frame inside the screen's room, moved
+// no more than it must and shrunk only when the room is too small for it.
+TEST(screenKeeper, aWindowShownPastTheScreensEdgesComesInside) {
+  uiTestApp();
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  screenKeeper keeper;
+  struct Case {
+    const char* name;
+    QRect asked;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"past the bottom", {100, room.bottom() - 99, 300, 200}, true},
+      {"title bar above the top", {100, room.top(), 300, 200}, true},
+      {"past the right", {room.right() - 50, 100, 300, 200}, true},
+      {"taller than the room", {100, 50, 300, room.height() + 100}, true},
+      {"inside", {100, 100, 300, 200}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    for (int round = 0; round < 2; ++round) {
+      // The second time it was hidden and put off the screen again: it comes back inside.
+      window.hide();
+      window.setGeometry(c.asked);
+      window.show();
+      const QRect frame = window.frameGeometry();
+      EXPECT_TRUE(room.contains(frame))
+          << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+      EXPECT_EQ(window.geometry() != c.asked, c.moves);
+      EXPECT_EQ(window.width(), c.asked.width());
+      if (c.asked.height() < room.height()) EXPECT_EQ(window.height(), c.asked.height());
+    }
+  }
+}
+
+TEST(screenKeeper, menusAndChildrenAreNotWindowsToKeep) {
+  uiTestApp();
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  screenKeeper keeper;
+  QWidget window;
+  window.setGeometry(10, 10, 300, 200);
+  QWidget child(&window);
+  child.setGeometry(0, 150, 50, 400);  // hangs out of its window: the window's business
+  window.show();
+  EXPECT_EQ(child.geometry(), QRect(0, 150, 50, 400));
+  QMenu menu;
+  menu.addAction(QStringLiteral("One"));
+  menu.setGeometry(room.right() - 10, room.bottom() - 10, 100, 60);
+  menu.show();
+  EXPECT_EQ(menu.geometry().topLeft(), QPoint(room.right() - 10, room.bottom() - 10));
+  menu.hide();
+}
+
+}  // namespace
+}  // namespace quillet
