@@ -183,6 +183,8 @@ class app : public QObject,
   // ==== quitting ===============================================================================
   // False only when the program is to end now; true when cancelled or waiting for the sends.
   bool quitRequest(bool flag);
+  // An end signal (SIGTERM, SIGINT, SIGHUP): the quit that asks nothing. The same answer.
+  bool quitBySignal();
   void quitFinalCleanup();
   void sendGoodBye();
   bool quitting() const;

@@ -20,6 +20,7 @@
 #include "app/appResources.h"
 #include "app/appScanHost.h"
 #include "app/appScanWindowsHost.h"
+#include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
@@ -139,6 +140,7 @@ bool app::runOpen() {
   // With the repair asked for, the stores are mended as they open, before anything can reach
   // them.
   makeMessenger(rebuild, dataFolder);
+  hosts->noteAttachmentsAtStart();
   networking->registerPrefClient(*this, QStringLiteral("listenPort"));
 
   for (const char* key :

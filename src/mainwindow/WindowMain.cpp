@@ -310,6 +310,10 @@ void WindowMain::cmdDeleteAttachments() { attachmentsPart->cmdDeleteAttachments(
 
 bool WindowMain::attachWellVisible() { return wellPart->isVisible(); }
 
+void WindowMain::cmdTranscriptArchive(bool atQuit, bool askNote) {
+  inBoxPart->cmdTranscriptArchive(atQuit, askNote);
+}
+
 void WindowMain::startSpellInitialize() {
   QPointer<WindowMain> self(this);
   outBoxPart->startSpellInitialize([self](bool hasWords) {
@@ -521,7 +525,7 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
                              QStringLiteral("Hang Up"), list(), 0);
   destsPart->deselect(from);
   if (host.prefs().get(QStringLiteral("archiveOnHangup")).toBool())
-    inBoxPart->cmdTranscriptArchive(false);
+    inBoxPart->cmdTranscriptArchive(false, true);
   enableOutBoxButtons();
 }
 

@@ -5,7 +5,7 @@
 //     pings PEERADDRESS; prints "hello PEER" once PEER answered with its hello packet;
 //   appLabPeer send NAME ADDRESS PEER PEERADDRESS TEXT SECONDS [ORIG]
 //     sends PEER an alert with TEXT (written by ORIG, NAME by default); prints "delivered" when
-//     PEER took it;
+//     PEER took it. With QUILLET_LAB_ATTACH set to a file or folder, the alert carries it;
 //   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
 //     listens on ADDRESS, sends as "send" does, then prints each message that arrives as
 //     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
@@ -38,6 +38,7 @@
 #include "core/list.h"
 #include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
 #include "messages/XJmessage.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
@@ -170,7 +171,13 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
                const QString& orig, const QDeadlineTimer& deadline) {
   list to;
   to.append(other);
-  auto message = node.makeIDMessage(QString(), to, text, nullptr);
+  XJattacher attacher;
+  const QString attach = qEnvironmentVariable("QUILLET_LAB_ATTACH");
+  if (!attach.isEmpty() && !attacher.add(attach)) {
+    say(QStringLiteral("cannot attach %1").arg(attach));
+    return false;
+  }
+  auto message = node.makeIDMessage(QString(), to, text, &attacher);
   message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
   message->set(QStringLiteral("orig"), orig);
   node.sendMessage(message, to, nullptr, &client);
