@@ -38,6 +38,7 @@
 #include "core/exceptions.h"
 #include "core/logger.h"
 #include "core/randomGetter.h"
+#include "core/storeTrouble.h"
 #include "core/userIdentity.h"
 #include "mainwindow/mainWindowView.h"
 #include "messaging/XJmessengerServer.h"
@@ -72,6 +73,7 @@ app::app(appPlatform& platform)
 }
 
 app::~app() {
+  storeTrouble::setListener({});
   // The timers and windows go before the stores and the node they use; the log goes last, and
   // the core stops writing to it first.
   myAutoMailDeleteTimer.reset();

@@ -183,6 +183,8 @@ class app : public QObject,
   // ==== quitting ===============================================================================
   // False only when the program is to end now; true when cancelled or waiting for the sends.
   bool quitRequest(bool flag);
+  // An end signal (SIGTERM, SIGINT, SIGHUP): the quit that asks nothing. The same answer.
+  bool quitBySignal();
   void quitFinalCleanup();
   void sendGoodBye();
   bool quitting() const;
@@ -280,6 +282,10 @@ class app : public QObject,
   void registerPrefs();
   void hiddenStartAtLogin();
   QString startupLine() const;
+  // Stored files that could not be read or written: each told in a window and in the log.
+  void reportStoreTrouble();
+  // Records a failed save when nothing can be written in `folder`.
+  static void checkStorageWritable(const QString& folder);
 
   // --- where the application meets the messaging engine and the other shell pieces
   // (appWiring.cpp) -----------------------------------------------------------------------------

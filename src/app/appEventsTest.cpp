@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/QuilletMessenger.h"
 #include "app/SleepHandlerTimer.h"
@@ -147,6 +148,81 @@ TEST(appEvents, quittingWithAttachmentsInTheWellAsksFirst) {
   EXPECT_TRUE(s.a->quitting());
   SystemAlerts::setAlertPresenter(previous);
   s.a->setQuitting(false);
+}
+
+// An end signal (a logout) asks nothing: not about the attachments in the well, nor for the
+// archive's note. The received attachments stay for the next quit, which asks about them.
+TEST(appEvents, aQuitBySignalAsksNothingAndKeepsTheReceivedAttachments) {
+  QStringList asked;
+  const auto previous = SystemAlerts::setAlertPresenter([&](const SystemAlerts::alertRequest& r) {
+    asked << r.message;
+    return 1;
+  });
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto* mainWin = dynamic_cast<appTests::fakeMainWindow*>(s.a->theMainWin.get());
+  ASSERT_NE(mainWin, nullptr);
+  mainWin->wellShows = true;
+  s.a->prefs->set("archiveOnHangup", true);
+  const QString attachments = s.a->node->attachmentsFolder;
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "received"));
+  ASSERT_TRUE(QDir().mkpath(attachments + "/1f/photos"));
+
+  EXPECT_FALSE(s.a->quitBySignal());
+  EXPECT_TRUE(s.a->quitting());
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_TRUE(s.platform.journal.contains("main.archive 1 0"));
+  EXPECT_TRUE(QFileInfo::exists(attachments + "/1"));
+  EXPECT_TRUE(QFileInfo::exists(attachments + "/1f/photos"));
+  s.a->setQuitting(false);
+
+  s.a.reset();
+  s.a = std::make_unique<app>(s.platform);
+  ASSERT_TRUE(s.a->Event_Open());
+  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_EQ(asked, QStringList{"You have attachments."});
+  EXPECT_FALSE(QFileInfo::exists(attachments + "/1"));
+  s.a->setQuitting(false);
+  SystemAlerts::setAlertPresenter(previous);
+}
+
+// With "archiveOnHangup" on, a quit keeps the main window's transcript in the archive's "In";
+// a quit by signal too, without asking for the note.
+TEST(appEvents, quittingArchivesTheTranscript) {
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal);
+    platformWithWindow platform;
+    platform.seedNetworking();
+    platform.seedIdentity("alpha");
+    app a(platform);
+    ASSERT_TRUE(a.Event_Open());
+    a.prefs->set("archiveOnHangup", true);
+    a.prefs->set("showWindowArchivesNote", bySignal);
+    platform.main->addMessageTextToTranscript("gamma", "see you tomorrow", QString(), list(), 0);
+    bool noteAsked = false;
+    QTimer closer;  // a note dialog, were one shown, is closed unanswered
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        noteAsked = true;
+        modal->close();
+      }
+    });
+    closer.start(200);
+    EXPECT_FALSE(bySignal ? a.quitBySignal() : a.quitRequest(true));
+    EXPECT_FALSE(noteAsked);
+    int archived = 0;
+    auto walk = a.messenger->iterateEnvelopes();
+    std::shared_ptr<XJenvelope> stored;
+    while (walk->nextEnvelope(stored)) {
+      auto message = a.messenger->messages->getM(stored->id);
+      if (stored->folderID == 1 && message &&
+          message->get("text").toString().contains("see you tomorrow"))
+        ++archived;
+    }
+    EXPECT_EQ(archived, 1);
+    a.setQuitting(false);
+  }
 }
 
 // Mail for a peer that is off-line waits in the stores for the next run, and its bundle with it:

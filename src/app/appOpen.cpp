@@ -5,8 +5,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <QTime>
+#include <QTimer>
 
 #include "admin/WindowIPScanningList.h"
 #include "alerts/XJautoReplies.h"
@@ -20,6 +23,7 @@
 #include "app/appResources.h"
 #include "app/appScanHost.h"
 #include "app/appScanWindowsHost.h"
+#include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
@@ -36,6 +40,7 @@
 #include "core/randomGetter.h"
 #include "core/startupItemsState.h"
 #include "core/storeKeyWrap.h"
+#include "core/storeTrouble.h"
 #include "core/userIdentity.h"
 #include "mainwindow/mainWindowView.h"
 #include "messages/XJmessage.h"
@@ -89,6 +94,11 @@ bool app::runOpen() {
   theLog->file = QDir(getFolderData()).filePath(QStringLiteral("log"));
   const QString line = startupLine();
   const QString dataFolder = getFolderData();
+  // A store that fails later may fail inside the handling of an arriving message: the window
+  // that says so waits for the event loop.
+  storeTrouble::setListener(
+      [this] { QTimer::singleShot(0, this, [this] { reportStoreTrouble(); }); });
+  checkStorageWritable(dataFolder);
   // The network pass phrase's key and the identity file's key come from where the last start
   // kept them. Without them each deliberately slow derivation is on its way on a worker while
   // the start-up goes on, side by side.
@@ -112,7 +122,12 @@ bool app::runOpen() {
                                                              userIdentity::fileIn(dataFolder));
   identity = std::make_unique<userIdentity>(
       dataFolder,
-      [this](QString& name, const QString& title) { return platform.askName(name, title); },
+      [this](QString& name, const QString& title) {
+        // An identity that could not be read asks for the name as a first run does: the person
+        // hears why first.
+        reportStoreTrouble();
+        return platform.askName(name, title);
+      },
       identityPass);
   if (identity->userCancel) {
     userCancelled = true;
@@ -139,6 +154,7 @@ bool app::runOpen() {
   // With the repair asked for, the stores are mended as they open, before anything can reach
   // them.
   makeMessenger(rebuild, dataFolder);
+  hosts->noteAttachmentsAtStart();
   networking->registerPrefClient(*this, QStringLiteral("listenPort"));
 
   for (const char* key :
@@ -198,6 +214,7 @@ bool app::runOpen() {
   inAppOpen = false;
 
   hiddenStartAtLogin();
+  reportStoreTrouble();
   road->road.deliverHeldAlerts();
   if (!attachmentsToAdd.isEmpty()) {
     theMainWin->attachmentsAdd(attachmentsToAdd);
@@ -285,6 +302,56 @@ void app::hiddenStartAtLogin() {
   inBackground = true;
   platform.showHideApp(false);
   hideWithoutPassword();
+}
+
+void app::checkStorageWritable(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+  if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush())
+    storeTrouble::saveFailed(folder, probe.errorString());
+}
+
+namespace {
+
+// What a settings file held, as the person knows it.
+QString heldBy(const QString& fileName) {
+  if (fileName == QLatin1String("identity"))
+    return QStringLiteral("your name and the password lock with its settings");
+  if (fileName == QLatin1String("Quillet 5 users")) return QStringLiteral("the list of users");
+  return QStringLiteral("its settings");
+}
+
+}  // namespace
+
+void app::reportStoreTrouble() {
+  // Taken whole first: another failure while a window is open waits for its own turn.
+  for (const storeTrouble::event& e : storeTrouble::take()) {
+    const QString name = QFileInfo(e.file).fileName();
+    QString message, explanation, logLine;
+    if (e.what == storeTrouble::event::kind::unwritable) {
+      message = QStringLiteral("Quillet cannot save its files.");
+      explanation = QStringLiteral(
+                        "Saving \"%1\" failed (%2). The storage folder is read-only or full: "
+                        "messages and settings are not kept until it can be written again.")
+                        .arg(e.file, e.reason);
+      logLine = QStringLiteral("Could not save %1 (%2): the storage folder is read-only or full")
+                    .arg(e.file, e.reason);
+    } else {
+      message = QStringLiteral("The file \"%1\" could not be read.").arg(name);
+      explanation =
+          (e.keptAs.isEmpty()
+               ? QStringLiteral("It could not be moved aside either, so it is left as it is "
+                                "and not written over.")
+               : QStringLiteral("It is kept as \"%1\" beside it.").arg(e.keptAs)) +
+          QStringLiteral(" Quillet goes on with the defaults in its place: %1 must be set again.")
+              .arg(heldBy(name));
+      logLine = QStringLiteral("Could not read %1 (%2); %3")
+                    .arg(e.file, e.reason,
+                         e.keptAs.isEmpty() ? QStringLiteral("it is left in place")
+                                            : QStringLiteral("kept as ") + e.keptAs);
+    }
+    if (theLog) theLog->log(1, QStringLiteral("storage"), logLine);
+    platform.showCaution(message, explanation);
+  }
 }
 
 QString app::startupLine() const {

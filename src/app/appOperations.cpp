@@ -92,6 +92,7 @@ void app::autoDeleteOldMail() {
 }
 
 bool app::quitRequest(bool flag) { return quitter->quitRequest(flag); }
+bool app::quitBySignal() { return quitter->quitBySignal(); }
 void app::quitFinalCleanup() { quitter->quitFinalCleanup(); }
 void app::sendGoodBye() { quitter->sendGoodBye(); }
 

@@ -1,6 +1,9 @@
 #include "app/appShellHosts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSet>
 
 #include "admin/WindowIPScanningList.h"
 #include "admin/windowNetworking.h"
@@ -186,10 +189,30 @@ void appShellHosts::showPendingArrivals() {
   if (owner.road) owner.road->road.showPendingArrivals();
 }
 
-// The transcript stand-in keeps no archive.
-void appShellHosts::cmdTranscriptArchive(bool) {}
+void appShellHosts::cmdTranscriptArchive(bool atQuit, bool askNote) {
+  if (owner.theMainWin) owner.theMainWin->cmdTranscriptArchive(atQuit, askNote);
+}
+
 bool appShellHosts::attachWellVisible() {
   return owner.theMainWin && owner.theMainWin->attachWellVisible();
+}
+
+void appShellHosts::noteAttachmentsAtStart() {
+  keptAttachments.clear();
+  const QString folder = attachmentsFolder();
+  if (folder.isEmpty()) return;
+  QSet<QString> outgoing;
+  for (const QString& bundle : bundlesStillToDeliver())
+    outgoing.insert(QFileInfo(bundle).fileName());
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    if (!outgoing.contains(name)) keptAttachments << dir.filePath(name);
+}
+
+bool appShellHosts::receivedAttachmentsKept() {
+  for (const QString& path : keptAttachments)
+    if (QFileInfo::exists(path)) return true;
+  return false;
 }
 
 int32_t appShellHosts::askQuitOptions() {

@@ -82,8 +82,9 @@ class appShellHosts : public appMenuHost,
   int32_t quitOptions() override;
   bool useUDPscan() override;
   void showPendingArrivals() override;
-  void cmdTranscriptArchive(bool automatic) override;
+  void cmdTranscriptArchive(bool atQuit, bool askNote) override;
   bool attachWellVisible() override;
+  bool receivedAttachmentsKept() override;
   int32_t askQuitOptions() override;
   void setQuitting() override;
   void abortScan() override;
@@ -133,6 +134,10 @@ class appShellHosts : public appMenuHost,
   // The networking window while it is open (null otherwise).
   windowNetworking* openNetworkingWindow() const;
 
+  // Notes what the attachments folder holds at start-up besides the bundles of mail still to
+  // deliver: received attachments that a quit by signal kept. Called once the messenger exists.
+  void noteAttachmentsAtStart();
+
  private:
   app& owner;
   // What the preferences window asks of the application.
@@ -140,6 +145,7 @@ class appShellHosts : public appMenuHost,
   QPointer<QWidget> theWindowUsers;  // the one users window, while it is open
   // The one networking window; a closed one is replaced by the next Networking command.
   std::unique_ptr<windowNetworking> networkingWin;
+  QStringList keptAttachments;  // paths noted by noteAttachmentsAtStart
 };
 
 }  // namespace quillet

@@ -86,6 +86,9 @@ class fakeMainWindow : public mainWindowView {
   void setReturnKeySends(bool on) override { flag("returnSends", on); }
   void setCopyPref(bool on) override { flag("copyWithStyle", on); }
   bool attachWellVisible() override { return wellShows; }
+  void cmdTranscriptArchive(bool atQuit, bool askNote) override {
+    journal << QStringLiteral("main.archive %1 %2").arg(atQuit).arg(askNote);
+  }
 
   bool wellShows = false;  // received attachments wait in the well
   bool hasWindow = false;

@@ -1,7 +1,6 @@
 #pragma once
 // The appPlatform of the running program: the command line, the user's folders, the system's
-// uptime, the one-copy lock, every network interface, and the windows (stand-ins where the real
-// windows do not exist yet).
+// uptime, the one-copy lock, every network interface, and the windows.
 //
 // Command line: --autostart (started by the desktop at login), --rebuild (repair the message
 // stores before anything listens), and any number of files to attach.

@@ -41,12 +41,33 @@ bool quitSequence::quitRequest(bool skipOptions) {
   }
   // Received messages live in the transcript: none may stay behind in the arrival queue.
   host.showPendingArrivals();
-  if (host.archiveOnHangup()) host.cmdTranscriptArchive(true);
-  if (host.attachWellVisible() && !host.confirmAttachments()) return true;
+  if (host.archiveOnHangup()) host.cmdTranscriptArchive(true, true);
+  // A question stays open while the event loop runs: an end signal may have ended the program
+  // meanwhile, and then nothing more is done here.
+  if ((host.attachWellVisible() || host.receivedAttachmentsKept()) && !host.confirmAttachments())
+    return true;
+  if (cleanedUp || timer) return true;
   if (host.quitOptions() == 1 && !host.altKeyDown() && !skipOptions && !host.inBackground() &&
       host.askQuitOptions() != 1)
     return true;
+  if (cleanedUp || timer) return true;
+  return quitCertain();
+}
 
+bool quitSequence::quitBySignal() {
+  if (cleanedUp) return false;
+  if (timer) return true;  // the good-bye is on its way; the timer ends the program
+  keepReceived = true;
+  if (host.userCancelled()) {
+    quitFinalCleanup();
+    return false;
+  }
+  host.showPendingArrivals();
+  if (host.archiveOnHangup()) host.cmdTranscriptArchive(true, false);
+  return quitCertain();
+}
+
+bool quitSequence::quitCertain() {
   host.setQuitting();
   deadline = clock.ticks() + quitTimer::waitTicks;
   // Unpacking may go on for minutes; whatever it would still make is deleted at the end anyway.
@@ -85,7 +106,7 @@ void quitSequence::quitFinalCleanup() {
   if (deadline < 0) deadline = clock.ticks();
   host.waitForDetacher(static_cast<int32_t>(
       tickClock::toMilliseconds(std::max<int64_t>(0, deadline - clock.ticks()))));
-  const QString attachments = host.attachmentsFolder();
+  const QString attachments = keepReceived ? QString() : host.attachmentsFolder();
   if (!attachments.isEmpty()) {
     const QString failure =
         bundleRemoval::clearAttachmentsFolder(attachments, host.bundlesStillToDeliver());

@@ -8,6 +8,10 @@
 // run sends them again. Unpacking received attachments is asked to stop as soon as the quit is
 // certain, and waited for only within the same 2.5 s: a quit never waits longer than that.
 //
+// A quit by an end signal (a logout, a shutdown) asks nothing, since nobody may be there to
+// answer: it archives without a note, keeps the received attachments for the next quit that
+// asks about them, and says good-bye.
+//
 // The application object's side goes through quitHost. Main thread only.
 #include <QString>
 #include <QStringList>
@@ -33,10 +37,13 @@ class quitHost {
   virtual bool useUDPscan() = 0;
   // Shows the arrivals still waiting for the windows, so that the transcript holds them.
   virtual void showPendingArrivals() = 0;
-  // The main window's: archive the transcript (not when empty), whether the attachment well
-  // shows. Nothing and false while there is no main window.
-  virtual void cmdTranscriptArchive(bool automatic) = 0;
+  // The main window's: archive the transcript (not when empty; `askNote` false stores a new
+  // archive without its note dialog), whether the attachment well shows. Nothing and false
+  // while there is no main window.
+  virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
   virtual bool attachWellVisible() = 0;
+  // Received attachments that an earlier quit by signal kept: the next quit asks about them.
+  virtual bool receivedAttachmentsKept() { return false; }
   // "You have attachments." with OK and Cancel: true for OK.
   virtual bool confirmAttachments();
   // "Confirm Quit" shown modally: 0 Cancel, 1 Quit, 2 Just Hide.
@@ -77,6 +84,8 @@ class quitSequence {
   // True when the program must not end now (cancelled, hidden instead, or the quit timer will
   // finish the quit); false after quitFinalCleanup, when the framework may end the program.
   bool quitRequest(bool skipOptions);
+  // The quit of an end signal: as quitRequest, but asking nothing. The same answer.
+  bool quitBySignal();
   void quitFinalCleanup();
   void sendGoodBye();
 
@@ -85,12 +94,15 @@ class quitSequence {
 
  private:
   void finishFromTimer();
+  // Steps from setting `quitting` on; the same answer as quitRequest.
+  bool quitCertain();
 
   quitHost& host;
   const tickClock& clock;
   std::unique_ptr<quitTimer> timer;
   int64_t deadline = -1;  // in ticks: the latest the quit may end, once it is certain
   bool cleanedUp = false;
+  bool keepReceived = false;  // a quit by signal leaves the received attachments
 };
 
 }  // namespace quillet

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "app/WindowQuitOptions.h"
 #include "app/quitSequence.h"
@@ -29,6 +30,7 @@ struct fakeQuitHost : quitHost {
   QString folder;
   QStringList keep;  // bundles of mail still to deliver
   QStringList calls;
+  std::function<void()> whileAsking;  // runs while the attachments question is open
 
   bool userCancelled() override { return cancelled; }
   bool inBackground() override { return background; }
@@ -36,12 +38,13 @@ struct fakeQuitHost : quitHost {
   int32_t quitOptions() override { return options; }
   bool useUDPscan() override { return udp; }
   void showPendingArrivals() override { calls << "showArrivals"; }
-  void cmdTranscriptArchive(bool automatic) override {
-    calls << QString("archive %1").arg(automatic);
+  void cmdTranscriptArchive(bool atQuit, bool askNote) override {
+    calls << QString("archive %1 %2").arg(atQuit).arg(askNote);
   }
   bool attachWellVisible() override { return well; }
   bool confirmAttachments() override {
     calls << "attachments?";
+    if (whileAsking) whileAsking();
     return attachmentsOK;
   }
   int32_t askQuitOptions() override {
@@ -94,7 +97,7 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
   host.archive = true;
   EXPECT_FALSE(quit.quitRequest(false));
   EXPECT_EQ(host.calls,
-            QStringList({"showArrivals", "archive 1", "options?", "quitting", "stopDetacher",
+            QStringList({"showArrivals", "archive 1 1", "options?", "quitting", "stopDetacher",
                          "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
                          "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
   EXPECT_FALSE(attachmentsLeft());
@@ -137,7 +140,7 @@ TEST_F(quitSequenceTest, cancelledQuitsKeepTheProgramAndItsAttachments) {
   host.attachmentsOK = false;
   quitSequence quit(host, clock);
   EXPECT_TRUE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls, QStringList({"showArrivals", "archive 1", "attachments?"}));
+  EXPECT_EQ(host.calls, QStringList({"showArrivals", "archive 1 1", "attachments?"}));
   EXPECT_TRUE(attachmentsLeft());
 
   // Cancel and Just Hide in the options window: still running, attachments kept.
@@ -152,6 +155,32 @@ TEST_F(quitSequenceTest, cancelledQuitsKeepTheProgramAndItsAttachments) {
     EXPECT_FALSE(h.calls.contains("bye 1"));
     EXPECT_TRUE(attachmentsLeft());
   }
+}
+
+TEST_F(quitSequenceTest, aQuitBySignalAsksNothingAndKeepsTheReceivedAttachments) {
+  host.archive = true;
+  host.well = true;
+  host.attachmentsOK = false;  // would cancel, were it asked
+  quitSequence quit(host, clock);
+  EXPECT_FALSE(quit.quitBySignal());
+  EXPECT_EQ(host.calls, QStringList({"showArrivals", "archive 1 0", "quitting", "stopDetacher",
+                                     "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
+                                     "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
+  EXPECT_TRUE(QDir(host.folder + "/123f").exists());
+  EXPECT_FALSE(quit.quitBySignal());  // a second signal: nothing more
+  EXPECT_EQ(host.calls.count("bye 1"), 1);
+}
+
+TEST_F(quitSequenceTest, aSignalWhileAQuitAsksEndsTheProgramWithoutTheAnswer) {
+  host.well = true;
+  host.attachmentsOK = true;
+  quitSequence quit(host, clock);
+  host.whileAsking = [&] { EXPECT_FALSE(quit.quitBySignal()); };
+  EXPECT_TRUE(quit.quitRequest(false));  // handled: the signal's quit is through
+  EXPECT_FALSE(host.calls.contains("options?"));
+  EXPECT_EQ(host.calls.count("bye 1"), 1);
+  EXPECT_EQ(host.calls.count("closeServer"), 1);
+  EXPECT_TRUE(attachmentsLeft());
 }
 
 TEST_F(quitSequenceTest, cancelledFirstRunEndsWithoutANode) {

@@ -111,8 +111,8 @@ TEST_F(storageFolderTest, acceptedImportCopiesEverythingKeepingOnlyTheNameOfTheI
   EXPECT_EQ(readFile(path("Quillet 5/Data/messages/123")), "a message");
 
   // The identity is enciphered now and holds the name alone.
-  fileHash plain(path("Quillet 5/Data/identity"));
-  plain.load();
+  aHash plain;
+  hashStuff::unserializeHash(plain, QString::fromUtf8(readFile(path("Quillet 5/Data/identity"))));
   EXPECT_EQ(plain.len(), 0);
   EXPECT_FALSE(readFile(path("Quillet 5/Data/identity")).contains("secret"));
   fileHash identity(path("Quillet 5/Data/identity"));

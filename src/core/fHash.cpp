@@ -25,6 +25,7 @@
 #include "core/exceptions.h"
 #include "core/logger.h"
 #include "core/pathStuff.h"
+#include "core/storeTrouble.h"
 
 namespace quillet {
 
@@ -233,7 +234,10 @@ QString fHash::trySet(const QString& key, const variant& value) {
     const QString name = spelled.isNil() ? key : spelled.toString();
     why = root.isEmpty() ? QStringLiteral("the store has no folder")
                          : pathStuff::componentError(name);
-    if (why.isEmpty()) why = write(name, SerializableStuff::serializeToString(value).toUtf8());
+    if (why.isEmpty()) {
+      why = write(name, SerializableStuff::serializeToString(value).toUtf8());
+      if (!why.isEmpty()) storeTrouble::saveFailed(root, why);
+    }
     if (!why.isEmpty()) {
       report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
                  .arg(logger::peerText(key), root, why));

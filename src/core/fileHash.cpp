@@ -7,6 +7,7 @@
 #include "core/hashStuff.h"
 #include "core/logger.h"
 #include "core/passwordCipher.h"
+#include "core/storeTrouble.h"
 
 namespace quillet {
 
@@ -97,6 +98,11 @@ void fileHash::saveAs(bool encrypted) {
 }
 
 void fileHash::writeOnce(bool encrypted) {
+  if (damagedInPlace) {
+    logFailure(
+        QStringLiteral("%1 could not be read nor set aside; it is not written over.").arg(file_));
+    return;
+  }
   std::unique_ptr<QSaveFile> out = openForSave(file_, fileType);
   if (!out) return;
   QByteArray bytes = hashStuff::serializeHash(*this).toUtf8();
@@ -108,14 +114,17 @@ void fileHash::writeOnce(bool encrypted) {
       return;
     }
   }
-  if (out->write(bytes) != bytes.size() || !out->commit())
+  if (out->write(bytes) != bytes.size() || !out->commit()) {
     logFailure(QStringLiteral("Could not save %1: %2").arg(file_, out->errorString()));
+    storeTrouble::saveFailed(file_, out->errorString());
+  }
 }
 
 std::unique_ptr<QSaveFile> fileHash::openForSave(const QString& file, const QString&) {
   auto out = std::make_unique<QSaveFile>(file);
   if (!out->open(QIODevice::WriteOnly)) {
     logFailure(QStringLiteral("Could not save %1: %2").arg(file, out->errorString()));
+    storeTrouble::saveFailed(file, out->errorString());
     return nullptr;
   }
   // Settings may hold private texts: readable by their owner only, whatever the umask says.
@@ -133,6 +142,7 @@ void fileHash::loadFrom(bool encrypted) {
   if (!in.exists()) return;
   if (!in.open(QIODevice::ReadOnly)) {
     logFailure(QStringLiteral("Could not read %1: %2").arg(file_, in.errorString()));
+    setAside(in.errorString());
     return;
   }
   QByteArray bytes = in.readAll();
@@ -141,11 +151,20 @@ void fileHash::loadFrom(bool encrypted) {
     std::optional<QByteArray> plain = passwordCipher::decrypt(bytes, storePassword);
     if (!plain) {
       logFailure(QStringLiteral("Could not decipher %1; it was not read.").arg(file_));
+      setAside(QStringLiteral("it does not decipher"));
       return;
     }
     bytes = std::move(*plain);
   }
-  hashStuff::unserializeHash(*this, QString::fromUtf8(bytes));
+  // What was read of a file cut short stays: the rest is gone either way.
+  if (!hashStuff::unserializeHash(*this, QString::fromUtf8(bytes))) {
+    logFailure(QStringLiteral("%1 ends inside a pair; it was read only in part.").arg(file_));
+    setAside(QStringLiteral("it ends inside a pair"));
+  }
+}
+
+void fileHash::setAside(const QString& reason) {
+  damagedInPlace = storeTrouble::setAside(file_, reason).isEmpty();
 }
 
 }  // namespace quillet

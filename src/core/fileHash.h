@@ -37,7 +37,9 @@ class fileHash : public aHash {
 
   // Reads the file's pairs into the dictionary through the object's own `set` (so a settings
   // store tells its clients). Keys the file lacks keep their values. A missing file changes
-  // nothing; one that cannot be read changes nothing and is logged.
+  // nothing; one that cannot be read changes nothing and is logged, and one cut short gives the
+  // pairs before the cut. Either is set aside under a new name (storeTrouble), so that the next
+  // save writes a new file beside it; when it cannot be moved, the store never writes over it.
   virtual void load();
   // Writes the whole dictionary to the file (see above).
   virtual void save();
@@ -81,11 +83,13 @@ class fileHash : public aHash {
   void saveAs(bool encrypted);
   void writeOnce(bool encrypted);
   void loadFrom(bool encrypted);
+  void setAside(const QString& reason);
 
   QString file_;
   std::deque<queuedChange> commandQueue;
   bool amSaving = false;
   bool needSave = false;
+  bool damagedInPlace = false;  // the file could not be read nor moved aside
 };
 
 }  // namespace quillet

@@ -9,6 +9,7 @@
 #include "core/fileHash.h"
 #include "core/passwordCipher.h"
 #include "core/selfLoadFileHash.h"
+#include "core/storeTrouble.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 
@@ -101,6 +102,71 @@ TEST_F(fileHashTest, aFailedSaveIsLoggedAndChangesNothing) {
   store.set("a", "2");  // not left in the saving state
   EXPECT_EQ(store.get("a"), variant("2"));
   EXPECT_EQ(readFile(path("notAFolder")), QByteArray("x"));
+}
+
+// A file that cannot be read is set aside, never under a name already taken, and the next save
+// writes a new file in its place; what was read of a file cut short stays.
+TEST_F(fileHashTest, aDamagedFileIsSetAsideAndNeverWrittenOver) {
+  fileHash original(path());
+  original.set("name", "Ann");
+  original.set("password", "$argon2id$v=19$m=65536,t=2,p=1$abcdefghijklmnop");
+  original.save();
+  const QByteArray plain = readFile(path());
+  original.saveEncrypted();
+  const QByteArray sealed = readFile(path());
+  struct row {
+    const char* what;
+    QByteArray bytes;
+    bool encrypted;
+    int32_t keysRead;
+  } const rows[] = {
+      {"enciphered, cut in half", sealed.left(sealed.size() / 2), true, 0},
+      {"plain, cut inside its last pair", plain.left(plain.size() - 4), false, 1},
+      {"plain, cut inside its first key", plain.left(2), false, 0},
+  };
+  storeTrouble::reset();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    ASSERT_TRUE(writeFile(path(), r.bytes));
+    ASSERT_TRUE(writeFile(path("settings.damaged"), "an earlier one"));
+    fileHash store(path());
+    r.encrypted ? store.loadEncrypted() : store.load();
+    EXPECT_EQ(store.len(), r.keysRead);
+    const auto events = storeTrouble::take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].what, storeTrouble::event::kind::unreadable);
+    EXPECT_EQ(events[0].file, path());
+    EXPECT_EQ(events[0].keptAs, path("settings.damaged-2"));
+    EXPECT_EQ(readFile(path("settings.damaged-2")), r.bytes);
+    EXPECT_EQ(readFile(path("settings.damaged")), QByteArray("an earlier one"));
+    store.set("name", "Bob");
+    r.encrypted ? store.saveEncrypted() : store.save();
+    EXPECT_EQ(readFile(path("settings.damaged-2")), r.bytes);
+    EXPECT_TRUE(QFile::exists(path()));
+  }
+  // Whole files, and no file at all, are no trouble.
+  ASSERT_TRUE(writeFile(path("whole"), plain));
+  fileHash whole(path("whole"));
+  whole.load();
+  fileHash none(path("none"));
+  none.load();
+  EXPECT_TRUE(storeTrouble::take().empty());
+}
+
+// The first save that fails is recorded for the person to hear of, once.
+TEST_F(fileHashTest, aFailedSaveIsRecordedOnce) {
+  storeTrouble::reset();
+  ASSERT_TRUE(writeFile(path("notAFolder"), "x"));
+  fileHash store(path("notAFolder/settings"));
+  store.save();
+  store.save();
+  const auto events = storeTrouble::take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].what, storeTrouble::event::kind::unwritable);
+  EXPECT_EQ(events[0].file, path("notAFolder/settings"));
+  storeTrouble::reset();
 }
 
 TEST_F(fileHashTest, aStoreWithoutAFileIsAProgrammingError) {

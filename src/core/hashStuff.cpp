@@ -37,15 +37,15 @@ QString serializeHash(hash& source) {
   return text;
 }
 
-void unserializeHash(hash& target, const QString& text) {
+bool unserializeHash(hash& target, const QString& text) {
   const QString crlf = QStringLiteral("\r\n");
   qsizetype pos = 0;
   for (;;) {
     const qsizetype keyEnd = text.indexOf(crlf, pos);
-    if (keyEnd < 0) return;
+    if (keyEnd < 0) return pos == text.size();
     const qsizetype valueStart = keyEnd + 2;
     const qsizetype valueEnd = text.indexOf(crlf, valueStart);
-    if (valueEnd < 0) return;  // the value line was cut off: the pair is unfinished
+    if (valueEnd < 0) return false;  // the value line was cut off: the pair is unfinished
     variant value;
     SerializableStuff::typedStringToVariant(text.mid(valueStart, valueEnd - valueStart), value);
     if (!value.isNil()) target.set(text.mid(pos, keyEnd - pos), value);

@@ -33,7 +33,8 @@ QString serializeHash(hash& source);
 
 // Reads a hash text into `target` (which is not emptied first). A pair whose value line is empty,
 // invalid or a record that cannot be made is skipped; text after the last CR LF is ignored.
-void unserializeHash(hash& target, const QString& text);
+// False when there was such text: the text ends inside a pair, as a file cut short does.
+bool unserializeHash(hash& target, const QString& text);
 
 }  // namespace hashStuff
 }  // namespace quillet

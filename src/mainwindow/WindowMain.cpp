@@ -312,6 +312,10 @@ void WindowMain::cmdDeleteAttachments() { attachmentsPart->cmdDeleteAttachments(
 
 bool WindowMain::attachWellVisible() { return wellPart->isVisible(); }
 
+void WindowMain::cmdTranscriptArchive(bool atQuit, bool askNote) {
+  inBoxPart->cmdTranscriptArchive(atQuit, askNote);
+}
+
 void WindowMain::startSpellInitialize() {
   QPointer<WindowMain> self(this);
   outBoxPart->startSpellInitialize([self](bool hasWords) {
@@ -530,7 +534,7 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
     // The transcript is read once the note is given, so one archive holds them all.
     hangupArchiveQueued = true;
     QTimer::singleShot(0, this, [this] {
-      inBoxPart->cmdTranscriptArchive(false);
+      inBoxPart->cmdTranscriptArchive(false, true);
       hangupArchiveQueued = false;
     });
   }

@@ -134,6 +134,7 @@ class WindowMain : public winStateWindow,
   void cmdDeleteAttachments();
   // Whether received attachments wait in the well.
   bool attachWellVisible() override;
+  void cmdTranscriptArchive(bool atQuit, bool askNote) override;
 
   // --- hang-up -----------------------------------------------------------------------------
   void cmdSendHangup();

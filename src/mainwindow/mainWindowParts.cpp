@@ -74,7 +74,9 @@ class transcriptPart : public mainTranscript {
     conversation.setLastFrom(name);
     conversation.enableTranscriptButtons();
   }
-  void cmdTranscriptArchive(bool atQuit) override { commands.cmdTranscriptArchive(atQuit); }
+  void cmdTranscriptArchive(bool atQuit, bool askNote) override {
+    commands.cmdTranscriptArchive(atQuit, askNote);
+  }
   void cmdTranscriptPrint() override {
     host.doResetIdle();
     commands.cmdTranscriptPrint();

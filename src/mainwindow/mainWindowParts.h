@@ -40,8 +40,9 @@ class mainTranscript {
   virtual void addMessageToTranscript(std::shared_ptr<XJmessage> message) = 0;
   // The sender of the last entry.
   virtual void setLastFrom(const QString& name) = 0;
-  // Stores the transcript in the archive (`atQuit`: an empty transcript is left alone).
-  virtual void cmdTranscriptArchive(bool atQuit) = 0;
+  // Stores the transcript in the archive (`atQuit`: an empty transcript is left alone;
+  // `askNote` false: a new archive gets no note and no question).
+  virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
   // The File menu's Print and Save As of the transcript.
   virtual void cmdTranscriptPrint() = 0;
   virtual void cmdTranscriptSaveAs() = 0;

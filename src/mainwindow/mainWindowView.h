@@ -25,6 +25,9 @@ class mainWindowView {
   virtual void attachmentsAdd(const QStringList& files) = 0;
   // Whether received attachments wait in the attachment well (the quit warns about them).
   virtual bool attachWellVisible() { return false; }
+  // Archives the transcript, or updates its archive (`atQuit`: an empty transcript is left).
+  // `askNote` false stores a new archive without asking for its note.
+  virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
   // Enables Send, Hang up and the quick-reply buttons as the composition allows.
   virtual void enableOutBoxButtons() = 0;
   // Starts loading the spelling dictionaries in the background.

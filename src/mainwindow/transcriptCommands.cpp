@@ -37,10 +37,10 @@ void transcriptCommands::noteArchived() {
                                           QStringLiteral("Transcript Archived"), nullptr, 0);
 }
 
-void transcriptCommands::cmdTranscriptArchive(bool atQuit) {
+void transcriptCommands::cmdTranscriptArchive(bool atQuit, bool askNote) {
   if (atQuit && transcript.view.isEmpty()) return;
   if (!lastArchiveID.isEmpty() && updateArchive()) return;
-  newArchive();
+  newArchive(askNote);
 }
 
 bool transcriptCommands::updateArchive() {
@@ -64,9 +64,10 @@ bool transcriptCommands::updateArchive() {
   return true;
 }
 
-void transcriptCommands::newArchive() {
+void transcriptCommands::newArchive(bool askNote) {
   QString note;
-  if (prefs.get(QStringLiteral("showWindowArchivesNote")).toBool() && !host.askArchiveNote(note))
+  if (askNote && prefs.get(QStringLiteral("showWindowArchivesNote")).toBool() &&
+      !host.askArchiveNote(note))
     return;
   noteArchived();
   auto message =

@@ -25,7 +25,9 @@ class transcriptCommands {
   void transcriptSaveAs_but_Action() { cmdTranscriptSaveAs(); }
 
   // Archives the transcript, or updates its archive. `atQuit`: an empty transcript is left.
-  void cmdTranscriptArchive(bool atQuit);
+  // `askNote` false: a new archive is stored without its note dialog (nobody may be there to
+  // answer it, as when the program is ended by a signal).
+  void cmdTranscriptArchive(bool atQuit, bool askNote = true);
   void cmdTranscriptClear();
   void cmdTranscriptPrint();
   void cmdTranscriptSaveAs();
@@ -43,7 +45,7 @@ class transcriptCommands {
 
  private:
   bool updateArchive();
-  void newArchive();
+  void newArchive(bool askNote);
   void noteArchived();
 
   conversationTranscript& transcript;

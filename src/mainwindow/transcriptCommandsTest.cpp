@@ -161,6 +161,17 @@ TEST_F(transcriptCommandsTest, clearForgetsTheArchiveAndAQuitLeavesAnEmptyTransc
   EXPECT_TRUE(storedText(first).startsWith(QStringLiteral("ann: hello")));
 }
 
+TEST_F(transcriptCommandsTest, anArchiveAtAnUnattendedQuitAsksNoNote) {
+  // The note dialog is on, yet nobody may be there to answer it.
+  receive("hello");
+  commands.cmdTranscriptArchive(true, false);
+  EXPECT_EQ(host.notesAsked, 0);
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_TRUE(host.envelopes.value(commands.lastArchiveID)->subject.isEmpty());
+  EXPECT_EQ(storedText(commands.lastArchiveID),
+            QStringLiteral("ann: hello\r\r[Transcript Archived]\r\r"));
+}
+
 TEST_F(transcriptCommandsTest, savedTextIsUtf8WithLineFeeds) {
   receive("caf\u00e9\r\nsecond");
   const QString text = commands.savedText();

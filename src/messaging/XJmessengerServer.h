@@ -22,7 +22,9 @@
 //   - "reqSettings" is answered with the name list alone; "netPass" never leaves this peer;
 //   - times of deletions and renames are never later than their arrival;
 //   - pushed settings are checked first: only keys the defaults table knows, with a value of the
-//     default's kind; names must pass the system's name rule.
+//     default's kind; names must pass the system's name rule. A push never turns "useEncryption"
+//     off: any member who knows the pass phrase can claim an administrator's name, and peers
+//     without it would then be let in.
 // Every refusal is logged at level 3 with the sender's name. Only a peer whose server role is on
 // forwards for others; a message without "hopCount" counts as 0; the hop limit is at most 16.
 //

@@ -311,6 +311,13 @@ void XJmessengerServer::handleControlMailRunSettingsHandlers(std::shared_ptr<XJm
       aHash defaults;
       networking->getDefaults(defaults);
       checkPushedSettings(*found->second, defaults, sender);
+      // Whoever knows the pass phrase can claim an administrator's name, and without encryption
+      // peers that do not know it would be let in: only the machine's own user turns it off.
+      const QString encryption = QStringLiteral("useEncryption");
+      if (found->second->defined(encryption) && !found->second->get(encryption).toBool()) {
+        logRefusal("turning encryption off (encryption is turned off at each machine)", sender);
+        found->second->delete_(encryption);
+      }
       networking->applyChanges(*found->second);
     }
     if (auto found = handlers.find("ZQnameList"); found != handlers.end())

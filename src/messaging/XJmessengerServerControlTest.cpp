@@ -103,6 +103,29 @@ TEST_F(controlMailTest, AdministratorsPushOnlyOverACipherAndOnlyKnownSettings) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
+// A name is all an administrator shows, and any member may claim it: a push turns encryption on,
+// never off.
+TEST_F(controlMailTest, APushNeverTurnsEncryptionOff) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    log.content.clear();
+    networking->set("useEncryption", on);
+    networking->set("useUDPscan", true);
+    aHash push;
+    push.set("useEncryption", !on);
+    push.set("useUDPscan", false);
+    auto m = ctrl("settingsAdmin", "Boss", true);
+    m->set("ZQnet", encoded(push));
+    arrive(m);
+    EXPECT_TRUE(networking->get("useEncryption").toBool());
+    EXPECT_FALSE(networking->get("useUDPscan").toBool());  // the rest of the push is taken
+    EXPECT_EQ(refusedFrom("Boss",
+                          "turning encryption off (encryption is turned off at each "
+                          "machine)"),
+              on);
+  }
+}
+
 TEST_F(controlMailTest, RenamesOfOthersOnlyFromAnAdministrator) {
   networking->set("routing", "Dan");
   messenger->routingTable = std::make_shared<XJroutingTable>("Dan");

@@ -5,7 +5,7 @@
 //     pings PEERADDRESS; prints "hello PEER" once PEER answered with its hello packet;
 //   appLabPeer send NAME ADDRESS PEER PEERADDRESS TEXT SECONDS [ORIG]
 //     sends PEER an alert with TEXT (written by ORIG, NAME by default); prints "delivered" when
-//     PEER took it;
+//     PEER took it. With QUILLET_LAB_ATTACH set to a file or folder, the alert carries it;
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
@@ -40,6 +40,7 @@
 #include "core/list.h"
 #include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJattacher.h"
 #include "messages/XJmessage.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
@@ -174,7 +175,13 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
                const QString& type = QStringLiteral("alert")) {
   list to;
   to.append(other);
-  auto message = node.makeIDMessage(QString(), to, text, nullptr);
+  XJattacher attacher;
+  const QString attach = qEnvironmentVariable("QUILLET_LAB_ATTACH");
+  if (!attach.isEmpty() && !attacher.add(attach)) {
+    say(QStringLiteral("cannot attach %1").arg(attach));
+    return false;
+  }
+  auto message = node.makeIDMessage(QString(), to, text, &attacher);
   message->set(QStringLiteral("ZQtype"), type);
   message->set(QStringLiteral("orig"), orig);
   node.sendMessage(message, to, nullptr, &client);

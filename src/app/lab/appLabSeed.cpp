@@ -7,6 +7,7 @@
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
 //              [--archive-on-hangup]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
+// --archive-on-hangup       a hang-up and a quit archive the transcript
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
 //                           of messages that are never returned, such as hang-ups)
 // --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)

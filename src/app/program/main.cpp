@@ -52,8 +52,9 @@ class quilletApplication : public QApplication {
   }
 };
 
-// SIGTERM, SIGINT and SIGHUP end the program as the Quit command does, good-bye included. The
-// handler only writes to a socket; the event loop reads it.
+// SIGTERM, SIGINT and SIGHUP end the program as the Quit command does, good-bye included, but
+// asking nothing: at a logout or a shutdown nobody may be there to answer. The handler only
+// writes to a socket; the event loop reads it.
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
@@ -67,9 +68,9 @@ void catchEndSignals(quillet::app& owner, QObject& context) {
   QObject::connect(reader, &QSocketNotifier::activated, &context, [&owner] {
     char one = 0;
     [[maybe_unused]] const auto got = ::read(signalPipe[0], &one, 1);
-    // Without asking: nobody may be there to answer the quit options. False means the quit
-    // sequence is through; true that it waits for the last sends and ends the program itself.
-    if (!owner.quitting() && !owner.quitRequest(true)) QCoreApplication::quit();
+    // False means the quit sequence is through; true that it waits for the last sends and ends
+    // the program itself. Any question open meanwhile goes with the event loops it runs in.
+    if (!owner.quitBySignal()) QCoreApplication::quit();
   });
   struct sigaction action {};
   action.sa_handler = onSignal;
