@@ -2,8 +2,8 @@
 // application object over the program's own platform and windows, offscreen, listening on
 // 127.0.0.2 with encryption off), fed over loopback by senders on threads of their own that
 // write each message's wire form with plain sockets and time the reply. Shapes of text:
-//   line1m     1 MiB of words without a line break
-//   line15m    15 MiB of words without a line break (under the 16 MiB value limit)
+//   line1m     1 MiB of letters without a space or a line break: a line with no place to break
+//   line15m    15 MiB of the same (under the 16 MiB value limit)
 //   lines8m    8 MiB of 80-character lines
 //   links3k    "www.ab.cd " 3,000 times (30 KB)
 //   links100k  "www.ab.cd " 100,000 times, then words up to 1 MiB
@@ -114,6 +114,15 @@ QString words(int64_t length) {
   return text;
 }
 
+// Letters without a space, up to `length`.
+QString oneWord(int64_t length) {
+  QString text;
+  text.reserve(length);
+  while (text.size() < length) text += QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+  text.truncate(length);
+  return text;
+}
+
 QString linesOf80(int64_t length) {
   QString text;
   text.reserve(length);
@@ -130,8 +139,8 @@ QString links(int count, int64_t length) {
 }
 
 QString shapeText(const QString& shape) {
-  if (shape == "line1m") return words(MiB);
-  if (shape == "line15m") return words(15 * MiB);
+  if (shape == "line1m") return oneWord(MiB);
+  if (shape == "line15m") return oneWord(15 * MiB);
   if (shape == "lines8m") return linesOf80(8 * MiB);
   if (shape == "links3k") return links(3000, 0);
   if (shape == "links100k") return links(100000, MiB);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a peer sends cannot hold the real program: alpha (peer 1, alert windows on, on a private
 # Xvfb display with openbox) gets from gamma (peer 2, the test peer) an alert whose text is 1 MiB
-# without a line break, then one holding 3,000 links ("www.ab.cd " 3,000 times, from another
-# writer, so that it opens an alert window of its own and its links are styled). For each:
+# of letters without a space or a line break, then one holding 3,000 links ("www.ab.cd " 3,000
+# times, from another writer, so that it opens an alert window of its own and its links are
+# styled). For each:
 #   - delta (peer 3, a test peer) pings alpha every 200 ms while the message arrives and is
 #     shown, and every ping is answered within 1 s;
 #   - a key typed into alpha's composing field (real X input, xdotool) shows there within 1 s,
@@ -25,35 +26,37 @@ A=$("$labTool" addr "$name" 1)
 G=$("$labTool" addr "$name" 2) D=$("$labTool" addr "$name" 3)
 labDisplay
 
-# The texts: 1 MiB of words in one line, and the 3,000 links.
-yes "the office network carries every message between the peers and keeps" | tr '\n' ' ' |
-  head -c 1048576 >"$work/line1m.txt"
+# The texts: a line of 1 MiB with no place to break it, and the 3,000 links.
+yes abcdefghijklmnopqrstuvwxyz | tr -d '\n' | head -c 1048576 >"$work/line1m.txt"
 printf 'www.ab.cd %.0s' $(seq 3000) >"$work/links3k.txt"
 
 "$labTool" exec "$name" 1 "$seed" alpha >/dev/null || fail "seed alpha"
 "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" >"$work/a.out" 2>&1 &
 labPids+=($!)
 alphaMain=$(newMainWindow "") || fail "alpha's main window did not show"
+alphaPid=$(xdotool getwindowpid "$alphaMain") || fail "alpha's window names no process"
 "$labTool" exec "$name" 2 "$peer" ping gamma "$G" alpha "$A" 30 >"$work/ping.out" 2>&1 ||
   fail "alpha does not answer: $(cat "$work/ping.out")"
 compose "$alphaMain"
 
-nowMs() { date +%s%3N; }
+# The milliseconds of the clock, without starting a program.
+nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # keyShows LETTER: types LETTER into alpha's composing field (brought to the front without a
-# click, so that the focus stays in the field) and reads the field back until it holds just
-# LETTER (Ctrl+A leaves it selected, so the next letter replaces it). Prints the milliseconds
-# from the key to the read that saw it, or "none" after 5 s.
+# click, so that the focus stays in the field), then Ctrl+A and Ctrl+C, in one xdotool run, and
+# reads the clipboard with xclip until it holds just LETTER: the program takes the keys in their
+# order, so the copy holds the letter once the letter is in the field (Ctrl+A leaves the text
+# selected, so the next letter replaces it). Prints the milliseconds from the key to the read
+# that saw it, or "none" after 5 s.
 keyShows() {
   local start got
   timeout 5 xdotool windowactivate --sync "$alphaMain" >/dev/null 2>&1
   start=$(nowMs)
-  xdotool type --delay 0 "$1"
+  xdotool key --delay 0 "$1" ctrl+a ctrl+c
   while (($(nowMs) - start < 5000)); do
-    xdotool key ctrl+a ctrl+c
     got=$(timeout 1 xclip -o -selection clipboard 2>/dev/null)
     [ "$got" = "$1" ] && { echo $(($(nowMs) - start)); return 0; }
-    sleep 0.05
+    sleep 0.02
   done
   echo none
   return 1
@@ -61,6 +64,14 @@ keyShows() {
 
 ms=$(keyShows q) || fail "a key typed in alpha's idle composing field never showed"
 echo "ok: a key shows in alpha's idle composing field in $ms ms"
+
+# failHeld MESSAGE: fails as `fail` does, but first ends alpha at once: a program held by a
+# message would not end when asked, and the test's end would wait for it.
+failHeld() {
+  shot held
+  kill -KILL "$alphaPid" 2>/dev/null
+  fail "$@"
+}
 
 # flood LABEL FILE ORIG LETTERS: gamma sends the text of FILE written by ORIG while delta pings
 # alpha and the LETTERS are typed one at a time, a second apart; fails with every fault seen.
@@ -70,7 +81,7 @@ flood() {
   watcher=$!
   labPids+=($watcher)
   waitForText "$work/$label-watch.out" 10 "ping " ||
-    fail "$label: delta's pings are not answered to begin with: $(cat "$work/$label-watch.out")"
+    failHeld "$label: delta's pings go unanswered: $(cat "$work/$label-watch.out")"
   "$labTool" exec "$name" 2 "$peer" sendfile gamma "$G" alpha "$A" "$file" 30 "$orig" \
     >"$work/$label-send.out" 2>&1 &
   sender=$!
@@ -93,7 +104,7 @@ flood() {
   ((late == 0)) || faults+=" $late of delta's pings were answered late or not at all;"
   oneWindow 20 "^Message from $orig on " >/dev/null || faults+=" no alert window from $orig;"
   shot "$label"
-  [ -z "$faults" ] || fail "$label:$faults"
+  [ -z "$faults" ] || failHeld "$label:$faults"
   echo "ok: $label: pings answered and keys shown within 1 s, the message delivered and shown"
 }
 
