@@ -22,7 +22,7 @@
 #include "core/preferences.h"
 #include "core/preferencesOrdered.h"
 #include "core/stringUtilities.h"
-#include "core/ui/textStyling.h"
+#include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "messages/XJenvelopeStuff.h"
 #include "messages/XJmessage.h"
@@ -118,8 +118,7 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
     if (preferences* states = host.windowStates())
       Constructor(*states, QStringLiteral("passwordAlerts"));
     setTitle(message->get("date").toString());
-    Message->setPlainText(shownText(withoutSubject(message->get("text").toString())));
-    markLinks();
+    showText(shownText(withoutSubject(message->get("text").toString())), true);
   });
   zOrder().insert(zOrder().begin(), this);
 }
@@ -137,6 +136,8 @@ void incomingAlertWindow::buildControls() {
 
   Message = new editFieldUndoable(this);
   Message->setObjectName(QStringLiteral("Message"));
+  inserter = new slicedTextInserter(*Message);
+  inserter->linksFound = [this](const QList<int32_t>& found) { URLpos.append(found); };
   Message->setMultiLine(true);
   Message->setReadOnlyField(true);
   Message->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -223,18 +224,32 @@ void incomingAlertWindow::setTitle(const QString& date) {
 
 void incomingAlertWindow::addToConversation(const QString& text) {
   const QString added = withoutSubject(text);
-  QTextCursor end(Message->document());
-  end.movePosition(QTextCursor::End);
   // Plain, whatever the last character was: the appended text's links are not taken.
-  end.insertText(QStringLiteral("\n\n") + shownText(added), QTextCharFormat());
+  showText(QStringLiteral("\n\n") + shownText(added), false);
   message->set("text", message->get("text").toString() + QStringLiteral("\r\r") + myFrom +
                            QStringLiteral(": ") + added);
 }
 
-void incomingAlertWindow::markLinks() {
-  auto style = host.mainSettings().get("styleWebLink").as<TextAttributes>();
-  if (!style) style = std::make_shared<TextAttributes>();
-  textStyling::setEditFieldURLstyle(*style, *Message, 0, URLpos);
+void incomingAlertWindow::showText(const QString& text, bool withLinks) {
+  std::shared_ptr<const TextAttributes> links;
+  if (withLinks) {
+    auto style = host.mainSettings().get("styleWebLink").as<TextAttributes>();
+    links = style ? std::shared_ptr<const TextAttributes>(style)
+                  : std::make_shared<const TextAttributes>();
+  }
+  const qsizetype shown = std::min(text.size(), shownRoom);
+  shownRoom -= shown;
+  QList<slicedTextInserter::run> runs{{text.left(shown), QTextCharFormat(), links}};
+  if (shown < text.size()) {
+    QTextCharFormat note;
+    note.setFontItalic(true);
+    note.setForeground(Qt::darkGray);
+    runs.append({QStringLiteral("\n[%1 more characters are not shown here. \"Answer\" puts the "
+                                "whole message in the transcript.]")
+                     .arg(QLocale::system().toString(text.size() - shown)),
+                 note, nullptr});
+  }
+  inserter->append(std::move(runs));
 }
 
 // --- replies

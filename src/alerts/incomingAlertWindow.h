@@ -10,6 +10,10 @@
 // in the first message are styled and open through the program's link helper on a click (press
 // and release less than 3 pixels apart each way).
 //
+// The message field shows at most kShownLimit characters of the conversation, put in by slices
+// so that no text holds the event loop; past that it says how much is not shown, and "Answer"
+// puts the whole conversation in the main window's transcript.
+//
 // No key sends by accident: Escape presses nothing, and Ctrl with a digit n sends the n-th quick
 // reply only when the row has an n-th button.
 //
@@ -40,6 +44,7 @@ namespace quillet {
 class YVbuttonGroup;
 class alertHost;
 class editFieldUndoable;
+class slicedTextInserter;
 
 class incomingAlertWindow : public winStateWindow,
                             public WindowAlert,
@@ -105,6 +110,8 @@ class incomingAlertWindow : public winStateWindow,
   // The window's design size, at which the controls' places hold.
   static constexpr int designWidth = 371;
   static constexpr int designHeight = 219;
+  // The most the message field shows of a conversation.
+  static constexpr qsizetype kShownLimit = 32 * 1024;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -121,7 +128,9 @@ class incomingAlertWindow : public winStateWindow,
   void buildControls();
   void ZBsetupButtons();
   void doResizeZB();
-  void markLinks();
+  // Appends `text` to the message field within what is left of kShownLimit, its links styled
+  // and taken when `withLinks`, with a note of what does not fit.
+  void showText(const QString& text, bool withLinks);
   bool messageMouse(QEvent* event);
   void toFront();
 
@@ -133,6 +142,8 @@ class incomingAlertWindow : public winStateWindow,
   XJalertYVButtonsClient YVclient{*this};
   bool closedOnce = false;
   bool linkPressed = false;
+  slicedTextInserter* inserter = nullptr;  // a child of the message field
+  qsizetype shownRoom = kShownLimit;
 };
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include "alerts/alertsFakes.h"
 #include "alerts/incomingAlertWindow.h"
 #include "core/stringUtilities.h"
+#include "core/ui/eventLoopTurns.h"
+#include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
@@ -315,6 +318,47 @@ TEST_F(incomingAlertWindowTest, ANarrowWindowWrapsTheRowAndShrinksTheMessageFiel
   EXPECT_EQ(w.Message->y(), message.y());
   EXPECT_EQ(w.Message->height(), message.height());
   EXPECT_EQ(w.save_chk->y(), save.y());
+}
+
+// A message of any size opens its window without holding the event loop. The field shows the
+// first part and says what it leaves out; the window's message keeps every character, for the
+// transcript.
+TEST_F(incomingAlertWindowTest, ALongMessageIsShownInSlicesAndInPart) {
+  const struct {
+    const char* name;
+    QString text;
+    qsizetype links;  // styled in the field
+    bool whole;       // shown whole
+  } shapes[] = {
+      {"1 MiB in one line", eventLoopTurns::unbrokenLine(1 << 20), 0, false},
+      {"3,000 links", eventLoopTurns::manyLinks(3'000), 3'000, true},
+      {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000),
+       incomingAlertWindow::kShownLimit / 10 + 1, false},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    QElapsedTimer first;
+    first.start();
+    auto& w = open(arrival("Ann", shape.text));
+    const qint64 firstMs = first.elapsed();
+    const auto shown = [&] { return slicedTextInserter::plainText(*w.Message->document()); };
+    const qint64 longest = eventLoopTurns::longestUntil(
+        [&] { return shown() == shape.text || shown().endsWith(u']'); }, 10'000);
+    EXPECT_LE(std::max(firstMs, longest), eventLoopTurns::kLongestMs);
+    EXPECT_EQ(w.msg()->get("text").toString().size(), shape.text.size());
+    if (shape.whole) {
+      EXPECT_TRUE(shown() == shape.text);
+    } else {
+      const qsizetype left = shape.text.size() - incomingAlertWindow::kShownLimit;
+      EXPECT_TRUE(shown().endsWith(
+          QStringLiteral("\n[%1 more characters are not shown here. \"Answer\" puts the whole "
+                         "message in the transcript.]")
+              .arg(QLocale::system().toString(left))))
+          << shown().right(200).toStdString();
+    }
+    EXPECT_EQ(w.URLpos.size(), 2 * shape.links);
+    w.close();
+  }
 }
 
 // --- links ---------------------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include "core/nameRules.h"
 #include "core/preferencesOrdered.h"
 #include "directory/XJdestinationList.h"
-#include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJmessage.h"
 #include "transport/XJnode.h"
 #include "users/ZQgroups.h"
@@ -50,7 +49,7 @@ bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, co
   return betaStuff::guarded("QuilletMessenger:handleMessageTypes", [&] {
     if (!message) return true;
     if (sameText(type, "ret")) {
-      showReturnedMail(message->get("text").toString());
+      if (host) host->showReturnedMail(message->get("text").toString());
       return true;
     }
     if (XJmessengerServer::handleMessageTypes(message, type, result)) return true;
@@ -66,22 +65,6 @@ bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, co
     host->handleMessageArrival(message);
     return true;
   });
-}
-
-void QuilletMessenger::showReturnedMail(const QString& note) {
-  arrivalMainWindow* mainWin = host ? host->mainWindow() : nullptr;
-  if (!mainWin) {
-    heldReturnNotes.push_back(note);
-    return;
-  }
-  mainWin->addMessageTextToTranscript(QString(), QString(), note, list(), 0);
-}
-
-void QuilletMessenger::mainWindowReady() {
-  if (!host || !host->mainWindow()) return;
-  auto held = std::move(heldReturnNotes);
-  heldReturnNotes.clear();
-  for (const QString& note : held) showReturnedMail(note);
 }
 
 // --- renames -------------------------------------------------------------------------------------

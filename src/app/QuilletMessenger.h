@@ -46,9 +46,6 @@ class QuilletMessenger : public XJmessengerServer {
   // Renames the user in the recipient groups.
   void changeNameBasedSettings(const QString& oldName, const QString& newName) override;
 
-  // The main window exists now: returned-mail notes held until then are shown.
-  void mainWindowReady();
-
   quilletMessengerHost* host = nullptr;  // not owned
 
  protected:
@@ -64,15 +61,12 @@ class QuilletMessenger : public XJmessengerServer {
                                             settingsHandlers& handlers) override;
 
  private:
-  void showReturnedMail(const QString& note);
   // Whether the application's stores in this settings mail may be applied.
   bool mayApplyApplicationStores(const std::shared_ptr<XJmessage>& message);
   // Drops the pairs whose value is not a text (and, for groups, whose members break the name
   // rule); each drop is logged with the sender.
   void checkPushedTexts(aHash& pushed, bool groupMembers, const QString& sender);
   static void applyOrdered(preferencesOrdered& store, aHash& pushed, bool merge);
-
-  std::vector<QString> heldReturnNotes;  // returned mail that came before the main window
 };
 
 }  // namespace quillet

@@ -51,14 +51,13 @@ class host : public quilletMessengerHost {
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override {
     arrivals << message->get("text").toString();
   }
-  arrivalMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
+  void showReturnedMail(const QString& note) override { returnedNotes << note; }
   ZQgroups* groupsStore() override { return &groups; }
   preferencesOrdered* zibBacksStore() override { return &zibBacks; }
   preferencesOrdered* autoRepliesStore() override { return &replies; }
   void playSendSound() override { ++sendSounds; }
 
-  roadFakes::fakeMainWindow main;
-  bool hasMainWindow = true;
+  QStringList returnedNotes;
   ZQgroups groups;
   ZQzibBacks zibBacks;
   XJautoReplies replies;
@@ -146,14 +145,14 @@ TEST_F(QuilletMessengerTest, EachArrivalTakesItsRoadAndNoneIsFiled) {
                                                  {"ret", false},
                                                  {"RET", false}}) {
     fakeHost.arrivals.clear();
-    fakeHost.main.transcript.clear();
+    fakeHost.returnedNotes.clear();
     auto m = arrival("Ann", c.type, "Delivery Failed to Bob");
     m->set("ZQctrlType", "xyz");
     EXPECT_EQ(receive(m), "") << c.type;
     EXPECT_EQ(fakeHost.arrivals.size(), c.arrives ? 1 : 0) << c.type;
     const bool returned = QString(c.type).compare("ret", Qt::CaseInsensitive) == 0;
-    EXPECT_EQ(fakeHost.main.transcript,
-              returned ? QStringList{":  [Delivery Failed to Bob]"} : QStringList{})
+    EXPECT_EQ(fakeHost.returnedNotes,
+              returned ? QStringList{"Delivery Failed to Bob"} : QStringList{})
         << c.type;
   }
   EXPECT_EQ(messenger->envelopes->len(), 0);
@@ -170,14 +169,6 @@ TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndOnesWithoutAUsableWriterDropped
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], "Message from Ann arrived");
   EXPECT_TRUE(lines[2].contains("Ann\\tBob")) << lines[2].toStdString();  // escaped
-}
-
-TEST_F(QuilletMessengerTest, ReturnedMailBeforeTheMainWindowIsShownOnceItExists) {
-  fakeHost.hasMainWindow = false;
-  receive(arrival("Me", "ret", "Delivery Failed to Bob"));
-  fakeHost.hasMainWindow = true;
-  messenger->mainWindowReady();
-  EXPECT_EQ(fakeHost.main.transcript, QStringList{":  [Delivery Failed to Bob]"});
 }
 
 TEST_F(QuilletMessengerTest, DeliveryPeriods) {

@@ -37,6 +37,11 @@ class alertWindowsRoadTest : public ::testing::Test {
     host.autoReplyActiveWin.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  // An arrival as the messenger hands it over, shown by the turns of the event loop.
+  void arrive(std::shared_ptr<XJmessage> message) {
+    road.handleMessageArrival(std::move(message));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return road.pendingArrivalCount() == 0; }, 5000));
+  }
   incomingAlertWindow* alert(const QString& id) {
     return dynamic_cast<incomingAlertWindow*>(host.alerts.value(id).get());
   }
@@ -49,8 +54,8 @@ class alertWindowsRoadTest : public ::testing::Test {
 };
 
 TEST_F(alertWindowsRoadTest, OneWindowPerSenderAndItsRepliesAnswerTheFirstMessage) {
-  road.handleMessageArrival(arrival("Ann", "alert", "lunch?", "10"));
-  road.handleMessageArrival(arrival("ann", "alert", "at one", "11"));
+  arrive(arrival("Ann", "alert", "lunch?", "10"));
+  arrive(arrival("ann", "alert", "at one", "11"));
   ASSERT_EQ(host.alerts.size(), 1);
   incomingAlertWindow* w = alert("10");
   ASSERT_NE(w, nullptr);
@@ -71,7 +76,7 @@ TEST_F(alertWindowsRoadTest, OneWindowPerSenderAndItsRepliesAnswerTheFirstMessag
 }
 
 TEST_F(alertWindowsRoadTest, CtrlOneSendsTheFirstQuickReplyAsAnAlert) {
-  road.handleMessageArrival(arrival("Bob", "alert", "ready?", "20"));
+  arrive(arrival("Bob", "alert", "ready?", "20"));
   incomingAlertWindow* w = alert("20");
   ASSERT_NE(w, nullptr);
   w->show();
@@ -86,7 +91,7 @@ TEST_F(alertWindowsRoadTest, CtrlOneSendsTheFirstQuickReplyAsAnAlert) {
 }
 
 TEST_F(alertWindowsRoadTest, AnsweringMovesTheMessageAndTheClipDetachesTheWell) {
-  road.handleMessageArrival(arrival("Bob", "alert", "call me"));
+  arrive(arrival("Bob", "alert", "call me"));
   alert("100")->open_but->click();
   EXPECT_EQ(host.main.transcript, QStringList{"Bob: call me"});
   EXPECT_EQ(host.main.selected, QStringList{"Bob"});
@@ -98,7 +103,7 @@ TEST_F(alertWindowsRoadTest, AnsweringMovesTheMessageAndTheClipDetachesTheWell) 
   withFiles->set("encs", std::make_shared<fileItem>(host.dir.filePath("nowhere")));
   withFiles->set("encsCat", std::make_shared<attachmentsCatalog>());
   road.startDetacher = nullptr;
-  road.handleMessageArrival(withFiles);
+  arrive(withFiles);
   incomingAlertWindow* w = alert("30");
   ASSERT_NE(w, nullptr);
   QTest::mouseClick(w->attachment, Qt::LeftButton);
@@ -112,7 +117,7 @@ TEST_F(alertWindowsRoadTest, TheActiveReplyAnswersWithTheTextItsWindowHoldsNow) 
   auto* w = dynamic_cast<autoReplyActiveWindow*>(host.autoReplyActiveWin.get());
   ASSERT_NE(w, nullptr);
   w->reply->setText("Back on Monday");
-  road.handleMessageArrival(arrival("Ann", "alert", "?"));
+  arrive(arrival("Ann", "alert", "?"));
   ASSERT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.sent[0].text, "Back on Monday (AutoReply)");
   EXPECT_TRUE(host.alerts.isEmpty());  // answered, not announced

@@ -29,10 +29,7 @@ appMessageRoad::appMessageRoad(app& owner)
 
 appMessageRoad::~appMessageRoad() = default;
 
-void appMessageRoad::mainWindowReady() {
-  if (owner.messenger) owner.messenger->mainWindowReady();
-  road.mainWindowReady();
-}
+void appMessageRoad::mainWindowReady() { road.mainWindowReady(); }
 
 preferences& appMessageRoad::mainSettings() { return *owner.prefs; }
 
@@ -128,6 +125,8 @@ bool appMessageRoad::isInBackground() { return owner.inBackground; }
 void appMessageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   road.handleMessageArrival(std::move(message));
 }
+
+void appMessageRoad::showReturnedMail(const QString& note) { road.queueReturnedNote(note); }
 
 ZQgroups* appMessageRoad::groupsStore() { return owner.groups.get(); }
 preferencesOrdered* appMessageRoad::zibBacksStore() { return owner.zibBacks.get(); }

@@ -54,6 +54,7 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
 
   // --- quilletMessengerHost -------------------------------------------------------------------
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override;
+  void showReturnedMail(const QString& note) override;
   ZQgroups* groupsStore() override;
   preferencesOrdered* zibBacksStore() override;
   preferencesOrdered* autoRepliesStore() override;

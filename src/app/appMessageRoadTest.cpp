@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "alerts/XJautoReplies.h"
 #include "alerts/ZQzibBacks.h"
 #include "alerts/incomingAlertWindow.h"
@@ -55,8 +57,11 @@ class appMessageRoadTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // An arrival through the application's messenger, then the windows' turns that show it. (The
+  // loop itself is not run: this messenger has no node to send an automatic reply with.)
   void receive(std::shared_ptr<XJmessage> message) {
     owner.messenger->XJreceiverClientReceiveMessage(message, "msg", false);
+    wiring.road.showPendingArrivals();
   }
   QStringList transcript() const { return platform.journal.filter("main.transcript"); }
 
@@ -90,6 +95,7 @@ TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
   EXPECT_TRUE(transcript().isEmpty());
   owner.theMainWin = std::move(window);
   wiring.mainWindowReady();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return wiring.road.pendingArrivalCount() == 0; }, 5000));
   EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
 }
 

@@ -169,7 +169,6 @@ bool app::runOpen() {
   theMainWin = platform.makeMainWindow(*mainHost);
   // What arrived before the main window existed goes down the road now, in order.
   road->road.mainWindowReady();
-  messenger->mainWindowReady();
   setUpMenus();
   makeHidingHandler();
   theMainWin->startSpellInitialize();

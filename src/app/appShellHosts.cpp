@@ -182,6 +182,10 @@ bool appShellHosts::useUDPscan() {
   return owner.networking && owner.networking->get(QStringLiteral("useUDPscan")).toBool();
 }
 
+void appShellHosts::showPendingArrivals() {
+  if (owner.road) owner.road->road.showPendingArrivals();
+}
+
 // The transcript stand-in keeps no archive.
 void appShellHosts::cmdTranscriptArchive(bool) {}
 bool appShellHosts::attachWellVisible() {

@@ -81,6 +81,7 @@ class appShellHosts : public appMenuHost,
   bool archiveOnHangup() override;
   int32_t quitOptions() override;
   bool useUDPscan() override;
+  void showPendingArrivals() override;
   void cmdTranscriptArchive(bool automatic) override;
   bool attachWellVisible() override;
   int32_t askQuitOptions() override;

@@ -1,5 +1,7 @@
 #include "app/messageRoad.h"
 
+#include <QElapsedTimer>
+
 #include "alerts/WindowARactive.h"
 #include "alerts/WindowAlert.h"
 #include "app/messageRoadHost.h"
@@ -78,32 +80,87 @@ bool messageRoad::isAutoReplyFor(XJmessage& message) const {
 
 void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   if (!message) return;
-  arrivalMainWindow* mainWin = host.mainWindow();
-  if (!mainWin) {
-    heldArrivals.push_back(std::move(message));
-    return;
-  }
+  arrival entry{message};
   if (isAutoReplyFor(*message)) {
     // Answered, not announced: no sound, no attention request, no alert window.
-    mainWin->addMessageToTranscript(message);
-    if (!sameText(textOf(*message, "ZQtype"), "hang")) sendAutoReply(message);
-  } else {
-    notifyMessageArrival(message);
+    entry.autoReplied = true;
+    if (!sameText(textOf(*message, "ZQtype"), "hang")) entry.replyText = sendAutoReply(message);
   }
-  unpackAttachments(*message);
+  queueArrival(std::move(entry));
 }
 
-void messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
+void messageRoad::queueReturnedNote(const QString& note) {
+  arrival entry;
+  entry.note = note;
+  queueArrival(std::move(entry));
+}
+
+void messageRoad::queueArrival(arrival entry) {
+  pending.push_back(std::move(entry));
+  queueTurn();
+}
+
+void messageRoad::queueTurn() {
+  if (turnQueued || pending.empty() || !host.mainWindow()) return;
+  turnQueued = true;
+  QMetaObject::invokeMethod(
+      &turns, [this] { showTurn(); }, Qt::QueuedConnection);
+}
+
+void messageRoad::showTurn() {
+  turnQueued = false;
+  // Inside a nested loop of the turn under way: that turn asks for the next once it returns.
+  if (showing) return;
+  QElapsedTimer clock;
+  clock.start();
+  showQueued([&clock] { return clock.elapsed() < turnMilliseconds; });
+  queueTurn();
+}
+
+void messageRoad::showPendingArrivals() {
+  showQueued([] { return true; });
+}
+
+void messageRoad::showQueued(const std::function<bool()>& more) {
+  // A window that runs a nested loop while it shows one arrival must not have the next one shown
+  // inside it, out of order.
+  if (showing) return;
+  showing = true;
+  do {
+    if (pending.empty() || !host.mainWindow()) break;
+    const arrival entry = std::move(pending.front());
+    pending.pop_front();
+    show(entry);
+  } while (more());
+  showing = false;
+}
+
+void messageRoad::show(const arrival& entry) {
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!entry.message) {
+    mainWin->addMessageTextToTranscript(QString(), QString(), entry.note, list(), 0);
+    return;
+  }
+  if (entry.autoReplied) {
+    mainWin->addMessageToTranscript(entry.message);
+    if (!entry.replyText.isEmpty())
+      mainWin->addMessageTextToTranscript(host.ownName(), entry.replyText, QString(), list(), 0);
+  } else {
+    notifyMessageArrival(entry.message);
+  }
+  unpackAttachments(*entry.message);
+}
+
+QString messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
   const QString sender = textOf(*message, "orig");
-  if (sender.isEmpty()) return;  // nobody to answer
+  if (sender.isEmpty()) return QString();  // nobody to answer
   QString reply = fields.autoReplyActiveWin ? fields.autoReplyActiveWin->replyText() : QString();
   reply += QString::fromLatin1(autoReplySuffix);
   list to;
   to.append(sender);
   // A hang-up marked as an automatic reply: the other side answers neither.
   send("hang", reply, to, nullptr, QString(), nullptr, true, nullptr, 0, true);
-  if (arrivalMainWindow* mainWin = host.mainWindow())
-    mainWin->addMessageTextToTranscript(host.ownName(), reply, QString(), list(), 0);
+  return reply;
 }
 
 void messageRoad::unpackAttachments(XJmessage& message) {
@@ -124,12 +181,7 @@ void messageRoad::finished(const QString& bundle,
   mainWin->setAttachmentWellVisible(true);
 }
 
-void messageRoad::mainWindowReady() {
-  if (!host.mainWindow()) return;
-  auto held = std::move(heldArrivals);
-  heldArrivals.clear();
-  for (auto& message : held) handleMessageArrival(message);
-}
+void messageRoad::mainWindowReady() { queueTurn(); }
 
 void messageRoad::answer(std::shared_ptr<XJmessage> message) {
   arrivalMainWindow* mainWin = host.mainWindow();
@@ -187,7 +239,7 @@ void messageRoad::notifyMessageArrival(std::shared_ptr<XJmessage> message) {
   arrivalMainWindow* mainWin = host.mainWindow();
   if (!message) return;
   if (!mainWin) {
-    heldArrivals.push_back(std::move(message));
+    queueArrival(arrival{std::move(message)});
     return;
   }
   preferences& prefs = host.mainSettings();
@@ -245,6 +297,10 @@ void messageRoad::notifyWithAlert(std::shared_ptr<XJmessage> message, bool open)
         break;
       }
     }
+    if (!window && fields.alerts.size() >= maxAlertWindows) {
+      recordBeyondAlertLimit(message);
+      return;
+    }
     if (!window) {
       auto made = host.makeAlertWindow(message);
       if (!made) return;
@@ -257,6 +313,19 @@ void messageRoad::notifyWithAlert(std::shared_ptr<XJmessage> message, bool open)
     }
     host.handleNotification(open, true, window);
   });
+}
+
+void messageRoad::recordBeyondAlertLimit(std::shared_ptr<XJmessage> message) {
+  // A flood of senders would otherwise cover the screen with windows and fill the memory; the
+  // message is kept where the person looks next, and the request tells them to look.
+  if (arrivalMainWindow* mainWin = host.mainWindow()) {
+    // A hang-up's text is in the transcript already, with its note.
+    if (!sameText(textOf(*message, "ZQtype"), "hang")) mainWin->addMessageToTranscript(message);
+  } else {
+    queueArrival(arrival{std::move(message)});
+    return;
+  }
+  notifyWithIcon();
 }
 
 void messageRoad::notifyWithIcon() {

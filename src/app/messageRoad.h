@@ -12,13 +12,25 @@
 // Automatic replies never answer each other: a reply is sent as a hang-up marked "ZQisAutoReply",
 // and neither a marked message nor a hang-up is ever answered.
 //
-// A message that arrives before the main window exists is held, in order, and goes down the
-// road once `mainWindowReady` is called.
+// Answer first. An arriving message is decided and stored while the connection that brought it
+// waits for its answer: whether the active automatic reply answers it, and that reply's send
+// (which the messenger stores and queues). Everything the windows do with it (transcript, alert
+// window, sounds, attention, the hang-up's archive, unpacking into the well) waits in a queue
+// that later turns of the event loop work through in order of arrival, a few milliseconds' worth
+// at a time; so the answer is written before any window work, and a burst of arrivals leaves the
+// loop free between turns. Returned mail's notes join the same queue, keeping the transcript's
+// order. The queue holds while there is no main window, and goes on once `mainWindowReady` is
+// called; the quit shows what is left (`showPendingArrivals`) before it archives.
+//
+// Flood bounds: at most `maxAlertWindows` alert windows are open; a message from a further
+// sender goes into the transcript with an attention request.
 //
 // Event-loop thread only.
 #include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,7 +77,15 @@ class messageRoad : public detacherClient {
             bool isAutoReply);
 
   // --- arrival ------------------------------------------------------------------------------
+  // Takes an arriving message: the automatic reply is decided and sent now; the message waits
+  // for the windows in the arrival queue. Opens and changes no window.
   void handleMessageArrival(std::shared_ptr<XJmessage> message);
+  // Returned mail: its note waits in the arrival queue for the transcript.
+  void queueReturnedNote(const QString& note);
+  // Shows every arrival still queued, now (the quit, before it archives); nothing while there is
+  // no main window.
+  void showPendingArrivals();
+  size_t pendingArrivalCount() const { return pending.size(); }
   // Shows the message in the main window and selects its sender (and, with
   // "selectAllRecipients", its other recipients but the user) for the answer; a hidden sender
   // is shown again. With `autoDetach` set, clears it and detaches the well's attachments.
@@ -75,7 +95,7 @@ class messageRoad : public detacherClient {
   // detacherClient: puts the unpacked bundle into the attachment well and shows the well.
   void finished(const QString& bundle, const std::shared_ptr<attachmentsCatalog>& catalog,
                 const QString& folder) override;
-  // The main window exists now: the messages held until then go down the road, in order.
+  // The main window exists now: what waited for it is shown on the next turns, in order.
   void mainWindowReady();
 
   // --- notification -------------------------------------------------------------------------
@@ -105,18 +125,45 @@ class messageRoad : public detacherClient {
 
   // The text appended to an automatic reply.
   static constexpr const char* autoReplySuffix = " (AutoReply)";
+  // The most alert windows open at once.
+  static constexpr int maxAlertWindows = 32;
+  // How long one turn of the event loop works through the arrival queue before it yields (one
+  // arrival at least).
+  static constexpr int64_t turnMilliseconds = 10;
 
  private:
+  // One entry of the arrival queue: a message (with what was decided when it arrived), or the
+  // note of returned mail.
+  struct arrival {
+    std::shared_ptr<XJmessage> message;
+    QString note;
+    bool autoReplied = false;  // the automatic reply took it: shown, not announced
+    QString replyText;         // the automatic reply sent to it; empty when none went
+  };
+
   bool isAutoReplyFor(XJmessage& message) const;
   // answer without the transcript entry: the sender (and the other recipients) selected.
   void selectForAnswer(XJmessage& message);
-  void sendAutoReply(std::shared_ptr<XJmessage> message);
+  // Sends the automatic reply to the message's sender; the text sent, empty when nobody.
+  QString sendAutoReply(std::shared_ptr<XJmessage> message);
   void unpackAttachments(XJmessage& message);
   void markReplied(const QString& id);
+  void queueArrival(arrival entry);
+  // Asks for a later turn of the loop, which shows queued arrivals for up to turnMilliseconds.
+  void queueTurn();
+  void showTurn();
+  // Shows queued arrivals, oldest first, while `more` says so and a main window exists.
+  void showQueued(const std::function<bool()>& more);
+  void show(const arrival& entry);
+  // A message from a sender without an alert window while the most are open already.
+  void recordBeyondAlertLimit(std::shared_ptr<XJmessage> message);
 
   messageRoadHost& host;
   messageRoadFields fields;
-  std::vector<std::shared_ptr<XJmessage>> heldArrivals;  // arrived before the main window
+  std::deque<arrival> pending;  // arrivals the windows have not shown yet, oldest first
+  QObject turns;                // the context of the queued turns: none runs after the road
+  bool turnQueued = false;
+  bool showing = false;  // a turn is showing arrivals (a nested loop must not start another)
 };
 
 }  // namespace quillet

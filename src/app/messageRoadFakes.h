@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,20 +39,25 @@ struct engineLog {
 
 inline QString textOf(XJmessage& m, const char* key) { return m.get(key).toString(); }
 
-// The main window's transcript as lines, its selection as names.
+// The main window's transcript as lines, its selection as names. `onWork` runs as the road's
+// first call for an arrival (and any other of these) begins.
 class fakeMainWindow : public arrivalMainWindow {
  public:
   void addMessageToTranscript(std::shared_ptr<XJmessage> m) override {
+    work();
     transcript << textOf(*m, "orig") + ": " + textOf(*m, "text");
   }
   void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
                                   const list&, double) override {
+    work();
     transcript << from + ": " + text + (note.isEmpty() ? QString() : " [" + note + "]");
   }
   bool isNewMessage(std::shared_ptr<XJmessage> m) override {
+    work();
     return !selected.contains(textOf(*m, "orig"), Qt::CaseInsensitive);
   }
   void doHangup(std::shared_ptr<XJmessage> m) override {
+    work();
     transcript << textOf(*m, "orig") + ": " + textOf(*m, "text") + " [Hang Up]";
     selected.removeAll(textOf(*m, "orig"));
   }
@@ -68,6 +74,10 @@ class fakeMainWindow : public arrivalMainWindow {
   void setAttachmentWellVisible(bool visible) override { wellVisible = visible; }
   void detatchAll(bool deleteThem) override { detached << QString("all %1").arg(deleteThem); }
 
+  void work() {
+    if (onWork) onWork();
+  }
+  std::function<void()> onWork;
   QStringList transcript;
   QStringList selected;
   QStringList well;

@@ -2,14 +2,22 @@
 // and its message road, so that automatic replies travel the real send path.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/QuilletMessenger.h"
 #include "app/messageRoad.h"
 #include "app/messageRoadFakes.h"
 #include "app/quilletMessengerHost.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJmessage.h"
 #include "messaging/messengerTestSupport.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
@@ -50,7 +58,7 @@ struct roadPeer : quilletMessengerHost {
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override {
     road.handleMessageArrival(std::move(message));
   }
-  arrivalMainWindow* mainWindow() override { return &fakes.main; }
+  void showReturnedMail(const QString& note) override { road.queueReturnedNote(note); }
   ZQgroups* groupsStore() override { return nullptr; }
   preferencesOrdered* zibBacksStore() override { return nullptr; }
   preferencesOrdered* autoRepliesStore() override { return nullptr; }
@@ -65,6 +73,94 @@ struct roadPeer : quilletMessengerHost {
   std::unique_ptr<QuilletMessenger> messenger;
   std::unique_ptr<XJserver> server;
 };
+
+// A peer elsewhere: sends one message's wire form from a thread of its own, so that it reads
+// its answer whatever the receiving program's loop is doing, and keeps the answer.
+class threadPeer {
+ public:
+  threadPeer(const QString& ip, int32_t port, const QByteArray& wire) {
+    thread = std::thread([this, ip, port, wire] {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress(ip), quint16(port));
+      if (!socket.waitForConnected(5000)) return;
+      socket.write(wire);
+      socket.waitForBytesWritten(5000);
+      QByteArray got;
+      QDeadlineTimer deadline(10000);
+      while (!got.endsWith(".\r\n") && !deadline.hasExpired() &&
+             socket.waitForReadyRead(int(deadline.remainingTime())))
+        got += socket.readAll();
+      reply = got;
+      answered = true;
+    });
+  }
+  ~threadPeer() { thread.join(); }
+
+  std::atomic<bool> answered{false};
+  QByteArray reply;  // read once `answered`
+
+ private:
+  std::thread thread;
+};
+
+QByteArray wireOf(XJmessage& message) {
+  QByteArray bytes;
+  const auto chunks = message.buildEncodedMessage("linux", false);
+  for (const encodedChunk& chunk : *chunks) bytes += chunk.text;
+  return bytes;
+}
+
+TEST(messageRoadLoopback, TheAnswerLeavesBeforeAnyWindowWorkOfItsMessage) {
+  const QString ip = QStringLiteral("127.0.0.4");
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress(ip), 0));
+  const int32_t port = probe.serverPort();
+  probe.close();
+  roadPeer bob("Bob", ip, port);
+
+  // The window work of the arrival holds the loop (a long layout), or waits on a person in a
+  // nested loop (the hang-up's archive note): either way the sender has its answer already.
+  struct workCase {
+    const char* type;
+    bool nestedLoop;
+  };
+  int id = 7000;
+  for (const workCase& c : {workCase{"alert", false}, workCase{"hang", true}}) {
+    std::unique_ptr<threadPeer> ann;
+    bool worked = false, answeredBefore = false;
+    bob.fakes.main.onWork = [&] {
+      if (worked) return;
+      worked = true;
+      QDeadlineTimer deadline(3000);
+      if (c.nestedLoop) {
+        QEventLoop dialog;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+          if (ann->answered || deadline.hasExpired()) dialog.quit();
+        });
+        poll.start(10);
+        dialog.exec();
+      } else {
+        while (!ann->answered && !deadline.hasExpired())
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      answeredBefore = ann->answered;
+    };
+    XJmessage message("msg", messageOrigin{"linux", "5.0", "", "Ann"}, "Bob");
+    message.set("id", QString::number(++id));
+    message.set("orig", "Ann");
+    message.set("ZQtype", c.type);
+    message.set("text", c.nestedLoop ? "" : "hello");
+    ann = std::make_unique<threadPeer>(ip, port, wireOf(message));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && ann->answered; }, 10000)) << c.type;
+    EXPECT_TRUE(answeredBefore) << c.type;
+    EXPECT_TRUE(ann->reply.startsWith("+")) << c.type << " " << ann->reply.toStdString();
+    ann.reset();
+    bob.fakes.main.onWork = nullptr;
+  }
+  EXPECT_EQ(bob.fakes.alertWindows.size(), 1u);
+  EXPECT_EQ(bob.fakes.main.transcript, QStringList{"Ann:  [Hang Up]"});
+}
 
 TEST(messageRoadLoopback, AutomaticRepliesCrossTheNetworkOnceAndAreNotAnswered) {
   roadFakes::engineLog logged;

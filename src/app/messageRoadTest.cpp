@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/messageRoad.h"
 #include "app/messageRoadFakes.h"
 #include "core/iconText.h"
@@ -20,6 +22,12 @@ class messageRoadTest : public ::testing::Test {
     QStringList keys;
     for (qsizetype i = 0; i < d.Count(); ++i) keys << d.Key(i) + "=" + d.ValueAt(i).toString();
     return keys;
+  }
+
+  // An arrival as the messenger hands it over, then the windows' turns that show it.
+  void arrive(std::shared_ptr<XJmessage> message) {
+    road.handleMessageArrival(std::move(message));
+    road.showPendingArrivals();
   }
 
   roadFakes::host host;
@@ -106,7 +114,7 @@ TEST_F(messageRoadTest, SendsInOneTickProposeDistinctIdentifiersThatAreNotStored
 // --- arrival and notification with the default settings ----------------------------------------
 
 TEST_F(messageRoadTest, MessageFromAnUnselectedSenderOpensAnAlert) {
-  road.handleMessageArrival(arrival("Ann", "alert", "lunch?"));
+  arrive(arrival("Ann", "alert", "lunch?"));
   EXPECT_EQ(host.sounds, QStringList{"Quillet New 90"});
   EXPECT_EQ(host.attention, 1);
   ASSERT_EQ(host.alertWindows.size(), 1u);
@@ -116,7 +124,7 @@ TEST_F(messageRoadTest, MessageFromAnUnselectedSenderOpensAnAlert) {
   EXPECT_TRUE(host.main.selected.isEmpty());
 
   // A second message of the sender extends the same window.
-  road.handleMessageArrival(arrival("ann", "alert", "at one?", "101"));
+  arrive(arrival("ann", "alert", "at one?", "101"));
   ASSERT_EQ(host.alertWindows.size(), 1u);
   EXPECT_EQ(host.alertWindows[0]->conversation, (QStringList{"lunch?", "at one?"}));
   EXPECT_EQ(host.alertWindows[0]->title, "3900000000");
@@ -126,7 +134,7 @@ TEST_F(messageRoadTest, MessageFromAnUnselectedSenderOpensAnAlert) {
 
 TEST_F(messageRoadTest, MessageFromASelectedSenderContinuesTheTranscript) {
   host.main.selected = {"Ann"};
-  road.handleMessageArrival(arrival("Ann", "alert", "lunch?"));
+  arrive(arrival("Ann", "alert", "lunch?"));
   EXPECT_EQ(host.main.transcript, QStringList{"Ann: lunch?"});
   EXPECT_EQ(host.sounds, QStringList{"Quillet Continue 75"});
   EXPECT_EQ(host.attention, 1);
@@ -134,14 +142,14 @@ TEST_F(messageRoadTest, MessageFromASelectedSenderContinuesTheTranscript) {
 
   host.attention = 0;
   host.inBackground = false;
-  road.handleMessageArrival(arrival("Ann", "alert", "again"));
+  arrive(arrival("Ann", "alert", "again"));
   EXPECT_EQ(host.attention, 0);  // the user is looking already
 }
 
 TEST_F(messageRoadTest, HangUps) {
   // Without text, from a selected sender: the hang-up and its sound, nothing else.
   host.main.selected = {"Ann"};
-  road.handleMessageArrival(arrival("Ann", "hang", ""));
+  arrive(arrival("Ann", "hang", ""));
   EXPECT_EQ(host.main.transcript, QStringList{"Ann:  [Hang Up]"});
   EXPECT_EQ(host.sounds, QStringList{"Quillet Hang Up 75"});
   EXPECT_TRUE(host.alertWindows.empty());
@@ -149,7 +157,7 @@ TEST_F(messageRoadTest, HangUps) {
 
   // With text, from someone not selected: the hang-up, then announced as a new message.
   host.sounds.clear();
-  road.handleMessageArrival(arrival("Bob", "HANG", "Away (AutoReply)", "7"));
+  arrive(arrival("Bob", "HANG", "Away (AutoReply)", "7"));
   EXPECT_EQ(host.main.transcript.last(), "Bob: Away (AutoReply) [Hang Up]");
   EXPECT_EQ(host.sounds, QStringList{"Quillet New 90"});
   EXPECT_EQ(host.alertWindows.size(), 1u);
@@ -158,7 +166,7 @@ TEST_F(messageRoadTest, HangUps) {
   host.prefs.set("notifyAlert",
                  std::make_shared<notifyParams>(false, true, false, true, "Quillet New", 90));
   host.main.transcript.clear();
-  road.handleMessageArrival(arrival("Cy", "hang", "Gone home (AutoReply)", "8"));
+  arrive(arrival("Cy", "hang", "Gone home (AutoReply)", "8"));
   EXPECT_EQ(host.main.transcript, QStringList{"Cy: Gone home (AutoReply) [Hang Up]"});
   EXPECT_EQ(host.main.selected, QStringList{"Cy"});
   EXPECT_EQ(host.alertWindows.size(), 1u);
@@ -167,7 +175,7 @@ TEST_F(messageRoadTest, HangUps) {
 TEST_F(messageRoadTest, NewMessageThatOpensTheApplicationIsAnsweredInTheMainWindow) {
   host.prefs.set("notifyAlert",
                  std::make_shared<notifyParams>(false, true, true, false, "Quillet New", 90));
-  road.handleMessageArrival(arrival("Ann", "alert", "come over"));
+  arrive(arrival("Ann", "alert", "come over"));
   EXPECT_EQ(host.notifications, QStringList{"1 0 0"});
   EXPECT_EQ(host.attention, 0);  // icon with open asks no attention
   EXPECT_EQ(host.main.transcript, QStringList{"Ann: come over"});
@@ -179,8 +187,8 @@ TEST_F(messageRoadTest, AlertsDuringTheStartUpWaitForItsEnd) {
   host.startingUp = true;
   host.prefs.set("notifyMail", std::make_shared<notifyParams>(false, false, true, false, "", 0));
   host.main.selected = {"Bob"};
-  road.handleMessageArrival(arrival("Ann", "alert", "one", "1"));
-  road.handleMessageArrival(arrival("Bob", "alert", "two", "2"));  // asks to come forward
+  arrive(arrival("Ann", "alert", "one", "1"));
+  arrive(arrival("Bob", "alert", "two", "2"));  // asks to come forward
   EXPECT_TRUE(host.alertWindows.empty());
   EXPECT_TRUE(host.notifications.isEmpty());
   EXPECT_EQ(host.alertsToDeliver.size(), 1u);
@@ -196,19 +204,84 @@ TEST_F(messageRoadTest, AlertsDuringTheStartUpWaitForItsEnd) {
 TEST_F(messageRoadTest, ArrivalsBeforeTheMainWindowAreHeldInOrder) {
   host.hasMainWindow = false;
   host.main.selected = {"Ann"};
-  road.handleMessageArrival(arrival("Ann", "alert", "first"));
-  road.handleMessageArrival(arrival("Ann", "alert", "second"));
+  arrive(arrival("Ann", "alert", "first"));
+  road.queueReturnedNote("Delivery Failed to Bob");
+  arrive(arrival("Ann", "alert", "second"));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(host.sounds.isEmpty());
+  EXPECT_EQ(road.pendingArrivalCount(), 3u);
   host.hasMainWindow = true;
   road.mainWindowReady();
-  EXPECT_EQ(host.main.transcript, (QStringList{"Ann: first", "Ann: second"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, 2000));
+  EXPECT_EQ(host.main.transcript,
+            (QStringList{"Ann: first", ":  [Delivery Failed to Bob]", "Ann: second"}));
   road.mainWindowReady();
-  EXPECT_EQ(host.main.transcript.size(), 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host.main.transcript.size(), 3);
+}
+
+TEST_F(messageRoadTest, ArrivalsAreShownOnLaterTurnsInOrderAfterTheAutomaticReplyWent) {
+  road.setAutoReplyActive("Lunch");
+  road.handleMessageArrival(arrival("Ann", "alert", "there?", "1"));
+  road.queueReturnedNote("Delivery Failed to Cy");
+  road.setAutoReplyActive("");
+  host.main.selected = {"Bob"};
+  road.handleMessageArrival(arrival("Bob", "alert", "lunch?", "2"));
+  road.handleMessageArrival(arrival("Bob", "hang", "", "3"));
+  road.handleMessageArrival(arrival("Dee", "alert", "hello", "4"));
+  // Decided and sent while the arrival was handled; nothing of the windows yet.
+  ASSERT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(host.sent[0].recipients, QStringList{"Ann"});
+  EXPECT_TRUE(host.main.transcript.isEmpty());
+  EXPECT_TRUE(host.sounds.isEmpty());
+  EXPECT_TRUE(host.alertWindows.empty());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, 2000));
+  EXPECT_EQ(host.main.transcript,
+            (QStringList{"Ann: there?", "Me: Out until noon (AutoReply)",
+                         ":  [Delivery Failed to Cy]", "Bob: lunch?", "Bob:  [Hang Up]"}));
+  EXPECT_EQ(host.sounds,
+            (QStringList{"Quillet Continue 75", "Quillet Hang Up 75", "Quillet New 90"}));
+  ASSERT_EQ(host.alertWindows.size(), 1u);
+  EXPECT_EQ(host.alertWindows[0]->from(), "Dee");
+}
+
+TEST_F(messageRoadTest, TwoThousandSendersOpenAtMostThirtyTwoAlertWindowsAndLoseNothing) {
+  // Alert windows without an attention request of their own: the one asked for comes from the
+  // limit.
+  host.prefs.set("notifyAlert", std::make_shared<notifyParams>(true, false, false, false, "", 0));
+  const int senders = 2000;
+  auto sender = [&](int i) {
+    road.handleMessageArrival(arrival(QString("User %1").arg(i), "alert", QString("text %1").arg(i),
+                                      QString::number(1000 + i)));
+  };
+  for (int i = 0; i < messageRoad::maxAlertWindows; ++i) sender(i);
+  road.showPendingArrivals();
+  EXPECT_EQ(host.attention, 0);
+  for (int i = messageRoad::maxAlertWindows; i < senders; ++i) sender(i);
+  // A further message of a sender whose window is open still joins that window.
+  road.handleMessageArrival(arrival("User 5", "alert", "more", "5000"));
+  road.showPendingArrivals();
+  ASSERT_EQ(host.alertWindows.size(), size_t(messageRoad::maxAlertWindows));
+  EXPECT_EQ(host.alerts.size(), messageRoad::maxAlertWindows);
+  QStringList seen = host.main.transcript;
+  for (const auto& window : host.alertWindows)
+    for (const QString& text : window->conversation) seen << window->from() + ": " + text;
+  EXPECT_EQ(seen.size(), senders + 1);
+  for (int i = 0; i < senders; ++i)
+    EXPECT_TRUE(seen.contains(QString("User %1: text %1").arg(i))) << i;
+  EXPECT_TRUE(seen.contains("User 5: more"));
+  EXPECT_EQ(host.attention, 1);  // requested once, and pending
+
+  // Once a window closes, the next new sender gets one again.
+  host.alertWindows[0]->onClose = [&](auto* w) { road.alertClosed(w, false); };
+  host.alertWindows[0]->closeWindow();
+  arrive(arrival("Newcomer", "alert", "hi", "6000"));
+  EXPECT_EQ(host.alertWindows.back()->from(), "Newcomer");
 }
 
 TEST_F(messageRoadTest, CloseAllAlertsEmptiesTheAlertsAndCanKeepTheirMessages) {
-  for (auto* sender : {"Ann", "Bob"})
-    road.handleMessageArrival(arrival(sender, "alert", "hi", QString(sender) + "1"));
+  for (auto* sender : {"Ann", "Bob"}) arrive(arrival(sender, "alert", "hi", QString(sender) + "1"));
   for (auto& w : host.alertWindows) w->onClose = [&](auto* w) { road.alertClosed(w, false); };
   road.closeAllAlerts(true);
   EXPECT_TRUE(host.alerts.isEmpty());
@@ -259,7 +332,7 @@ TEST_F(messageRoadTest, AnswerShowsAHiddenSenderAgain) {
 
 TEST_F(messageRoadTest, AutomaticReplyAnswersWithAMarkedHangUpAndAnnouncesNothing) {
   road.setAutoReplyActive("Lunch");
-  road.handleMessageArrival(arrival("Ann", "alert", "there?"));
+  arrive(arrival("Ann", "alert", "there?"));
   ASSERT_EQ(host.sent.size(), 1u);
   const auto& reply = host.sent[0];
   EXPECT_EQ(reply.recipients, QStringList{"Ann"});
@@ -272,19 +345,19 @@ TEST_F(messageRoadTest, AutomaticReplyAnswersWithAMarkedHangUpAndAnnouncesNothin
 
   // The user's edit of the window's text is what goes out next time.
   host.reply->text = "Back at two";
-  road.handleMessageArrival(arrival("Bob", "alert", "?"));
+  arrive(arrival("Bob", "alert", "?"));
   EXPECT_EQ(host.sent[1].text, "Back at two (AutoReply)");
 }
 
 TEST_F(messageRoadTest, AutomaticReplyIgnoresHangUpsAndOtherReplies) {
   road.setAutoReplyActive("Lunch");
-  road.handleMessageArrival(arrival("Ann", "hang", ""));
+  arrive(arrival("Ann", "hang", ""));
   EXPECT_EQ(host.main.transcript, QStringList{"Ann: "});
   EXPECT_TRUE(host.sounds.isEmpty());  // no hang-up sound either
 
   auto theirs = arrival("Bob", "hang", "Away (AutoReply)");
   theirs->set("ZQisAutoReply", true);
-  road.handleMessageArrival(theirs);
+  arrive(theirs);
   EXPECT_TRUE(host.sent.empty());
   EXPECT_EQ(host.alertWindows.size(), 1u);  // announced as usual
 }
@@ -331,10 +404,10 @@ TEST_F(messageRoadTest, AttachmentsAreUnpackedWhetherOrNotAReplyAnswers) {
     if (catalog) m->set("encsCat", std::make_shared<attachmentsCatalog>());
     return m;
   };
-  road.handleMessageArrival(withFiles("Bob", false));  // no catalog: nothing to unpack
+  arrive(withFiles("Bob", false));  // no catalog: nothing to unpack
   EXPECT_TRUE(started.empty());
   road.setAutoReplyActive("Lunch");
-  road.handleMessageArrival(withFiles("Ann", true));
+  arrive(withFiles("Ann", true));
   EXPECT_EQ(started, std::vector<QString>{"/tmp/att/1"});
   EXPECT_EQ(host.main.well, QStringList{"/tmp/att/1"});
   EXPECT_TRUE(host.main.wellVisible);

@@ -1,15 +1,15 @@
 #pragma once
 // What the application's messenger needs of the application object: the arrival handling of
-// ordinary messages, the main window's transcript for returned mail, the application's stores
+// ordinary messages and of returned mail's notes, the application's stores
 // that travel as control mail (the groups store rebuilds the groups pop-up itself), and the
 // send sound. The application object implements it; tests use a fake. Pointers returned are not
 // owned and may be null. Event-loop thread only.
+#include <QString>
 #include <memory>
 
 namespace quillet {
 
 class XJmessage;
-class arrivalMainWindow;
 class preferencesOrdered;
 class ZQgroups;
 
@@ -19,8 +19,8 @@ class quilletMessengerHost {
 
   // Shows and announces an ordinary arrival (the application's handleMessageArrival).
   virtual void handleMessageArrival(std::shared_ptr<XJmessage> message) = 0;
-  // The main window; null until the start-up has made it.
-  virtual arrivalMainWindow* mainWindow() = 0;
+  // Shows the note of returned mail in the main window's transcript, in order with the arrivals.
+  virtual void showReturnedMail(const QString& note) = 0;
   // The recipient groups (group name -> members joined by ";"), the quick replies and the
   // automatic replies.
   virtual ZQgroups* groupsStore() = 0;

@@ -39,6 +39,8 @@ bool quitSequence::quitRequest(bool skipOptions) {
     quitFinalCleanup();
     return false;
   }
+  // Received messages live in the transcript: none may stay behind in the arrival queue.
+  host.showPendingArrivals();
   if (host.archiveOnHangup()) host.cmdTranscriptArchive(true);
   if (host.attachWellVisible() && !host.confirmAttachments()) return true;
   if (host.quitOptions() == 1 && !host.altKeyDown() && !skipOptions && !host.inBackground() &&

@@ -31,6 +31,8 @@ class quitHost {
   virtual bool archiveOnHangup() = 0;
   virtual int32_t quitOptions() = 0;
   virtual bool useUDPscan() = 0;
+  // Shows the arrivals still waiting for the windows, so that the transcript holds them.
+  virtual void showPendingArrivals() = 0;
   // The main window's: archive the transcript (not when empty), whether the attachment well
   // shows. Nothing and false while there is no main window.
   virtual void cmdTranscriptArchive(bool automatic) = 0;

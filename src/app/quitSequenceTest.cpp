@@ -35,6 +35,7 @@ struct fakeQuitHost : quitHost {
   bool archiveOnHangup() override { return archive; }
   int32_t quitOptions() override { return options; }
   bool useUDPscan() override { return udp; }
+  void showPendingArrivals() override { calls << "showArrivals"; }
   void cmdTranscriptArchive(bool automatic) override {
     calls << QString("archive %1").arg(automatic);
   }
@@ -92,9 +93,10 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
   quitSequence quit(host, clock);
   host.archive = true;
   EXPECT_FALSE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls, QStringList({"archive 1", "options?", "quitting", "stopDetacher",
-                                     "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
-                                     "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
+  EXPECT_EQ(host.calls,
+            QStringList({"showArrivals", "archive 1", "options?", "quitting", "stopDetacher",
+                         "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
+                         "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
   EXPECT_FALSE(attachmentsLeft());
 }
 
@@ -135,7 +137,7 @@ TEST_F(quitSequenceTest, cancelledQuitsKeepTheProgramAndItsAttachments) {
   host.attachmentsOK = false;
   quitSequence quit(host, clock);
   EXPECT_TRUE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls, QStringList({"archive 1", "attachments?"}));
+  EXPECT_EQ(host.calls, QStringList({"showArrivals", "archive 1", "attachments?"}));
   EXPECT_TRUE(attachmentsLeft());
 
   // Cancel and Just Hide in the options window: still running, attachments kept.

@@ -17,6 +17,7 @@
 #include "core/preferences.h"
 #include "core/stringUtilities.h"
 #include "core/ui/ProcessDeclares.h"
+#include "core/ui/slicedTextInserter.h"
 #include "core/ui/textStyling.h"
 #include "messages/XJenvelope.h"
 #include "messages/XJenvelopeStuff.h"
@@ -77,6 +78,8 @@ void WindowArchives::buildControls() {
   setFont(font);
 
   inBox = archiveViews::makeTranscriptView();
+  inBoxInserter = new slicedTextInserter(*inBox);
+  inBoxInserter->linksFound = [this](const QList<int32_t>& found) { URLpos.append(found); };
   message_lb = new messageList;
   open_but = bevelButton(QStringLiteral("Open"));
   print_but = bevelButton(QStringLiteral("Print"));
@@ -252,7 +255,8 @@ bool WindowArchives::eventFilter(QObject* watched, QEvent* event) {
       const int32_t start = URLpos[link];
       const int32_t length = URLpos[link + 1] - start - 1;
       // The link opens only through the link helper, whatever its text.
-      stringUtilities::stringUtilitiesShowURL(inBox->toPlainText().mid(start, length));
+      stringUtilities::stringUtilitiesShowURL(
+          slicedTextInserter::plainText(*inBox->document(), start, start + length));
     }
     return false;
   }

@@ -34,6 +34,7 @@ class findState;
 class messageList;
 class messageListMessenger;
 class preferences;
+class slicedTextInserter;
 class XJenvelope;
 class ZQfolders;
 
@@ -85,7 +86,13 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
                   QString& text, double& date);
   QString makeMessageHeader(const QString& id, const QString& type, const QString& sender,
                             const QString& recipients, double date, bool shortDate);
+  // Shows message `id` in `field` (the message view), by slices: long texts go in on later
+  // turns of the event loop.
   void setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append, bool styled);
+  // Runs `then` once the message view holds all of its text.
+  void whenMessageShown(std::function<void()> then);
+  // The message view's text, whole even while it still goes in.
+  QString shownMessageText() const;
   QString getSelectedInboxItemsText();
 
   // ==== copy, print and save ===================================================================
@@ -134,7 +141,8 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   void Event_Deactivate();
 
   // ==== controls and fields ====================================================================
-  QTextEdit* inBox = nullptr;  // an undoable field (archiveViews)
+  QTextEdit* inBox = nullptr;                   // an undoable field (archiveViews)
+  slicedTextInserter* inBoxInserter = nullptr;  // a child of inBox
   messageList* message_lb = nullptr;
   QToolButton* open_but = nullptr;
   QToolButton* print_but = nullptr;

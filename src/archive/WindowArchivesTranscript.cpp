@@ -19,6 +19,7 @@
 #include "core/storedHash.h"
 #include "core/ui/fileUtilitiesDialogs.h"
 #include "core/ui/printingUtilities.h"
+#include "core/ui/slicedTextInserter.h"
 #include "core/ui/textStyling.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/XJmessage.h"
@@ -122,41 +123,46 @@ void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString
   betaStuff::guarded(QStringLiteral("WindowArchives:setEditFieldWithMessageText"), [&] {
     URLpos.clear();
     field.setTextColor(Qt::black);
-    if (!append) field.clear();
+    if (!append) {
+      inBoxInserter->cancel();
+      field.clear();
+    }
     QString type, sender, recipients, text;
     double date = 0;
     getMessage(id, type, sender, recipients, text, date);
-    QTextCursor cursor = field.textCursor();
-    const int start = cursor.selectionStart();
     const QString header = makeMessageHeader(id, type, sender, recipients, date, false);
     QTextCharFormat plain;
     plain.setForeground(Qt::black);
-    // Peer text goes in as plain text, whatever it holds.
-    cursor.insertText(header + kCR + text, plain);
+    QTextCharFormat headerFormat = plain;
+    std::shared_ptr<const TextAttributes> links;
     if (styled) {
       if (auto headerStyle = styleOf(prefs, "styleHeader")) {
-        QTextCursor part(field.document());
-        part.setPosition(start);
-        part.setPosition(start + static_cast<int>(header.size()), QTextCursor::KeepAnchor);
-        QTextCharFormat colour;
         const color c = headerStyle->theColor;
-        colour.setForeground(QColor(c.r, c.g, c.b));
-        part.mergeCharFormat(colour);
+        headerFormat.setForeground(QColor(c.r, c.g, c.b));
       }
-      if (auto link = styleOf(prefs, "styleWebLink"))
-        textStyling::setEditFieldURLstyle(*link, field, 0, URLpos);
+      links = styleOf(prefs, "styleWebLink");
     }
+    // Peer text goes in as plain text, whatever it holds, by slices (slicedTextInserter).
+    inBoxInserter->append({{header, headerFormat, links}, {kCR + text, plain, links}});
     QTextCursor top(field.document());
     field.setTextCursor(top);
     field.verticalScrollBar()->setValue(0);
   });
 }
 
+void WindowArchives::whenMessageShown(std::function<void()> then) {
+  inBoxInserter->whenDone(std::move(then));
+}
+
+QString WindowArchives::shownMessageText() const {
+  return slicedTextInserter::plainText(*inBox->document()) + inBoxInserter->pendingText();
+}
+
 QString WindowArchives::getSelectedInboxItemsText() {
   QString result;
   betaStuff::guarded(QStringLiteral("WindowArchives:getSelectedInboxItemsText"), [&] {
     if (isMessageOpen()) {
-      result = inBox->toPlainText();
+      result = shownMessageText();
       return;
     }
     int32_t remaining = message_lb->selCount();

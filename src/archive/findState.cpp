@@ -234,11 +234,15 @@ void findState::showHit(const row& r, int32_t at) {
         smw.cmdSetMessagesStatus(QStringLiteral("6"));
       }
       smw.inBox->setFocus();
-      QTextCursor cursor(smw.inBox->document());
-      cursor.setPosition(at);
-      cursor.setPosition(at + static_cast<int>(searchString.size()), QTextCursor::KeepAnchor);
-      smw.inBox->setTextCursor(cursor);
-      smw.inBox->ensureCursorVisible();
+      // A long message is still going in: the hit is selected once it is there.
+      const int length = static_cast<int>(searchString.size());
+      smw.whenMessageShown([this, at, length] {
+        QTextCursor cursor(smw.inBox->document());
+        cursor.setPosition(at);
+        cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+        smw.inBox->setTextCursor(cursor);
+        smw.inBox->ensureCursorVisible();
+      });
       lastSelStart = at;
       lastSelLen = static_cast<int32_t>(searchString.size());
       positionIndex = currentIndex;

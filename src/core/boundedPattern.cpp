@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <memory>
 
 namespace quillet {
@@ -24,10 +25,12 @@ struct boundedPattern::compiled {
   std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context;
 };
 
-boundedPattern::boundedPattern(const QString& pattern, bool caseless) {
+boundedPattern::boundedPattern(const QString& pattern, bool caseless, bool forWellFormedText)
+    : wellFormed_(forWellFormedText) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (caseless ? PCRE2_CASELESS : 0);
+  uint32_t options = PCRE2_UTF | (forWellFormedText ? 0 : PCRE2_MATCH_INVALID_UTF) |
+                     (caseless ? PCRE2_CASELESS : 0);
   // Checked alone first, since wrapping could balance a stray parenthesis.
   pcre2_code* plain =
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()),
@@ -52,6 +55,18 @@ boundedPattern::~boundedPattern() = default;
 
 std::optional<boundedPattern::match> boundedPattern::find(const QString& text,
                                                           qsizetype from) const {
+  return search(text, from, text.size() - from, 0);
+}
+
+std::optional<boundedPattern::match> boundedPattern::findAt(const QString& text, qsizetype from,
+                                                            qsizetype within) const {
+  if (from < 0 || from > text.size()) return std::nullopt;
+  return search(text, from, std::min(within, text.size() - from), PCRE2_ANCHORED);
+}
+
+std::optional<boundedPattern::match> boundedPattern::search(const QString& text, qsizetype from,
+                                                            qsizetype length,
+                                                            uint32_t options) const {
   if (!code_ || from < 0 || from > text.size()) return std::nullopt;
   std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
       pcre2_match_data_create_from_pattern(code_->code.get(), nullptr), &pcre2_match_data_free);
@@ -63,9 +78,9 @@ std::optional<boundedPattern::match> boundedPattern::find(const QString& text,
   started.start();
   pcre2_set_callout(context.get(), checkBudget, &started);
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.utf16()) + from;
-  const int rc =
-      pcre2_match(code_->code.get(), subject, static_cast<PCRE2_SIZE>(text.size() - from), 0, 0,
-                  data.get(), context.get());
+  if (wellFormed_) options |= PCRE2_NO_UTF_CHECK;
+  const int rc = pcre2_match(code_->code.get(), subject, static_cast<PCRE2_SIZE>(length), 0,
+                             options, data.get(), context.get());
   std::optional<match> found;
   if (rc > 0) {  // a limit hit or any other error is a negative code: no match
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());

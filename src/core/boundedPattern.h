@@ -18,7 +18,11 @@ class boundedPattern {
   };
 
   // Compiles `pattern` (Perl syntax, ASCII \w and \b); an invalid pattern never matches.
-  explicit boundedPattern(const QString& pattern, bool caseless = false);
+  // A pattern `forWellFormedText` is only ever given texts without unpaired surrogates: PCRE2
+  // then skips its check of the text's encoding, which reads the whole rest of the text at every
+  // search and makes many searches of one long text cost its square.
+  explicit boundedPattern(const QString& pattern, bool caseless = false,
+                          bool forWellFormedText = false);
   ~boundedPattern();
   boundedPattern(const boundedPattern&) = delete;
   boundedPattern& operator=(const boundedPattern&) = delete;
@@ -27,6 +31,9 @@ class boundedPattern {
   // The first match in the part of `text` from `from` on, searched as a text of its own (so
   // "^" and "\b" see `from` as the start); positions count from `from`.
   std::optional<match> find(const QString& text, qsizetype from = 0) const;
+  // The match that starts exactly at `from`, within the `within` characters from there, searched
+  // as `find` searches.
+  std::optional<match> findAt(const QString& text, qsizetype from, qsizetype within) const;
 
   // Internal steps one search may take; generous for any honest text.
   static constexpr uint32_t kMatchLimit = 1'000'000;
@@ -35,7 +42,11 @@ class boundedPattern {
 
  private:
   struct compiled;
+  std::optional<match> search(const QString& text, qsizetype from, qsizetype length,
+                              uint32_t options) const;
+
   std::unique_ptr<compiled> code_;
+  bool wellFormed_ = false;
 };
 
 }  // namespace quillet

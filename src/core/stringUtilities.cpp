@@ -1,8 +1,11 @@
 #include "core/stringUtilities.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/boundedPattern.h"
@@ -112,26 +115,27 @@ Dictionary splitToDictionaryKeys(const QString& text, const QString& separator) 
 
 namespace {
 
-const boundedPattern& webLink() {
-  static const boundedPattern p(
+// The kinds of link, in the order that wins a tie: web addresses with a scheme, "www." names,
+// e-mail addresses (dotted names before the "@", ann.lee@..., belong to the address: without
+// them a click would write to "lee@...", someone else). Each is kept twice: for any text, and
+// for texts known to be well formed (boundedPattern).
+const boundedPattern& linkPattern(int kind, bool wellFormed) {
+  static const QString sources[3] = {
       QStringLiteral(
           R"(\b((http|ftp|https):\/\/[\w]+(.[\w]+)([\w\-\.,@?^=%&:/~\+#]*[\w\-\@?^=%&/~\+#])?))"),
-      true);
-  return p;
-}
-const boundedPattern& wwwLink() {
-  static const boundedPattern p(QStringLiteral(R"(\b(www\.\S+[a-z]))"), true);
-  return p;
-}
-// Dotted names before the "@" (ann.lee@...) belong to the address: without them a click would
-// write to "lee@...", someone else.
-const boundedPattern& mailLink() {
-  static const boundedPattern p(
+      QStringLiteral(R"(\b(www\.\S+[a-z]))"),
       QStringLiteral(
           R"(\b((mailto+:)*[A-Za-z0-9][\w-]*(?:\.[\w-]+)*@[A-Za-z0-9]+[\.\w-]*\.[A-Za-z]{2,}))"),
-      true);
-  return p;
+  };
+  static const boundedPattern any[3] = {boundedPattern(sources[0], true),
+                                        boundedPattern(sources[1], true),
+                                        boundedPattern(sources[2], true)};
+  static const boundedPattern checked[3] = {boundedPattern(sources[0], true, true),
+                                            boundedPattern(sources[1], true, true),
+                                            boundedPattern(sources[2], true, true)};
+  return wellFormed ? checked[kind] : any[kind];
 }
+constexpr int kLinkKinds = 3;
 const boundedPattern& wholeMailAddress() {
   static const boundedPattern p(
       QStringLiteral(
@@ -150,14 +154,83 @@ std::function<bool(const QUrl&)>& urlOpener() {
 bool findURL(const QString& text, int32_t& start, int32_t& length) {
   if (start < 0 || start > text.size()) return false;
   std::optional<boundedPattern::match> chosen;
-  for (const boundedPattern* pattern : {&webLink(), &wwwLink(), &mailLink()}) {
-    auto found = pattern->find(text, start);
+  for (int kind = 0; kind < kLinkKinds; ++kind) {
+    auto found = linkPattern(kind, false).find(text, start);
     if (found && (!chosen || found->start < chosen->start)) chosen = found;
   }
   if (!chosen) return false;
   start += static_cast<int32_t>(chosen->start);
   length = static_cast<int32_t>(chosen->length);
   return true;
+}
+
+namespace {
+
+// "\w" as the link patterns read it: ASCII only.
+bool isWordCharacter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+         u == u'_';
+}
+
+constexpr qsizetype kLongestLink = 8192;
+
+}  // namespace
+
+QList<foundURL> findURLs(const QString& whole, int32_t from) {
+  QList<foundURL> links;
+  if (from < 0 || from > whole.size()) return links;
+  // Unpaired surrogates become U+FFFD (one unit for one, so places stay), which no link holds
+  // either; the searches can then skip PCRE2's check of the text.
+  const bool surrogates =
+      std::any_of(whole.begin(), whole.end(), [](QChar c) { return c.isSurrogate(); });
+  QString repaired;
+  if (surrogates) {
+    repaired = stringClone(whole);
+    stringToUTF8(repaired);
+  }
+  const QString& text = surrogates ? repaired : whole;
+  // Each kind's next match, from a search begun at `searchedFrom`. A search begun later finds
+  // the same match, except right at its own start, where "\b" sees the start of a text: where
+  // that differs from the text around it (a word character on both sides), that one place is
+  // tried alone, over a stretch longer than any honest link.
+  struct kind {
+    const boundedPattern* pattern;
+    qsizetype searchedFrom = -1;
+    std::optional<boundedPattern::match> next;
+  };
+  std::array<kind, kLinkKinds> kinds{{{&linkPattern(0, true), -1, {}},
+                                      {&linkPattern(1, true), -1, {}},
+                                      {&linkPattern(2, true), -1, {}}}};
+  qsizetype pos = from;
+  for (;;) {
+    std::optional<boundedPattern::match> chosen;
+    for (kind& k : kinds) {
+      std::optional<boundedPattern::match> found;
+      if (k.searchedFrom == pos) {
+        found = k.next;
+      } else if (k.searchedFrom >= 0 && (!k.next || k.next->start >= pos)) {
+        std::optional<boundedPattern::match> here;
+        if (pos > 0 && pos < text.size() && isWordCharacter(text[pos - 1]) &&
+            isWordCharacter(text[pos]))
+          here = k.pattern->findAt(text, pos, kLongestLink);
+        if (here)
+          found = boundedPattern::match{pos, here->length};  // findAt counts from `pos`
+        else
+          found = k.next;
+      } else {
+        k.searchedFrom = pos;
+        k.next = k.pattern->find(text, pos);
+        if (k.next) k.next->start += pos;
+        found = k.next;
+      }
+      if (found && (!chosen || found->start < chosen->start)) chosen = found;
+    }
+    if (!chosen || chosen->length <= 0) break;
+    links.append({static_cast<int32_t>(chosen->start), static_cast<int32_t>(chosen->length)});
+    pos = chosen->start + chosen->length;
+  }
+  return links;
 }
 
 QUrl linkToOpen(const QString& link) {

@@ -61,6 +61,17 @@ Dictionary splitToDictionaryKeys(const QString& text, const QString& separator);
 // The scan is bounded (boundedPattern): a text that would make it run away finds nothing.
 bool findURL(const QString& text, int32_t& start, int32_t& length);
 
+// A link found in a text: its start and length as QString indexes.
+struct foundURL {
+  int32_t start = 0;
+  int32_t length = 0;
+  bool operator==(const foundURL&) const = default;
+};
+// Every link of `text` from `from` on, in one pass: what calling findURL again just after each
+// link finds, until it finds nothing. Each kind of link is searched for once over the text
+// rather than again after every link, so the cost grows with the text, not with its links too.
+QList<foundURL> findURLs(const QString& text, int32_t from = 0);
+
 // What opening `link` opens: "mailto:" before a bare e-mail address, "http://" before a "www."
 // name, otherwise the link as it is; only http, https, ftp (with a host) and mailto are opened,
 // anything else gives an empty QUrl.

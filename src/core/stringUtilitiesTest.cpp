@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 #include <cmath>
@@ -156,6 +157,48 @@ TEST(stringUtilities, findURLWalksAText) {
     start += length;
   }
   EXPECT_EQ(links, (QStringList{"www.one.com", "two@example.com", "http://three.org"}));
+}
+
+// The one-pass search finds what walking the text with findURL finds, link for link, also where
+// links touch each other or a word, where kinds overlap, and where the walk starts inside a word.
+TEST(stringUtilities, findURLsFindsWhatTheWalkFinds) {
+  const QString texts[] = {
+      "a www.one.com b two@example.com c http://three.org",
+      "www.a.bcwww.d.ef http://g.hi/www.j.kl x@y.zzwww.m.no",
+      "a@b.com5www.c.de 9http://e.fg https://h.ij,ftp://k.lm.",
+      "mailto:ann@x.org.http://y.org/?q=ann@z.org www.q.rs@t.uv",
+      "http://a.b http://c.d.e/ www. www.x. @ a@ @b.cd www.ab.cd",
+      u"héllo 😀 — www.example.com/é ünï@exämple.com x@exämple.com"_qs,
+      "no links here at all",
+      "",
+  };
+  for (const QString& text : texts) {
+    for (int32_t from : {0, 1, 5}) {
+      if (from > text.size()) continue;
+      QList<foundURL> walked;
+      int32_t start = from, length = 0;
+      while (findURL(text, start, length) && length > 0) {
+        walked.append({start, length});
+        start += length;
+      }
+      EXPECT_EQ(findURLs(text, from), walked) << text.toStdString() << " from " << from;
+    }
+  }
+}
+
+// Searching again after every link made a text full of links cost the square of its length.
+TEST(stringUtilities, findURLsGrowsWithTheText) {
+  for (int links : {10'000, 100'000}) {
+    const QString text = QStringLiteral("www.ab.cd ").repeated(links);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<foundURL> found = findURLs(text);
+    // A few hundred milliseconds for 100,000 links, also under the sanitizers; the square took
+    // over half a minute for 10,000.
+    EXPECT_LT(timer.elapsed(), 5'000) << links;
+    ASSERT_EQ(found.size(), links);
+    EXPECT_EQ(found.back(), (foundURL{(links - 1) * 10, 9}));
+  }
 }
 
 TEST(stringUtilities, linksToOpenAreBuiltAndChecked) {

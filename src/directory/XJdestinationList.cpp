@@ -68,6 +68,20 @@ bool XJdestinationList::acceptPeerName(const QString& name, const QString& what)
   return false;
 }
 
+bool XJdestinationList::roomForNewName(const QString& name) {
+  if (len() < maxNames || sameText(name, ownName())) return true;
+  const int64_t now = clock->ticks();
+  if (lastFullLog < 0 || now - lastFullLog >= 60 * tickClock::perSecond) {
+    lastFullLog = now;
+    if (auto* l = theApp().theLog)
+      l->log(3, QStringLiteral("XJdestinationList"),
+             QStringLiteral("The list of users holds %1 names: new names such as %2 are not added")
+                 .arg(maxNames)
+                 .arg(logger::peerText(name)));
+  }
+  return false;
+}
+
 // --- saving -----------------------------------------------------------------------------------
 
 void XJdestinationList::save() {
@@ -106,6 +120,7 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
       dest = found;
       return QStringLiteral("updated");
     }
+    if (!roomForNewName(name)) return QStringLiteral("full");
     auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
                                                 nameRules::cutPeerField(version),
                                                 nameRules::cutPeerFlags(flags), time);

@@ -18,6 +18,11 @@
 // turn changes); the changes that follow within the second wait for it to pass. Only the
 // destructor (the node lets the list go at quit) and save itself write at once.
 //
+// Size. The list holds at most maxNames names: a new name beyond is not added, and that is
+// logged at most once a minute. Names are self-declared by peers, and each costs a record in the
+// file (rewritten whole), a row in every window that lists users, and work in every scan of the
+// list; an honest office never comes near it. Records already stored are kept.
+//
 // Status clients hear destinationStatusChanged when a known destination's mark changes and
 // destinationStatusRefresh when the list changed; a client may register or unregister from
 // inside a call, and one that unregisters is not called again.
@@ -34,6 +39,7 @@
 #include "core/Dictionary.h"
 #include "core/list.h"
 #include "core/selfLoadFileHash.h"
+#include "core/tickClock.h"
 #include "directory/CoreDeletedNames.h"
 #include "directory/XJdestination.h"
 #include "directory/XJdestinationStatusClient.h"
@@ -61,11 +67,11 @@ class XJdestinationList : public selfLoadFileHash {
 
   // --- learning about peers -----------------------------------------------------------------
 
-  // Finds or makes the record of `name`: "new", "updated" (the record is not changed), or
-  // "prevDelete" when `name` was deleted later than `time` (or breaks the name rule), with
-  // `dest` left as it was. A recorded deletion not later than `time` is forgotten. A new record
-  // gets `time` as its last time seen by anyone and, unless it is the own one, the colour of its
-  // name. No save, no client told.
+  // Finds or makes the record of `name`: "new", "updated" (the record is not changed),
+  // "prevDelete" when `name` was deleted later than `time` (or breaks the name rule), or "full"
+  // when a new record finds no room (roomForNewName), with `dest` left as it was in the last two. A
+  // recorded deletion not later than `time` is forgotten. A new record gets `time` as its last time
+  // seen by anyone and, unless it is the own one, the colour of its name. No save, no client told.
   QString makeIfNotDefined(const QString& name, std::shared_ptr<XJdestination>& dest,
                            const QString& platform, const QString& version, const QString& flags,
                            double time);
@@ -103,6 +109,11 @@ class XJdestinationList : public selfLoadFileHash {
   void getRecentIPList(Dictionary& result);
 
   // --- status clients -----------------------------------------------------------------------
+
+  // Whether a record of `name`, which the list does not hold, may be added: the own name always,
+  // another while fewer than maxNames are held. A refusal is logged, at most once a minute.
+  bool roomForNewName(const QString& name);
+  static constexpr int32_t maxNames = 10000;
 
   // Appends `client` (not owned); twice registered is twice called.
   void registerDestinationStatusClient(XJdestinationStatusClient* client);
@@ -200,6 +211,8 @@ class XJdestinationList : public selfLoadFileHash {
   // The machine's netmask for areAddressesOnSameSubnet; tests set their own.
   std::function<QString()> subnetMask;
   int saveDelay = 1000;  // milliseconds
+  // The clock of the once-a-minute log line of a full list; tests set their own.
+  const tickClock* clock = &tickClock::monotonic();
 
  protected:
   using selfLoadFileHash::setDefault;
@@ -215,7 +228,8 @@ class XJdestinationList : public selfLoadFileHash {
   std::shared_ptr<XJdestination> publicCopy(const XJdestination& record);
 
   QTimer saveTimer;
-  QElapsedTimer lastSave;  // since the last write; invalid before the first
+  QElapsedTimer lastSave;    // since the last write; invalid before the first
+  int64_t lastFullLog = -1;  // ticks of the last "full" log line; -1 before the first
 };
 
 }  // namespace quillet

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "core/fakeTickClock.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "directory/destinationStuff.h"
@@ -325,6 +326,42 @@ TEST_F(XJdestinationListTest, hostilePeerNamesAreRefusedAndFieldsCut) {
   EXPECT_EQ(eve->version, "67");
   EXPECT_EQ(eve->flags, "");
   EXPECT_EQ(eve->serialize().count('\t'), 13);
+}
+
+TEST_F(XJdestinationListTest, aFullListAddsNoNewNameAndSaysSoOnceAMinute) {
+  testLog log;
+  fakeTickClock ticks;
+  auto list = makeList();
+  list->clock = &ticks;
+  list->setDefault(true);
+  for (int32_t i = 1; i < XJdestinationList::maxNames; ++i)
+    list->addTCPIP(hello{QString("User %1").arg(i), "linux", "5", ""}, "10.0.0.2", true);
+  ASSERT_EQ(list->len(), XJdestinationList::maxNames);
+  EXPECT_TRUE(log.lines().isEmpty());
+
+  list->addTCPIP(hello{"Extra 1", "linux", "5", ""}, "10.0.0.3", true);
+  std::shared_ptr<XJdestination> dest;
+  EXPECT_EQ(list->makeIfNotDefined("Extra 2", dest, "", "", "", 0), "full");
+  EXPECT_FALSE(dest);
+  ticks.advanceSeconds(59);
+  list->addTCPIP(hello{"Extra 3", "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_EQ(list->len(), XJdestinationList::maxNames);
+  EXPECT_FALSE(list->getDestination("Extra 1") || list->getDestination("Extra 3"));
+  ASSERT_EQ(log.lines().size(), 1);
+  EXPECT_EQ(log.lines().at(0),
+            "XJdestinationList\tThe list of users holds 10000 names: new names such as Extra 1 "
+            "are not added");
+  ticks.advanceSeconds(1);
+  list->addTCPIP(hello{"Extra 4", "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_EQ(log.lines().size(), 2);
+
+  // Names it holds still change, and a deletion makes room again.
+  list->addTCPIP(hello{"User 7", "linux", "6", ""}, "10.0.0.9", true);
+  EXPECT_EQ(list->getDestination("User 7")->TCPIPdest.ipAddr, "10.0.0.9");
+  list->delete_("User 8", 3900000000, false);
+  list->addTCPIP(hello{"Extra 5", "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_TRUE(list->getDestination("Extra 5"));
+  EXPECT_EQ(list->len(), XJdestinationList::maxNames);
 }
 
 TEST_F(XJdestinationListTest, savesAreCoalescedToOneASecond) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "core/ui/slicedTextInserter.h"
 #include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
 
@@ -35,7 +36,13 @@ class editFieldUndoable::target : public editFieldTarget {
     c.setPosition(qBound(start, start + length, int(text().size())), QTextCursor::KeepAnchor);
     edit.setTextCursor(c);
   }
-  QString selText() const override { return text().mid(selStart(), selLength()); }
+  QString selText() const override {
+    if (masked) return secret.mid(selStart(), selLength());
+    // A long line shown in several blocks gives its text as one line.
+    const QTextCursor c = edit.textCursor();
+    return slicedTextInserter::plainText(*edit.document(), c.selectionStart(), c.selectionEnd())
+        .replace('\n', '\r');
+  }
   void setSelText(const QString& s) override {
     QTextCursor c = edit.textCursor();
     if (masked) secret.replace(selStart(), selLength(), s);

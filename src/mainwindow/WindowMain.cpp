@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -24,6 +25,7 @@
 #include "core/ui/pictureFiles.h"
 #include "core/ui/qtProgressBarView.h"
 #include "core/ui/qtStaticTextView.h"
+#include "core/ui/slicedTextInserter.h"
 #include "core/ui/windowDeclares.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/editKeys.h"
@@ -520,8 +522,16 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
   addMessageTextToTranscript(from, message->get(QStringLiteral("text")).toString(),
                              QStringLiteral("Hang Up"), list(), 0);
   destsPart->deselect(from);
-  if (host.prefs().get(QStringLiteral("archiveOnHangup")).toBool())
-    inBoxPart->cmdTranscriptArchive(false);
+  if (host.prefs().get(QStringLiteral("archiveOnHangup")).toBool() && !hangupArchiveQueued) {
+    // The archive may ask for its note: that waits on the person, so it opens on a later turn,
+    // after the hang-up's sender has its answer and with the arrivals of the meantime shown.
+    // The transcript is read once the note is given, so one archive holds them all.
+    hangupArchiveQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      inBoxPart->cmdTranscriptArchive(false);
+      hangupArchiveQueued = false;
+    });
+  }
   enableOutBoxButtons();
 }
 
@@ -724,8 +734,12 @@ bool WindowMain::copyPlain(bool cut) {
   if (copyWithStyle) return false;
   QWidget* focus = QApplication::focusWidget();
   if (QTextEdit* field = focusedField()) {
+    // A long line shown in several blocks copies as one line.
+    const QTextCursor selection = field->textCursor();
     const QString selected =
-        field->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+        slicedTextInserter::plainText(*field->document(), selection.selectionStart(),
+                                      selection.selectionEnd())
+            .replace(QLatin1Char('\n'), QLatin1Char('\r'));
     // A read-only field (the transcript) gives nothing up to a cut.
     if (cut && field->isReadOnly()) return true;
     QGuiApplication::clipboard()->setText(selected);

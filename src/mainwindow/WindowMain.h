@@ -206,6 +206,9 @@ class WindowMain : public winStateWindow,
   bool showRecipients = false;
   bool doingUnlockedBottomResize = false;
   bool canHangUp = false;
+  // The archive of a received hang-up waits for a later turn of the loop (its note dialog must
+  // not open while an arrival is handled); the hang-ups that come meanwhile join that archive.
+  bool hangupArchiveQueued = false;
   bool returnKeySends = false;
   bool copyWithStyle = false;
   bool activated = false;

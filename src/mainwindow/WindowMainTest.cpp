@@ -430,6 +430,28 @@ TEST_F(WindowMainTest, aReceivedHangUpDeselectsOnlyItsSender) {
   EXPECT_EQ(window->lastFrom, QStringLiteral("beta"));
 }
 
+TEST_F(WindowMainTest, aReceivedHangUpIsArchivedOnALaterTurnWithTheHangUpsOfTheMeantime) {
+  auto window = makeWindow();
+  host.prefs().set(QStringLiteral("archiveOnHangup"), true);
+  host.prefs().set(QStringLiteral("showWindowArchivesNote"), true);
+  for (const char* sender : {"beta", "gamma"}) {
+    auto hangUp = std::make_shared<XJmessage>();
+    hangUp->set(QStringLiteral("orig"), variant(QString::fromLatin1(sender)));
+    hangUp->set(QStringLiteral("text"), variant(QString()));
+    window->doHangup(hangUp);
+  }
+  // The note's dialog waits on the person: never while the arrival is handled.
+  EXPECT_EQ(host.archiveNotesAsked, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host.archiveNotesAsked, 1);
+  const QString text = window->transcript().plainText();
+  EXPECT_LT(text.indexOf(QStringLiteral("gamma: ")),
+            text.indexOf(QStringLiteral("[Transcript Archived]")));
+  EXPECT_GE(text.indexOf(QStringLiteral("gamma: ")), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host.archiveNotesAsked, 1);
+}
+
 TEST_F(WindowMainTest, ctrlAndADigitSendsThatQuickReplyOnce) {
   auto window = makeWindow();
   window->selectDest(QStringLiteral("beta"));

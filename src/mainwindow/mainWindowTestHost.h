@@ -97,7 +97,10 @@ class mainWindowTestHost : public mainWindowHost {
   void archiveNewMessage(std::shared_ptr<XJmessage>, std::shared_ptr<XJenvelope>) override {}
   void archiveMessageChanged(std::shared_ptr<XJenvelope>) override {}
   void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope>) override {}
-  bool askArchiveNote(QString&) override { return true; }
+  bool askArchiveNote(QString&) override {
+    ++archiveNotesAsked;
+    return true;
+  }
   std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) override {
     return std::make_unique<plainSpellingField>(window);
   }
@@ -119,7 +122,7 @@ class mainWindowTestHost : public mainWindowHost {
   QString name = QStringLiteral("alpha");
   fakeReminderPopUp* reminder = nullptr;
   std::function<void()> adminClosed;
-  int idleResets = 0, hides = 0, scans = 0, adminDrawers = 0;
+  int idleResets = 0, hides = 0, scans = 0, adminDrawers = 0, archiveNotesAsked = 0;
   bool quit = false, scanRunning = false;
 };
 

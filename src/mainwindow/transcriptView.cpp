@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -10,7 +11,7 @@
 #include <QTextLayout>
 
 #include "core/stringUtilities.h"
-#include "core/ui/textStyling.h"
+#include "core/ui/slicedTextInserter.h"
 #include "editing/editKeys.h"
 #include "mainwindow/transcriptStuff.h"
 
@@ -31,7 +32,20 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
   viewport()->setMouseTracking(true);
   viewport()->setCursor(Qt::IBeamCursor);
   mouseDownHandler = [this](int x, int y) { return linkMouseDown(x, y); };
+  inserter = new slicedTextInserter(*this);
+  inserter->linksFound = [this](const QList<int32_t>& found) {
+    for (qsizetype i = 0; i + 1 < found.size(); i += 2)
+      myLinks.addLink(found[i], found[i + 1] - found[i] - 1);
+  };
+  // The caret stays at the end, in view, as each slice goes in.
+  inserter->afterSlice = [this] {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+  };
 }
+
+bool transcriptView::showing() const { return inserter->pending(); }
 
 void transcriptView::installLinkOpener() {
   stringUtilities::setURLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
@@ -40,62 +54,50 @@ void transcriptView::installLinkOpener() {
 void transcriptView::appendEntry(const QString& header, const QString& text, const QString& note,
                                  std::optional<color> senderColor, const TextAttributes& linkStyle,
                                  color noteColor) {
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  const int32_t entryStart = cursor.position();
-  cursor.beginEditBlock();
-
-  QTextCharFormat format;
-  const auto insert = [&](const QString& piece, bool bold) {
+  const auto links = std::make_shared<const TextAttributes>(linkStyle);
+  QList<slicedTextInserter::run> runs;
+  const auto add = [&](const QString& piece, bool bold) {
+    QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     if (currentColor)
       format.setForeground(*currentColor);
     else
       format.clearForeground();
-    cursor.insertText(piece, format);
+    runs.append({piece, format, links});
   };
-  // The entry as the document holds it, for finding its links.
-  QString entry;
   if (!header.isEmpty()) {
     if (senderColor) currentColor = toQColor(*senderColor);
-    const QString h = transcriptStuff::documentText(header);
-    insert(h, true);
-    entry += h;
+    add(transcriptStuff::documentText(header), true);
   }
-  if (!text.isEmpty()) {
-    const QString t = transcriptStuff::documentText(text) + u'\n';
-    insert(t, false);
-    entry += t;
-  }
+  if (!text.isEmpty()) add(transcriptStuff::documentText(text) + u'\n', false);
   if (!note.isEmpty()) {
     currentColor = toQColor(noteColor);
-    const QString n = u'[' + transcriptStuff::documentText(note) + QStringLiteral("]\n");
-    insert(n, false);
-    entry += n;
+    add(u'[' + transcriptStuff::documentText(note) + QStringLiteral("]\n"), false);
   }
-  insert(QStringLiteral("\n"), false);
-  entry += u'\n';
-
-  QList<int32_t> found;
-  textStyling::setEditFieldURLstyle(linkStyle, *this, entry, entryStart, found);
-  for (qsizetype i = 0; i + 1 < found.size(); i += 2)
-    myLinks.addLink(found[i], found[i + 1] - found[i] - 1);
-  cursor.endEditBlock();
-
-  QTextCursor end(document());
-  end.movePosition(QTextCursor::End);
-  setTextCursor(end);
+  add(QStringLiteral("\n"), false);
+  inserter->append(std::move(runs));
 }
 
 void transcriptView::clearTranscript() {
+  inserter->cancel();
   clear();
   myLinks.clear();
   currentColor.reset();
 }
 
-bool transcriptView::isEmpty() const { return document()->isEmpty(); }
+bool transcriptView::isEmpty() const { return document()->isEmpty() && !inserter->pending(); }
 
-QString transcriptView::plainText() const { return document()->toPlainText(); }
+QString transcriptView::plainText() const {
+  return slicedTextInserter::plainText(*document()) + inserter->pendingText();
+}
+
+QMimeData* transcriptView::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  const QTextCursor selection = textCursor();
+  data->setText(slicedTextInserter::plainText(*document(), selection.selectionStart(),
+                                              selection.selectionEnd()));
+  return data;
+}
 
 int32_t transcriptView::characterAt(QPoint point) const {
   const QPointF at(point.x() + horizontalScrollBar()->value(),

@@ -6,7 +6,9 @@
 // the pointer is a pointing hand over links. Keys other than Tab and the command keys do nothing.
 //
 // An append costs the same whatever the length of the transcript: nothing before the new entry is
-// searched or restyled. Event-loop thread only.
+// searched or restyled. A long entry goes in by slices on later turns of the event loop
+// (slicedTextInserter), after the entries before it; the text it keeps (plainText, copies) is
+// whole from the start. Event-loop thread only.
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -14,6 +16,7 @@
 
 #include "core/TextAttributes.h"
 #include "core/color.h"
+#include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/transcriptLinks.h"
 
@@ -28,15 +31,19 @@ class transcriptView : public editFieldUndoable {
   // break when the text is not empty, then "[note]" and a line break in `noteColor` when the note
   // is not empty, then one more line break. `senderColor`, when given, colours the header and the
   // text; otherwise the colour in which the transcript ends carries on. The links of the entry
-  // take `linkStyle`. Leaves the caret at the end, in view.
+  // take `linkStyle`. Leaves the caret at the end, in view, as the entry goes in.
   void appendEntry(const QString& header, const QString& text, const QString& note,
                    std::optional<color> senderColor, const TextAttributes& linkStyle,
                    color noteColor);
   // Empties the view and forgets its links.
   void clearTranscript();
   bool isEmpty() const;
-  // The text with one LF per line break.
+  // The text with one LF per line break, what still goes in included.
   QString plainText() const;
+  // True while an entry is still going in.
+  bool showing() const;
+  // The selection as plainText gives it: a long line shown in several blocks copies as one.
+  QMimeData* createMimeDataFromSelection() const override;
 
   const transcriptLinks& links() const { return myLinks; }
   // The 0-based position of the character under `point` (viewport coordinates) by the text
@@ -59,6 +66,7 @@ class transcriptView : public editFieldUndoable {
  private:
   bool linkMouseDown(int x, int y);
 
+  slicedTextInserter* inserter;  // a child of this view
   transcriptLinks myLinks;
   std::optional<QColor> currentColor;  // none: the view's own text colour
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 
+#include "core/ui/eventLoopTurns.h"
 #include "mainwindow/transcriptTestSupport.h"
 #include "messages/XJmessage.h"
 
@@ -178,6 +182,40 @@ TEST_F(transcriptViewTest, takingTheFocusCountsAsActivity) {
   QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
   QApplication::sendEvent(&view, &in);
   EXPECT_EQ(resets, 1);
+}
+
+// A long line or a text full of links goes in by slices; the transcript keeps, copies and saves
+// all of it, a line shown in several blocks as one line.
+TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
+  const struct {
+    const char* name;
+    QString text;
+    qsizetype links;
+  } shapes[] = {
+      {"1 MiB in one line", eventLoopTurns::unbrokenLine(1 << 20), 0},
+      {"3,000 links", eventLoopTurns::manyLinks(3'000), 3'000},
+      {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000), 100'000},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    transcript.addMessageToTranscript(*received("bob", "before"));
+    QElapsedTimer first;
+    first.start();
+    transcript.addMessageToTranscript(*received("bob", shape.text));
+    const qint64 firstMs = first.elapsed();
+    transcript.addMessageToTranscript(*received("bob", "after"));
+    const QString whole =
+        QStringLiteral("bob: before\n\nbob: ") + shape.text + QStringLiteral("\n\nbob: after\n\n");
+    EXPECT_TRUE(view.plainText() == whole);  // whole while it still goes in
+    const qint64 longest = eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
+    EXPECT_LE(std::max(firstMs, longest), eventLoopTurns::kLongestMs);
+    EXPECT_TRUE(view.plainText() == whole);
+    EXPECT_EQ(view.links().table().size(), 2 * shape.links);
+    view.selectAll();
+    std::unique_ptr<QMimeData> copied(view.createMimeDataFromSelection());
+    EXPECT_TRUE(copied->text() == whole);
+    view.clearTranscript();
+  }
 }
 
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {

@@ -342,5 +342,22 @@ TEST_F(nameListTest, AReplacingListKeepsOurOwnRecord) {
   EXPECT_EQ(node->destinations->len(), 1);
 }
 
+TEST_F(nameListTest, NoListGrowsTheUsersBeyondTheirLimit) {
+  const int32_t limit = XJdestinationList::maxNames;
+  aHash list;
+  for (int32_t i = 0; i < limit + 5; ++i) {
+    const QString user = QString("User %1").arg(i);
+    list.set(user, variant(listed(user, true, 900)));
+  }
+  apply("Boss", list, false);
+  EXPECT_EQ(node->destinations->len(), limit);
+  EXPECT_TRUE(node->destinations->getDestination("Me"));
+  aHash more;
+  more.set("Nina", variant(listed("Nina", true, 900)));
+  apply("Boss", more);
+  EXPECT_FALSE(node->destinations->getDestination("Nina"));
+  EXPECT_EQ(node->destinations->len(), limit);
+}
+
 }  // namespace
 }  // namespace quillet

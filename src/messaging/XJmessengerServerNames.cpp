@@ -111,6 +111,7 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
       if (own) directory->set(myname, variant(own));
       for (auto& [name, received] : entries) {
         if (sameName(name, myname)) continue;
+        if (!directory->roomForNewName(name)) break;
         received->clearData();
         received->TCPIPdest.ipAddr.clear();
         received->lastTimeSeenByMe = 0;

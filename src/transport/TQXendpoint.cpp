@@ -118,6 +118,10 @@ void TQXendpoint::dowrite(const QByteArray& data) {
   if (!ended) socket->write(data);
 }
 
+void TQXendpoint::flushOutput() {
+  if (!ended && socket->state() == QAbstractSocket::ConnectedState) socket->flush();
+}
+
 void TQXendpoint::open() {
   if (ended || myListener || socket->state() != QAbstractSocket::UnconnectedState) return;
   const QHostAddress address(remoteAddress);

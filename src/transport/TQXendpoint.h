@@ -53,6 +53,7 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   QByteArray ReadAll() override;
   int64_t readInto(char* data, int64_t count) override;
   void dowrite(const QByteArray& data) override;
+  void flushOutput() override;
   void open() override;
   QString getPrintableAddress() override;
   int32_t getSpaceInOutputBuffer() override;

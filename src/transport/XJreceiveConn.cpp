@@ -333,7 +333,10 @@ void XJreceiveConn::finishMessage() {
 void XJreceiveConn::returnResult(const QString& text) {
   betaStuff::guarded(label + " XJReceiveConn:returnResult" + text, [&] {
     done = true;
-    if (conn) conn->dowrite("+\r\n" + text.toUtf8() + ".\r\n");
+    if (!conn) return;
+    conn->dowrite("+\r\n" + text.toUtf8() + ".\r\n");
+    // The sender waits for this: it leaves before the window work its message queued.
+    conn->flushOutput();
   });
 }
 
@@ -349,7 +352,9 @@ void XJreceiveConn::returnError(const QString& text) {
     XJstuff::XJNlog(5, nodeType,
                     "refused the exchange from " + (conn ? conn->getAddress() : QString()) + ": " +
                         logger::peerText(text));
-    if (conn) conn->dowrite("- " + text.toUtf8() + "\r\n.\r\n");
+    if (!conn) return;
+    conn->dowrite("- " + text.toUtf8() + "\r\n.\r\n");
+    conn->flushOutput();
   });
 }
 

@@ -27,8 +27,9 @@ class XJreceiveHost {
   // The node's dispatch of a complete message (called once per connection): "ping" answers
   // with the hello packet, "bye" and "delname" with an empty result, any other type with what
   // its receiver client returns; no "type" gives {false, "no type!"}, a type nobody takes
-  // {false, "unknown message type"}. The connection writes the reply as soon as this returns;
-  // a host that must act only after the reply has gone out defers that work to the event loop.
+  // {false, "unknown message type"}. The connection writes the reply as soon as this returns and
+  // hands it to the system at once, so work that a host defers to the event loop (as it must
+  // anything that can take long, or wait on a person) runs after the reply has gone out.
   virtual receiveReply handleMessage(std::shared_ptr<XJmessage> message) = 0;
 
   // The node's destination list, refreshed with the sender once its name has arrived (and

@@ -23,6 +23,9 @@ class endpoint {
   virtual int64_t readInto(char* data, int64_t count) = 0;
   // Queues `data` for sending; progress and completion reach the client.
   virtual void dowrite(const QByteArray& data) = 0;
+  // Hands what is queued to the system now, as much as it takes without waiting, instead of at
+  // the loop's next turn, where work queued meanwhile would run first.
+  virtual void flushOutput() = 0;
   // Starts connecting; the outcome reaches the client (connected, or an error).
   virtual void open() = 0;
   // The peer's address for log lines.

@@ -8,6 +8,8 @@
 //     PEER took it;
 //   appLabPeer sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG]
 //     as "send", with the text of FILE (UTF-8), for texts too long for a command line;
+//   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
+//     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
 //     listens on ADDRESS, sends as "send" does, then prints each message that arrives as
 //     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
@@ -196,13 +198,15 @@ int watch(XJnode& node, const QString& address, int seconds) {
   return allAnswered ? 0 : 1;
 }
 
-// Sends PEER an alert with TEXT written by ORIG; says whether PEER took it before the deadline.
+// Sends PEER a message of TYPE ("alert", "hang") with TEXT written by ORIG; says whether PEER took
+// it before the deadline.
 bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& text,
-               const QString& orig, const QDeadlineTimer& deadline) {
+               const QString& orig, const QDeadlineTimer& deadline,
+               const QString& type = QStringLiteral("alert")) {
   list to;
   to.append(other);
   auto message = node.makeIDMessage(QString(), to, text, nullptr);
-  message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+  message->set(QStringLiteral("ZQtype"), type);
   message->set(QStringLiteral("orig"), orig);
   node.sendMessage(message, to, nullptr, &client);
   spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
@@ -227,15 +231,17 @@ int main(int argc, char** argv) {
   const bool sendFile = mode == "sendfile" && (args.size() == 8 || args.size() == 9);
   const bool send = sendFile || (mode == "send" && (args.size() == 8 || args.size() == 9));
   const bool converse = mode == "converse" && args.size() == 8;
+  const bool hangup = mode == "hangup" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
-  if (!ping && !send && !converse && !listen && !pinging && !watching) {
+  if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
-        "[ORIG] | converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS | listen NAME ADDRESS "
-        "PEER PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
-        "PEERADDRESS... | watch NAME ADDRESS PEERADDRESS SECONDS\n");
+        "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
+        "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | udp "
+        "ADDRESS SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS... | watch NAME ADDRESS "
+        "PEERADDRESS SECONDS\n");
     return 2;
   }
   QString text = args.value(6);
@@ -249,7 +255,7 @@ int main(int argc, char** argv) {
   }
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
-  const int seconds = (ping || listen ? args.value(6) : args.value(7)).toInt();
+  const int seconds = (ping || listen || hangup ? args.value(6) : args.value(7)).toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -276,6 +282,9 @@ int main(int argc, char** argv) {
   }
   say(QStringLiteral("hello %1").arg(other));
   if (ping) return 0;
+  if (hangup)
+    return sendAlert(node, client, other, QString(), name, deadline, QStringLiteral("hang")) ? 0
+                                                                                             : 1;
 
   if (!listen) {
     if (!sendAlert(node, client, other, text, args.size() == 9 ? args[8] : name, deadline))

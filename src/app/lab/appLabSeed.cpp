@@ -5,10 +5,12 @@
 // leaves it (so the network settings, with their defaults). Every other file the program makes
 // itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
+//              [--archive-on-hangup]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
 //                           of messages that are never returned, such as hang-ups)
 // --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)
+// --archive-on-hangup       a received hang-up archives the transcript (asking for its note)
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -37,7 +39,8 @@ bool makePrivateFolder(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
-  bool quiet = false, usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
+  bool quiet = false, archiveOnHangup = false,
+       usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
   QString reminder;
   for (qsizetype i = 2; i < args.size() && !usage; ++i) {
@@ -47,13 +50,15 @@ int main(int argc, char** argv) {
       logLevel = args[++i].toInt();
     else if (args[i] == "--reminder-default" && i + 1 < args.size())
       reminder = args[++i];
+    else if (args[i] == "--archive-on-hangup")
+      archiveOnHangup = true;
     else
       usage = true;
   }
   if (usage) {
     std::fprintf(stderr,
                  "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
-                 "[--reminder-default TEXT]\n");
+                 "[--reminder-default TEXT] [--archive-on-hangup]\n");
     return 2;
   }
   const QString storage =
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
     storeKeyWrap::keep(QDir(data).filePath(QString::fromLatin1(userIdentity::keptKeyName)),
                        identity.storePassword, netPass);
   }
-  if (quiet || logLevel > 0 || !reminder.isEmpty()) {
+  if (quiet || logLevel > 0 || !reminder.isEmpty() || archiveOnHangup) {
     ZQprefs prefs(storage);
     if (quiet)
       prefs.set(QStringLiteral("notifyAlert"),
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
                                                QStringLiteral("Quillet New"), 90));
     if (logLevel > 0) prefs.set(QStringLiteral("logLevel"), int32_t(logLevel));
     if (!reminder.isEmpty()) prefs.set(QStringLiteral("reminderDefault"), reminder);
+    if (archiveOnHangup) prefs.set(QStringLiteral("archiveOnHangup"), true);
     prefs.save();
   }
   std::printf("identity of %s in %s\n", qPrintable(args[1]), qPrintable(data));

@@ -250,21 +250,22 @@ void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, int32_t
 
 void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, const QString& text,
                           int32_t offset, QList<int32_t>& positions) {
+  // One edit block: the document is laid out again once, not once per link.
+  QTextCursor step(field.document());
+  step.beginEditBlock();
   try {
     const int32_t textEnd = textLength(*field.document());
-    int32_t pos = 0;
-    int32_t len = 0;
-    while (stringUtilities::findURL(text, pos, len) && len > 0) {
-      const int32_t from = std::clamp(offset + pos, 0, textEnd);
-      const int32_t to = std::clamp(offset + pos + len, 0, textEnd);
+    for (const stringUtilities::foundURL& link : stringUtilities::findURLs(text)) {
+      const int32_t from = std::clamp(offset + link.start, 0, textEnd);
+      const int32_t to = std::clamp(offset + link.start + link.length, 0, textEnd);
       if (from < to) applyToRange(style, field, from, to);
-      pos += len;
       positions.append(from);
-      positions.append(from + len + 1);
+      positions.append(from + link.length + 1);
     }
   } catch (const std::exception& e) {
     betaStuff::betaException(e, QStringLiteral("textAttributes:setEditURLstyle"));
   }
+  step.endEditBlock();
 }
 
 }  // namespace quillet::textStyling

@@ -1,0 +1,171 @@
+#include "core/ui/slicedTextInserter.h"
+
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <utility>
+
+#include "core/ui/textStyling.h"
+
+namespace quillet {
+
+namespace {
+
+// Marks a block that goes on with the paragraph of the block before it. Its value is the blank
+// whose place the break took, or -1 where the break was added between two characters.
+constexpr int kContinuesProperty = QTextFormat::UserProperty + 0x51;
+
+// The characters QTextCursor::insertText turns into a block break.
+bool isBreak(QChar c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) ||
+         c == QChar(0xfdd1);
+}
+
+// What joins `block` to the block before it: a line break, a blank, or nothing.
+QString joint(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  if (!format.hasProperty(kContinuesProperty)) return QStringLiteral("\n");
+  const int blank = format.intProperty(kContinuesProperty);
+  return blank < 0 ? QString() : QString(QChar(blank));
+}
+
+// Not between the two halves of a surrogate pair.
+qsizetype wholeCharacter(const QString& text, qsizetype at) {
+  return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() ? at - 1 : at;
+}
+
+}  // namespace
+
+slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), field(field) {
+  timer.setSingleShot(true);
+  timer.setInterval(0);
+  connect(&timer, &QTimer::timeout, this, [this] {
+    if (step()) timer.start();
+  });
+}
+
+void slicedTextInserter::append(QList<run> runs) {
+  const bool idle = waiting.empty();
+  for (run& r : runs)
+    if (!r.text.isEmpty()) waiting.push_back(std::move(r));
+  if (!idle || waiting.empty()) return;
+  if (step()) timer.start();
+}
+
+QString slicedTextInserter::pendingText() const {
+  QString text;
+  for (const run& r : waiting) text += &r == &waiting.front() ? r.text.mid(doneInFront) : r.text;
+  for (QChar& c : text)
+    if (isBreak(c)) c = u'\n';
+  return text;
+}
+
+void slicedTextInserter::cancel() {
+  waiting.clear();
+  done.clear();
+  doneInFront = 0;
+  timer.stop();
+}
+
+qsizetype slicedTextInserter::pieceEnd(const QString& text, qsizetype from, bool& cut) {
+  cut = false;
+  const qsizetype limit = from + kPieceLimit;
+  if (limit >= text.size()) return text.size();
+  // Whole paragraphs while they fit.
+  for (qsizetype i = limit - 1; i >= from; --i)
+    if (isBreak(text[i])) return i + 1;
+  cut = true;
+  // A paragraph longer than a piece: after its last blank in the piece's second half, so the
+  // cut looks like a wrap; without one, at a length whose layout stays cheap.
+  for (qsizetype i = limit - 1; i > from + kPieceLimit / 2; --i)
+    if (text[i].isSpace()) return i + 1;
+  return wholeCharacter(text, from + kUnbrokenPiece);
+}
+
+bool slicedTextInserter::step() {
+  QElapsedTimer started;
+  started.start();
+  qsizetype put = 0;
+  while (!waiting.empty() && put < kSliceChars && !started.hasExpired(kSliceMs)) {
+    const run& r = waiting.front();
+    bool cut = false;
+    const qsizetype end = pieceEnd(r.text, doneInFront, cut);
+    insertPiece(r, doneInFront, end, cut);
+    put += end - doneInFront;
+    doneInFront = end;
+    if (doneInFront >= r.text.size()) {
+      waiting.pop_front();
+      doneInFront = 0;
+    }
+  }
+  if (afterSlice) afterSlice();
+  if (waiting.empty())
+    for (auto& then : std::exchange(done, {})) then();
+  return !waiting.empty();
+}
+
+void slicedTextInserter::whenDone(std::function<void()> then) {
+  if (waiting.empty())
+    then();
+  else
+    done.push_back(std::move(then));
+}
+
+void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to, bool cut) {
+  QTextDocument& doc = *field.document();
+  QTextCursor cursor(&doc);
+  cursor.movePosition(QTextCursor::End);
+  const int start = cursor.position();
+  // One edit block, so the piece is laid out once, its links' styles included.
+  cursor.beginEditBlock();
+  const QString piece = r.text.mid(from, to - from);
+  const qsizetype shown = cut && piece.back().isSpace() ? piece.size() - 1 : piece.size();
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i <= shown; ++i) {
+    if (i < shown && !isBreak(piece[i])) continue;
+    if (i > lineStart) cursor.insertText(piece.mid(lineStart, i - lineStart), r.format);
+    if (i < shown) cursor.insertBlock(QTextBlockFormat(), r.format);
+    lineStart = i + 1;
+  }
+  if (r.linkStyle) {
+    QList<int32_t> found;
+    textStyling::setEditFieldURLstyle(*r.linkStyle, field, piece, start, found);
+    if (!found.isEmpty() && linksFound) linksFound(found);
+  }
+  if (cut) {
+    // A cut after a blank puts the break in the blank's place, so that positions in the field
+    // stay those of the text (links, found words); a cut without one adds the break.
+    QTextBlockFormat goesOn;
+    const QChar last = piece.back();
+    goesOn.setProperty(kContinuesProperty, last.isSpace() ? int(last.unicode()) : -1);
+    cursor.insertBlock(goesOn, r.format);
+  }
+  cursor.endEditBlock();
+}
+
+QString slicedTextInserter::plainText(const QTextDocument& doc, int from, int to) {
+  const int end = doc.characterCount() - 1;  // without the document's closing separator
+  if (to < 0 || to > end) to = end;
+  if (from < 0) from = 0;
+  QString text;
+  if (from >= to) return text;
+  for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() < to;
+       block = block.next()) {
+    const int position = block.position();
+    const int length = block.length() - 1;  // without its separator
+    const int first = std::max(from, position) - position;
+    const int last = std::min(to, position + length) - position;
+    if (last > first) text += block.text().mid(first, last - first);
+    const QTextBlock next = block.next();
+    if (to > position + length && next.isValid()) text += joint(next);
+  }
+  // As QTextDocument::toPlainText gives them.
+  text.replace(QChar::LineSeparator, u'\n');
+  text.replace(QChar::Nbsp, u' ');
+  return text;
+}
+
+}  // namespace quillet

@@ -1,0 +1,86 @@
+#pragma once
+// Puts text of any length into a QTextEdit without holding the event loop: the text goes in by
+// pieces of at most kPieceLimit characters, a few pieces per turn of the loop, and the links of
+// each piece are found and styled as it goes in.
+//
+// Qt lays a paragraph out whole, and wrapping a long line without break opportunities costs
+// about the square of its length: a 1 MiB line would hold the program for minutes, and adding
+// to a long paragraph lays it all out again. So a paragraph longer than a piece is cut into
+// blocks of its own, after a blank where it has one; each block after a cut is marked as
+// continuing the paragraph before it, and plainText() joins such blocks again, so copies and
+// saves give the text as it came. Event-loop thread only.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/TextAttributes.h"
+
+class QTextDocument;
+class QTextEdit;
+
+namespace quillet {
+
+class slicedTextInserter : public QObject {
+  Q_OBJECT
+ public:
+  // One stretch of text in one character format. Line breaks are "\n"; with a link style its
+  // links are styled and reported.
+  struct run {
+    QString text;
+    QTextCharFormat format;
+    std::shared_ptr<const TextAttributes> linkStyle;
+  };
+
+  // Longest piece put in at once, and the longest cut of a line that has no blank to cut at.
+  static constexpr qsizetype kPieceLimit = 2048;
+  static constexpr qsizetype kUnbrokenPiece = 1024;
+  // A slice goes on while it has put in fewer characters than this and run less than kSliceMs.
+  static constexpr qsizetype kSliceChars = 16 * 1024;
+  static constexpr int kSliceMs = 10;
+
+  explicit slicedTextInserter(QTextEdit& field);
+
+  // Appends `runs` at the end of the field, after whatever still waits. When nothing waited, a
+  // first slice goes in at once (so a short text is in before this returns); the rest follows
+  // on later turns of the event loop.
+  void append(QList<run> runs);
+  // True while text waits to go in.
+  bool pending() const { return !waiting.empty(); }
+  // What still waits, as plainText() would give it once in.
+  QString pendingText() const;
+  // Forgets what waits (the field is being emptied), and what whenDone was asked.
+  void cancel();
+  // Runs `then` once all that waits is in: at once when nothing waits.
+  void whenDone(std::function<void()> then);
+  // Puts in one slice; true while more waits.
+  bool step();
+
+  // Called with the pairs (start, start + length + 1) of the links styled in a piece.
+  std::function<void(const QList<int32_t>& positions)> linksFound;
+  // Called after each slice, and once more when all is in.
+  std::function<void()> afterSlice;
+
+  // The text between document positions `from` and `to` (-1: the end), one "\n" per paragraph
+  // break and none where a long paragraph was cut.
+  static QString plainText(const QTextDocument& doc, int from = 0, int to = -1);
+  // Where the piece of `text` that begins at `from` ends, and whether it ends at a cut of a
+  // paragraph rather than after a line break or at the end of the text.
+  static qsizetype pieceEnd(const QString& text, qsizetype from, bool& cut);
+
+ private:
+  void insertPiece(const run& r, qsizetype from, qsizetype to, bool cut);
+
+  QTextEdit& field;
+  std::deque<run> waiting;
+  std::vector<std::function<void()>> done;
+  qsizetype doneInFront = 0;  // characters of waiting.front() already in
+  QTimer timer;
+};
+
+}  // namespace quillet

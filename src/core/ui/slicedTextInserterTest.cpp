@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "core/ui/eventLoopTurns.h"
+#include "core/ui/slicedTextInserter.h"
+#include "core/ui/uiTestApp.h"
+
+namespace quillet {
+namespace {
+
+class slicedTextInserterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { uiTestApp(); }
+  slicedTextInserterTest() {
+    field.resize(400, 300);
+    field.show();
+    inserter.linksFound = [this](const QList<int32_t>& found) { links += found.size() / 2; };
+  }
+  QString shown() const { return slicedTextInserter::plainText(*field.document()); }
+
+  QTextEdit field;
+  slicedTextInserter inserter{field};
+  qsizetype links = 0;
+};
+
+// Texts that held the program for seconds or minutes go in without holding the event loop
+// longer than a slice, and all of them is there at the end, links included.
+TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
+  const struct {
+    const char* name;
+    QString text;
+    qsizetype links;
+  } shapes[] = {
+      {"1 MiB in one line", eventLoopTurns::unbrokenLine(1 << 20), 0},
+      {"3,000 links", eventLoopTurns::manyLinks(3'000), 3'000},
+      {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000), 100'000},
+      {"lines and a long word",
+       QStringLiteral("a line\n").repeated(2'000) + eventLoopTurns::unbrokenLine(5'000), 0},
+  };
+  auto link = std::make_shared<const TextAttributes>();
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    field.clear();
+    links = 0;
+    QElapsedTimer first;
+    first.start();
+    inserter.append({{shape.text, QTextCharFormat(), link}});
+    const qint64 firstMs = first.elapsed();
+    const qint64 longest = eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+    EXPECT_LE(std::max(firstMs, longest), eventLoopTurns::kLongestMs) << firstMs << " first";
+    EXPECT_TRUE(shown() == shape.text);
+    EXPECT_EQ(links, shape.links);
+    // No block long enough to make its layout costly.
+    for (QTextBlock b = field.document()->begin(); b.isValid(); b = b.next())
+      ASSERT_LE(b.length(), slicedTextInserter::kPieceLimit + 1);
+  }
+}
+
+TEST_F(slicedTextInserterTest, ALongLineIsCutAtBlanksAndCopiedWhole) {
+  const QString words = QStringLiteral("some words go on ").repeated(400);  // 6,800 characters
+  const QString text = QStringLiteral("first\n") + words + QStringLiteral("\nlast");
+  inserter.append({{text, QTextCharFormat(), nullptr}});
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  EXPECT_GT(field.document()->blockCount(), 4);
+  // A cut takes a blank's place: positions in the field stay those of the text.
+  EXPECT_EQ(field.document()->characterCount() - 1, text.size());
+  EXPECT_EQ(shown(), text);
+  for (int from : {0, 3, 2040, 2047, 4100}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(slicedTextInserter::plainText(*field.document(), from, from + 2500),
+              text.mid(from, 2500));
+  }
+}
+
+TEST_F(slicedTextInserterTest, AnUnbrokenLineIsCutAndStillCopiedWhole) {
+  const QString text = eventLoopTurns::unbrokenLine(3'000) + QStringLiteral(" end");
+  inserter.append({{text, QTextCharFormat(), nullptr}});
+  EXPECT_FALSE(inserter.pending());  // one slice is enough for a short text
+  EXPECT_EQ(field.document()->blockCount(), 2);
+  EXPECT_EQ(field.document()->characterCount() - 1, text.size() + 1);  // the break added
+  EXPECT_EQ(shown(), text);
+  EXPECT_EQ(inserter.pendingText(), QString());
+}
+
+TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
+  const QString big = QStringLiteral("ab cd\r").repeated(20'000);
+  inserter.append({{big, QTextCharFormat(), nullptr}});
+  inserter.append({{QStringLiteral("tail"), QTextCharFormat(), nullptr}});
+  ASSERT_TRUE(inserter.pending());
+  QString whole = big + QStringLiteral("tail");
+  whole.replace(u'\r', u'\n');
+  EXPECT_EQ(shown() + inserter.pendingText(), whole);
+  bool done = false;
+  inserter.whenDone([&] { done = true; });
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(shown(), whole);
+
+  field.clear();
+  inserter.append({{big, QTextCharFormat(), nullptr}});
+  inserter.whenDone([&] { FAIL() << "dropped"; });
+  inserter.cancel();
+  EXPECT_FALSE(inserter.pending());
+  eventLoopTurns::longestUntil([] { return true; });
+  EXPECT_LT(shown().size(), big.size());
+}
+
+}  // namespace
+}  // namespace quillet
