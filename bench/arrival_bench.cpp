@@ -51,7 +51,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -462,9 +461,10 @@ int runBurst(int seconds) {
         sendOne(exchanges[i], program.port, seconds * 1000);
       ++sendersDone;
     });
-  // Every text in an alert window or the transcript: looked for twice a second, outside the
-  // measured gaps.
+  // Every text in an alert window or the transcript (the transcript puts it after its writer's
+  // name): looked for twice a second, outside the measured gaps.
   bool shown = false;
+  int missing = burstMessages;
   QElapsedTimer sinceLook;
   sinceLook.start();
   watch.onTurn = [&] {
@@ -473,10 +473,8 @@ int runBurst(int seconds) {
     QString all;
     if (QTextEdit* t = program.transcript()) all = t->toPlainText();
     for (incomingAlertWindow* w : openAlertWindows()) all += u'\n' + w->Message->toPlainText();
-    const QStringList lines = all.split(u'\n');
-    const QSet<QString> present(lines.begin(), lines.end());
-    int missing = 0;
-    for (const QString& t : std::as_const(texts)) missing += present.contains(t) ? 0 : 1;
+    missing = 0;
+    for (const QString& t : std::as_const(texts)) missing += all.contains(t) ? 0 : 1;
     shown = missing == 0;
   };
   benchSupport::spinUntil([&] { return shown; }, seconds * 1000);
@@ -484,6 +482,10 @@ int runBurst(int seconds) {
   watch.onTurn = nullptr;
   if (!shown) {
     // The senders may still be waiting: the rest is marked "timeout".
+    int answered = 0;
+    for (const exchange& e : exchanges) answered += e.finished && e.accepted ? 1 : 0;
+    std::fprintf(stderr, "burst: %d of %d senders through, %d answered \"+\", %d texts not found\n",
+                 int(sendersDone), burstSenders, answered, missing);
     figure("burst2000_windows_open", QString::number(openAlertWindows().size()));
     _exit(1);
   }
