@@ -6,6 +6,8 @@
 //   appLabPeer send NAME ADDRESS PEER PEERADDRESS TEXT SECONDS [ORIG]
 //     sends PEER an alert with TEXT (written by ORIG, NAME by default); prints "delivered" when
 //     PEER took it. With QUILLET_LAB_ATTACH set to a file or folder, the alert carries it;
+//   appLabPeer sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG]
+//     as "send", with the text of FILE (UTF-8), for texts too long for a command line;
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
@@ -23,18 +25,24 @@
 //     pings each PEERADDRESS in turn, ROUNDS times over, one ping at a time (after one that is
 //     not timed, so that the first connection's set-up is not counted), and prints each as
 //     "ping PEERADDRESS MS" when the peer answered with its hello packet, else
-//     "unanswered PEERADDRESS".
+//     "unanswered PEERADDRESS";
+//   appLabPeer watch NAME ADDRESS PEERADDRESS SECONDS
+//     pings PEERADDRESS every 200 ms (one ping at a time) for SECONDS, printing each as "pings"
+//     does, then "longest MS" over them all.
 // Exits 0 when what it waited for came, 1 when the time ran out (pings: when one went
 // unanswered).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/ZQnetworking.h"
 #include "core/list.h"
@@ -139,32 +147,55 @@ bool availableAt(XJnode& node, const QString& address) {
   return false;
 }
 
-// One ping at a time, so that each one's time is its own: from the moment it is queued to the
-// moment its connection has left the send queue, answered or not.
+// One ping, timed from the moment it is queued to the moment its connection has left the send
+// queue; nothing when the peer did not answer with its hello packet.
+std::optional<double> pingTime(XJnode& node, const QString& address, int32_t batch) {
+  node.destinations->reset();  // so that only this ping's answer marks the peer again
+  QElapsedTimer clock;
+  clock.start();
+  QString label;
+  node.sendPing(address, batch, label);
+  spinFor(10000, [&] { return node.batchCount(batch) == 0; });
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  node.clearSendQueue(batch);
+  if (!availableAt(node, address)) return std::nullopt;
+  return ms;
+}
+
+bool sayPing(const QString& address, std::optional<double> ms) {
+  if (ms)
+    say(QStringLiteral("ping %1 %2").arg(address).arg(*ms, 0, 'f', 3));
+  else
+    say(QStringLiteral("unanswered %1").arg(address));
+  return ms.has_value();
+}
+
+// One ping at a time, so that each one's time is its own.
 int pings(XJnode& node, const QStringList& addresses, int rounds) {
   bool allAnswered = true;
   int32_t batch = 0;
-  auto pingOnce = [&](const QString& address, bool timed) {
-    node.destinations->reset();  // so that only this ping's answer marks the peer again
-    ++batch;
-    QElapsedTimer clock;
-    clock.start();
-    QString label;
-    node.sendPing(address, batch, label);
-    spinFor(10000, [&] { return node.batchCount(batch) == 0; });
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    node.clearSendQueue(batch);
-    const bool answered = availableAt(node, address);
-    if (!timed) return;
-    if (answered)
-      say(QStringLiteral("ping %1 %2").arg(address).arg(ms, 0, 'f', 3));
-    else
-      say(QStringLiteral("unanswered %1").arg(address));
-    allAnswered = allAnswered && answered;
-  };
-  if (!addresses.isEmpty()) pingOnce(addresses.first(), false);
+  if (!addresses.isEmpty()) pingTime(node, addresses.first(), ++batch);
   for (int round = 0; round < rounds; ++round)
-    for (const QString& address : addresses) pingOnce(address, true);
+    for (const QString& address : addresses)
+      allAnswered = sayPing(address, pingTime(node, address, ++batch)) && allAnswered;
+  return allAnswered ? 0 : 1;
+}
+
+// A ping every 200 ms for `seconds` (the next one waits for the one before), as someone whose
+// program keeps asking would see the peer.
+int watch(XJnode& node, const QString& address, int seconds) {
+  bool allAnswered = true;
+  double longest = 0;
+  int32_t batch = 0;
+  QDeadlineTimer end(seconds * 1000);
+  while (!end.hasExpired()) {
+    QDeadlineTimer next(200);
+    const std::optional<double> ms = pingTime(node, address, ++batch);
+    allAnswered = sayPing(address, ms) && allAnswered;
+    longest = std::max(longest, ms.value_or(0));
+    spinFor(int(next.remainingTime()), [] { return false; });
+  }
+  say(QStringLiteral("longest %1").arg(longest, 0, 'f', 3));
   return allAnswered ? 0 : 1;
 }
 
@@ -201,21 +232,33 @@ int main(int argc, char** argv) {
   const QStringList args = application.arguments();
   if (args.size() == 4 && args[1] == "udp") return udp(args[2], args[3].toInt());
   const bool pinging = args.size() >= 5 && args[1] == "pings";
+  const bool watching = args.size() == 6 && args[1] == "watch";
   const QString mode = args.value(1);
   const bool ping = mode == "ping" && args.size() == 7;
-  const bool send = mode == "send" && (args.size() == 8 || args.size() == 9);
+  const bool sendFile = mode == "sendfile" && (args.size() == 8 || args.size() == 9);
+  const bool send = sendFile || (mode == "send" && (args.size() == 8 || args.size() == 9));
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
-  if (!ping && !send && !converse && !listen && !pinging && !hangup) {
+  if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
-        "PEERADDRESS TEXT SECONDS [ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | "
-        "converse NAME ADDRESS PEER PEERADDRESS TEXT "
-        "SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | "
-        "pings NAME ADDRESS ROUNDS PEERADDRESS...\n");
+        "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
+        "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
+        "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | udp "
+        "ADDRESS SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS... | watch NAME ADDRESS "
+        "PEERADDRESS SECONDS\n");
     return 2;
+  }
+  QString text = args.value(6);
+  if (sendFile) {
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", qPrintable(text));
+      return 2;
+    }
+    text = QString::fromUtf8(file.readAll());
   }
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
@@ -231,6 +274,7 @@ int main(int argc, char** argv) {
   server.startIPlistener();
   spinFor(2000, [&] { return server.listenerIP != nullptr; });
   if (pinging) return pings(node, args.mid(5), args[4].toInt());
+  if (watching) return watch(node, args[4], args[5].toInt());
 
   // Every exchange starts with a ping, which brings the other's hello packet into our list.
   QDeadlineTimer deadline(seconds * 1000);
@@ -250,7 +294,7 @@ int main(int argc, char** argv) {
                                                                                              : 1;
 
   if (!listen) {
-    if (!sendAlert(node, client, other, args[6], args.size() == 9 ? args[8] : name, deadline))
+    if (!sendAlert(node, client, other, text, args.size() == 9 ? args[8] : name, deadline))
       return 1;
     if (send) return 0;
   }
