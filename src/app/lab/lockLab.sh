@@ -85,8 +85,8 @@ stopAlpha() {
 }
 # A later launch, with the files named: hands them over and ends.
 laterLaunch() {
-  "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" "$@" >>"$work/later.out" 2>&1 ||
-    fail "a later launch failed"
+  timeout 30 "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" "$@" \
+    >>"$work/later.out" 2>&1 || fail "a later launch failed or did not end"
 }
 message() {
   "$labTool" exec "$name" 2 "$peer" send gamma "$G" alpha "$A" "$1" 30 >"$work/send.out" 2>&1 ||
