@@ -67,6 +67,9 @@ class ZQhidingHandler : public hidingHandler {
   virtual void handleActivation() {}
   virtual void handleDeactivation() {}
   virtual void doHideWithoutPassword() {}
+  // The person asked for the program from outside (a later launch): its main window comes
+  // forward, behind the password prompt when locked.
+  virtual void showRequested() {}
   void setHideState(int32_t state) { hideState = state; }
 
   QPointer<QWidget> theWindowEnterPassworddow;

@@ -1,5 +1,6 @@
 #include "app/ZQhidingHandlerCarbon.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +20,9 @@ ZQhidingHandlerCarbon::ZQhidingHandlerCarbon(hidingHost& h, QWidget* main, QWidg
     : ZQhidingHandler(h, main, prompt, pass) {
   betaStuff::guarded(place + "constructor", [&] {
     if (!mainWindowActivated) hideState = hidden;
+    // Raised from the task bar while locked, the prompt asks, whether or not the program was
+    // seen to leave and come back.
+    if (theWindowEnterPassworddow) theWindowEnterPassworddow->installEventFilter(this);
     addWST();
   });
 }
@@ -26,6 +30,8 @@ ZQhidingHandlerCarbon::ZQhidingHandlerCarbon(hidingHost& h, QWidget* main, QWidg
 ZQhidingHandlerCarbon::~ZQhidingHandlerCarbon() {
   for (movedWindow& m : movedWindows)
     if (m.window) m.window->removeEventFilter(this);
+  if (theWindowEnterPassworddow) theWindowEnterPassworddow->removeEventFilter(this);
+  watchShows(false);
 }
 
 bool ZQhidingHandlerCarbon::isMoved(const QWidget* w) const {
@@ -99,14 +105,42 @@ void ZQhidingHandlerCarbon::moveBackVisibleWindows() {
 }
 
 bool ZQhidingHandlerCarbon::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close)
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Close) {
     for (movedWindow& m : movedWindows)
       if (m.window == watched) m.closed = true;
+  } else if (type == QEvent::WindowActivate && watched == theWindowEnterPassworddow) {
+    if (hideState == locked) askForPassword(true);
+  } else if (type == QEvent::Show && watched->isWidgetType() && hideState >= locked) {
+    // A window that comes up while the program is locked, by whatever way, is held out of sight
+    // with the others. A modal one is left alone: it runs its own loop, which the prompt's
+    // answer could not end while it waited unseen.
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != theWindowEnterPassworddow && windowDeclares::isProgramWindow(w) && !w->isModal())
+      QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] {
+        if (window && window->isVisible() && hideState >= locked) moveWindow(window);
+      });
+  }
   return false;
+}
+
+void ZQhidingHandlerCarbon::watchShows(bool on) {
+  if (on == watchingShows || !QCoreApplication::instance()) return;
+  watchingShows = on;
+  if (on)
+    QCoreApplication::instance()->installEventFilter(this);
+  else
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void ZQhidingHandlerCarbon::showWindow(QWidget* w) {
   if (!w) return;
+  if (hideState >= locked) {
+    // Held until the right password, which then shows it with the others.
+    moveWindow(w);
+    askForPassword(true);
+    return;
+  }
   movedWindow m;
   if (takeMoved(w, m)) {
     m.closed = false;
@@ -118,18 +152,24 @@ void ZQhidingHandlerCarbon::showWindow(QWidget* w) {
 }
 
 void ZQhidingHandlerCarbon::showHidingWindows() {
-  betaStuff::guarded(place + "showHidingWindows", [&] { moveBackVisibleWindows(); });
+  betaStuff::guarded(place + "showHidingWindows", [&] {
+    if (hideState >= locked)
+      askForPassword(true);
+    else
+      moveBackVisibleWindows();
+  });
 }
 
 void ZQhidingHandlerCarbon::doHideForPassword() {
   betaStuff::guarded(place + "doHideForPassword", [&] {
     host.setOnLaunchOnce();
+    // Locked from here on, not from the deactivation that hiding the program may bring: while
+    // the prompt or nothing else of the program takes the front, none comes, and every way back
+    // in must meet the prompt meanwhile. Asking already, the prompt's answer decides.
+    if (hideState < locked) hideState = locked;
+    watchShows(true);
     moveOutVisibleWindows();
     host.bringVisibleCarbonWindowsForward();
-    // In the locked states the switch would outlive the lock: no deactivation follows there, so
-    // it would lock the program again, windows in place, at the first deactivation after the
-    // next unlock.
-    if (hideState < locked) hidingForPasswordSwitch = true;
     host.ProcessShowHideApp(false);
     // Without a tray the prompt stays on the task bar as the way back to a locked program.
     if (!host.hasTray() && theWindowEnterPassworddow) theWindowEnterPassworddow->showMinimized();
@@ -139,6 +179,7 @@ void ZQhidingHandlerCarbon::doHideForPassword() {
 void ZQhidingHandlerCarbon::doCorrectPasswordEntered() {
   betaStuff::guarded(place + "doCorrectPasswordEntered", [&] {
     hideState = shown;
+    watchShows(false);
     moveBackVisibleWindows();
     if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
   });
@@ -169,18 +210,9 @@ void ZQhidingHandlerCarbon::handleActivation() {
           if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
         }
         break;
-      case locked: {
-        // Whatever came back meanwhile goes out of sight again before the prompt shows.
-        moveOutVisibleWindows();
-        hideState = askingPassword;
-        if (host.checkPassword(password)) {
-          doCorrectPasswordEntered();
-        } else {
-          doHideForPassword();
-          hideState = locked;
-        }
+      case locked:
+        askNow(false);
         break;
-      }
       default:
         break;
     }
@@ -190,15 +222,10 @@ void ZQhidingHandlerCarbon::handleActivation() {
 void ZQhidingHandlerCarbon::handleDeactivation() {
   betaStuff::guarded(place + "handleDeactivation", [&] {
     if (hideState < locked) {
-      if (hidingForPasswordSwitch) {
-        hideState = locked;
-        hidingForPasswordSwitch = false;
-      } else if (host.isCarbonAppVisible()) {
+      if (host.isCarbonAppVisible()) {
         hideState = behind;
       } else if (host.onHiding()) {
         doHideForPassword();
-        hideState = locked;
-        hidingForPasswordSwitch = false;
       } else {
         hideState = hidden;
       }
@@ -207,20 +234,69 @@ void ZQhidingHandlerCarbon::handleDeactivation() {
   });
 }
 
-void ZQhidingHandlerCarbon::askForPassword() {
+void ZQhidingHandlerCarbon::askNow(bool quietly) {
+  // Whatever came back meanwhile goes out of sight again before the prompt shows.
+  moveOutVisibleWindows();
+  hideState = askingPassword;
+  promptForward(quietly);
+  if (host.checkPassword(password)) {
+    doCorrectPasswordEntered();
+  } else {
+    doHideForPassword();
+    hideState = locked;
+  }
+}
+
+void ZQhidingHandlerCarbon::askForPassword(bool toFront) {
   if (hideState == askingPassword) {
-    if (theWindowEnterPassworddow) theWindowEnterPassworddow->raise();
+    if (toFront) promptForward(false);
     return;
   }
-  // Not from inside the notification that asked: the prompt runs its own event loop.
+  // Quietly only while nobody but an arrival asked.
+  if (toFront)
+    askQuietly = false;
+  else if (!askPending)
+    askQuietly = true;
+  if (askPending) return;
+  askPending = true;
+  // Not from inside the event that asked: the prompt runs its own event loop.
   QTimer::singleShot(0, this, [this] {
-    if (hideState == locked) handleActivation();
+    askPending = false;
+    if (hideState == locked)
+      betaStuff::guarded(place + "handleActivation", [&] { askNow(askQuietly); });
+  });
+}
+
+void ZQhidingHandlerCarbon::promptForward(bool quietly) {
+  QWidget* prompt = theWindowEnterPassworddow;
+  if (!prompt) return;
+  // Asked by the person (a launch, the tray, the task bar), the prompt comes up from the task bar
+  // and takes the keyboard. Asked by an arrival it shows as it is, without the keyboard, which
+  // may be in another program's field.
+  prompt->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+  if (quietly) return;
+  if (prompt->isMinimized()) prompt->setWindowState(prompt->windowState() & ~Qt::WindowMinimized);
+  if (prompt->isVisible()) {
+    prompt->raise();
+    prompt->activateWindow();
+  }
+}
+
+void ZQhidingHandlerCarbon::showRequested() {
+  betaStuff::guarded(place + "showRequested", [&] {
+    if (hideState >= locked) {
+      // The main window the person asked for comes after the right password.
+      moveWindow(myWindowMain);
+      askForPassword(true);
+      return;
+    }
+    handleNotification(true, false, nullptr);
   });
 }
 
 void ZQhidingHandlerCarbon::trayShow() {
   if (hideState >= locked)
-    askForPassword();
+    askForPassword(true);
   else
     host.ProcessBringAppToFront(nullptr);
 }
@@ -249,7 +325,7 @@ void ZQhidingHandlerCarbon::handleNotification(bool open, bool alert, QWidget* a
       };
       if (hideState >= locked) {
         moveWindow(alertWindow);
-        askForPassword();
+        askForPassword(false);
         return;
       }
       if (!alertsInFront.empty() || hideState == behind) {
@@ -276,7 +352,9 @@ void ZQhidingHandlerCarbon::handleNotification(bool open, bool alert, QWidget* a
         break;
       default:
         if (alert) moveWindow(alertWindow);
-        askForPassword();
+        // The main window an arrival asks for comes with the others after the right password.
+        moveWindow(myWindowMain);
+        askForPassword(false);
         break;
     }
   });

@@ -8,9 +8,12 @@
 // below and to the right of the lowest alert window already open.
 //
 // A hidden or locked program comes back through the tray icon's Show where a desktop has a tray;
-// without one a locked program leaves its password prompt minimised on the task bar. A locked
-// program never shows a window before the right password: Show and a notification ask for it
-// instead of showing the program. Main thread only.
+// without one a locked program leaves its password prompt minimised on the task bar. The lock
+// holds from the moment it is made, whether or not the desktop reports the program leaving the
+// front. A locked program never shows a window before the right password: a later launch, Show,
+// the Window menu and a notification ask for it instead, what they would have shown is held
+// until then, and any other window that comes up meanwhile is taken out of sight. Main thread
+// only.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -36,6 +39,7 @@ class ZQhidingHandlerCarbon : public ZQhidingHandler, private QObject {
   void handleActivation() override;
   void handleDeactivation() override;
   void doHideWithoutPassword() override;
+  void showRequested() override;
   void setAlertTopLeft(QWidget* alertWindow);
 
   // Whether the window is out of sight by the handler's doing.
@@ -43,7 +47,6 @@ class ZQhidingHandlerCarbon : public ZQhidingHandler, private QObject {
   // The alert windows that came forward on their own, each once.
   QList<QWidget*> alertsInFrontList() const;
 
-  bool hidingForPasswordSwitch = false;
   int32_t oldState = 0;
   ProcessDeclares::processSerialNumber oldMacProcess;
   bool inWindowAlertClosing = false;
@@ -64,9 +67,18 @@ class ZQhidingHandlerCarbon : public ZQhidingHandler, private QObject {
   void moveWindow(QWidget* w);
   bool takeMoved(QWidget* w, movedWindow& taken);
   static void putBack(const movedWindow& m);
-  // Comes forward as a locked program does: the prompt, asked once the current event is done.
-  void askForPassword();
+  // Comes forward as a locked program does: the prompt, asked once the current event is done;
+  // `toFront` when the person asked, so that it takes the keyboard.
+  void askForPassword(bool toFront);
+  // Asks now, modally: the right password unlocks, anything else locks again.
+  void askNow(bool quietly);
+  void promptForward(bool quietly);
+  // While locked, every window that comes up is taken out of sight.
+  void watchShows(bool on);
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  bool watchingShows = false;
+  bool askPending = false, askQuietly = false;
 
   std::vector<movedWindow> movedWindows;
   std::vector<QPointer<QWidget>> alertsInFront;

@@ -88,13 +88,12 @@ TEST_F(hidingTest, lockAndUnlockBringEveryWindowBackInPlace) {
   EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
   h->doHideForPassword();
   EXPECT_EQ(host.launchOnce, 1);
-  EXPECT_TRUE(h->hidingForPasswordSwitch);
+  EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
   EXPECT_FALSE(main.isVisible());
   EXPECT_FALSE(log.isVisible());
   EXPECT_FALSE(host.processVisible);
   h->handleDeactivation();
   EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
-  EXPECT_FALSE(h->hidingForPasswordSwitch);
   EXPECT_EQ(h->notifyWindow(), &prompt);
 
   // Cancelled prompt: locked again, nothing shown.
@@ -150,16 +149,14 @@ TEST_F(hidingTest, deactivationAndActivationByState) {
   EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
 }
 
-TEST_F(hidingTest, theLockSwitchIsSetOnlyBeforeTheLock) {
+TEST_F(hidingTest, theIdleLockWhileLockedLeavesNothingForAfterTheUnlock) {
   auto h = make();
   lock(*h);
-  // The idle lock running out again while locked: no switch that would outlive the lock.
+  // The idle lock running out again while locked or asking changes nothing.
   h->doInactivePasswordTimerAction();
-  EXPECT_FALSE(h->hidingForPasswordSwitch);
   EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
   h->setHideState(ZQhidingHandler::askingPassword);
   h->doInactivePasswordTimerAction();
-  EXPECT_FALSE(h->hidingForPasswordSwitch);
   EXPECT_EQ(h->hideState, ZQhidingHandler::askingPassword);
   h->handleActivation();  // asking already: nothing
   h->setHideState(ZQhidingHandler::locked);
@@ -216,6 +213,65 @@ TEST_F(hidingTest, withoutATrayTheLockedProgramLeavesItsPromptMinimised) {
   h->handleActivation();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(prompt.isVisible());
+}
+
+TEST_F(hidingTest, hideAndLockHoldsWithoutTheDeactivationAndThePromptAsksWhenRaised) {
+  // The desktop may never report the program leaving the front: the prompt, minimised on the
+  // task bar, keeps the focus or nothing does.
+  host.tray = false;
+  auto h = make();
+  h->doHideForPassword();
+  EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
+  EXPECT_TRUE(prompt.isMinimized());
+  // Later launches, the tray's Show and the Window menu only ask for the password.
+  h->showRequested();
+  EXPECT_FALSE(main.isVisible());
+  h->showHidingWindows();
+  h->showWindow(&log);
+  EXPECT_FALSE(log.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  QTest::qWait(20);
+  EXPECT_EQ(host.prompts, 1);  // asked once for all of them
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_TRUE(log.isVisible());
+
+  // Raised from the task bar: it asks, though the program never seemed to leave and come back.
+  host.passwordRight = false;
+  h->doHideForPassword();
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&prompt, &activate);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
+  EXPECT_EQ(h->hideState, ZQhidingHandler::locked);  // cancelled: locked again
+  EXPECT_TRUE(prompt.isMinimized());
+  EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(hidingTest, whatComesUpWhileLockedIsHeldUntilTheRightPassword) {
+  auto h = make();
+  main.hide();  // closed before the lock: a later launch still asks for it
+  lock(*h);
+  QWidget other;
+  other.show();  // by someone who did not ask the handler
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !other.isVisible(); }, 2000));
+  h->showRequested();
+  EXPECT_FALSE(prompt.testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_TRUE(other.isVisible());
+
+  // An arrival asks without taking the keyboard from another program.
+  lock(*h);
+  alertWindow alert;
+  h->handleNotification(false, true, &alert);
+  EXPECT_FALSE(alert.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
+  EXPECT_TRUE(prompt.testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(alert.isVisible());
+  // Once unlocked, windows show as they are asked to.
+  QWidget later;
+  later.show();
+  QTest::qWait(20);
+  EXPECT_TRUE(later.isVisible());
 }
 
 TEST_F(hidingTest, realAlertWindowsOpenAtTheSharedPlaceAndStackTwentyPixelsApart) {

@@ -116,13 +116,13 @@ void app::XJdetacherFinished(const QString& bundle,
 double app::timeUnitsToSeconds(int32_t unit) { return appUtilities::timeUnitsToSeconds(unit); }
 
 void app::doActivate() {
-  // Brought forward from outside: as an arrival that asks to open would, so that a locked
-  // program asks for its password first.
+  // Brought forward from outside: a locked program asks for its password first, and its main
+  // window comes after the right one.
   if (!myHidingHandler) {
     if (theMainWin) theMainWin->Show();
     return;
   }
-  myHidingHandler->handleNotification(true, false, nullptr);
+  myHidingHandler->showRequested();
   // Unlocked, the main window itself comes forward, from the task bar if it was minimised.
   if (myHidingHandler->hideState < ZQhidingHandler::locked && theMainWin) theMainWin->Show();
 }

@@ -6,12 +6,17 @@
 // itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
 //              [--archive-on-hangup]
+//              [--password TEXT [--lock-at-launch] [--idle-lock]]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
 //                           of messages that are never returned, such as hang-ups)
 // --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)
 // --archive-on-hangup       a received hang-up archives the transcript (asking for its note)
+// --password TEXT           the lock password is TEXT (Hide and Lock locks), and with
+//   --lock-at-launch        it is asked at launch,
+//   --idle-lock             the program locks at the idle timer's first test after the last
+//                           activity (about ten seconds)
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -43,7 +48,8 @@ int main(int argc, char** argv) {
   bool quiet = false, archiveOnHangup = false,
        usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
-  QString reminder;
+  QString reminder, password;
+  bool atLaunch = false, idle = false;
   for (qsizetype i = 2; i < args.size() && !usage; ++i) {
     if (args[i] == "--no-alert-windows")
       quiet = true;
@@ -53,13 +59,20 @@ int main(int argc, char** argv) {
       reminder = args[++i];
     else if (args[i] == "--archive-on-hangup")
       archiveOnHangup = true;
+    else if (args[i] == "--password" && i + 1 < args.size())
+      password = args[++i];
+    else if (args[i] == "--lock-at-launch")
+      atLaunch = true;
+    else if (args[i] == "--idle-lock")
+      idle = true;
     else
       usage = true;
   }
   if (usage) {
     std::fprintf(stderr,
                  "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
-                 "[--reminder-default TEXT] [--archive-on-hangup]\n");
+                 "[--reminder-default TEXT] [--archive-on-hangup] "
+                 "[--password TEXT [--lock-at-launch] [--idle-lock]]\n");
     return 2;
   }
   const QString storage =
@@ -74,6 +87,13 @@ int main(int argc, char** argv) {
     return true;
   });
   if (identity.userCancel) return 1;
+  if (!password.isEmpty()) {
+    identity.setPassword(password);
+    identity.set(QStringLiteral("usePassword"), true);
+    identity.set(QStringLiteral("onLaunch"), atLaunch);
+    identity.set(QStringLiteral("onInactive"), idle);
+    identity.set(QStringLiteral("passTime"), int32_t(0));
+  }
   identity.save();
   // As a run of the program would, keeps the pass phrase's and the identity's keys for the next
   // start.
