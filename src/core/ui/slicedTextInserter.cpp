@@ -49,8 +49,12 @@ slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), fiel
 
 void slicedTextInserter::append(QList<run> runs) {
   const bool idle = waiting.empty();
-  for (run& r : runs)
+  for (run& r : runs) {
+    // One break for a CR LF, as QTextCursor::insertText makes of it, so that a place in the
+    // text given here is its place in the field (links, found words).
+    r.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!r.text.isEmpty()) waiting.push_back(std::move(r));
+  }
   if (!idle || waiting.empty()) return;
   if (step()) timer.start();
 }

@@ -2,9 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "core/TextAttributes.h"
 #include "core/ui/eventLoopTurns.h"
 #include "core/ui/slicedTextInserter.h"
 #include "core/ui/uiTestApp.h"
@@ -84,6 +86,24 @@ TEST_F(slicedTextInserterTest, AnUnbrokenLineIsCutAndStillCopiedWhole) {
   EXPECT_EQ(field.document()->characterCount() - 1, text.size() + 1);  // the break added
   EXPECT_EQ(shown(), text);
   EXPECT_EQ(inserter.pendingText(), QString());
+}
+
+// A CR LF is one line break in the field, as Qt makes of it elsewhere, and places found in the
+// text (a link after the breaks) are its places in the field.
+TEST_F(slicedTextInserterTest, ACRLFIsOneBreak) {
+  const TextAttributes style;
+  QList<int32_t> found;
+  inserter.linksFound = [&](const QList<int32_t>& at) { found += at; };
+  inserter.append({{QStringLiteral("one\r\ntwo\r\n\r\nsee www.ab.cd now"), QTextCharFormat(),
+                    std::make_shared<const TextAttributes>(style)}});
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  EXPECT_EQ(field.document()->blockCount(), 4);
+  EXPECT_EQ(shown(), QStringLiteral("one\ntwo\n\nsee www.ab.cd now"));
+  ASSERT_EQ(found.size(), 2);
+  QTextCursor link(field.document());
+  link.setPosition(found[0]);
+  link.setPosition(found[1] - 1, QTextCursor::KeepAnchor);
+  EXPECT_EQ(link.selectedText(), QStringLiteral("www.ab.cd"));
 }
 
 TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
