@@ -111,6 +111,7 @@ QByteArray wireOf(XJmessage& message) {
 }
 
 TEST(messageRoadLoopback, TheAnswerLeavesBeforeAnyWindowWorkOfItsMessage) {
+  roadFakes::engineLog logged;
   const QString ip = QStringLiteral("127.0.0.4");
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress(ip), 0));

@@ -182,6 +182,7 @@ class programWindowsTest : public ::testing::Test {
          [this] {
            road.handleMessageArrival(
                roadFakes::arrival("Bob", "alert", "Can you bring the slides?", "11"));
+           road.showPendingArrivals();
            auto* alert = dynamic_cast<incomingAlertWindow*>(host.alerts.value("11")->widget());
            alert->show();
            alert->revealReply();  // as when the person activates the window to type

@@ -56,14 +56,15 @@ TEST_F(XJdestinationListQueriesTest, availableNames) {
 }
 
 TEST_F(XJdestinationListQueriesTest, sortedNames) {
-  for (const char* n :
-       {"Zed", "Anne Marie Smith", "Me", "Bob Jones", "Smith, John", "carol", "Ann Lee "})
+  for (const char* n : {"Zed", "Anne Marie Smith", "Me", "Bob Jones", "Smith, John", "carol"})
     add(n, "", false);
   QStringList plain;
   dests->getSortedDestinationList(plain, false, false);
-  EXPECT_EQ(plain, (QStringList{"Ann Lee ", "Anne Marie Smith", "Bob Jones", "carol", "Me",
-                                "Smith, John", "Zed"}));
-  QStringList byLast{"Alpha Omega"};  // what the caller held is sorted with the rest
+  EXPECT_EQ(plain,
+            (QStringList{"Anne Marie Smith", "Bob Jones", "carol", "Me", "Smith, John", "Zed"}));
+  // What the caller held is sorted with the rest; a peer's name never ends in a blank, but a
+  // caller's text may.
+  QStringList byLast{"Alpha Omega", "Ann Lee "};
   dests->getSortedDestinationList(byLast, true, true);
   // Sort keys: Omega%Alpha, Jones%Bob, Smith%Anne Marie, and the others whole ("Ann Lee " ends
   // in a blank, "Smith, John" has a comma).
