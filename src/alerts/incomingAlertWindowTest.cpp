@@ -178,10 +178,12 @@ TEST_F(incomingAlertWindowTest, TheReplyFieldShowsWhatIsTypedAndReturnSendsIt) {
   for (QWidget* control : {static_cast<QWidget*>(w.reply_txt), static_cast<QWidget*>(w.send_but)}) {
     SCOPED_TRACE(control->objectName().toStdString());
     EXPECT_TRUE(w.rect().contains(control->geometry()));
-    for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (other != w.reply_txt && other != w.send_but && other->isVisibleTo(&w))
+    for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != w.reply_txt && other != w.send_but && other->isVisibleTo(&w)) {
         EXPECT_FALSE(other->geometry().intersects(control->geometry()))
             << other->objectName().toStdString();
+      }
+    }
   }
   QTest::keyClick(w.reply_txt, Qt::Key_Return);  // empty: nothing to send
   EXPECT_TRUE(host.sent.isEmpty());

@@ -136,9 +136,9 @@ class messageRoad : public detacherClient {
   // note of returned mail.
   struct arrival {
     std::shared_ptr<XJmessage> message;
-    QString note;
+    QString note{};
     bool autoReplied = false;  // the automatic reply took it: shown, not announced
-    QString replyText;         // the automatic reply sent to it; empty when none went
+    QString replyText{};       // the automatic reply sent to it; empty when none went
   };
 
   bool isAutoReplyFor(XJmessage& message) const;

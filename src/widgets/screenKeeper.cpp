@@ -18,6 +18,11 @@ screenKeeper::~screenKeeper() {
 
 bool screenKeeper::isKept(const QWidget& widget) {
   if (!widget.isWindow()) return false;
+  // A window that bypasses the window manager lives where its host puts it: the tray icon's
+  // window is embedded in the tray, and moving it "onto the screen" takes it out of the tray.
+  if (widget.windowFlags().testFlag(Qt::BypassWindowManagerHint) ||
+      qstrcmp(widget.metaObject()->className(), "QSystemTrayIconSys") == 0)
+    return false;
   switch (widget.windowType()) {
     case Qt::Window:
     case Qt::Dialog:

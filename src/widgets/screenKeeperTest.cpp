@@ -42,7 +42,9 @@ TEST(screenKeeper, aWindowShownPastTheScreensEdgesComesInside) {
           << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
       EXPECT_EQ(window.geometry() != c.asked, c.moves);
       EXPECT_EQ(window.width(), c.asked.width());
-      if (c.asked.height() < room.height()) EXPECT_EQ(window.height(), c.asked.height());
+      if (c.asked.height() < room.height()) {
+        EXPECT_EQ(window.height(), c.asked.height());
+      }
     }
   }
 }
@@ -63,6 +65,11 @@ TEST(screenKeeper, menusAndChildrenAreNotWindowsToKeep) {
   menu.show();
   EXPECT_EQ(menu.geometry().topLeft(), QPoint(room.right() - 10, room.bottom() - 10));
   menu.hide();
+  // A window past the window manager, as a tray icon's is, stays where its host put it.
+  QWidget trayLike(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+  trayLike.setGeometry(room.right() - 10, room.bottom() + 5, 24, 24);
+  trayLike.show();
+  EXPECT_EQ(trayLike.geometry().topLeft(), QPoint(room.right() - 10, room.bottom() + 5));
 }
 
 }  // namespace
