@@ -205,8 +205,9 @@ void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to,
 }
 
 QString slicedTextInserter::withControlsShown(QString text) {
-  for (QChar& c : text)
-    if (isDirectionControl(c)) c = kControlMark;
+  // Copied only where it holds one.
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (isDirectionControl(text.at(i))) text[i] = kControlMark;
   return text;
 }
 
