@@ -415,8 +415,10 @@ bool incomingAlertWindow::messageMouse(QEvent* event) {
   selection.setPosition(start);
   selection.setPosition(start + length, QTextCursor::KeepAnchor);
   Message->setTextCursor(selection);
+  // The link's own text, as it came (the field shows marks for directional controls).
   if (fieldLinks::isClick(pressedAt, at))
-    stringUtilities::stringUtilitiesShowURL(selection.selectedText());
+    stringUtilities::stringUtilitiesShowURL(
+        slicedTextInserter::plainText(*Message->document(), start, start + length));
   return true;
 }
 

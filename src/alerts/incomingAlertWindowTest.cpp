@@ -3,9 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -449,6 +451,24 @@ TEST_F(alertLinksTest, AReleaseOpensTheLinkOnlyWithinThreePixelsEachWay) {
     EXPECT_EQ(w.Message->textCursor().selectedText(), "ann@example.com");  // selected either way
     w.close();
   }
+}
+
+// A peer's right-to-left override reorders nothing after it, and a copy and a link's address
+// are the text exactly as it came.
+TEST_F(alertLinksTest, ADirectionalControlReordersNothingAndIsKept) {
+  const QString text = QStringLiteral(u"invoice\u202etxt.exe see www.ab.cd/\u202ex");
+  auto& w = open(arrival("Ann", text));
+  for (int c = 7; c < 15; ++c) EXPECT_LT(charPoint(w, c).x(), charPoint(w, c + 1).x()) << c;
+  w.Message->selectAll();
+  w.Message->copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+  QWidget* view = w.Message->viewport();
+  const QPoint press = charPoint(w, int(text.indexOf(QStringLiteral("www"))) + 4);
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, press);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, press);
+  EXPECT_EQ(
+      opened,
+      QStringList{stringUtilities::linkToOpen(QStringLiteral(u"www.ab.cd/\u202ex")).toString()});
 }
 
 TEST_F(alertLinksTest, LinksOfALaterMessageArePlainText) {

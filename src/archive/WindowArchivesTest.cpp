@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QPdfWriter>
 #include <QStyle>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include "archive/WindowArchives.h"
 #include "archive/archiveWindowTestSupport.h"
@@ -336,6 +340,70 @@ TEST_F(WindowArchivesTest, theViewShowsHeaderAndTextAndArrowKeysMarkRead) {
   select({"c"});
   w.cmdOpenClose(false);
   EXPECT_TRUE(w.inBox->toPlainText().endsWith("message c isn't there!"));
+}
+
+// A peer's right-to-left override reorders nothing after it in the view, and a copy, the saved
+// text and a link's address are the text exactly as it came.
+TEST_F(WindowArchivesTest, aDirectionalControlReordersNothingAndIsKept) {
+  const QString text = QStringLiteral(u"invoice\u202etxt.exe see www.ab.cd/\u202ex");
+  add("a", 1, kNow, text);
+  auto& w = open();
+  select({"a"});
+  w.cmdOpenClose(true);
+  w.show();
+  QTextDocument& doc = *w.inBox->document();
+  const auto xOf = [&](int position) {
+    QTextCursor at(&doc);
+    at.setPosition(position);
+    return w.inBox->cursorRect(at).x();
+  };
+  const int start = doc.characterCount() - 1 - int(text.size());
+  for (int p = start + 7; p < start + 15; ++p) EXPECT_LT(xOf(p), xOf(p + 1)) << p;
+
+  w.inBox->setFocus();
+  w.inBox->selectAll();
+  ASSERT_TRUE(w._editCopy_Action());
+  EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QString(2, u'\r') + text));
+  QString saved;
+  w.saveText = [&](const QString& t) {
+    saved = t;
+    return true;
+  };
+  w.cmdSaveAs();
+  EXPECT_TRUE(saved.endsWith(QStringLiteral("\n\n") + text)) << saved.toStdString();
+  // A printed page reads as the view does.
+  bool printed = false;
+  w.printField = [&](QTextEdit* field, const QString&, const QString&, const TextAttributes*,
+                     int32_t) {
+    const QString last = field->document()->lastBlock().text();
+    ASSERT_TRUE(last.startsWith(QStringLiteral("invoice")));
+    QTextLayout layout(last, field->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10'000);
+    layout.endLayout();
+    for (int p = 7; p < 15; ++p) EXPECT_LT(line.cursorToX(p), line.cursorToX(p + 1)) << p;
+    printed = true;
+  };
+  w.cmdPrint();
+  EXPECT_TRUE(printed);
+
+  QStringList opened;
+  stringUtilities::setURLOpener([&](const QUrl& url) {
+    opened << url.toString();
+    return true;
+  });
+  ASSERT_EQ(w.URLpos.size(), 2);
+  QTextCursor onLink(&doc);
+  onLink.setPosition(w.URLpos[0] + 2);
+  const QPoint at = w.inBox->cursorRect(onLink).center();
+  w.inBox->moveCursor(QTextCursor::End);
+  QTest::mousePress(w.inBox->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(w.inBox->viewport(), Qt::LeftButton, {}, at);
+  stringUtilities::setURLOpener(nullptr);
+  EXPECT_EQ(
+      opened,
+      QStringList{stringUtilities::linkToOpen(QStringLiteral(u"www.ab.cd/\u202ex")).toString()});
 }
 
 TEST_F(WindowArchivesTest, aNoteTypedInTheListIsStoredInItsEnvelope) {

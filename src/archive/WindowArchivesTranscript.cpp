@@ -187,15 +187,20 @@ bool WindowArchives::_editCopy_Action() {
   if (copyWithStyle) return false;
   auto* field = qobject_cast<QTextEdit*>(focusWidget());
   if (!field) return false;
-  QApplication::clipboard()->setText(
-      field->textCursor().selectedText().replace(QChar::ParagraphSeparator, kCR));
+  // The text as it came: a long line shown in several blocks, and the directional controls shown
+  // as marks, give it back.
+  const QTextCursor selection = field->textCursor();
+  QApplication::clipboard()->setText(slicedTextInserter::plainText(*field->document(),
+                                                                   selection.selectionStart(),
+                                                                   selection.selectionEnd())
+                                         .replace(QLatin1Char('\n'), kCR));
   return true;
 }
 
 void WindowArchives::cmdPrint() {
   host.resetIdle();
   QTextEdit scrap;
-  scrap.setPlainText(getSelectedInboxItemsText());
+  scrap.setPlainText(slicedTextInserter::withControlsShown(getSelectedInboxItemsText()));
   if (auto body = styleOf(prefs, "stylePrintBody")) textStyling::setEditFieldStyle(*body, scrap);
   const QString pageSetup = prefs.get(QStringLiteral("pageSetup")).toString();
   QString header = QStringLiteral("Printed for $0 on $1 $2,  Page: $3");

@@ -7,6 +7,7 @@
 #include "core/preferences.h"
 #include "core/ui/fileUtilitiesDialogs.h"
 #include "core/ui/printingUtilities.h"
+#include "core/ui/slicedTextInserter.h"
 #include "core/ui/textStyling.h"
 #include "mainwindow/conversationTranscript.h"
 #include "mainwindow/transcriptArchiveHost.h"
@@ -100,7 +101,7 @@ QString transcriptCommands::printHeader() {
 
 void transcriptCommands::cmdTranscriptPrint() {
   QTextEdit scrap;
-  scrap.setPlainText(savedText());
+  scrap.setPlainText(slicedTextInserter::withControlsShown(savedText()));
   const auto body = prefs.get(QStringLiteral("stylePrintBody")).as<TextAttributes>();
   if (body) textStyling::setEditFieldStyle(*body, scrap);
   const auto header = prefs.get(QStringLiteral("stylePrintHeader")).as<TextAttributes>();

@@ -141,7 +141,10 @@ void transcriptView::mouseReleaseEvent(QMouseEvent* event) {
   link.setPosition(release->link.start);
   link.setPosition(release->link.start + release->link.length, QTextCursor::KeepAnchor);
   setTextCursor(link);
-  if (release->open) stringUtilities::stringUtilitiesShowURL(link.selectedText());
+  // The link's own text, as it came (the field shows marks for directional controls).
+  if (release->open)
+    stringUtilities::stringUtilitiesShowURL(slicedTextInserter::plainText(
+        *document(), release->link.start, release->link.start + release->link.length));
 }
 
 void transcriptView::keyPressEvent(QKeyEvent* event) {

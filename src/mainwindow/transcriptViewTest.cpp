@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/stringUtilities.h"
 #include "core/ui/eventLoopTurns.h"
 #include "mainwindow/transcriptTestSupport.h"
 #include "messages/XJmessage.h"
@@ -150,6 +151,29 @@ TEST_F(transcriptViewTest, aStaleLinkClickDoesNothing) {
   mouse(QEvent::MouseButtonRelease, press);
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(view.textCursor().hasSelection());
+}
+
+// A peer's right-to-left override reorders nothing after it: "txt.exe" reads left to right, a
+// mark shows where the override was, and what is kept (the saved and archived text, a copy) and
+// a link's address are the text exactly as it came.
+TEST_F(transcriptViewTest, aDirectionalControlReordersNothingAndIsKept) {
+  const QString text = QStringLiteral(u"invoice\u202etxt.exe see www.ab.cd/\u202ex");
+  transcript.addMessageToTranscript(*received("bob", text));
+  const QString whole = QStringLiteral("bob: ") + text + QStringLiteral("\n\n");
+  EXPECT_EQ(view.plainText(), whole);
+  view.selectAll();
+  std::unique_ptr<QMimeData> copied(view.createMimeDataFromSelection());
+  EXPECT_EQ(copied->text(), whole);
+
+  const int control = int(whole.indexOf(u'\u202e'));
+  for (int p = control; p < control + 8; ++p) EXPECT_LT(pointOf(p).x(), pointOf(p + 1).x()) << p;
+
+  view.moveCursor(QTextCursor::End);
+  const int link = int(whole.indexOf(QStringLiteral("www")));
+  mouse(QEvent::MouseButtonPress, pointOf(link + 4));
+  mouse(QEvent::MouseButtonRelease, pointOf(link + 4));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], stringUtilities::linkToOpen(QStringLiteral(u"www.ab.cd/\u202ex")));
 }
 
 TEST_F(transcriptViewTest, keysDoNothingButTabMovesOn) {

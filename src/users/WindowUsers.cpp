@@ -6,6 +6,7 @@
 
 #include "core/SystemAlerts.h"
 #include "core/betaStuff.h"
+#include "core/ui/slicedTextInserter.h"
 #include "directory/XJdestinationList.h"
 #include "users/usersWindowHost.h"
 #include "widgets/ListBoxSelectAllable.h"
@@ -24,7 +25,9 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 QString statusOf(const XJdestination& dest) {
   if (dest.isAvailable()) return QStringLiteral("on at ") + dest.TCPIPdest.ipAddr;
-  if (dest.TCPIPdest.available) return QStringLiteral("on via ") + dest.getData(serverKey);
+  if (dest.TCPIPdest.available)
+    return QStringLiteral("on via ") +
+           slicedTextInserter::withControlsShown(dest.getData(serverKey));
   return QStringLiteral("off");
 }
 
@@ -113,8 +116,9 @@ void WindowUsers::users_Open(bool optionHeld) {
       row->setCheckState(nameColumn,
                          dest->getData(hiddenKey).isEmpty() ? Qt::Checked : Qt::Unchecked);
       row->setText(statusColumn, statusOf(*dest));
-      row->setText(versionColumn, dest->version);
-      row->setText(serverColumn, dest->getData(serverKey));
+      // The peer's own words: its directional controls shown, so that they reorder nothing.
+      row->setText(versionColumn, slicedTextInserter::withControlsShown(dest->version));
+      row->setText(serverColumn, slicedTextInserter::withControlsShown(dest->getData(serverKey)));
     }
   });
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include "core/SystemAlerts.h"
@@ -91,6 +92,25 @@ class WindowUsersTest : public ::testing::Test,
   QStringList alerts;
   SystemAlerts::alertPresenter previousAlerts;
 };
+
+// A peer's version and its server's name are its own words: a right-to-left override in them
+// reorders nothing that follows it.
+TEST_F(WindowUsersTest, aPeersOwnWordsKeepTheirOrder) {
+  directory->addTCPIP("Eve", "", true, "linux", QStringLiteral(u"5.1\u202e (beta)"), "", false);
+  directory->changeDataNoRefreshSave("Eve", "s", QStringLiteral(u"Srv\u202e 2"), "");
+  open(true);
+  QTreeWidgetItem* eve = row("Eve");
+  ASSERT_NE(eve, nullptr);
+  for (const QString& shown : {eve->text(1), eve->text(2)}) {
+    SCOPED_TRACE(shown.toStdString());
+    QTextLayout layout(shown, window->users->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10'000);
+    layout.endLayout();
+    for (int i = 0; i < shown.size(); ++i) EXPECT_LT(line.cursorToX(i), line.cursorToX(i + 1)) << i;
+  }
+}
 
 TEST_F(WindowUsersTest, listsEveryUserWithHowItIsReached) {
   open();

@@ -74,6 +74,8 @@ class orderedEditorTest : public ::testing::Test {
     store = std::make_unique<replies>(dir.path());
     winStates = std::make_unique<preferences>(dir.path(), nullptr, "window states", "prefs", "");
   }
+  // A window whose close left its deletion waiting goes with the test, before the store it uses.
+  void TearDown() override { delete window.data(); }
   QString file() const { return dir.path() + "/ZibBacks"; }
   void fill(const rowList& rows) {
     rowsOf cells(rows);

@@ -15,6 +15,7 @@
 #include "core/preferences.h"
 #include "core/storedHash.h"
 #include "core/ui/fileIconUtilities.h"
+#include "core/ui/slicedTextInserter.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/XJenvelopeIterator.h"
 #include "messages/XJenvelopeStuff.h"
@@ -77,6 +78,13 @@ class messageListPainter : public QStyledItemDelegate {
           fileIconUtilities::decodeIcon(iconText::encode(icons[static_cast<size_t>(index)])));
     }
     return picture;
+  }
+
+  // A note is at first a peer's first line: its directional controls are painted as the message
+  // views show them, so that they reorder nothing in the cell. The cell keeps its text.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = slicedTextInserter::withControlsShown(option->text);
   }
 
   // Only the Notes column is typed into; what is typed is the owner's to store once committed.

@@ -2,18 +2,23 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/ZQprefs.h"
 #include "core/fHash.h"
 #include "core/storedHash.h"
+#include "core/ui/slicedTextInserter.h"
 #include "core/ui/uiTestApp.h"
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/ZQfHash.h"
 #include "messages/messagesTestSupport.h"
 #include "widgets/messageList.h"
+#include "widgets/messageListStuff.h"
 #include "widgets/messageListTestSupport.h"
 
 namespace quillet {
@@ -177,6 +182,40 @@ TEST_F(messageListTest, folderColumnKeepsItsWidthAcrossHideAndShow) {
   list.folderColumnVisible(true);  // already shown: nothing changes
   EXPECT_EQ(list.columnWidth(2), 140);
   list.prefs = nullptr;
+}
+
+// A note is at first a peer's first line: a right-to-left override in it is painted as the
+// message views show it (reordering nothing), and the cell keeps the text.
+TEST_F(messageListTest, aNotesDirectionalControlsArePaintedAsTheViewsShowThem) {
+  const QString note = QStringLiteral(u"invoice\u202etxt.exe");
+  const QString shown = slicedTextInserter::withControlsShown(note);
+  messenger->envelopes.set("a",
+                           std::make_shared<XJenvelope>("a", "Ann", 3786825601, note, 1, false));
+  messenger->envelopes.set("b",
+                           std::make_shared<XJenvelope>("b", "Ann", 3786825602, shown, 1, false));
+  list.load(1);
+  list.show();
+  const auto rowOf = [&](const QString& id) {
+    int row = 0;
+    while (row < list.rowCount() && list.getRowMessageID(row) != id) ++row;
+    return row;
+  };
+  const auto painted = [&](const QString& id) {
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = QRect(0, 0, 200, 20);
+    QImage cell(option.rect.size(), QImage::Format_ARGB32);
+    cell.fill(Qt::white);
+    QPainter painter(&cell);
+    list.itemDelegate()->paint(&painter, option,
+                               list.model()->index(rowOf(id), messageListStuff::kColNotes));
+    return cell;
+  };
+  EXPECT_EQ(painted("a"), painted("b"));
+  QImage blank = painted("b");
+  blank.fill(Qt::white);
+  EXPECT_NE(painted("b"), blank);
+  EXPECT_EQ(list.cell(rowOf("a"), messageListStuff::kColNotes), note);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/ui/textStyling.h"
 
@@ -18,10 +19,57 @@ namespace {
 // whose place the break took, or -1 where the break was added between two characters.
 constexpr int kContinuesProperty = QTextFormat::UserProperty + 0x51;
 
+// What a directional control of the text is shown as: visible, and without a direction of its
+// own.
+constexpr QChar kControlMark(0xfffd);
+
+// The directional controls of a block, by their places in it, where it shows marks. Kept beside
+// the text rather than in character formats: a format per mark would cut a line into a fragment
+// per character, and a hostile text full of controls would hold the loop for its layout.
+class shownControls : public QTextBlockUserData {
+ public:
+  std::vector<std::pair<int, QChar>> places;
+};
+
 // The characters QTextCursor::insertText turns into a block break.
 bool isBreak(QChar c) {
   return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) ||
          c == QChar(0xfdd1);
+}
+
+// The embeddings, overrides and isolates and their ends, and the marks that set a direction
+// (one at the start of a paragraph turns the whole paragraph).
+bool isDirectionControl(QChar c) {
+  const char16_t u = c.unicode();
+  return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+         (u >= 0x2066 && u <= 0x2069);
+}
+
+// The text of `block`, with the directional controls shown as marks given back.
+QString blockText(const QTextBlock& block) {
+  QString text = block.text();
+  if (const auto* controls = dynamic_cast<const shownControls*>(block.userData()))
+    for (const auto& [place, control] : controls->places)
+      if (place < text.size() && text[place] == kControlMark) text[place] = control;
+  return text;
+}
+
+// Inserts `line`, which holds no break, at `cursor`, its directional controls as marks.
+void insertLine(QTextCursor& cursor, QString line, const QTextCharFormat& format) {
+  const int start = cursor.positionInBlock();
+  shownControls* controls = nullptr;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    if (!isDirectionControl(line[i])) continue;
+    if (!controls) {
+      QTextBlock block = cursor.block();
+      if (!block.userData()) block.setUserData(new shownControls);
+      controls = dynamic_cast<shownControls*>(block.userData());
+      if (!controls) break;  // the block keeps something else: the text goes in as it is
+    }
+    controls->places.emplace_back(start + int(i), line[i]);
+    line[i] = kControlMark;
+  }
+  cursor.insertText(line, format);
 }
 
 // What joins `block` to the block before it: a line break, a blank, or nothing.
@@ -129,10 +177,14 @@ void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to,
   cursor.beginEditBlock();
   const QString piece = r.text.mid(from, to - from);
   const qsizetype shown = cut && piece.back().isSpace() ? piece.size() - 1 : piece.size();
+  // A directional control of the text would reorder what follows it in its paragraph (a file
+  // name read backwards, "invoice" + RLO + "txt.exe" as "invoiceexe.txt", and links with it): it
+  // is shown as a mark in its place, one character for one, and the block keeps it for
+  // plainText().
   qsizetype lineStart = 0;
   for (qsizetype i = 0; i <= shown; ++i) {
     if (i < shown && !isBreak(piece[i])) continue;
-    if (i > lineStart) cursor.insertText(piece.mid(lineStart, i - lineStart), r.format);
+    if (i > lineStart) insertLine(cursor, piece.mid(lineStart, i - lineStart), r.format);
     if (i < shown) cursor.insertBlock(QTextBlockFormat(), r.format);
     lineStart = i + 1;
   }
@@ -152,6 +204,13 @@ void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to,
   cursor.endEditBlock();
 }
 
+QString slicedTextInserter::withControlsShown(QString text) {
+  // Copied only where it holds one.
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (isDirectionControl(text.at(i))) text[i] = kControlMark;
+  return text;
+}
+
 QString slicedTextInserter::plainText(const QTextDocument& doc, int from, int to) {
   const int end = doc.characterCount() - 1;  // without the document's closing separator
   if (to < 0 || to > end) to = end;
@@ -164,7 +223,7 @@ QString slicedTextInserter::plainText(const QTextDocument& doc, int from, int to
     const int length = block.length() - 1;  // without its separator
     const int first = std::max(from, position) - position;
     const int last = std::min(to, position + length) - position;
-    if (last > first) text += block.text().mid(first, last - first);
+    if (last > first) text += blockText(block).mid(first, last - first);
     const QTextBlock next = block.next();
     if (to > position + length && next.isValid()) text += joint(next);
   }

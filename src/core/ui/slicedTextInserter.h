@@ -8,7 +8,12 @@
 // to a long paragraph lays it all out again. So a paragraph longer than a piece is cut into
 // blocks of its own, after a blank where it has one; each block after a cut is marked as
 // continuing the paragraph before it, and plainText() joins such blocks again, so copies and
-// saves give the text as it came. Event-loop thread only.
+// saves give the text as it came.
+//
+// A peer's text must not reorder what the field shows: a directional control (an embedding,
+// override or isolate, or a mark that sets a direction) is shown as a visible mark without a
+// direction of its own, so what follows it reads in the order it was written. plainText() gives
+// the control back. Event-loop thread only.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -68,8 +73,12 @@ class slicedTextInserter : public QObject {
   std::function<void()> afterSlice;
 
   // The text between document positions `from` and `to` (-1: the end), one "\n" per paragraph
-  // break and none where a long paragraph was cut.
+  // break and none where a long paragraph was cut, with the directional controls shown as marks
+  // given back.
   static QString plainText(const QTextDocument& doc, int from = 0, int to = -1);
+  // `text` with its directional controls shown as the field shows them, for a copy that is only
+  // looked at (a printed page); nothing gives them back.
+  static QString withControlsShown(QString text);
   // Where the piece of `text` that begins at `from` ends, and whether it ends at a cut of a
   // paragraph rather than after a line break or at the end of the text.
   static qsizetype pieceEnd(const QString& text, qsizetype from, bool& cut);

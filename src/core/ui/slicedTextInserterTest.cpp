@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include "core/TextAttributes.h"
 #include "core/ui/eventLoopTurns.h"
@@ -42,6 +44,7 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
       {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000), 100'000},
       {"lines and a long word",
        QStringLiteral("a line\n").repeated(2'000) + eventLoopTurns::unbrokenLine(5'000), 0},
+      {"directional controls", QStringLiteral(u"a\u202e\u2067b\u200f").repeated(1 << 18), 0},
   };
   auto link = std::make_shared<const TextAttributes>();
   for (const auto& shape : shapes) {
@@ -127,6 +130,57 @@ TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
   EXPECT_FALSE(inserter.pending());
   eventLoopTurns::longestUntil([] { return true; });
   EXPECT_LT(shown().size(), big.size());
+}
+
+// A peer's directional control (an override, embedding, isolate or a mark that turns the
+// paragraph) reorders nothing after it: the characters that follow it are laid out left to right
+// in the order they came, the control shows as a mark in its place, and copies and the links
+// found give the text exactly as it came.
+TEST_F(slicedTextInserterTest, DirectionalControlsReorderNothingAndAreCopiedBack) {
+  const QString after = QStringLiteral("txt.exe www.ab.cd/x?y=z ok");
+  const struct {
+    const char* name;
+    QString before;
+  } cases[] = {
+      {"right-to-left override", QStringLiteral(u"invoice\u202e")},
+      {"right-to-left embedding", QStringLiteral(u"invoice\u202b")},
+      {"left-to-right override", QStringLiteral(u"invoice\u202d")},
+      {"right-to-left isolate", QStringLiteral(u"invoice\u2067")},
+      {"first strong isolate", QStringLiteral(u"invoice\u2068")},
+      {"closers and an override", QStringLiteral(u"\u202c\u2069invoice\u202e\u2069")},
+      {"right-to-left mark first", QStringLiteral(u"\u200f")},
+      {"Arabic letter mark first", QStringLiteral(u"\u061c")},
+  };
+  const auto style = std::make_shared<const TextAttributes>();
+  QList<int32_t> found;
+  inserter.linksFound = [&](const QList<int32_t>& at) { found += at; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field.clear();
+    found.clear();
+    const QString text = QStringLiteral("header\n") + c.before + after + QStringLiteral("\nend");
+    inserter.append({{text, QTextCharFormat(), style}});
+    ASSERT_FALSE(inserter.pending());
+    QTextDocument& doc = *field.document();
+    doc.documentLayout()->documentSize();  // lays the document out
+
+    const int first = int(text.indexOf(after));
+    const QTextBlock block = doc.findBlock(first);
+    EXPECT_EQ(block.textDirection(), Qt::LeftToRight);
+    // Every character of the line, each control's mark included, takes room, left to right.
+    ASSERT_EQ(block.layout()->lineCount(), 1);
+    const QTextLine line = block.layout()->lineAt(0);
+    for (int i = 0; i + 1 < block.length(); ++i)
+      ASSERT_LT(line.cursorToX(i), line.cursorToX(i + 1)) << i;
+
+    EXPECT_EQ(doc.characterCount() - 1, text.size());  // one character for one
+    EXPECT_EQ(shown(), text);
+    for (int from = 0; from < first; ++from)
+      ASSERT_EQ(slicedTextInserter::plainText(doc, from, from + 9), text.mid(from, 9)) << from;
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(slicedTextInserter::plainText(doc, found[0], found[1] - 1),
+              QStringLiteral("www.ab.cd/x?y=z"));
+  }
 }
 
 }  // namespace
