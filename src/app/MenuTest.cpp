@@ -244,14 +244,14 @@ TEST_F(menuBarTest, helpOpensTheInstalledManual) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   host.resources = dir.path();
-  app._HelpLocal_Action();
+  app.HelpLocal_Action();
   EXPECT_TRUE(host.opened.isEmpty()) << "no manual, nothing to open";
 
   ASSERT_TRUE(QDir(dir.path()).mkpath("manual"));
   QFile page(dir.filePath("manual/index.html"));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.close();
-  app._HelpLocal_Action();
+  app.HelpLocal_Action();
   EXPECT_EQ(host.opened, QStringList({QUrl::fromLocalFile(page.fileName()).toString()}));
   EXPECT_EQ(host.resets, 2);
 }
@@ -296,7 +296,7 @@ TEST_F(menuBarTest, quitAndHideAndLockHandlers) {
 
   // Name and Password with the prompt cancelled: no dialog.
   const int dialogs = host.dialogs;
-  EXPECT_FALSE(app._EditNamePassword_Action());
+  EXPECT_FALSE(app.EditNamePassword_Action());
   EXPECT_EQ(host.dialogs, dialogs);
   EXPECT_GT(host.resets, resets);
 

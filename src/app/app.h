@@ -116,22 +116,22 @@ class app : public QObject,
   void Event_OpenDocument(const QString& item);
 
   // ==== menu handlers (true: the command was handled) =========================================
-  bool _EditPrefs_Action();
-  bool _AppleAbout_Action();
-  bool _HelpLocal_Action();
-  bool _HelpVQXwebsite_Action();
-  bool _HelpDownloadPDF_Action();
-  bool _HelpNewVersion_Action();
-  bool _EditNetworking_Action();
-  bool _EditGroups_Action();
-  bool _FilePageSetup_Action();
-  bool _EditUsers_Action();
-  bool _FileQuit_Action();
-  bool _HelpSupport_Action();
-  bool _EditZibBacks_Action();
-  bool _AutoRepliesEdit_Action();
+  bool EditPrefs_Action();
+  bool AppleAbout_Action();
+  bool HelpLocal_Action();
+  bool HelpVQXwebsite_Action();
+  bool HelpDownloadPDF_Action();
+  bool HelpNewVersion_Action();
+  bool EditNetworking_Action();
+  bool EditGroups_Action();
+  bool FilePageSetup_Action();
+  bool EditUsers_Action();
+  bool FileQuit_Action();
+  bool HelpSupport_Action();
+  bool EditZibBacks_Action();
+  bool AutoRepliesEdit_Action();
   bool _appHideLock_Action();
-  bool _EditNamePassword_Action();
+  bool EditNamePassword_Action();
 
   // ==== prefsClient ============================================================================
   void prefChanged(const QString& key, const variant& newValue, const variant& oldValue) override;

@@ -62,19 +62,19 @@ void appMenuHandlers::Event_EnableMenuItems() {
         QKeySequence(option ? QStringLiteral("Ctrl+Alt+Q") : QStringLiteral("Ctrl+Q")));
 }
 
-bool appMenuHandlers::_EditPrefs_Action() {
+bool appMenuHandlers::EditPrefs_Action() {
   host.inactivePasswordTimerDoReset();
   host.showPreferences(host.currentPrefGroup());
   return false;
 }
 
-bool appMenuHandlers::_AppleAbout_Action() {
+bool appMenuHandlers::AppleAbout_Action() {
   host.inactivePasswordTimerDoReset();
   host.showAbout();
   return false;
 }
 
-bool appMenuHandlers::_HelpLocal_Action() {
+bool appMenuHandlers::HelpLocal_Action() {
   host.inactivePasswordTimerDoReset();
   // The manual lies among the resources, as pages for the desktop's browser; the program's own
   // folder stands in when there are no resources.
@@ -91,44 +91,44 @@ bool appMenuHandlers::_HelpLocal_Action() {
   return false;
 }
 
-bool appMenuHandlers::_HelpVQXwebsite_Action() {
+bool appMenuHandlers::HelpVQXwebsite_Action() {
   host.inactivePasswordTimerDoReset();
   host.openURL(QUrl(webSite));
   return false;
 }
 
-bool appMenuHandlers::_HelpDownloadPDF_Action() {
+bool appMenuHandlers::HelpDownloadPDF_Action() {
   host.inactivePasswordTimerDoReset();
   host.openURL(QUrl(webSite + QStringLiteral("/download/files/Quillet_5_Mac_Manual.pdf")));
   return false;
 }
 
-bool appMenuHandlers::_HelpNewVersion_Action() {
+bool appMenuHandlers::HelpNewVersion_Action() {
   host.inactivePasswordTimerDoReset();
   host.openURL(QUrl(webSite + QStringLiteral("/cgi/vcheck.cgi?p=15&v=") + host.shortVersion(),
                     QUrl::TolerantMode));
   return false;
 }
 
-bool appMenuHandlers::_HelpSupport_Action() {
+bool appMenuHandlers::HelpSupport_Action() {
   host.inactivePasswordTimerDoReset();
   host.openURL(QUrl(webSite + QStringLiteral("/support")));
   return false;
 }
 
-bool appMenuHandlers::_EditNetworking_Action() {
+bool appMenuHandlers::EditNetworking_Action() {
   host.inactivePasswordTimerDoReset();
   host.showNetworking();
   return false;
 }
 
-bool appMenuHandlers::_EditGroups_Action() {
+bool appMenuHandlers::EditGroups_Action() {
   host.inactivePasswordTimerDoReset();
   host.showGroups();
   return false;
 }
 
-bool appMenuHandlers::_FilePageSetup_Action() {
+bool appMenuHandlers::FilePageSetup_Action() {
   host.inactivePasswordTimerDoReset();
   preferences& prefs = host.prefs();
   QString setup = prefs.get(QStringLiteral("pageSetup")).toString();
@@ -136,7 +136,7 @@ bool appMenuHandlers::_FilePageSetup_Action() {
   return true;
 }
 
-bool appMenuHandlers::_EditUsers_Action() {
+bool appMenuHandlers::EditUsers_Action() {
   host.inactivePasswordTimerDoReset();
   QWidget* main = host.theMainWin();
   if (!main) return false;
@@ -154,7 +154,7 @@ bool appMenuHandlers::_EditUsers_Action() {
   return false;
 }
 
-bool appMenuHandlers::_FileQuit_Action() {
+bool appMenuHandlers::FileQuit_Action() {
   host.inactivePasswordTimerDoReset();
   if (host.quitting()) return true;
   return host.quitRequest(false);
@@ -172,13 +172,13 @@ void appMenuHandlers::openEditor(QPointer<WindowPreferencesOrdered>& field,
   field = new WindowPreferencesOrdered(std::move(handler), false, true, host.winStates());
 }
 
-bool appMenuHandlers::_EditZibBacks_Action() {
+bool appMenuHandlers::EditZibBacks_Action() {
   host.inactivePasswordTimerDoReset();
   openEditor(editZibBacksWin, editZibBacksWin ? nullptr : host.makeZibBacksHandler());
   return false;
 }
 
-bool appMenuHandlers::_AutoRepliesEdit_Action() {
+bool appMenuHandlers::AutoRepliesEdit_Action() {
   host.inactivePasswordTimerDoReset();
   openEditor(editAutoRepliesWin, editAutoRepliesWin ? nullptr : host.makeAutoRepliesHandler());
   return false;
@@ -196,7 +196,7 @@ bool appMenuHandlers::_appHideLock_Action() {
   return false;
 }
 
-bool appMenuHandlers::_EditNamePassword_Action() {
+bool appMenuHandlers::EditNamePassword_Action() {
   host.inactivePasswordTimerDoReset();
   if (host.usePassword() && !host.checkPassword(host.identityPassword())) return false;
   doEditNamePassword();
@@ -219,22 +219,22 @@ void appMenuHandlers::doEditGroups() {
 
 void _ApplicationAddMenuHandlers(Menu& bar, appMenuHandlers& h) {
   const std::pair<const char*, bool (appMenuHandlers::*)()> table[] = {
-      {"EditPrefs", &appMenuHandlers::_EditPrefs_Action},
-      {"AppleAbout", &appMenuHandlers::_AppleAbout_Action},
-      {"HelpLocal", &appMenuHandlers::_HelpLocal_Action},
-      {"HelpVQXwebsite", &appMenuHandlers::_HelpVQXwebsite_Action},
-      {"HelpDownloadPDF", &appMenuHandlers::_HelpDownloadPDF_Action},
-      {"HelpNewVersion", &appMenuHandlers::_HelpNewVersion_Action},
-      {"EditNetworking", &appMenuHandlers::_EditNetworking_Action},
-      {"EditGroups", &appMenuHandlers::_EditGroups_Action},
-      {"FilePageSetup", &appMenuHandlers::_FilePageSetup_Action},
-      {"EditUsers", &appMenuHandlers::_EditUsers_Action},
-      {"FileQuit", &appMenuHandlers::_FileQuit_Action},
-      {"HelpSupport", &appMenuHandlers::_HelpSupport_Action},
-      {"EditZibBacks", &appMenuHandlers::_EditZibBacks_Action},
-      {"AutoRepliesEdit", &appMenuHandlers::_AutoRepliesEdit_Action},
+      {"EditPrefs", &appMenuHandlers::EditPrefs_Action},
+      {"AppleAbout", &appMenuHandlers::AppleAbout_Action},
+      {"HelpLocal", &appMenuHandlers::HelpLocal_Action},
+      {"HelpVQXwebsite", &appMenuHandlers::HelpVQXwebsite_Action},
+      {"HelpDownloadPDF", &appMenuHandlers::HelpDownloadPDF_Action},
+      {"HelpNewVersion", &appMenuHandlers::HelpNewVersion_Action},
+      {"EditNetworking", &appMenuHandlers::EditNetworking_Action},
+      {"EditGroups", &appMenuHandlers::EditGroups_Action},
+      {"FilePageSetup", &appMenuHandlers::FilePageSetup_Action},
+      {"EditUsers", &appMenuHandlers::EditUsers_Action},
+      {"FileQuit", &appMenuHandlers::FileQuit_Action},
+      {"HelpSupport", &appMenuHandlers::HelpSupport_Action},
+      {"EditZibBacks", &appMenuHandlers::EditZibBacks_Action},
+      {"AutoRepliesEdit", &appMenuHandlers::AutoRepliesEdit_Action},
       {"appHideLock", &appMenuHandlers::_appHideLock_Action},
-      {"EditNamePassword", &appMenuHandlers::_EditNamePassword_Action},
+      {"EditNamePassword", &appMenuHandlers::EditNamePassword_Action},
   };
   for (const auto& [name, method] : table)
     bar.addMenuHandler(nullptr, QString::fromLatin1(name), [&h, method] { return (h.*method)(); });

@@ -67,7 +67,7 @@ bool app::XJmessengerClientCancelAutoDelete(const QStringList&) {
     cancel = true;
     // The Archive tab, where the Trash's deletion is set.
     currentPrefGroup = 2;
-    _EditPrefs_Action();
+    EditPrefs_Action();
   });
   return cancel;
 }

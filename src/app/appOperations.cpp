@@ -17,22 +17,22 @@
 
 namespace quillet {
 
-bool app::_EditPrefs_Action() { return menuHandlers->_EditPrefs_Action(); }
-bool app::_AppleAbout_Action() { return menuHandlers->_AppleAbout_Action(); }
-bool app::_HelpLocal_Action() { return menuHandlers->_HelpLocal_Action(); }
-bool app::_HelpVQXwebsite_Action() { return menuHandlers->_HelpVQXwebsite_Action(); }
-bool app::_HelpDownloadPDF_Action() { return menuHandlers->_HelpDownloadPDF_Action(); }
-bool app::_HelpNewVersion_Action() { return menuHandlers->_HelpNewVersion_Action(); }
-bool app::_EditNetworking_Action() { return menuHandlers->_EditNetworking_Action(); }
-bool app::_EditGroups_Action() { return menuHandlers->_EditGroups_Action(); }
-bool app::_FilePageSetup_Action() { return menuHandlers->_FilePageSetup_Action(); }
-bool app::_EditUsers_Action() { return menuHandlers->_EditUsers_Action(); }
-bool app::_FileQuit_Action() { return menuHandlers->_FileQuit_Action(); }
-bool app::_HelpSupport_Action() { return menuHandlers->_HelpSupport_Action(); }
-bool app::_EditZibBacks_Action() { return menuHandlers->_EditZibBacks_Action(); }
-bool app::_AutoRepliesEdit_Action() { return menuHandlers->_AutoRepliesEdit_Action(); }
+bool app::EditPrefs_Action() { return menuHandlers->EditPrefs_Action(); }
+bool app::AppleAbout_Action() { return menuHandlers->AppleAbout_Action(); }
+bool app::HelpLocal_Action() { return menuHandlers->HelpLocal_Action(); }
+bool app::HelpVQXwebsite_Action() { return menuHandlers->HelpVQXwebsite_Action(); }
+bool app::HelpDownloadPDF_Action() { return menuHandlers->HelpDownloadPDF_Action(); }
+bool app::HelpNewVersion_Action() { return menuHandlers->HelpNewVersion_Action(); }
+bool app::EditNetworking_Action() { return menuHandlers->EditNetworking_Action(); }
+bool app::EditGroups_Action() { return menuHandlers->EditGroups_Action(); }
+bool app::FilePageSetup_Action() { return menuHandlers->FilePageSetup_Action(); }
+bool app::EditUsers_Action() { return menuHandlers->EditUsers_Action(); }
+bool app::FileQuit_Action() { return menuHandlers->FileQuit_Action(); }
+bool app::HelpSupport_Action() { return menuHandlers->HelpSupport_Action(); }
+bool app::EditZibBacks_Action() { return menuHandlers->EditZibBacks_Action(); }
+bool app::AutoRepliesEdit_Action() { return menuHandlers->AutoRepliesEdit_Action(); }
 bool app::_appHideLock_Action() { return menuHandlers->_appHideLock_Action(); }
-bool app::_EditNamePassword_Action() { return menuHandlers->_EditNamePassword_Action(); }
+bool app::EditNamePassword_Action() { return menuHandlers->EditNamePassword_Action(); }
 void app::Event_EnableMenuItems() { menuHandlers->Event_EnableMenuItems(); }
 void app::doEditGroups() { menuHandlers->doEditGroups(); }
 void app::doEditNamePassword() { menuHandlers->doEditNamePassword(); }

@@ -317,7 +317,7 @@ TEST(appPrefs, thePreferencesWindowOpensWhereItClosedAndResetsTheLogLevel) {
   s.a->prefs->set("logLevel", int32_t{6});
   EXPECT_EQ(s.a->theLog->logLevel, 6);
   const QString identityPass = s.a->prefs->get("identityPass").toString();
-  s.a->_EditPrefs_Action();
+  s.a->EditPrefs_Action();
   QPointer<WIndowPrefs> w = WIndowPrefs::current();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
@@ -327,7 +327,7 @@ TEST(appPrefs, thePreferencesWindowOpensWhereItClosedAndResetsTheLogLevel) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
 
-  s.a->_EditPrefs_Action();
+  s.a->EditPrefs_Action();
   w = WIndowPrefs::current();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->TabPanel1->currentIndex(), WIndowPrefs::colorTab);

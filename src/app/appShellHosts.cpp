@@ -286,7 +286,7 @@ void appShellHosts::closeAllAlerts(bool moveToTranscript) {
 }
 void appShellHosts::quitFromTray() {
   // As the Quit item: false means the quit sequence is through and the program may end.
-  if (!owner._FileQuit_Action()) owner.platform.requestQuit();
+  if (!owner.FileQuit_Action()) owner.platform.requestQuit();
 }
 
 // --- idleLockHost -----------------------------------------------------------------------------

@@ -47,7 +47,7 @@ class appShellHostsTest : public ::testing::Test {
 
 TEST_F(appShellHostsTest, theGroupsItemOpensOneEditorThatStoresIntoTheProgramsGroups) {
   a.groups->set("Team", "Ann");
-  a._EditGroups_Action();
+  a.EditGroups_Action();
   a.doEditGroups();  // the groups pop-up's "Edit Groups…"
   ASSERT_EQ(open<WindowGroups>().size(), 1);
   WindowGroups& editor = *open<WindowGroups>().first();
@@ -66,14 +66,14 @@ TEST_F(appShellHostsTest, theGroupsItemOpensOneEditorThatStoresIntoTheProgramsGr
 }
 
 TEST_F(appShellHostsTest, theUsersItemShowsTheUsersWindowAsASheetAndItHidesUsers) {
-  a._EditUsers_Action();
+  a.EditUsers_Action();
   ASSERT_EQ(open<WindowUsers>().size(), 1);
   WindowUsers& window = *open<WindowUsers>().first();
   EXPECT_EQ(window.windowModality(), Qt::WindowModal);
   EXPECT_EQ(window.parentWidget(), a.theMainWin->widget());
   ASSERT_EQ(window.users->topLevelItemCount(), 3);
   EXPECT_EQ(window.users->topLevelItem(0)->text(1), "on at 127.0.0.9");
-  a._EditUsers_Action();
+  a.EditUsers_Action();
   EXPECT_EQ(open<WindowUsers>().size(), 1);
 
   window.users->topLevelItem(0)->setCheckState(0, Qt::Unchecked);

@@ -158,11 +158,11 @@ void app::wireArchiveMenus(WindowArchives& archives) {
   archives.refreshMenus = [] { Menu::instance().enableMenuItems(); };
   WindowArchives* w = &archives;
   const std::pair<const char*, std::function<bool()>> handlers[] = {
-      {"ToolsFind", [w] { return w->_ToolsFind_Action(); }},
-      {"ToolsFindAgain", [w] { return w->_ToolsFindAgain_Action(); }},
-      {"ToolsFindInNextFolder", [w] { return w->_ToolsFindInNextFolder_Action(); }},
-      {"FilePrint", [w] { return w->_FilePrint_Action(); }},
-      {"FileSaveAs", [w] { return w->_FileSaveAs_Action(); }},
+      {"ToolsFind", [w] { return w->ToolsFind_Action(); }},
+      {"ToolsFindAgain", [w] { return w->ToolsFindAgain_Action(); }},
+      {"ToolsFindInNextFolder", [w] { return w->ToolsFindInNextFolder_Action(); }},
+      {"FilePrint", [w] { return w->FilePrint_Action(); }},
+      {"FileSaveAs", [w] { return w->FileSaveAs_Action(); }},
       {"EditCopy", [w] { return w->_editCopy_Action(); }},
   };
   for (const auto& [name, handler] : handlers)

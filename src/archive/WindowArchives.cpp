@@ -288,22 +288,22 @@ void WindowArchives::Event_EnableMenuItems() {
   enable("FileSaveAs", rows);
 }
 
-bool WindowArchives::_ToolsFind_Action() {
+bool WindowArchives::ToolsFind_Action() {
   cmdFind();
   return false;
 }
 
-bool WindowArchives::_ToolsFindAgain_Action() {
+bool WindowArchives::ToolsFindAgain_Action() {
   cmdFindAgain();
   return false;
 }
 
-bool WindowArchives::_FilePrint_Action() {
+bool WindowArchives::FilePrint_Action() {
   cmdPrint();
   return false;
 }
 
-bool WindowArchives::_FileSaveAs_Action() {
+bool WindowArchives::FileSaveAs_Action() {
   cmdSaveAs();
   return false;
 }

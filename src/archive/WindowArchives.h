@@ -99,8 +99,8 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   bool _editCopy_Action();
   void cmdPrint();
   void cmdSaveAs();
-  bool _FilePrint_Action();
-  bool _FileSaveAs_Action();
+  bool FilePrint_Action();
+  bool FileSaveAs_Action();
   bool handleSpecialCommandKeys(const QString& key, Qt::KeyboardModifiers modifiers);
 
   // ==== deletion, trash and status =============================================================
@@ -121,9 +121,9 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   // An empty text continues the last search; direction 0 takes it from the Shift key.
   void doFind(const QString& text, int32_t direction);
   int32_t getFindDirection();
-  bool _ToolsFind_Action();
-  bool _ToolsFindAgain_Action();
-  bool _ToolsFindInNextFolder_Action();
+  bool ToolsFind_Action();
+  bool ToolsFindAgain_Action();
+  bool ToolsFindInNextFolder_Action();
   findState* lastSearch() { return find.get(); }
 
   // ==== the list and the view's events ==========================================================

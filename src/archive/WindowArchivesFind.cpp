@@ -37,7 +37,7 @@ void WindowArchives::doFind(const QString& text, int32_t direction) {
   if (!found) beep();
 }
 
-bool WindowArchives::_ToolsFindInNextFolder_Action() {
+bool WindowArchives::ToolsFindInNextFolder_Action() {
   if (!find || find->running) return false;
   const int32_t direction = getFindDirection();
   find->nextFolder(direction);

@@ -186,11 +186,11 @@ TEST_F(findStateTest, findInNextFolderBeginsThere) {
   auto& w = *window;
   w.doFind("common", 1);
   EXPECT_EQ(selected(), "a");
-  w._ToolsFindInNextFolder_Action();
+  w.ToolsFindInNextFolder_Action();
   EXPECT_EQ(w.folderCaption(), "Trash");
   EXPECT_EQ(selected(), "t");
   modifiers = Qt::ShiftModifier;  // backward: the folder before
-  w._ToolsFindInNextFolder_Action();
+  w.ToolsFindInNextFolder_Action();
   EXPECT_EQ(w.folderCaption(), "In");
 }
 

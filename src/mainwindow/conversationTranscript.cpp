@@ -63,12 +63,12 @@ void conversationTranscript::clear() {
   enableTranscriptButtons();
 }
 
-void conversationTranscript::_ToolsTimestamps_Action() {
+void conversationTranscript::ToolsTimestamps_Action() {
   prefs.set(QStringLiteral("showTimestamps"),
             !prefs.get(QStringLiteral("showTimestamps")).toBool());
 }
 
-void conversationTranscript::_ToolsRecipients_Action() {
+void conversationTranscript::ToolsRecipients_Action() {
   prefs.set(QStringLiteral("showRecipients"),
             !prefs.get(QStringLiteral("showRecipients")).toBool());
 }

@@ -44,8 +44,8 @@ class conversationTranscript {
 
   // The Tools menu's switches: each turns its setting over (its clients are told; nothing is
   // written to the settings file).
-  void _ToolsTimestamps_Action();
-  void _ToolsRecipients_Action();
+  void ToolsTimestamps_Action();
+  void ToolsRecipients_Action();
 
   QString lastFrom;
   QString lastIcon;

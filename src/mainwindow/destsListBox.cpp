@@ -126,7 +126,7 @@ void destsListBox::setColumnWidths(const QString& widths) {
   }
 }
 
-bool destsListBox::_EditSelectAll_Action() {
+bool destsListBox::EditSelectAll_Action() {
   emit doSelectAll();
   return false;
 }

@@ -43,7 +43,7 @@ class destsListBox : public ListBoxSelectAllable, public destsList {
 
   // Edit > Select All: tells the window (doSelectAll) instead of selecting every row, and
   // returns false, so the command goes on.
-  bool _EditSelectAll_Action() override;
+  bool EditSelectAll_Action() override;
   void doSingleClick(int32_t row) { emit verifiedSingleClick(row); }
 
  signals:

@@ -85,8 +85,8 @@ class transcriptPart : public mainTranscript {
     host.doResetIdle();
     commands.cmdTranscriptSaveAs();
   }
-  void _ToolsTimestamps_Action() override { conversation._ToolsTimestamps_Action(); }
-  void _ToolsRecipients_Action() override { conversation._ToolsRecipients_Action(); }
+  void ToolsTimestamps_Action() override { conversation.ToolsTimestamps_Action(); }
+  void ToolsRecipients_Action() override { conversation.ToolsRecipients_Action(); }
   QString plainText() override { return view->plainText(); }
   void setShowTimestamps(bool on) override { conversation.showTimestamps = on; }
   void setShowRecipients(bool on) override { conversation.showRecipients = on; }

@@ -47,8 +47,8 @@ class mainTranscript {
   virtual void cmdTranscriptPrint() = 0;
   virtual void cmdTranscriptSaveAs() = 0;
   // The Tools menu's switches of time-stamps and recipients in new headers.
-  virtual void _ToolsTimestamps_Action() = 0;
-  virtual void _ToolsRecipients_Action() = 0;
+  virtual void ToolsTimestamps_Action() = 0;
+  virtual void ToolsRecipients_Action() = 0;
   // The whole text, plain.
   virtual QString plainText() = 0;
   virtual void setShowTimestamps(bool on) = 0;

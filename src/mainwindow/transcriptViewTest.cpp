@@ -243,9 +243,9 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
 }
 
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {
-  transcript._ToolsTimestamps_Action();
-  transcript._ToolsRecipients_Action();
-  transcript._ToolsRecipients_Action();
+  transcript.ToolsTimestamps_Action();
+  transcript.ToolsRecipients_Action();
+  transcript.ToolsRecipients_Action();
   EXPECT_TRUE(prefs.get("showTimestamps").toBool());
   EXPECT_FALSE(prefs.get("showRecipients").toBool());
 }

@@ -204,7 +204,7 @@ void WindowGroups::cancel_but_Action() {
   close();
 }
 
-bool WindowGroups::_EditSelectAll_Action() {
+bool WindowGroups::EditSelectAll_Action() {
   for (int row = 0; row < dests->count(); ++row) dests->item(row)->setCheckState(Qt::Checked);
   return true;
 }
@@ -214,7 +214,7 @@ bool WindowGroups::hasMenuHandler(const QString& name) const {
 }
 
 bool WindowGroups::menuHandler(const QString& name) {
-  return hasMenuHandler(name) && _EditSelectAll_Action();
+  return hasMenuHandler(name) && EditSelectAll_Action();
 }
 
 void WindowGroups::EnableMenuItems(const itemLookup& item) {

@@ -46,7 +46,7 @@ class WindowGroups : public winStateWindow, public menuHandlingControl {
   void ok_but_Action();
   void cancel_but_Action();
   // Checks every user.
-  bool _EditSelectAll_Action();
+  bool EditSelectAll_Action();
 
   // menuHandlingControl: the Edit menu's Select All, while the users list has rows.
   bool hasMenuHandler(const QString& name) const override;

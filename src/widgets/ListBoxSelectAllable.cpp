@@ -13,7 +13,7 @@ bool ListBoxSelectAllable::hasMenuHandler(const QString& name) const {
 }
 
 bool ListBoxSelectAllable::menuHandler(const QString& name) {
-  return hasMenuHandler(name) && _EditSelectAll_Action();
+  return hasMenuHandler(name) && EditSelectAll_Action();
 }
 
 void ListBoxSelectAllable::EnableMenuItems(const itemLookup& item) {
@@ -21,7 +21,7 @@ void ListBoxSelectAllable::EnableMenuItems(const itemLookup& item) {
     action->setEnabled(!ignoreSelectAll && topLevelItemCount() > 0);
 }
 
-bool ListBoxSelectAllable::_EditSelectAll_Action() {
+bool ListBoxSelectAllable::EditSelectAll_Action() {
   for (int row = 0; row < topLevelItemCount(); ++row) topLevelItem(row)->setSelected(true);
   return false;
 }

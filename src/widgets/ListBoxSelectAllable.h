@@ -17,7 +17,7 @@ class ListBoxSelectAllable : public QTreeWidget, public menuHandlingControl {
   // Select All is enabled exactly while the list has rows and does not ignore the command.
   void EnableMenuItems(const itemLookup& item) override;
   // Selects every row; returns false, so the command goes on to the framework as well.
-  virtual bool _EditSelectAll_Action();
+  virtual bool EditSelectAll_Action();
 };
 
 }  // namespace quillet
