@@ -40,6 +40,8 @@ std::vector<incomingAlertWindow*>& zOrder() {
 
 // Peer text keeps the line ends it came with; the field shows each of CR LF, CR and LF as one.
 QString shownText(QString text) {
+  // Most texts have no CR: they are shared, not copied (a text may be megabytes long).
+  if (!text.contains(u'\r')) return text;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;

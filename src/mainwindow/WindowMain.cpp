@@ -370,8 +370,11 @@ void WindowMain::setFunniesVisState(bool visible) { funnies->setFunniesVisState(
 
 void WindowMain::addMessageToTranscript(std::shared_ptr<XJmessage> message) {
   inBoxPart->addMessageToTranscript(message);
+  // The echo shows the start of the text only: what it is given beyond that would be copied
+  // for nothing (a text may be megabytes long).
+  constexpr qsizetype echoed = 2 * logger::peerTextLimit + 4;
   echo(message->get(QStringLiteral("orig")).toString() + QStringLiteral(": ") +
-       message->get(QStringLiteral("text")).toString());
+       message->get(QStringLiteral("text")).toString().left(echoed));
   canHangUp = true;
   enableOutBoxButtons();
 }

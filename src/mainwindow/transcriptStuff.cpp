@@ -36,6 +36,8 @@ QString makeHeader(const QString& from, const std::optional<QStringList>& recipi
 }
 
 QString documentText(const QString& text) {
+  // Most texts have no CR: they are shared, not copied (a text may be megabytes long).
+  if (!text.contains(u'\r')) return text;
   QString out = text;
   out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   out.replace(u'\r', u'\n');

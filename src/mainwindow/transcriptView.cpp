@@ -68,7 +68,11 @@ void transcriptView::appendEntry(const QString& header, const QString& text, con
     if (senderColor) currentColor = toQColor(*senderColor);
     add(transcriptStuff::documentText(header), true);
   }
-  if (!text.isEmpty()) add(transcriptStuff::documentText(text) + u'\n', false);
+  if (!text.isEmpty()) {
+    // The line break goes apart, so that the text is shared rather than copied.
+    add(transcriptStuff::documentText(text), false);
+    add(QStringLiteral("\n"), false);
+  }
   if (!note.isEmpty()) {
     currentColor = toQColor(noteColor);
     add(u'[' + transcriptStuff::documentText(note) + QStringLiteral("]\n"), false);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "messages/textEncodings.h"
+
 namespace quillet {
 
 namespace {
@@ -46,6 +48,7 @@ void XJmessageWireReader::abandon() {
 
 XJmessageWireReader::readResult XJmessageWireReader::fail(const QString& why) {
   error_ = why;
+  streamed_.reset();
   if (bundleBegun_ && sink_) sink_->bundleDiscard();
   bundleBegun_ = false;
   state_ = state::failed;
@@ -54,6 +57,9 @@ XJmessageWireReader::readResult XJmessageWireReader::fail(const QString& why) {
 
 XJmessageWireReader::readResult XJmessageWireReader::finish() {
   state_ = state::complete;
+  // The text was read as UTF-8: it needs a second reading only in another encoding.
+  if (textEncodings::readsAsUTF8(message_->get(QStringLiteral("encoding")).toInt()))
+    message_->receivedTextBytes.reset();
   message_->setMesssageTextEncoding();
   // Attachments travel as a bundle and its catalog together; a bundle alone cannot be unpacked.
   if (bundleBegun_ && !message_->hasAttachments()) {
@@ -76,6 +82,7 @@ bool XJmessageWireReader::startPair(const QByteArray& line) {
     // A bundle is only ever a counted block; a path or anything else under "encs" is dropped.
     dropPair_ = dropPair_ || keyIs(key_, "encs");
     state_ = state::lineValue;
+    if (!dropPair_ && keyIs(key_, "text")) streamed_ = std::make_unique<streamedText>(kMaxValue);
     return true;
   }
   if (key_.isEmpty()) {
@@ -160,6 +167,30 @@ void XJmessageWireReader::completePair(const QByteArray& value, bool keep) {
   if (pairComplete) pairComplete(pairsRead_, key_, text);
 }
 
+void XJmessageWireReader::completeStreamedPair() {
+  const std::unique_ptr<streamedText> value = std::move(streamed_);
+  ++pairsRead_;
+  valueBytes_ += value->size();
+  if (!nestedMessage(value->bytes())) {
+    const std::optional<QString> text = value->finish();
+    if (text)
+      message_->set(key_, *text);
+    else
+      message_->decodeAndSet(key_, QString::fromUtf8(value->bytes()));
+    if (message_->defined(key_)) message_->receivedTextBytes = value->bytes();
+  }
+  state_ = state::key;
+  if (pairComplete) pairComplete(pairsRead_, key_, QString());
+}
+
+void XJmessageWireReader::streamLine(QByteArray& buffer, qsizetype& pos, qsizetype end) {
+  // A last CR may begin the line's end: it waits for the next byte.
+  qsizetype take = end >= 0 ? end - pos : buffer.size() - pos;
+  if (end < 0 && take > 0 && buffer[buffer.size() - 1] == '\r') --take;
+  if (take > 0) streamed_->append(QByteArrayView(buffer).sliced(pos, take));
+  pos += take;
+}
+
 XJmessageWireReader::readResult XJmessageWireReader::read(QByteArray& buffer) {
   if (state_ == state::complete) return readResult::complete;
   if (state_ == state::failed) return readResult::failed;
@@ -169,17 +200,32 @@ XJmessageWireReader::readResult XJmessageWireReader::read(QByteArray& buffer) {
     if (state_ == state::key || state_ == state::lineValue) {
       const qsizetype limit = state_ == state::key ? kMaxKeyLine : kMaxValue;
       const qsizetype end = lineEnd(buffer, pos, scanned_);
+      // The text's line is taken as it comes rather than held until its end.
+      const bool streaming = state_ == state::lineValue && streamed_;
+      if (streaming) streamLine(buffer, pos, end);
+      const qsizetype taken = streaming ? streamed_->size() : 0;
       if (end < 0) {
         scanned_ = buffer.size() - pos;
         // The CR of the line end may be the last byte that came.
-        if (scanned_ > limit + 1)
+        const qsizetype length = taken + scanned_;
+        if (length > limit + 1)
           result = fail(state_ == state::key ? QStringLiteral("key line too long")
                                              : QStringLiteral("value too long"));
-        else if (state_ == state::lineValue && valueBytes_ + scanned_ > kMaxValues + 1)
+        else if (state_ == state::lineValue && valueBytes_ + length > kMaxValues + 1)
           result = fail(tooLarge);
         break;
       }
       scanned_ = 0;
+      if (streaming) {
+        pos = end + 2;
+        if (taken > limit)
+          result = fail(QStringLiteral("value too long"));
+        else if (valueBytes_ + taken > kMaxValues)
+          result = fail(tooLarge);
+        else
+          completeStreamedPair();
+        continue;
+      }
       const QByteArray line = buffer.mid(pos, end - pos);
       pos = end + 2;
       if (line.size() > limit) {

@@ -26,6 +26,7 @@
 
 #include "messages/XJmessage.h"
 #include "messages/messageBundleSink.h"
+#include "messages/streamedText.h"
 
 namespace quillet {
 
@@ -70,10 +71,11 @@ class XJmessageWireReader {
   QString error() const { return error_; }
   int32_t pairsRead() const { return pairsRead_; }
   // The bytes of the values read so far, the bundle's aside: what the message holds in memory.
-  int64_t valueBytes() const { return valueBytes_; }
+  int64_t valueBytes() const { return valueBytes_ + (streamed_ ? streamed_->size() : 0); }
 
   // Called after each complete pair with its number (from 1), key and value as text (empty for
-  // the bundle). Receivers take the sender's platform, version, flags and name from pairs 1 to 4.
+  // the bundle, and for the message's text, which is read as it comes: take it from the
+  // message). Receivers take the sender's platform, version, flags and name from pairs 1 to 4.
   std::function<void(int32_t number, const QString& key, const QString& value)> pairComplete;
 
  private:
@@ -85,6 +87,11 @@ class XJmessageWireReader {
   readResult finishBundle();
   // Counts the pair and, with `keep` (unless it is dropped), gives it to the message.
   void completePair(const QByteArray& value, bool keep);
+  // The same for the text's line, read as it came.
+  void completeStreamedPair();
+  // Hands the bytes of the text's line from `pos` on to streamed_: up to `end` (its CR LF) when
+  // that came, else all but a last CR; moves `pos` past them.
+  void streamLine(QByteArray& buffer, qsizetype& pos, qsizetype end);
   // Sets up the pair of a key line; false (after fail) when the line is refused.
   bool startPair(const QByteArray& line);
 
@@ -100,6 +107,7 @@ class XJmessageWireReader {
   bool bundleSeen_ = false;
   int32_t pairsRead_ = 0;
   int64_t valueBytes_ = 0;
+  std::unique_ptr<streamedText> streamed_;  // the text's line while it comes
   QString error_;
 };
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <ranges>
 
+#include "core/CRLFstuff.h"
 #include "core/testFiles.h"
 #include "messages/XJattacher.h"
 #include "messages/XJmessageWireReader.h"
@@ -127,6 +128,11 @@ TEST_F(wireReading, limitsAndMalformedCountsEndTheReadWithAnError) {
       {nearlyFull + "c.101\r\n", "message too large"},                      // refused at its count
       {nearlyFull + "c\r\ns" + QByteArray(101, 'c'), "message too large"},  // before its end
       {nearlyFull + "c\r\ns" + QByteArray(100, 'c') + "\r\n", "message too large"},
+      // The text is read as it comes, within the same limits.
+      {"text\r\ns" + bigValue, "value too long"},
+      {"text\r\ns" + bigValue + "\r\n", "value too long"},
+      {nearlyFull + "text\r\ns" + QByteArray(101, 'c'), "message too large"},
+      {nearlyFull + "text\r\ns" + QByteArray(100, 'c') + "\r\n", "message too large"},
       {"k.-5\r\n", "bad count"},
       {"k.1x\r\n", "bad count"},
       {"k.12345678901\r\n", "bad count"},
@@ -213,6 +219,29 @@ TEST_F(wireReading, bundleBytesWrittenElsewhereLandAtTheirPlaces) {
     EXPECT_EQ(reader.error(), "attachments out of order");
   }
   EXPECT_EQ(filesInAttachments(), QStringList{"1"});
+}
+
+// A long text is taken from the caller's buffer as it comes, not held there until its line ends
+// and then read at once: the turn that brings its end has only that end to read.
+TEST_F(wireReading, aLongTextIsTakenAsItComes) {
+  const QString line = QStringLiteral("caf\u00E9 \u20AC\\n").repeated(100000);
+  const QByteArray wire = "from\r\nAnn\r\ntext\r\ns" + line.toUtf8() + "\r\nid\r\ns1\r\n.\r\n";
+  XJmessageWireReader reader(&sink);
+  QByteArray buffer;
+  readResult result = readResult::needMore;
+  qsizetype mostHeld = 0;
+  for (qsizetype at = 0; at < wire.size() && result == readResult::needMore; at += 65536) {
+    buffer += wire.mid(at, 65536);
+    result = reader.read(buffer);
+    mostHeld = std::max(mostHeld, buffer.size());
+    if (result == readResult::needMore && at > 65536) {
+      EXPECT_EQ(reader.valueBytes(), std::min(at + 65536, wire.size()) - 14 - buffer.size());
+    }
+  }
+  ASSERT_EQ(result, readResult::complete) << reader.error().toStdString();
+  EXPECT_LE(mostHeld, 65536 + 1);  // a CR that may begin the line's end waits
+  EXPECT_EQ(reader.message()->get("text"), variant(CRLFstuff::CRLFdecoder(line)));
+  EXPECT_EQ(reader.message()->get("id"), variant("1"));
 }
 
 TEST_F(wireReading, theTextTakesTheEncodingThatArrivesAfterIt) {

@@ -44,4 +44,9 @@ QString decode(const QByteArray& bytes, int32_t code) {
   }
 }
 
+bool readsAsUTF8(int32_t code) {
+  const int32_t base = code & 0xFFFF;
+  return base != kMacRoman && base != kISOLatin1;
+}
+
 }  // namespace quillet::textEncodings

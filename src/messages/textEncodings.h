@@ -14,5 +14,7 @@ inline constexpr int32_t kISOLatin1 = 0x0201;
 
 // `bytes` read in the encoding of `code`; a code this system does not know reads as UTF-8.
 QString decode(const QByteArray& bytes, int32_t code);
+// Whether decode reads the encoding of `code` as UTF-8.
+bool readsAsUTF8(int32_t code);
 
 }  // namespace quillet::textEncodings

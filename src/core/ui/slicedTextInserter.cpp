@@ -100,7 +100,7 @@ void slicedTextInserter::append(QList<run> runs) {
   for (run& r : runs) {
     // One break for a CR LF, as QTextCursor::insertText makes of it, so that a place in the
     // text given here is its place in the field (links, found words).
-    r.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (r.text.contains(u'\r')) r.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!r.text.isEmpty()) waiting.push_back(std::move(r));
   }
   if (!idle || waiting.empty()) return;
@@ -141,9 +141,12 @@ bool slicedTextInserter::step() {
   QElapsedTimer started;
   started.start();
   qsizetype put = 0;
-  // The clock only counts past a piece's worth, so a short text always goes in whole at once.
+  int pieces = 0;
+  // The clock only counts past a piece's worth, so a short text always goes in whole at once;
+  // and past a few pieces, since many short ones cost as much as a long one.
   while (!waiting.empty() && put < kSliceChars &&
-         (put < kPieceLimit || !started.hasExpired(kSliceMs))) {
+         ((put < kPieceLimit && pieces < kPiecesAtOnce) || !started.hasExpired(kSliceMs))) {
+    ++pieces;
     const run& r = waiting.front();
     bool cut = false;
     const qsizetype end = pieceEnd(r.text, doneInFront, cut);

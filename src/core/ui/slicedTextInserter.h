@@ -46,8 +46,9 @@ class slicedTextInserter : public QObject {
   static constexpr qsizetype kPieceLimit = 2048;
   static constexpr qsizetype kUnbrokenPiece = 1024;
   // A slice goes on while it has put in fewer characters than this and, past kPieceLimit
-  // characters, run less than kSliceMs.
+  // characters or kPiecesAtOnce pieces, run less than kSliceMs.
   static constexpr qsizetype kSliceChars = 16 * 1024;
+  static constexpr int kPiecesAtOnce = 8;
   static constexpr int kSliceMs = 10;
 
   explicit slicedTextInserter(QTextEdit& field);

@@ -65,6 +65,27 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
   }
 }
 
+// Many short pieces cost as much as a long one: a slice stops by the clock after a few of them,
+// not only after a piece's worth of characters. (Each piece here is made slow.)
+TEST_F(slicedTextInserterTest, ManyShortPiecesStopBySlices) {
+  int pieces = 0;
+  QObject::connect(field.document(), &QTextDocument::contentsChanged, &field, [&] {
+    ++pieces;
+    QElapsedTimer slow;
+    slow.start();
+    while (!slow.hasExpired(3)) {
+    }
+  });
+  QList<slicedTextInserter::run> runs;
+  for (int i = 0; i < 100; ++i) runs.append({QStringLiteral("short %1\n").arg(i), {}, nullptr});
+  inserter.append(runs);
+  EXPECT_LE(pieces, slicedTextInserter::kPiecesAtOnce + 1);
+  EXPECT_TRUE(inserter.pending());
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); }, 10'000);
+  EXPECT_TRUE(shown().startsWith("short 0\nshort 1\n"));
+  EXPECT_TRUE(shown().endsWith("short 99\n"));
+}
+
 TEST_F(slicedTextInserterTest, ALongLineIsCutAtBlanksAndCopiedWhole) {
   const QString words = QStringLiteral("some words go on ").repeated(400);  // 6,800 characters
   const QString text = QStringLiteral("first\n") + words + QStringLiteral("\nlast");

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <vector>
 
 #include "core/betaStuff.h"
 #include "core/stringUtilities.h"
@@ -96,24 +97,30 @@ void forEachFormat(const QTextDocument& doc, int32_t from, int32_t to, Visit vis
   }
 }
 
-// The look of [from, to): the first character's font, size and colour; bold, italic and
-// underline only when every character has them.
-look lookOfRange(const QTextDocument& doc, const fieldDefaults& d, int32_t from, int32_t to) {
+// The look of a range, stretch by stretch: the first stretch's font, size and colour; bold,
+// italic and underline only when every stretch has them.
+struct rangeLook {
   look result;
-  bool first = true;
-  forEachFormat(doc, from, to, [&](int32_t, int32_t, const QTextCharFormat& format) {
-    const look l = d.of(format);
-    if (first) {
+  bool begun = false;
+  void add(const look& l) {
+    if (!begun) {
       result = l;
-      first = false;
+      begun = true;
     } else {
       result.bold = result.bold && l.bold;
       result.italic = result.italic && l.italic;
       result.underlined = result.underlined && l.underlined;
     }
+  }
+};
+
+look lookOfRange(const QTextDocument& doc, const fieldDefaults& d, int32_t from, int32_t to) {
+  rangeLook range;
+  forEachFormat(doc, from, to, [&](int32_t, int32_t, const QTextCharFormat& format) {
+    range.add(d.of(format));
     return true;
   });
-  return result;
+  return range.result;
 }
 
 bool rangeMatches(const TextAttributes& style, const QTextDocument& doc, const fieldDefaults& d,
@@ -126,14 +133,46 @@ bool rangeMatches(const TextAttributes& style, const QTextDocument& doc, const f
   return all;
 }
 
-void applyToRange(const TextAttributes& style, QTextEdit& field, int32_t from, int32_t to) {
-  QTextDocument& doc = *field.document();
-  const QTextCharFormat format =
-      formatFor(style.changeFor(lookOfRange(doc, fieldDefaults(field), from, to)));
+// Gives [from, to) the style, over its present look.
+void applyOver(const TextAttributes& style, const look& current, QTextDocument& doc, int32_t from,
+               int32_t to) {
   QTextCursor cursor(&doc);
   cursor.setPosition(from);
   cursor.setPosition(to, QTextCursor::KeepAnchor);
-  cursor.mergeCharFormat(format);
+  cursor.mergeCharFormat(formatFor(style.changeFor(current)));
+}
+
+void applyToRange(const TextAttributes& style, QTextEdit& field, int32_t from, int32_t to) {
+  QTextDocument& doc = *field.document();
+  applyOver(style, lookOfRange(doc, fieldDefaults(field), from, to), doc, from, to);
+}
+
+struct span {
+  int32_t from;
+  int32_t to;
+};
+
+// lookOfRange of each of `spans` (in order, none overlapping another), from one walk over the
+// formats they cover: a walk for each would cross its paragraph's formats from the start, and
+// a paragraph of many links would cost the square of their number.
+std::vector<look> looksOfSpans(const QTextDocument& doc, const fieldDefaults& d,
+                               const std::vector<span>& spans) {
+  std::vector<rangeLook> looks(spans.size());
+  if (spans.empty()) return {};
+  size_t next = 0;  // the first span that does not end before the stretch visited
+  forEachFormat(doc, spans.front().from, spans.back().to,
+                [&](int32_t s, int32_t e, const QTextCharFormat& format) {
+                  while (next < spans.size() && spans[next].to <= s) ++next;
+                  if (next == spans.size()) return false;
+                  if (spans[next].from >= e) return true;
+                  const look l = d.of(format);
+                  for (size_t j = next; j < spans.size() && spans[j].from < e; ++j) looks[j].add(l);
+                  return true;
+                });
+  std::vector<look> result;
+  result.reserve(looks.size());
+  for (const rangeLook& r : looks) result.push_back(r.result);
+  return result;
 }
 
 }  // namespace
@@ -251,17 +290,24 @@ void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, int32_t
 void setEditFieldURLstyle(const TextAttributes& style, QTextEdit& field, const QString& text,
                           int32_t offset, QList<int32_t>& positions) {
   // One edit block: the document is laid out again once, not once per link.
-  QTextCursor step(field.document());
+  QTextDocument& doc = *field.document();
+  QTextCursor step(&doc);
   step.beginEditBlock();
   try {
-    const int32_t textEnd = textLength(*field.document());
+    const int32_t textEnd = textLength(doc);
+    std::vector<span> links;
     for (const stringUtilities::foundURL& link : stringUtilities::findURLs(text)) {
       const int32_t from = std::clamp(offset + link.start, 0, textEnd);
       const int32_t to = std::clamp(offset + link.start + link.length, 0, textEnd);
-      if (from < to) applyToRange(style, field, from, to);
+      if (from < to) links.push_back({from, to});
       positions.append(from);
       positions.append(from + link.length + 1);
     }
+    // Each link's look is taken before any is styled; links do not overlap, so styling one
+    // does not change the look of another.
+    const std::vector<look> looks = looksOfSpans(doc, fieldDefaults(field), links);
+    for (size_t i = 0; i < links.size(); ++i)
+      applyOver(style, looks[i], doc, links[i].from, links[i].to);
   } catch (const std::exception& e) {
     betaStuff::betaException(e, QStringLiteral("textAttributes:setEditURLstyle"));
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -297,6 +298,27 @@ TEST_F(textStylingTest, LinksTakeTheLinkStyleAndTheirPlacesAreKept) {
     EXPECT_EQ(fontAt(i).underline(), inLink) << i;
   }
   EXPECT_EQ(field.textCursor().selectionStart(), 3);
+}
+
+// Each link's look is found without walking its paragraph from the start: a paragraph of
+// thousands of links is styled in moments, where a walk per link would take minutes.
+TEST_F(textStylingTest, AParagraphOfManyLinksIsStyledInOneWalk) {
+  TextAttributes link = only();
+  link.underlined = true;
+  link.underlinedFlags = 0;
+  constexpr int links = 12000;
+  setText(QStringLiteral("www.ab.cd ").repeated(links));
+  QList<int32_t> positions;
+  QElapsedTimer clock;
+  clock.start();
+  setEditFieldURLstyle(link, field, 0, positions);
+  EXPECT_LT(clock.elapsed(), 10000);  // a walk per link: about 45 s
+  ASSERT_EQ(positions.size(), 2 * links);
+  for (int i : {0, 1, links / 2, links - 1}) {
+    EXPECT_TRUE(fontAt(10 * i).underline()) << i;
+    EXPECT_TRUE(fontAt(10 * i + 8).underline()) << i;
+    EXPECT_FALSE(fontAt(10 * i + 9).underline()) << i;
+  }
 }
 
 TEST_F(textStylingTest, APartJustAppendedHasOnlyItsOwnLinksStyled) {

@@ -1,0 +1,67 @@
+#include "messages/streamedText.h"
+
+#include <utility>
+
+#include "core/CRLFstuff.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr qsizetype kLongestHeld = 65536;
+constexpr qsizetype kReserveFrom = 1024 * 1024;
+
+// Whether a piece may begin at `i`: an ASCII byte or the lead byte of a UTF-8 sequence, but not
+// a byte order mark, nor what may yet become one.
+bool startsCharacter(const QByteArray& bytes, qsizetype i) {
+  const auto b = static_cast<unsigned char>(bytes[i]);
+  if (b < 0x80) return true;
+  if (b < 0xC2 || b > 0xF4) return false;
+  if (b != 0xEF) return true;
+  return i + 2 < bytes.size() && !(static_cast<unsigned char>(bytes[i + 1]) == 0xBB &&
+                                   static_cast<unsigned char>(bytes[i + 2]) == 0xBF);
+}
+
+}  // namespace
+
+void streamedText::append(QByteArrayView bytes) {
+  bytes_.append(bytes);
+  if (bytes_.isEmpty() || (bytes_[0] != 's' && bytes_[0] != 'S')) return;
+  // A long text has the room of the longest at once: growing it by copies would hold one turn
+  // with each copy, and room not yet written costs no memory.
+  if (bytes_.size() > kReserveFrom && text_.capacity() < longest_) {
+    bytes_.reserve(longest_);
+    text_.reserve(longest_);
+  }
+  // A character is at most four bytes long: a place to cut is among the last few. Bytes that
+  // are not UTF-8 may offer none; they are not held back for long.
+  for (qsizetype cut = bytes_.size() - 1; cut > decoded_ && cut >= bytes_.size() - 4; --cut)
+    if (startsCharacter(bytes_, cut)) {
+      decodeUpTo(cut);
+      return;
+    }
+  if (bytes_.size() - decoded_ > kLongestHeld) decodeUpTo(bytes_.size());
+}
+
+void streamedText::decodeUpTo(qsizetype end) {
+  QString piece = QString::fromUtf8(bytes_.constData() + decoded_, end - decoded_);
+  decoded_ = end;
+  // An escape split between two pieces is read whole with the next one.
+  if (pendingBackslash_) piece.prepend(u'\\');
+  qsizetype backslashes = 0;
+  while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == u'\\')
+    ++backslashes;
+  pendingBackslash_ = backslashes % 2 == 1;
+  if (pendingBackslash_) piece.chop(1);
+  text_ += CRLFstuff::CRLFdecoder(piece);
+}
+
+std::optional<QString> streamedText::finish() {
+  if (bytes_.isEmpty() || (bytes_[0] != 's' && bytes_[0] != 'S')) return std::nullopt;
+  decodeUpTo(bytes_.size());
+  if (pendingBackslash_) text_ += u'\\';
+  pendingBackslash_ = false;
+  return std::exchange(text_, QString());
+}
+
+}  // namespace quillet
