@@ -200,8 +200,9 @@ void fHash::forEachText(const QStringList& keys,
       std::mutex lock;
       std::condition_variable finished;
       size_t step;
-      // Takes steps of names until none is left; true when it completed the batch.
-      bool work() {
+      // Takes steps of names until none is left, calling `between` (when given) after each;
+      // true when it completed the batch.
+      bool work(const std::function<void()>& between = {}) {
         bool last = false;
         for (size_t from; (from = next.fetch_add(step)) < names.size();) {
           const size_t to = std::min(from + step, names.size());
@@ -212,6 +213,7 @@ void fHash::forEachText(const QStringList& keys,
             (*digest)(qsizetype(i), read ? &text : nullptr);
           }
           last = done.fetch_add(to - from) + (to - from) == names.size();
+          if (between) between();
         }
         return last;
       }
@@ -241,7 +243,7 @@ void fHash::forEachText(const QStringList& keys,
         }
       });
     }
-    b->work();
+    b->work(whileWaiting);
     auto allDone = [&] { return b->done.load() == b->names.size(); };
     std::unique_lock<std::mutex> locked(b->lock);
     while (!b->finished.wait_for(locked, std::chrono::milliseconds(2), allDone)) {

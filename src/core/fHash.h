@@ -103,9 +103,10 @@ class fHash : public hash {
   // each text to `digest` on the thread that read it: digest(i, text) for keys[i], with a null
   // text when the store does not hold the key or its file does not read. Returns when every key
   // is done; `digest` must only read what is shared and write what is its key's own. Workers
-  // take `step` keys at a time: fewer for a digest that costs more than the read. Once this
-  // thread has nothing left to take, it calls `whileWaiting` (when given) every few
-  // milliseconds until the workers are done: anything `digest` uses must then stay as it is.
+  // take `step` keys at a time: fewer for a digest that costs more than the read. This thread
+  // calls `whileWaiting` (when given) after each step it takes, and every few milliseconds once
+  // it has nothing left to take until the workers are done: anything `digest` uses must then
+  // stay as it is.
   void forEachText(const QStringList& keys,
                    const std::function<void(qsizetype index, QString* text)>& digest,
                    size_t step = 64, const std::function<void()>& whileWaiting = {});
