@@ -106,12 +106,19 @@ void findState::initialize(int32_t direction) {
                        [](const auto& a, const auto& b) { return a.first > b.first; });
       const QString name = smw.folders.getFolderName(id);
       QVector<row> rows;
-      for (const auto& entry : entries) rows.append({id, name, entry.second});
+      rows.reserve(entries.size());
+      for (const auto& entry : entries) {
+        rows.append({id, name, entry.second});
+        letLoopRun();
+      }
       if (passDirection < 0) std::reverse(rows.begin(), rows.end());
       return rows;
     };
 
     walk.clear();
+    qsizetype total = rowsHere.size();
+    for (const auto& entries : std::as_const(byFolder)) total += entries.size();
+    walk.reserve(total);
     const int32_t count = static_cast<int32_t>(rowsHere.size());
     if (passDirection > 0) {
       for (int32_t r = startRow; r < count; ++r) walk.append(rowsHere[r]);
