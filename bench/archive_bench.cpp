@@ -15,7 +15,7 @@
 //   archive_bench [transcripts] [folder]     (defaults: 100000, a new temporary folder)
 //
 // Prints one figure a line, "<name>: <value> <unit>", then each target's ratio. Targets:
-// search_pass_s at most 3 x baseline_grep_s; longest_slice_ms at most 50; load_all_s at most
+// search_pass_s at most 2 x baseline_grep_s; longest_slice_ms at most 50; load_all_s at most
 // 2 x baseline_load_s; trash_10k_s at most 2 x baseline_write_10k_s. Build it in Release.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   figure("baseline_write_10k_s", baselineWrite, "s");
   std::printf("rows_left: %d\n", list.rowCount());
 
-  ratio("search_pass_s/baseline_grep_s", searchTime, grepTime, 3);
+  ratio("search_pass_s/baseline_grep_s", searchTime, grepTime, 2);
   std::printf("longest_slice_ms: target at most 50 %s\n",
               double(longestNs) / 1e6 <= 50 ? "met" : "MISSED");
   ratio("load_all_s/baseline_load_s", loadTime, baselineLoad, 2);

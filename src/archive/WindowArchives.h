@@ -24,6 +24,7 @@
 #include "widgets/winStateWindow.h"
 
 class QAction;
+class QLocale;
 class QTextEdit;
 
 namespace quillet {
@@ -36,6 +37,7 @@ class messageListMessenger;
 class preferences;
 class slicedTextInserter;
 class XJenvelope;
+class XJmessage;
 class ZQfolders;
 
 class WindowArchives : public winStateWindow, public archiveWindowView {
@@ -86,6 +88,17 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
                   QString& text, double& date);
   QString makeMessageHeader(const QString& id, const QString& type, const QString& sender,
                             const QString& recipients, double date, bool shortDate);
+  // The two above without the stores, so that any thread may call them: getMessage's parts of
+  // a message already read, and makeMessageHeader's header in `locale` with the notes and
+  // delivery lines (empty for none) that headerLines takes from the envelope on the loop.
+  static void messageParts(XJmessage& message, QString& type, QString& sender, QString& recipients,
+                           QString& text, double& date);
+  static QString headerText(const QLocale& locale, const QString& recipients, double date,
+                            bool shortDate, const QString& notes, const QString& delivery);
+  static void headerLines(XJenvelope* envelope, QString& notes, QString& delivery);
+  // The header after "Archived on " and the time: the header's part that costs little to make.
+  static QString headerAfterTime(const QLocale& locale, const QString& recipients, double date,
+                                 bool shortDate, const QString& notes, const QString& delivery);
   // Shows message `id` in `field` (the message view), by slices: long texts go in on later
   // turns of the event loop.
   void setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append, bool styled);

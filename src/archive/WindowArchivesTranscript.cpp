@@ -81,41 +81,59 @@ bool WindowArchives::getMessage(const QString& id, QString& type, QString& sende
       text = QStringLiteral("message ") + id + QStringLiteral(" isn't there!");
       return;
     }
-    date = message->get(QStringLiteral("date")).toDouble();
-    sender = message->get(QStringLiteral("orig")).toString();
-    recipients = message->getTo();
-    if (recipients.isEmpty()) recipients = QStringLiteral("<unknown>");
-    text = message->get(QStringLiteral("text")).toString();
-    type = message->get(QStringLiteral("ZQtype")).toString();
+    messageParts(*message, type, sender, recipients, text, date);
   });
   return true;
+}
+
+void WindowArchives::messageParts(XJmessage& message, QString& type, QString& sender,
+                                  QString& recipients, QString& text, double& date) {
+  date = message.get(QStringLiteral("date")).toDouble();
+  sender = message.get(QStringLiteral("orig")).toString();
+  recipients = message.getTo();
+  if (recipients.isEmpty()) recipients = QStringLiteral("<unknown>");
+  text = message.get(QStringLiteral("text")).toString();
+  type = message.get(QStringLiteral("ZQtype")).toString();
 }
 
 QString WindowArchives::makeMessageHeader(const QString& id, const QString&, const QString&,
                                           const QString& recipients, double date, bool shortDate) {
   QString header;
   betaStuff::guarded(QStringLiteral("WindowArchives:makeMessageHeader"), [&] {
-    const QDateTime when = dateUtilities::totalSecondsToDateTime(date);
-    const QLocale locale = QLocale::system();
-    header = QStringLiteral("Archived on ") + locale.toString(when.time(), QLocale::LongFormat) +
-             QLatin1Char(' ') +
-             locale.toString(when.date(), shortDate ? QLocale::ShortFormat : QLocale::LongFormat);
-    if (recipients.contains(u';')) {
-      if (!header.endsWith(kCR)) header += kCR;
-      header += QStringLiteral("To: ") + recipients;
-    }
-    header += kCR;
-    if (id.isEmpty()) return;
-    auto envelope = message_lb->getIDenvelope(id);
-    if (!envelope) return;
-    if (!envelope->subject.isEmpty())
-      header += QStringLiteral("Notes:  ") + envelope->subject + kCR;
-    if (auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope)) {
-      if (!header.endsWith(kCR)) header += kCR;
-      header += delivery->getDeliveryStatusAsString();
-    }
+    QString notes, delivery;
+    headerLines(id.isEmpty() ? nullptr : message_lb->getIDenvelope(id).get(), notes, delivery);
+    header = headerText(QLocale::system(), recipients, date, shortDate, notes, delivery);
   });
   return header;
+}
+
+void WindowArchives::headerLines(XJenvelope* envelope, QString& notes, QString& delivery) {
+  if (!envelope) return;
+  notes = envelope->subject;
+  if (auto* sent = dynamic_cast<XJenvelopeDelivery*>(envelope))
+    delivery = sent->getDeliveryStatusAsString();
+}
+
+QString WindowArchives::headerText(const QLocale& locale, const QString& recipients, double date,
+                                   bool shortDate, const QString& notes, const QString& delivery) {
+  const QDateTime when = dateUtilities::totalSecondsToDateTime(date);
+  return QStringLiteral("Archived on ") + locale.toString(when.time(), QLocale::LongFormat) +
+         headerAfterTime(locale, recipients, date, shortDate, notes, delivery);
+}
+
+QString WindowArchives::headerAfterTime(const QLocale& locale, const QString& recipients,
+                                        double date, bool shortDate, const QString& notes,
+                                        const QString& delivery) {
+  const QDateTime when = dateUtilities::totalSecondsToDateTime(date);
+  QString header = QLatin1Char(' ') + locale.toString(when.date(), shortDate ? QLocale::ShortFormat
+                                                                             : QLocale::LongFormat);
+  if (recipients.contains(u';')) {
+    if (!header.endsWith(kCR)) header += kCR;
+    header += QStringLiteral("To: ") + recipients;
+  }
+  header += kCR;
+  if (!notes.isEmpty()) header += QStringLiteral("Notes:  ") + notes + kCR;
+  return header + delivery;
 }
 
 void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append,

@@ -2,19 +2,25 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTime>
 #include <algorithm>
 
 #include "archive/WindowArchives.h"
 #include "archive/ZQfolders.h"
+#include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "core/storedHash.h"
 #include "messages/XJenvelope.h"
 #include "messages/XJenvelopeIterator.h"
 #include "messages/XJenvelopeStuff.h"
+#include "messages/XJmessage.h"
+#include "messages/ZQfHash.h"
 #include "widgets/bevelPopUp.h"
 #include "widgets/messageList.h"
 #include "widgets/messageListStuff.h"
@@ -100,12 +106,19 @@ void findState::initialize(int32_t direction) {
                        [](const auto& a, const auto& b) { return a.first > b.first; });
       const QString name = smw.folders.getFolderName(id);
       QVector<row> rows;
-      for (const auto& entry : entries) rows.append({id, name, entry.second});
+      rows.reserve(entries.size());
+      for (const auto& entry : entries) {
+        rows.append({id, name, entry.second});
+        letLoopRun();
+      }
       if (passDirection < 0) std::reverse(rows.begin(), rows.end());
       return rows;
     };
 
     walk.clear();
+    qsizetype total = rowsHere.size();
+    for (const auto& entries : std::as_const(byFolder)) total += entries.size();
+    walk.reserve(total);
     const int32_t count = static_cast<int32_t>(rowsHere.size());
     if (passDirection > 0) {
       for (int32_t r = startRow; r < count; ++r) walk.append(rowsHere[r]);
@@ -150,18 +163,117 @@ QString findState::rowText(const row& r) {
   QString type, sender, recipients, text;
   double date = 0;
   smw.getMessage(r.id, type, sender, recipients, text, date);
-  // The text as the view holds it, which makes one line break of each CR LF: a hit's place here
-  // is then its place in the view, both for marking it and for going on from the selection.
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-  return smw.makeMessageHeader(r.id, type, sender, recipients, date, false) + QChar(13) + text;
+  return transcriptText(smw.makeMessageHeader(r.id, type, sender, recipients, date, false), text);
 }
 
-bool findState::rowStillThere(const row& r) {
+QString findState::transcriptText(const QString& header, QString text) {
+  // The text as the view holds it, which makes one line break of each CR LF: a hit's place here
+  // is then its place in the view, both for marking it and for going on from the selection.
+  // Looking for the LF alone first is much faster, and most texts have none.
+  if (text.contains(QChar(10))) text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  return header + QChar(13) + text;
+}
+
+std::shared_ptr<XJenvelope> findState::envelopeOf(const row& r) {
   auto envelope = smw.message_lb->getIDenvelope(r.id);
-  if (!envelope) return false;
-  if (r.folderID == ZQfolders::kAll)
-    return XJenvelopeStuff::doesFolderAppearInAll(envelope->folderID);
-  return envelope->folderID == r.folderID;
+  if (!envelope) return nullptr;
+  const bool there = r.folderID == ZQfolders::kAll
+                         ? XJenvelopeStuff::doesFolderAppearInAll(envelope->folderID)
+                         : envelope->folderID == r.folderID;
+  return there ? envelope : nullptr;
+}
+
+bool findState::rowStillThere(const row& r) { return envelopeOf(r) != nullptr; }
+
+bool findState::mayHit(int32_t index) {
+  // Notes are in memory, and the row the user is on is searched from the user's place.
+  if (subjOnly || index == positionIndex || rowsAhead <= 0 || !smw.message_lb->messenger)
+    return true;
+  if (index < aheadFrom || index >= aheadFrom + static_cast<int32_t>(aheadHits.size()))
+    searchAhead(index);
+  return aheadHits[static_cast<size_t>(index - aheadFrom)] != 0;
+}
+
+void findState::searchAhead(int32_t from) {
+  const int32_t count = std::min<int32_t>(rowsAhead, static_cast<int32_t>(walk.size()) - from);
+  std::vector<char> hits(static_cast<size_t>(std::max(count, 0)), 1);
+  // The header's parts that come from the envelope, read here on the loop.
+  QStringList ids;
+  std::vector<size_t> places;
+  std::vector<std::pair<QString, QString>> lines;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t index = from + k;
+    if (index == positionIndex) continue;
+    auto envelope = envelopeOf(walk[index]);
+    if (!envelope) continue;  // looked at, and passed by, on the loop
+    ids.append(walk[index].id);
+    places.push_back(static_cast<size_t>(k));
+    lines.emplace_back();
+    WindowArchives::headerLines(envelope.get(), lines.back().first, lines.back().second);
+  }
+  const QLocale locale = QLocale::system();
+  const QString needle = searchString;
+  const int32_t direction = passDirection;
+  const bool cased = matchCase;
+  const bool apart = timeApart;
+  // On workers: what rowText and the search make of the file, as the loop would make it. A file
+  // that does not read as a message keeps its row for the loop, which tells what stands for it.
+  auto digest = [&](qsizetype i, QString* text) {
+    if (!text) return;
+    try {
+      variant value;
+      SerializableStuff::unserializeFromString(*text, value, false);
+      const auto message = value.as<XJmessage>();
+      if (!message) return;
+      QString type, sender, recipients, body;
+      double date = 0;
+      WindowArchives::messageParts(*message, type, sender, recipients, body, date);
+      const auto& [notes, delivery] = lines[size_t(i)];
+      const QLocale own = locale;  // one object for each thread
+      const QString header =
+          apart ? WindowArchives::headerAfterTime(own, recipients, date, false, notes, delivery)
+                : WindowArchives::headerText(own, recipients, date, false, notes, delivery);
+      const QString all = transcriptText(header, body);
+      const int32_t start = direction > 0 ? 0 : static_cast<int32_t>(all.size());
+      if (searchText(all, needle, start, direction, cased) < 0) hits[places[size_t(i)]] = 0;
+    } catch (...) {
+      // Left for the loop, which reports what went wrong.
+    }
+  };
+  // A transcript costs more to decode and search than to read: small steps share it out.
+  smw.message_lb->messenger->messageStore().forEachText(ids, digest, 4, [this] { letLoopRun(); });
+  aheadFrom = from;
+  aheadHits = std::move(hits);
+}
+
+bool findState::timeCannotMatter(const QString& needle, const QLocale& locale) {
+  const QString before = QStringLiteral("Archived on ");
+  if (needle.isEmpty() || before.contains(needle, Qt::CaseInsensitive)) return false;
+  // The letters times are made of here: those of every hour, minute and second, with the time
+  // zone's name as it is now. Compared as letter case is ignored, which also covers matching it.
+  QSet<char16_t> inTimes;
+  bool plain = true;  // no surrogate pairs, whose letters fold as pairs
+  auto add = [&](const QString& text) {
+    for (const QChar c : text) {
+      plain = plain && !c.isSurrogate();
+      inTimes.insert(c.toCaseFolded().unicode());
+    }
+  };
+  for (int h = 0; h < 24; ++h) add(locale.toString(QTime(h, 0, 0), QLocale::LongFormat));
+  for (int m = 0; m < 60; ++m) add(locale.toString(QTime(0, m, 0), QLocale::LongFormat));
+  for (int s = 0; s < 60; ++s) add(locale.toString(QTime(0, 0, s), QLocale::LongFormat));
+  for (const QChar c : needle) plain = plain && !c.isSurrogate();
+  if (!plain) return false;
+  const qsizetype length = needle.size();
+  auto inTime = [&](qsizetype i) { return inTimes.contains(needle[i].toCaseFolded().unicode()); };
+  // A match that takes in some of the time lines up a run [a, b) of the needle with it: before the
+  // run the end of "Archived on ", after it the blank that follows the time.
+  for (qsizetype a = 0; a < length; ++a) {
+    if (a > 0 && !before.endsWith(needle.left(a), Qt::CaseInsensitive)) continue;
+    for (qsizetype b = a + 1; b <= length && inTime(b - 1); ++b)
+      if (b == length || needle[b].toCaseFolded() == QLatin1Char(' ')) return false;
+  }
+  return true;
 }
 
 void findState::letLoopRun() {
@@ -178,11 +290,14 @@ bool findState::find(int32_t direction) {
   running = true;
   betaStuff::guarded(QStringLiteral("findState.find"), [&] {
     slice.start();
+    // What was found ahead is not kept from one command to the next.
+    aheadHits.clear();
     if (restartNeeded() || direction != passDirection) initialize(direction);
+    timeApart = !subjOnly && rowsAhead > 0 && timeCannotMatter(searchString, QLocale::system());
     while (currentIndex < walk.size()) {
       const row r = walk[currentIndex];
       ++steps;
-      if (rowStillThere(r)) {
+      if (mayHit(currentIndex) && rowStillThere(r)) {
         const QString text = rowText(r);
         int32_t from = passDirection > 0 ? 0 : static_cast<int32_t>(text.size());
         if (subjOnly) {

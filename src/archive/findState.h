@@ -12,16 +12,27 @@
 // over after that many rows, whatever the folders do meanwhile (a folder that loses rows or is
 // deleted cannot make it go round again). A row that has left its folder is skipped.
 //
+// In full text the walk reads and searches the transcripts of the rows ahead of it a batch at a
+// time, on workers as well as the loop's thread, from the files and from copies of what their
+// headers take from the envelopes; a row found to hold no match is passed by, any other is read
+// and searched again on the loop as before, so what a pass finds and where is the same. While
+// the workers finish a batch the loop runs as it does between rows.
+//
 // The walk lets the event loop run every few milliseconds, without the user's input; one pass
 // runs at a time. Main thread only.
 #include <QElapsedTimer>
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLocale;
 
 namespace quillet {
 
 class WindowArchives;
+class XJenvelope;
 
 class findState {
  public:
@@ -45,6 +56,9 @@ class findState {
   int64_t steps = 0;
   // While a walk runs; a second one is refused.
   bool running = false;
+  // Rows whose transcripts are read and searched at once, on workers, before the walk reaches
+  // them (full text only); 0 reads each row on the loop as the walk comes to it.
+  int32_t rowsAhead = 256;
 
   // The offsets of `needle` in `text` a search finds: forward the first match at or after
   // `from`; backward the last of the non-overlapping matches found from the text's start that
@@ -61,6 +75,17 @@ class findState {
   void initialize(int32_t direction);
   bool restartNeeded();
   QString rowText(const row& r);
+  // The transcript's text as searched, from its header and its message text.
+  static QString transcriptText(const QString& header, QString text);
+  // Whether the walk must look at row `index` of the walk: false only when its transcript,
+  // searched as a row is when the walk enters it, holds no match.
+  bool mayHit(int32_t index);
+  void searchAhead(int32_t from);
+  // Whether no match of `needle` can take in a character of the time in a header ("Archived on "
+  // and the time, then the rest), so that a transcript without one can be told by its header's
+  // rest alone: making the time is the dearest part of reading a transcript.
+  static bool timeCannotMatter(const QString& needle, const QLocale& locale);
+  std::shared_ptr<XJenvelope> envelopeOf(const row& r);
   void showHit(const row& r, int32_t at);
   void endPass();
   bool rowStillThere(const row& r);
@@ -78,6 +103,10 @@ class findState {
   int32_t lastSelStart = -1;
   int32_t lastSelLen = -1;
   QElapsedTimer slice;
+  // What searchAhead found for the rows of the walk from aheadFrom on: 0 no match, else 1.
+  int32_t aheadFrom = 0;
+  std::vector<char> aheadHits;
+  bool timeApart = false;  // timeCannotMatter for this command
 };
 
 }  // namespace quillet

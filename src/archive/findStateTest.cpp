@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "archive/archiveWindowTestSupport.h"
 #include "archive/findState.h"
+#include "core/dateUtilities.h"
 #include "widgets/bevelPopUp.h"
 
 namespace quillet {
@@ -192,6 +196,108 @@ TEST_F(findStateTest, findInNextFolderBeginsThere) {
   modifiers = Qt::ShiftModifier;  // backward: the folder before
   w.ToolsFindInNextFolder_Action();
   EXPECT_EQ(w.folderCaption(), "In");
+}
+
+// Every hit of whole passes, as "id:found text", over rows that read from their files in several
+// ways: non-ASCII letter case, CR LF line ends, a note, a message file that cannot be read, one
+// that holds no message, one that is missing, and enough rows that hits fall on both sides of
+// wherever the walk cuts its read-ahead.
+class findStateHitsTest : public ::testing::Test, public archiveWindowFixture {
+ protected:
+  void SetUp() override {
+    double date = kNow;
+    auto next = [&](const QString& id, int32_t folder, const QString& text,
+                    const QString& note = QString()) { add(id, folder, date -= 10, text, note); };
+    next("a", 1, QString::fromUtf8("Été à Paris, ÉTÉ chaud, été"));
+    next("b", 1, QString::fromUtf8("Straße STRASSE strasse"));
+    next("c", 1, QString::fromUtf8("Kelvin: 5 \u212A, 5 k"), "Kelvin note");
+    next("d", 1, QString::fromUtf8("σίσυφος ΣΊΣΥΦΟΣ σίσυφοσ"));
+    next("e", 1, "one\r\ntwo needle\r\n\r\nthree", "a note");
+    next("f", 1, "unread needle");
+    next("g", 1, "garbage needle");
+    next("h", 1, "missing needle");
+    for (int i = 0; i < 9; ++i)
+      next(QString("n%1").arg(i), 1, i % 4 == 2 ? "filler needle" : "filler");
+    work = folders.newFolder("Work");
+    messenger.names[work] = "Work";
+    next("w0", work, "needle work");
+    next("w1", work, "nothing");
+    next("t0", 3, "Needle in the trash");
+    // f: a folder where its file should be; g: a file that holds no message; h: no file.
+    const QString messages = dir.filePath("messages");
+    QFile::remove(messages + "/f");
+    QDir(messages).mkdir("f");
+    QFile garbage(messages + "/g");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    garbage.write("szebra needle\r\n");
+    garbage.close();
+    QFile::remove(messages + "/h");
+    messenger.messages.init();
+    open();
+  }
+
+  QStringList pass(const QString& needle, bool matchCase, int32_t direction, int32_t ahead) {
+    prefs.set("findMatchCase", variant(matchCase));
+    window->cmdLoadFolder("In");
+    if (direction < 0) select({rows().last()});
+    findState search(needle, *window);
+    search.rowsAhead = ahead;
+    QStringList hits;
+    for (bool found = search.find(direction); found && hits.size() < 60;
+         found = search.findAgain(direction)) {
+      hits << window->message_lb->getSelectedMessageID() + ":" +
+                  window->inBox->textCursor().selectedText().replace(QChar::ParagraphSeparator,
+                                                                     "\r");
+    }
+    return hits;
+  }
+  int32_t work = 0;
+};
+
+TEST_F(findStateHitsTest, findsTheSameHitsWhateverTheWalkReadsAhead) {
+  const QString kelvin = QString::fromUtf8("5 \u212A");
+  auto utf8 = [](const char* text) { return QString::fromUtf8(text); };
+  // The time in a's header, as this machine writes it.
+  const QString time = QLocale::system().toString(
+      dateUtilities::totalSecondsToDateTime(kNow - 10).time(), QLocale::LongFormat);
+  const struct {
+    QString needle;
+    bool matchCase;
+    int32_t direction;
+    QStringList hits;
+  } cases[] = {
+      // clang-format off
+      {utf8("été"), false, 1, {utf8("a:Été"), utf8("a:ÉTÉ"), utf8("a:été")}},
+      {utf8("été"), true, 1, {utf8("a:été")}},
+      {utf8("ÉTÉ"), false, -1, {utf8("a:été"), utf8("a:ÉTÉ"), utf8("a:Été")}},
+      // Letters compare by their simple case folding: ß is not "ss", the Kelvin sign is k,
+      // and both forms of the small sigma are one letter.
+      {"strasse", false, 1, {"b:STRASSE", "b:strasse"}},
+      {"5 k", false, 1, {"c:" + kelvin, "c:5 k"}},
+      {"5 k", true, 1, {"c:5 k"}},
+      {utf8("σίσυφος"), false, 1, {utf8("d:σίσυφος"), utf8("d:ΣΊΣΥΦΟΣ"), utf8("d:σίσυφοσ")}},
+      {"kelvin", false, 1, {"c:Kelvin", "c:Kelvin"}},  // the note in the header, then the text
+      // From the header's note over the line breaks into the text.
+      {"note\r\rone\rtwo", false, 1, {"e:note\r\rone\rtwo"}},
+      // The time in the header, alone and with what stands on either side of it.
+      {time, true, 1, {"a:" + time}},
+      {"ON " + time + " ", false, -1, {"a:on " + time + " "}},
+      // Rows whose message cannot be read are searched in the text that stands for it.
+      {"isn't there", false, 1, {"f:isn't there", "g:isn't there", "h:isn't there"}},
+      {"zebra", false, 1, {}},
+      {"needle", false, 1, {"e:needle", "n2:needle", "n6:needle", "t0:Needle", "w0:needle"}},
+      {"needle", true, -1, {"n6:needle", "n2:needle", "e:needle", "w0:needle"}},
+      {"absent", false, 1, {}},
+      // clang-format on
+  };
+  for (const int32_t ahead : {0, 256, 3, 1}) {  // 0: each row read on the loop as it comes
+    for (const auto& c : cases) {
+      EXPECT_EQ(pass(c.needle, c.matchCase, c.direction, ahead).join(" | ").toStdString(),
+                c.hits.join(" | ").toStdString())
+          << c.needle.toStdString() << " case " << c.matchCase << " direction " << c.direction
+          << " ahead " << ahead;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -167,44 +168,73 @@ variant fHash::get(const QString& key) {
 void fHash::readAhead(const QStringList& keys) {
   betaStuff::guarded(QStringLiteral("fHash.readAhead"), [&] {
     ahead_.clear();
-    if (rootFd_ < 0) return;
+    std::vector<QString> texts(size_t(keys.size()));
+    std::vector<char> read(size_t(keys.size()), 0);
+    forEachText(keys, [&](qsizetype i, QString* text) {
+      if (!text) return;
+      texts[size_t(i)] = std::move(*text);
+      read[size_t(i)] = 1;
+    });
+    for (qsizetype i = 0; i < keys.size(); ++i)
+      if (read[size_t(i)])
+        ahead_.insert(index_.lookup(keys[i]).toString(), std::move(texts[size_t(i)]));
+  });
+}
+
+void fHash::forEachText(const QStringList& keys,
+                        const std::function<void(qsizetype, QString*)>& digest, size_t step,
+                        const std::function<void()>& whileWaiting) {
+  betaStuff::guarded(QStringLiteral("fHash.forEachText"), [&] {
     // What the workers share with this thread, kept alive by whichever of them ends last: a worker
     // that starts only after the batch is done finds nothing left to take.
     struct batch {
+      ~batch() {
+        if (ownFolder) ::close(folder);
+      }
       int folder;
-      std::vector<QByteArray> names;
-      std::vector<QString> texts;
-      std::vector<char> read;
+      bool ownFolder = false;
+      const std::function<void(qsizetype, QString*)>* digest;
+      std::vector<QByteArray> names;  // empty for a key the store does not hold
       std::atomic<size_t> next{0};
       std::atomic<size_t> done{0};
       std::mutex lock;
       std::condition_variable finished;
-      const size_t step = 64;
-      // Takes steps of names until none is left; true when it completed the batch.
-      bool work() {
+      size_t step;
+      // Takes steps of names until none is left, calling `between` (when given) after each;
+      // true when it completed the batch.
+      bool work(const std::function<void()>& between = {}) {
         bool last = false;
         for (size_t from; (from = next.fetch_add(step)) < names.size();) {
           const size_t to = std::min(from + step, names.size());
-          for (size_t i = from; i < to; ++i)
-            read[i] = readText(folder, names[i].constData(), texts[i]);
+          for (size_t i = from; i < to; ++i) {
+            QString text;
+            const bool read =
+                folder >= 0 && !names[i].isEmpty() && readText(folder, names[i].constData(), text);
+            (*digest)(qsizetype(i), read ? &text : nullptr);
+          }
           last = done.fetch_add(to - from) + (to - from) == names.size();
+          if (between) between();
         }
         return last;
       }
     };
     auto b = std::make_shared<batch>();
     b->folder = rootFd_;
-    QStringList found;
+    // While this thread runs the loop the store may be opened again or closed: the workers read
+    // through a handle of their own.
+    if (whileWaiting && rootFd_ >= 0) {
+      b->folder = ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
+      b->ownFolder = b->folder >= 0;
+    }
+    b->digest = &digest;
+    b->step = std::max<size_t>(step, 1);
+    b->names.reserve(size_t(keys.size()));
     for (const QString& key : keys) {
       const variant name = index_.lookup(key);
-      if (name.isNil()) continue;
-      found.append(name.toString());
-      b->names.push_back(name.toString().toUtf8());
+      b->names.push_back(name.isNil() ? QByteArray() : name.toString().toUtf8());
     }
-    b->texts.resize(b->names.size());
-    b->read.resize(b->names.size());
     const int helpers = std::min<int>(QThreadPool::globalInstance()->maxThreadCount(),
-                                      int(b->names.size() / b->step));
+                                      int((b->names.size() + b->step - 1) / b->step) - 1);
     for (int i = 0; i < helpers; ++i) {
       QThreadPool::globalInstance()->start([b] {
         if (b->work()) {
@@ -213,15 +243,18 @@ void fHash::readAhead(const QStringList& keys) {
         }
       });
     }
-    b->work();
-    {
-      std::unique_lock<std::mutex> locked(b->lock);
-      b->finished.wait(locked, [&] { return b->done.load() == b->names.size(); });
+    b->work(whileWaiting);
+    auto allDone = [&] { return b->done.load() == b->names.size(); };
+    std::unique_lock<std::mutex> locked(b->lock);
+    while (!b->finished.wait_for(locked, std::chrono::milliseconds(2), allDone)) {
+      if (!whileWaiting) continue;
+      // A worker that the system keeps waiting must not keep the loop waiting too.
+      locked.unlock();
+      whileWaiting();
+      locked.lock();
     }
-    // The folder stays open while workers may still look at it: this thread does not return
-    // before every name is read, and a late worker takes none.
-    for (qsizetype i = 0; i < found.size(); ++i)
-      if (b->read[size_t(i)]) ahead_.insert(found[i], std::move(b->texts[size_t(i)]));
+    // The folder stays open and `digest` alive while workers may still use them: this thread
+    // does not return before every name is done, and a late worker takes none.
   });
 }
 

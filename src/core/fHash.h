@@ -37,6 +37,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/Dictionary.h"
@@ -97,6 +98,18 @@ class fHash : public hash {
   // a set or delete of the key, or the next readAhead, drops what was read. Waits until every file
   // is read; nothing of the store is touched off this thread but the folder's files.
   void readAhead(const QStringList& keys);
+
+  // Reads the files of `keys` as readAhead does, on worker threads as well as this one, and hands
+  // each text to `digest` on the thread that read it: digest(i, text) for keys[i], with a null
+  // text when the store does not hold the key or its file does not read. Returns when every key
+  // is done; `digest` must only read what is shared and write what is its key's own. Workers
+  // take `step` keys at a time: fewer for a digest that costs more than the read. This thread
+  // calls `whileWaiting` (when given) after each step it takes, and every few milliseconds once
+  // it has nothing left to take until the workers are done: anything `digest` uses must then
+  // stay as it is.
+  void forEachText(const QStringList& keys,
+                   const std::function<void(qsizetype index, QString* text)>& digest,
+                   size_t step = 64, const std::function<void()>& whileWaiting = {});
 
  protected:
   QString root;
