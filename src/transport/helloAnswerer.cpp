@@ -25,12 +25,17 @@ void helloAnswerer::forgetOldHellos(int64_t now) {
   heard.removeIf([&](const auto& entry) { return now - entry.value() >= heardWithin.count(); });
 }
 
+int64_t helloAnswerer::windowFor(qsizetype peers) const {
+  const int64_t beyond = std::max<int64_t>(0, int64_t(peers) - heardFreely);
+  return std::min<int64_t>(maxWindow.count(), spreadPerPeer.count() * beyond);
+}
+
 int64_t helloAnswerer::windowMs() const {
   const int64_t now = nowMs();
-  int64_t peers = 0;
+  qsizetype peers = 0;
   for (int64_t at : heard)
     if (now - at < heardWithin.count()) ++peers;
-  return std::min<int64_t>(maxWindow.count(), spreadPerPeer.count() * peers);
+  return windowFor(peers);
 }
 
 void helloAnswerer::hello(const QString& address) {
@@ -38,8 +43,7 @@ void helloAnswerer::hello(const QString& address) {
   forgetOldHellos(now);
   if (heard.contains(address) || heard.size() < maxRemembered) heard.insert(address, now);
   if (due.contains(address) || isFlying(address)) return;
-  const int64_t window =
-      std::min<int64_t>(maxWindow.count(), spreadPerPeer.count() * int64_t(heard.size()));
+  const int64_t window = windowFor(heard.size());
   int64_t wait = 0;
   if (pick)
     wait = pick(window);

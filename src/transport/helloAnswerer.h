@@ -1,11 +1,12 @@
 #pragma once
 // Spreads the pings that answer hellos over time. A peer that starts says hello to the whole
 // network at once, and every peer that hears it answers with a ping; sent at once, those answers
-// all reach the new peer together, while it is still busy starting, and most are turned away at
-// its connection limits (to be tried again, together again). So each answer waits a random
-// moment within a window that grows with the number of peers heard from lately, which is about
-// how many others answer the same hello: the new peer then receives its answers at a steady rate,
-// however large the office.
+// all reach the new peer together, while it is still busy starting, and in a large office most
+// are turned away at its connection limits (to be tried again, together again). So each answer
+// waits a random moment within a window that grows with the number of peers heard from lately
+// beyond heardFreely, which is about how many others answer the same hello: the new peer then
+// receives its answers at a steady rate, however large the office, while a small office, whose
+// answers the listener takes all at once, hears them without delay.
 //
 // Each address is answered once: a hello from an address whose answer still waits, or is still
 // on its way, adds nothing. At most maxInFlight answers are on their way at a time; the others
@@ -62,7 +63,10 @@ class helloAnswerer {
   static constexpr qsizetype maxInFlight = 16;
   // Peers remembered as heard from lately; past it, the window stays as it is.
   static constexpr qsizetype maxRemembered = 4096;
-  // The window per peer heard from within `heardWithin`, and its bounds.
+  // As many answers as a listener takes at once (its connection limit, less room for other
+  // traffic) come in time however close together they are.
+  static constexpr qsizetype heardFreely = 48;
+  // The window per peer heard from within `heardWithin` beyond heardFreely, and its bound.
   std::chrono::milliseconds spreadPerPeer{6};
   std::chrono::milliseconds maxWindow{4000};
   std::chrono::milliseconds heardWithin{30000};
@@ -88,6 +92,7 @@ class helloAnswerer {
   QHash<QString, int64_t> due;            // address -> ms of its answer
   QHash<QString, int64_t> heard;          // address -> ms of its last hello
   int64_t lastForgotten = INT64_MIN / 2;  // ms when old hellos were last forgotten
+  int64_t windowFor(qsizetype peers) const;
   std::vector<flight> flying;
   QTimer timer;
   std::minstd_rand random;

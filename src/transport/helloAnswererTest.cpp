@@ -88,7 +88,7 @@ TEST_F(helloAnswererTest, AnOfficesHellosAreAnsweredOnceEachSpreadOverTheWindowW
   for (int i = 0; i < peers; ++i) answerer.hello(peer(i));
   for (int i = 0; i < peers; i += 3) answerer.hello(peer(i));  // heard twice: answered once
   const int64_t window = answerer.windowMs();
-  EXPECT_EQ(window, peers * answerer.spreadPerPeer.count());
+  EXPECT_EQ(window, (peers - helloAnswerer::heardFreely) * answerer.spreadPerPeer.count());
   EXPECT_EQ(answerer.waiting(), peers);
   for (int step = 0; step < 2000 && (answerer.waiting() > 0 || !open.empty()); ++step) {
     after(1.0 / tickClock::perSecond);
@@ -144,8 +144,11 @@ TEST_F(helloAnswererTest, WhatIsAnsweredAgainAndWhatIsDropped) {
   answerer.hello("10.0.0.2");  // a later hello is answered again
   EXPECT_EQ(after(1), QStringList{"10.0.0.2"});
 
-  // The window follows the peers heard from lately, up to its bound, and shrinks as they age.
-  EXPECT_EQ(answerer.windowMs(), 2 * answerer.spreadPerPeer.count());
+  // A small office is answered at once; beyond it the window follows the peers heard from
+  // lately, up to its bound, and shrinks as they age.
+  EXPECT_EQ(answerer.windowMs(), 0);
+  for (int i = 0; i < helloAnswerer::heardFreely + 10; ++i) answerer.hello(peer(i));
+  EXPECT_EQ(answerer.windowMs(), 10 * answerer.spreadPerPeer.count());
   clock.advanceSeconds(31);
   EXPECT_EQ(answerer.windowMs(), 0);
   for (int i = 0; i < 1000; ++i) answerer.hello(peer(i));
