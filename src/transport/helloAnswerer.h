@@ -60,7 +60,9 @@ class helloAnswerer {
   qsizetype inFlight() const;
   bool isWaiting(const QString& address) const { return due.contains(address); }
 
-  static constexpr qsizetype maxInFlight = 16;
+  // As many as a peer's listener holds at once: enough that answers keep pace with an office's
+  // hellos while every peer is slow to reply, few enough to hold no more sockets than that.
+  static constexpr qsizetype maxInFlight = 64;
   // Peers remembered as heard from lately; past it, the window stays as it is.
   static constexpr qsizetype maxRemembered = 4096;
   // As many answers as a listener takes at once (its connection limit, less room for other

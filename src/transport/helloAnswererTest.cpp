@@ -114,16 +114,17 @@ TEST_F(helloAnswererTest, AnOfficesHellosAreAnsweredOnceEachSpreadOverTheWindowW
 // The bound holds even when every answer falls due at once; the rest wait, in order, for places.
 TEST_F(helloAnswererTest, AnswersDueTogetherWaitForPlacesAndNoneIsLost) {
   answerer.pick = [](int64_t) { return 0; };
-  for (int i = 0; i < 40; ++i) answerer.hello(peer(i));
+  constexpr int hellos = 2 * helloAnswerer::maxInFlight + 8;
+  for (int i = 0; i < hellos; ++i) answerer.hello(peer(i));
   EXPECT_EQ(after(0.1).size(), helloAnswerer::maxInFlight);
   EXPECT_TRUE(after(1).isEmpty()) << "sent past the bound";
   endAll();
   EXPECT_EQ(after(0.1).size(), helloAnswerer::maxInFlight);
   endAll();
-  EXPECT_EQ(after(0.1).size(), 40 - 2 * helloAnswerer::maxInFlight);
+  EXPECT_EQ(after(0.1).size(), hellos - 2 * helloAnswerer::maxInFlight);
   endAll();
   EXPECT_EQ(answerer.waiting(), 0);
-  EXPECT_EQ(sends.size(), 40u);
+  EXPECT_EQ(sends.size(), size_t(hellos));
 
   // Pings that end inside their making hold no place.
   endAtOnce = true;
