@@ -51,6 +51,13 @@ XJnode::XJnode()
       pingRetries(std::make_unique<pingRetrier>([this](const QString& address) {
         return std::static_pointer_cast<XJconn>(ping(address, 0));
       })),
+      helloAnswers(std::make_unique<helloAnswerer>([this](const QString& address) {
+        return betaStuff::guarded("answerHello", [&] {
+          auto conn = std::static_pointer_cast<XJconn>(ping(address, 0));
+          pingRetries->answering(address, conn);
+          return conn;
+        });
+      })),
       later(std::make_unique<QObject>()) {}
 
 XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client) : XJnode() {
@@ -209,6 +216,7 @@ void XJnode::pollSendQueue() {
 void XJnode::close() {
   clearSendQueue(0);
   pingRetries->clear();
+  helloAnswers->clear();
   destinations.reset();
 }
 
@@ -231,18 +239,22 @@ void XJnode::sendPing(const QString& address, int32_t batch, QString& label) {
 void XJnode::sendAnsweringPing(const QString& address, QString& label) {
   betaStuff::guarded("sendAnsweringPing", [&] {
     label.clear();
-    auto conn = ping(address, 0);
-    if (conn) label = conn->label;
-    pingRetries->answering(address, conn);
+    helloAnswers->hello(address);
   });
 }
 
 void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
                        pingRetrier::outcome result) {
-  betaStuff::guarded("pingEnded", [&] { pingRetries->ended(address, &conn, result); });
+  betaStuff::guarded("pingEnded", [&] {
+    helloAnswers->ended(&conn);
+    pingRetries->ended(address, &conn, result);
+  });
 }
 
-void XJnode::peerSaidBye(const QString& address) { pingRetries->forget(address); }
+void XJnode::peerSaidBye(const QString& address) {
+  helloAnswers->forget(address);
+  pingRetries->forget(address);
+}
 
 void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet) {
   if (!destinations) return;

@@ -24,6 +24,7 @@
 #include "directory/destinationStuff.h"
 #include "transport/XJreceiveHost.h"
 #include "transport/crypterHolder.h"
+#include "transport/helloAnswerer.h"
 #include "transport/pingRetrier.h"
 
 namespace quillet {
@@ -118,8 +119,10 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // A "ping" to `address` on our port as part of scan batch `batch` (0: none); `label` gets the
   // connection's label (empty when none could be made).
   void sendPing(const QString& address, int32_t batch, QString& label);
-  // A ping that answers a hello from `address`, outside any batch: while it is refused, turned
-  // away or unanswered it is sent again for a while (pingRetries).
+  // A ping that answers a hello from `address`, outside any batch. It goes a moment later
+  // (helloAnswers spreads the answers of an office that starts together), so `label` stays
+  // empty; while it is refused, turned away or unanswered it is sent again for a while
+  // (pingRetries).
   void sendAnsweringPing(const QString& address, QString& label);
   // Every ping's send connection reports its end here.
   void pingEnded(const QString& address, const XJsendConn& conn, pingRetrier::outcome result);
@@ -191,6 +194,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   sendConnMaker makeSendConn;
   // The answers to hellos and the pings that found a peer busy, followed until answered.
   std::unique_ptr<pingRetrier> pingRetries;
+  // The answers to hellos waiting for their moment.
+  std::unique_ptr<helloAnswerer> helloAnswers;
   // Installs the maker of send connections for every node made afterwards (the connections'
   // code supplies the program's at initialisation).
   static void setSendConnMaker(sendConnMaker maker);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 
 #include "core/testApplication.h"
 #include "core/testLog.h"
+#include "directory/TCPIPaddress.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeParameters.h"
 #include "transport/XJreceiverClient.h"
@@ -54,6 +58,29 @@ TEST(XJnodeTest, ALaterReceiverClientReplacesTheEarlierOne) {
   EXPECT_EQ(node.receiverClientFor("Msg"), &second);
   EXPECT_EQ(node.receiveClients.size(), 1);
   EXPECT_EQ(node.receiverClientFor("ping"), nullptr);
+}
+
+// A whole office says hello together: the answers do not all leave at once (each of them would
+// meet the same new peer at the same moment), yet every one of them goes, once, within moments.
+TEST(XJnodeTest, AnswersToAnOfficesHellosLeaveSpreadOutAndEachOnce) {
+  testApplication();
+  XJnode node;
+  QStringList pinged;
+  node.makeSendConn = [&](XJnode&, const sendRequest& request) -> std::shared_ptr<XJsendConn> {
+    if (auto* to = dynamic_cast<TCPIPaddress*>(request.address.get())) pinged << to->address;
+    return nullptr;
+  };
+  constexpr int peers = 249;
+  QString label;
+  for (int i = 1; i <= peers; ++i)
+    node.sendAnsweringPing(QStringLiteral("10.0.1.%1").arg(i), label);
+  EXPECT_LT(pinged.size(), peers / 4) << "answered all at once";
+  QElapsedTimer waited;
+  waited.start();
+  while (pinged.size() < peers && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(pinged.size(), peers);
+  EXPECT_EQ(QSet<QString>(pinged.begin(), pinged.end()).size(), peers);
 }
 
 TEST(XJstuffTest, LogsOnlyThroughTheLoggerItWasGiven) {
@@ -171,8 +198,8 @@ TEST_F(nodeTest, ConstructionAddsTheOwnEntryAndKeepsTheListFileToItsOwner) {
   ASSERT_TRUE(own);
   EXPECT_EQ(own->TCPIPdest.ipAddr, "127.0.0.1");
   const auto perms = QFile::permissions(dir.filePath("Quillet 5 users"));
-  EXPECT_FALSE(perms & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
-                        QFile::WriteGroup));
+  EXPECT_FALSE(perms &
+               (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup));
 }
 
 TEST_F(nodeTest, SendMessageRoutesEachRecipient) {

@@ -1,11 +1,11 @@
 #pragma once
 // Tries again the pings that tell a peer we exist. When a whole office starts at once, every
-// peer answers every other's hello with a ping at the same moment; a peer's listener then turns
-// some away at its connection limits, or they time out, and the peer that said hello never
-// hears of the one that answered. So an answer to a hello, and a ping that found a peer busy
-// (it said "-"), is followed: while it is refused, busy or silent, it is sent again after a
-// growing, jittered delay, until it is answered, the peer says bye, or giveUpAfter has passed
-// since the first try.
+// peer answers every other's hello with a ping within moments (helloAnswerer spreads them); a
+// peer still busy starting may turn some away at its connection limits, or they time out, and
+// the peer that said hello never hears of the one that answered. So an answer to a hello, and a
+// ping that found a peer busy (it said "-"), is followed: while it is refused, busy or silent, it
+// is sent again after a growing, jittered delay, until it is answered, the peer says bye, or
+// giveUpAfter has passed since the first try.
 //
 // A retry is not a new answer: it does not count against the once-in-ten-seconds rule with
 // which the UDP notifier answers one address. At most maxFollowed addresses are followed at a
