@@ -60,6 +60,7 @@ void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
                                         const Dictionary& selectedNames) {
   const int32_t scrolledTo = theList.scrollPosition();
   theList.deleteAllRows();
+  rowByName.clear();
   QStringList names;
   destinationList.getSortedDestinationList(names, sortByLastName, false);
   for (int32_t i = 0; i < names.size(); ++i) {
@@ -71,6 +72,7 @@ void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
     theList.addRow(QString());
     const int32_t row = theList.lastAddedRow();
     theList.setCell(row, kColumnUser, names[i]);
+    rowByName.insert(Dictionary::fold(names[i]), row);
     setRowData(*destination, row);
     if (showOnOff) theList.setRowPicture(row, getAvailableIcon(status));
     theList.setCellTag(row, kColumnUser, status);
@@ -223,6 +225,9 @@ void XJdestsListBoxHandler::selectOnlyRow(int32_t row) {
 }
 
 int32_t XJdestsListBoxHandler::getDestRow(const QString& name) {
+  const auto found = rowByName.constFind(Dictionary::fold(name));
+  if (found != rowByName.cend() && *found < theList.rowCount() && sameName(rowName(*found), name))
+    return *found;
   for (int32_t row = 0; row < theList.rowCount(); ++row)
     if (sameName(rowName(row), name)) return row;
   return -1;

@@ -9,6 +9,7 @@
 //
 // The handler registers with the destination list when it is made and stays registered until
 // cleanup or its end; the list and the destination list must outlive it. Event-loop thread only.
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,13 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   void rebuildRows(XJdestinationList& destinationList, const Dictionary& selectedNames);
   // Selects the rows named in the ";"-joined `names` and deselects the others.
   void selectExactly(const QString& names);
+
+  // The row of each name (folded) as the last rebuild made them. Every arriving message asks
+  // for its sender's row, and a scan of the rows would cost each message the whole list: a
+  // burst from an office of thousands would hold the event loop for seconds. A row found here
+  // is checked against the list before it is trusted, and a name not found is looked for in
+  // the rows all the same: a window may rename or reorder rows until the next rebuild.
+  QHash<QString, int32_t> rowByName;
 };
 
 }  // namespace quillet

@@ -46,6 +46,7 @@ void ZQdestsListBoxHandler::mark(int32_t row, int32_t state) {
   theList.setCell(row, markColumn, stateLabel(state));
   theList.setCellTag(row, stateColumn, state);
   theList.setSelected(row, true);
+  markedNames.insert(Dictionary::fold(rowName(row)));
 }
 
 void ZQdestsListBoxHandler::unmark(int32_t row) {
@@ -53,6 +54,7 @@ void ZQdestsListBoxHandler::unmark(int32_t row) {
   theList.setCellTag(row, markColumn, false);
   theList.setCellTag(row, stateColumn, 0);
   theList.setSelected(row, false);
+  markedNames.remove(Dictionary::fold(rowName(row)));
 }
 
 bool ZQdestsListBoxHandler::markedWithCurrentState(int32_t row) const {
@@ -61,6 +63,15 @@ bool ZQdestsListBoxHandler::markedWithCurrentState(int32_t row) const {
 }
 
 void ZQdestsListBoxHandler::unmarkAllBut(int32_t first, int32_t last) {
+  if (first > last) {
+    // Every row: only those selected or marked have anything to undo.
+    QList<int32_t> rows = theList.selectedRows();
+    for (const QString& name : std::as_const(markedNames)) rows << getDestRow(name);
+    markedNames.clear();
+    for (const int32_t row : std::as_const(rows))
+      if (row >= 0) unmark(row);
+    return;
+  }
   for (int32_t row = 0; row < theList.rowCount(); ++row)
     if (row < first || row > last) unmark(row);
 }
@@ -244,6 +255,7 @@ void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinat
     for (int32_t row = 0; row < theList.rowCount(); ++row)
       if (theList.selected(row))
         remembered.set(theList.cell(row, 0), theList.cellTag(row, stateColumn).toInt());
+    markedNames.clear();
     rebuildRows(destinationList, Dictionary());
     for (int32_t row = 0; row < theList.rowCount(); ++row) {
       const QString name = theList.cell(row, 0);

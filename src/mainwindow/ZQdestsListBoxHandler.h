@@ -10,6 +10,7 @@
 //
 // The main window selects through the base's operations and routes no clicks or arrow keys
 // here; the marking operations serve an owner that does. Event-loop thread only.
+#include <QSet>
 #include <functional>
 
 #include "mainwindow/XJdestsListBoxHandler.h"
@@ -76,6 +77,11 @@ class ZQdestsListBoxHandler : public XJdestsListBoxHandler {
   bool markedWithCurrentState(int32_t row) const;
   void unmarkAllBut(int32_t first, int32_t last);
   void showCount();
+
+  // The names (folded) of the rows marked since the last rebuild. Every arriving message clears
+  // the marks before it selects its sender; finding them among all rows would make each message
+  // cost the whole list again.
+  QSet<QString> markedNames;
 };
 
 }  // namespace quillet

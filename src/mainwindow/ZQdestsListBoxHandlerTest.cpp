@@ -99,6 +99,84 @@ TEST_F(ZQdestsListBoxHandlerTest, KindsAndLists) {
   EXPECT_EQ(button.getCaption(), "to");
 }
 
+// Clearing reaches every mark, also one whose row the list deselected by itself, and leaves the
+// rows as a fresh list has them.
+TEST_F(ZQdestsListBoxHandlerTest, ClearingUnmarksEveryRow) {
+  handler->setState(2);
+  handler->selectDest("Bob", 2, -1);
+  handler->selectDest("eve", 3, -1);
+  box.setSelected(1, false);
+  box.setSelected(5, true);
+  handler->clearAllSelections();
+  EXPECT_EQ(marks(), QStringList(6, QString()));
+  EXPECT_TRUE(selectedRows().isEmpty());
+  list recipients;
+  QString cc, bcc;
+  handler->getLists(recipients, cc, bcc);
+  EXPECT_EQ(recipients.len(), 0);
+  EXPECT_EQ(button.getSmallNum(), 0);
+}
+
+// Counts every read and write of a row.
+class countingBox : public destsListBox {
+ public:
+  QString cell(int32_t row, int32_t column) const override {
+    ++touches;
+    return destsListBox::cell(row, column);
+  }
+  void setCell(int32_t row, int32_t column, const QString& text) override {
+    ++touches;
+    destsListBox::setCell(row, column, text);
+  }
+  QVariant cellTag(int32_t row, int32_t column) const override {
+    ++touches;
+    return destsListBox::cellTag(row, column);
+  }
+  void setCellTag(int32_t row, int32_t column, const QVariant& tag) override {
+    ++touches;
+    destsListBox::setCellTag(row, column, tag);
+  }
+  bool selected(int32_t row) const override {
+    ++touches;
+    return destsListBox::selected(row);
+  }
+  void setSelected(int32_t row, bool on) override {
+    ++touches;
+    destsListBox::setSelected(row, on);
+  }
+  mutable int64_t touches = 0;
+};
+
+// What an arriving message asks of the list (clear the marks, select its sender, read the
+// recipients back) touches a few rows, however many the list holds: a burst of messages from
+// thousands of users would otherwise cost each message the whole list.
+TEST_F(ZQdestsListBoxHandlerTest, AnArrivalTouchesFewRowsOfALongList) {
+  handler.reset();  // no rebuild of the small list for each user added
+  QStringList many;
+  for (int i = 0; i < 2000; ++i) many << QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0'));
+  addUsers(many);
+  countingBox longBox;
+  ZQdestsListBoxHandler longList(longBox, *destinations, nullptr, false);
+  ASSERT_EQ(longBox.rowCount(), 2006);
+  for (const QString sender : {"User 1999", "user 0000", "User 1000", "Fay"}) {
+    longBox.touches = 0;
+    longList.clearAllSelections();
+    longList.selectDest(sender);
+    const list chosen = longList.getCurrentSelectionsAsList(false);
+    EXPECT_LT(longBox.touches, 40) << sender.toStdString();
+    ASSERT_EQ(chosen.len(), 1);
+    EXPECT_TRUE(XJdestsListBoxHandler::sameName(chosen.get(0).toString(), sender));
+    EXPECT_EQ(longList.getCurrentSelectionCount(), 1);
+  }
+  // A marked recipient is found and cleared the same way.
+  longList.selectDest("User 0500", 2, -1);
+  longBox.touches = 0;
+  longList.clearAllSelections();
+  EXPECT_LT(longBox.touches, 40);
+  EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "");
+  EXPECT_EQ(longList.getCurrentSelectionCount(), 0);
+}
+
 TEST_F(ZQdestsListBoxHandlerTest, NamesGroupsAndAllToggle) {
   handler->selectDestsFromString("ann;cy;Nobody");
   EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Cy"}));

@@ -3,6 +3,7 @@
 // a tag per cell (also of a column beyond the shown ones), a picture per row, the selection and
 // the scroll position. destsListBox is the one on screen. Rows and columns count from 0; a row
 // argument must name an existing row. Event-loop thread only.
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -20,6 +21,8 @@ class destsList {
   // The first selected row, -1 when none.
   virtual int32_t firstSelectedRow() const = 0;
   virtual int32_t selectedCount() const = 0;
+  // Every selected row once, in no particular order.
+  virtual QList<int32_t> selectedRows() const = 0;
   // The row that addRow made last, -1 before any.
   virtual int32_t lastAddedRow() const = 0;
   // Appends a row whose first column holds `text` and the others nothing.

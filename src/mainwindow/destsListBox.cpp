@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "core/ui/pictureFiles.h"
 
@@ -27,6 +29,11 @@ QString fileOf(destPicture picture) {
   return {};
 }
 
+// A selected row has its first cell selected, and the selection holds each cell once.
+bool isRowIndex(const QModelIndex& index) {
+  return index.column() == 0 && !index.parent().isValid();
+}
+
 }  // namespace
 
 destsListBox::destsListBox(QWidget* parent) : ListBoxSelectAllable(parent) {
@@ -42,17 +49,21 @@ destsListBox::destsListBox(QWidget* parent) : ListBoxSelectAllable(parent) {
 
 int32_t destsListBox::rowCount() const { return topLevelItemCount(); }
 
-int32_t destsListBox::firstSelectedRow() const {
-  for (int row = 0; row < topLevelItemCount(); ++row)
-    if (topLevelItem(row)->isSelected()) return row;
-  return -1;
+// The selection model holds what is selected, not the whole list: every arriving message asks
+// what is selected, and the list may hold thousands of users.
+QList<int32_t> destsListBox::selectedRows() const {
+  QList<int32_t> rows;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes())
+    if (isRowIndex(index)) rows << index.row();
+  return rows;
 }
 
-int32_t destsListBox::selectedCount() const {
-  int32_t count = 0;
-  for (int row = 0; row < topLevelItemCount(); ++row) count += topLevelItem(row)->isSelected();
-  return count;
+int32_t destsListBox::firstSelectedRow() const {
+  const QList<int32_t> rows = selectedRows();
+  return rows.isEmpty() ? -1 : *std::min_element(rows.begin(), rows.end());
 }
+
+int32_t destsListBox::selectedCount() const { return int32_t(selectedRows().size()); }
 
 void destsListBox::addRow(const QString& text) {
   auto* item = new QTreeWidgetItem(QStringList{text});  // owned by the list from here on

@@ -22,6 +22,7 @@ class destsListBox : public ListBoxSelectAllable, public destsList {
   int32_t rowCount() const override;
   int32_t firstSelectedRow() const override;
   int32_t selectedCount() const override;
+  QList<int32_t> selectedRows() const override;
   int32_t lastAddedRow() const override { return lastAdded; }
   void addRow(const QString& text) override;
   void deleteAllRows() override;
