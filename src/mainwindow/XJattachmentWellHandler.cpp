@@ -23,6 +23,7 @@
 #include "core/logger.h"
 #include "core/pathStuff.h"
 #include "core/ui/fileIconUtilities.h"
+#include "core/ui/slicedTextInserter.h"
 #include "mainwindow/AttachmentThrobber.h"
 #include "mainwindow/attachmentCleanupTimer.h"
 #include "messages/XJdetacherThread.h"
@@ -312,12 +313,15 @@ void XJattachmentWellHandler::doMove(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
     const QString name = QFileInfo(path).fileName();
-    const QString chosen = askSaveTarget ? askSaveTarget(name) : QString();
+    // The name is the peer's: proposed with its directional controls shown as marks, so it
+    // cannot pass off one extension as another, and the copy saved under it cannot either.
+    const QString proposed = slicedTextInserter::withControlsShown(name);
+    const QString chosen = askSaveTarget ? askSaveTarget(proposed) : QString();
     if (chosen.isEmpty()) return;
     const QFileInfo target(chosen);
-    // The name the user kept is the item's own name; a name typed is taken exactly.
-    const QString destination = target.fileName() == name
-                                    ? target.absolutePath() + QLatin1Char('/') + name
+    // The name the user kept is the one proposed; a name typed is taken exactly.
+    const QString destination = target.fileName() == proposed
+                                    ? target.absolutePath() + QLatin1Char('/') + proposed
                                     : target.absoluteFilePath();
     if (destination == path) return;
     if (!fileUtilities::fileUtilsMoveFileOrFolder(path, destination))

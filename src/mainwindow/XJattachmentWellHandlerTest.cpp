@@ -241,6 +241,30 @@ TEST_F(wellTest, ClickSavesEachAttachmentWhereTheUserSays) {
   EXPECT_FALSE(well->dragCleanup->running());
 }
 
+// A peer's name that reverses its own end ("invoice" U+202E "fdp.exe" reads "invoiceexe.pdf") is
+// proposed for saving with the control shown as a mark; a drag still hands over the real file.
+TEST_F(wellTest, SaveProposesAPeersNameWithItsDirectionalControlsShown) {
+  const QString real = QStringLiteral("invoice\u202Efdp.exe");
+  const QString shown = QStringLiteral("invoice\uFFFDfdp.exe");
+  const QString target = root.filePath("saved");
+  QDir().mkpath(target);
+  const QString b = bundle("100", {real});
+  well->addAttachments("1", b, makeCatalog({{real}}));
+  well->setVisible(true);
+
+  well->handleAttachmentDrag();
+  ASSERT_EQ(dragged.size(), 1u);
+  EXPECT_EQ(draggedNames(), QStringList{real});
+
+  saveTo = target;
+  well->detatchAll(false);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_FALSE(asked[0].contains(QChar(0x202E)));
+  EXPECT_EQ(asked[0], shown);
+  EXPECT_EQ(testFiles::readFile(target + "/" + shown), real.toUtf8());
+  EXPECT_FALSE(QFileInfo::exists(b + "f/" + real));
+}
+
 TEST_F(wellTest, ClickOrDragIsToldByThePlatformsDragDistance) {
   const int d = QApplication::startDragDistance();
   struct {
