@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/appContext.h"
 #include "core/exceptions.h"
@@ -82,6 +83,32 @@ void betaException(const std::exception& exception, const QString& place) {
   } catch (...) {
   }
   if (h.quit) h.quit();
+}
+
+QString placeOf(const std::source_location& where) {
+  // The compiler's name carries the return type and the parameters ("void quillet::X::f(int)",
+  // "quillet::X::f()::<lambda()>" inside a lambda): the qualified name before the first
+  // parenthesis is what a reader looks for.
+  const std::string_view full = where.function_name();
+  std::string_view name = full.substr(0, full.find('('));
+  int depth = 0;
+  for (size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '>') ++depth;
+    if (name[i] == '<') --depth;
+    if (name[i] == ' ' && depth == 0) {
+      name = name.substr(i + 1);
+      break;
+    }
+  }
+  QString function = QString::fromUtf8(name.data(), qsizetype(name.size()));
+  for (const char* noise : {"quillet::", "{anonymous}::", "(anonymous namespace)::"})
+    function.remove(QLatin1String(noise));
+  const std::string_view path = where.file_name();
+  const size_t src = path.rfind("/src/");
+  const std::string_view file = src == std::string_view::npos ? path : path.substr(src + 5);
+  return QStringLiteral("%1 (%2:%3)")
+      .arg(function, QString::fromUtf8(file.data(), qsizetype(file.size())))
+      .arg(where.line());
 }
 
 }  // namespace quillet::betaStuff

@@ -2,6 +2,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <source_location>
 #include <stdexcept>
 #include <type_traits>
 
@@ -31,19 +32,37 @@ betaHooks defaultHooks();
 // under way only asks the quit again, so a failing logger or hook cannot loop.
 void betaException(const std::exception& exception, const QString& place);
 
-// Runs `body`; any exception it throws goes to `betaException` with `place`, and then a
-// default value is returned. The usual shape of a handler that reports its own failures.
-template <class Body>
-auto guarded(const QString& place, Body&& body) -> std::invoke_result_t<Body&> {
-  using result = std::invoke_result_t<Body&>;
+// Names a place in the code for a report: the function, then the file under src and the line,
+// as in "XJnode::readyRead (transport/XJnode.cpp:120)".
+QString placeOf(const std::source_location& where);
+
+template <class Body, class Place>
+auto runReporting(Body& body, const Place& place) -> std::invoke_result_t<Body&> {
   try {
     return body();
   } catch (const std::exception& e) {
-    betaException(e, place);
+    betaException(e, place());
   } catch (...) {
-    betaException(std::runtime_error("unknown"), place);
+    betaException(std::runtime_error("unknown"), place());
   }
+  using result = std::invoke_result_t<Body&>;
   if constexpr (!std::is_void_v<result>) return result{};
+}
+
+// Runs `body`; any exception it throws goes to `betaException` with the place of the call, and
+// then a default value is returned. Put it where control enters from outside (a socket, timer or
+// signal handler, a menu or button action, a start-up or quit step, a callback posted back from
+// a worker), so that no exception reaches Qt's event loop; code called from there needs none.
+template <class Body>
+auto guarded(Body&& body, std::source_location where = std::source_location::current())
+    -> std::invoke_result_t<Body&> {
+  return runReporting(body, [&] { return placeOf(where); });
+}
+
+// The same with a place given by hand.
+template <class Body>
+auto guarded(const QString& place, Body&& body) -> std::invoke_result_t<Body&> {
+  return runReporting(body, [&] { return place; });
 }
 
 }  // namespace quillet::betaStuff

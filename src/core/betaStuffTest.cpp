@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <map>
+#include <source_location>
 
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -126,15 +128,60 @@ TEST_F(betaStuffTest, failingBoxStillEndsTheProgramAndReportsOnce) {
   EXPECT_EQ(quits, 1);
 }
 
-TEST_F(betaStuffTest, guardedReportsWithItsPlaceAndReturnsADefault) {
-  EXPECT_EQ(betaStuff::guarded(QStringLiteral("sum"), [] { return 41 + 1; }), 42);
+// Two entry points that fail, as a socket or timer handler would; each notes its line.
+struct failingEntry {
+  static inline int progressLine = 0;
+  static inline int resetLine = 0;
+  static double progressValue() {
+    progressLine = __LINE__ + 1;
+    return betaStuff::guarded([]() -> double { throw KeyNotFoundException("k"); });
+  }
+  void resetProgress() {
+    resetLine = __LINE__ + 1;
+    betaStuff::guarded([] { throw 7; });
+  }
+};
+
+TEST_F(betaStuffTest, guardedReportsTheCallingFunctionAndReturnsADefault) {
+  EXPECT_EQ(betaStuff::guarded([] { return 41 + 1; }), 42);
   EXPECT_TRUE(shown.isEmpty());
-  const double value = betaStuff::guarded(QStringLiteral("ProgressClientGetValue"),
-                                          []() -> double { throw KeyNotFoundException("k"); });
-  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(failingEntry::progressValue(), 0.0);
+  failingEntry().resetProgress();
+  EXPECT_EQ(shown, QStringList({QStringLiteral("KeyNotFoundException in "
+                                               "failingEntry::progressValue "
+                                               "(core/betaStuffTest.cpp:%1):  ")
+                                    .arg(failingEntry::progressLine),
+                                QStringLiteral("unknownExceptionType in "
+                                               "failingEntry::resetProgress "
+                                               "(core/betaStuffTest.cpp:%1):  ")
+                                    .arg(failingEntry::resetLine)}));
+  EXPECT_EQ(quits, 2);
+}
+
+TEST_F(betaStuffTest, guardedWithAPlaceGivenByHandReportsThatPlace) {
   betaStuff::guarded(QStringLiteral("resetProgress"), [] { throw 7; });
-  EXPECT_EQ(shown, QStringList({QStringLiteral("KeyNotFoundException in ProgressClientGetValue:  "),
-                                QStringLiteral("unknownExceptionType in resetProgress:  ")}));
+  EXPECT_EQ(shown, QStringList({QStringLiteral("unknownExceptionType in resetProgress:  ")}));
+}
+
+struct placeProbe {
+  static inline int line = 0;
+  static std::map<int, int> templated(std::source_location* where) {
+    line = __LINE__ + 1;
+    *where = std::source_location::current();
+    return {};
+  }
+};
+
+TEST(betaStuffPlace, namesTheFunctionWithoutTypesAndTheFileUnderSrc) {
+  std::source_location where;
+  placeProbe::templated(&where);
+  EXPECT_EQ(
+      betaStuff::placeOf(where),
+      QStringLiteral("placeProbe::templated (core/betaStuffTest.cpp:%1)").arg(placeProbe::line));
+  // Inside a lambda the place is the function around it.
+  const QString inLambda = betaStuff::placeOf([] { return std::source_location::current(); }());
+  EXPECT_TRUE(inLambda.startsWith(QStringLiteral("betaStuffPlace_namesTheFunction")))
+      << inLambda.toStdString();
 }
 
 TEST(betaStuffDefaults, quitEndsTheEventLoopWithAFailureCode) {
