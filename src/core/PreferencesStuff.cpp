@@ -21,28 +21,22 @@ QString userFolder(QStandardPaths::StandardLocation where) {
 
 }  // namespace
 
-QString preferencesGetOSPrefsFolder() {
-  return betaStuff::guarded(QStringLiteral("preferencesStuff.preferencesGetOSPrefsFolder"),
-                            [] { return userFolder(QStandardPaths::GenericConfigLocation); });
-}
+QString preferencesGetOSPrefsFolder() { return userFolder(QStandardPaths::GenericConfigLocation); }
 
 QString preferencesGetOSDataFolder() {
-  return betaStuff::guarded(QStringLiteral("preferencesStuff.preferencesGetOSDataFolder"),
-                            [] { return userFolder(QStandardPaths::GenericDataLocation); });
+  return betaStuff::guarded([] { return userFolder(QStandardPaths::GenericDataLocation); });
 }
 
 QString preferencesGetOSAppSupportFolder() {
-  return betaStuff::guarded(QStringLiteral("preferencesStuff.preferencesGetOSAppSupportFolder"),
-                            [] { return userFolder(QStandardPaths::GenericDataLocation); });
+  return userFolder(QStandardPaths::GenericDataLocation);
 }
 
 std::optional<list> prefrencesGetOrder(hash& store) {
-  return betaStuff::guarded(QStringLiteral("preferencesStuff.preferencesGetOrder"),
-                            [&]() -> std::optional<list> {
-                              if (!store.defined(QStringLiteral("_"))) return std::nullopt;
-                              return listUtilities::splitList(
-                                  store.get(QStringLiteral("_")).toString(), QStringLiteral("\t"));
-                            });
+  return betaStuff::guarded([&]() -> std::optional<list> {
+    if (!store.defined(QStringLiteral("_"))) return std::nullopt;
+    return listUtilities::splitList(store.get(QStringLiteral("_")).toString(),
+                                    QStringLiteral("\t"));
+  });
 }
 
 }  // namespace quillet::PreferencesStuff

@@ -15,8 +15,7 @@ XJtransferProgress::XJtransferProgress(progress* display, staticTextView* captio
   showTimer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&showTimer, &QTimer::timeout, &showTimer, [this] {
     // An error that escaped into Qt's event loop would end the program unreported.
-    betaStuff::guarded(QStringLiteral("XJtransferProgress.Event_Action"),
-                       [this] { Event_Action(); });
+    betaStuff::guarded([this] { Event_Action(); });
   });
 }
 
@@ -26,21 +25,19 @@ std::vector<XJtransferProgress::item>::iterator XJtransferProgress::find(const Q
 }
 
 void XJtransferProgress::addItem(const QString& key, int64_t itemTotal, int32_t delay) {
-  betaStuff::guarded(QStringLiteral("addItem"), [&] {
-    if (find(key) != items.end()) removeItem(key);
-    items.push_back({key, itemTotal, 0});
-    total += itemTotal;
-    progressDisplay->setMaximum(static_cast<double>(total));
-    if (!progressDisplay->getVisible()) {
-      delay = std::max<int32_t>(delay, 0);
-      showAt = clock.ticks() + tickClock::fromMilliseconds(delay);
-      showTimer.start(delay);
-    }
-  });
+  if (find(key) != items.end()) removeItem(key);
+  items.push_back({key, itemTotal, 0});
+  total += itemTotal;
+  progressDisplay->setMaximum(static_cast<double>(total));
+  if (!progressDisplay->getVisible()) {
+    delay = std::max<int32_t>(delay, 0);
+    showAt = clock.ticks() + tickClock::fromMilliseconds(delay);
+    showTimer.start(delay);
+  }
 }
 
 void XJtransferProgress::increaseSent(const QString& key, int64_t bytes) {
-  betaStuff::guarded(QStringLiteral("increaseSent"), [&] {
+  betaStuff::guarded([&] {
     const auto it = find(key);
     if (it == items.end()) return;
     it->sent += bytes;
@@ -50,28 +47,24 @@ void XJtransferProgress::increaseSent(const QString& key, int64_t bytes) {
 }
 
 void XJtransferProgress::removeItem(const QString& key) {
-  betaStuff::guarded(QStringLiteral("removeItem"), [&] {
-    const auto it = find(key);
-    if (it == items.end()) return;
-    sent -= it->sent;
-    total -= it->total;
-    items.erase(it);
-    if (items.empty()) {
-      progressDisplay->stop();
-      progressDisplay->setVisible(false);
-      showTimer.stop();
-    }
-  });
+  const auto it = find(key);
+  if (it == items.end()) return;
+  sent -= it->sent;
+  total -= it->total;
+  items.erase(it);
+  if (items.empty()) {
+    progressDisplay->stop();
+    progressDisplay->setVisible(false);
+    showTimer.stop();
+  }
 }
 
 void XJtransferProgress::resetProgres() {
-  betaStuff::guarded(QStringLiteral("resetProgress"), [&] {
-    // One at a time, so that the last removal hides the display as any other would.
-    while (!items.empty()) {
-      const QString key = items.front().key;
-      removeItem(key);
-    }
-  });
+  // One at a time, so that the last removal hides the display as any other would.
+  while (!items.empty()) {
+    const QString key = items.front().key;
+    removeItem(key);
+  }
 }
 
 void XJtransferProgress::setCaption(const QString& text) {
@@ -81,8 +74,7 @@ void XJtransferProgress::setCaption(const QString& text) {
 QString XJtransferProgress::getCaption() const { return caption ? caption->text() : QString(); }
 
 double XJtransferProgress::ProgressClientGetValue() {
-  return betaStuff::guarded(QStringLiteral("ProgressClientGetValue"),
-                            [&] { return static_cast<double>(sent); });
+  return betaStuff::guarded([&] { return static_cast<double>(sent); });
 }
 
 void XJtransferProgress::Event_Action() {

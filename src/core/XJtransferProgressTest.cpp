@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include "core/XJtransferProgress.h"
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
 #include "core/fakeProgressViews.h"
 #include "core/sendProgress.h"
 #include "core/testApplication.h"
@@ -147,6 +149,37 @@ TEST(XJtransferProgressTimer, showsThroughTheEventLoopOnTheProgramClock) {
   EXPECT_TRUE(caption.visible);
   transfers.removeItem(QStringLiteral("conn"));
   EXPECT_FALSE(bar.visible || caption.visible);
+}
+
+// A fault inside the timer's handler is reported where the timer enters, and the event loop
+// goes on instead of meeting the exception.
+TEST(XJtransferProgressTimer, anErrorInTheTimersHandlerIsReportedThere) {
+  testApplication();
+  struct failingDisplay : sendProgress {
+    using sendProgress::sendProgress;
+    void setVisible(bool visible) override {
+      if (visible) throw OutOfBoundsException("bar");
+      sendProgress::setVisible(visible);
+    }
+  };
+  const betaStuff::betaHooks saved = betaStuff::hooks();
+  QStringList reported;
+  int quits = 0;
+  betaStuff::hooks() = {[&](const QString& m) { reported << m; }, [&] { ++quits; }};
+  fakeProgressBar bar;
+  fakeCaption caption;
+  failingDisplay display(&bar, &caption);
+  XJtransferProgress transfers(&display, &caption);
+  transfers.addItem(QStringLiteral("conn"), 1000, 0);
+  const bool sawReport = QTest::qWaitFor([&] { return !reported.isEmpty(); }, 5000);
+  betaStuff::hooks() = saved;
+  ASSERT_TRUE(sawReport);
+  EXPECT_EQ(reported.size(), 1);
+  EXPECT_TRUE(reported.front().startsWith(
+      QStringLiteral("OutOfBoundsException in XJtransferProgress::XJtransferProgress "
+                     "(core/XJtransferProgress.cpp:")))
+      << reported.front().toStdString();
+  EXPECT_EQ(quits, 1);
 }
 
 }  // namespace

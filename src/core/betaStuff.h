@@ -59,6 +59,15 @@ auto guarded(Body&& body, std::source_location where = std::source_location::cur
   return runReporting(body, [&] { return placeOf(where); });
 }
 
+// The same, with a detail that the place alone cannot give (the peer of a connection, the
+// message of a window) after the place.
+template <class Body>
+auto guarded(Body&& body, const QString& detail,
+             std::source_location where = std::source_location::current())
+    -> std::invoke_result_t<Body&> {
+  return runReporting(body, [&] { return placeOf(where) + u' ' + detail; });
+}
+
 // The same with a place given by hand.
 template <class Body>
 auto guarded(const QString& place, Body&& body) -> std::invoke_result_t<Body&> {

@@ -78,7 +78,7 @@ fHash::fHash(const QString& root_, const QString& creator_, const QString& fileT
     : root(QDir::cleanPath(root_)), creator(creator_), fileType(fileType_) {
   rootBytes_ = QFile::encodeName(root) + '/';
   sync_ = std::make_unique<backgroundSync>(rootBytes_);
-  betaStuff::guarded(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
+  betaStuff::guarded([&] { fHash::init(); });
 }
 
 fHash::~fHash() {
@@ -86,66 +86,64 @@ fHash::~fHash() {
 }
 
 void fHash::init() {
-  betaStuff::guarded(QStringLiteral("fHash.init"), [&] {
-    index_.Clear();
-    ahead_.clear();
-    shadows_.clear();
-    if (rootFd_ >= 0) ::close(rootFd_);
-    rootFd_ = -1;
-    // An empty path would make the store the file system's root: a caller's bug.
-    if (root.isEmpty()) throw NilObjectException("fHash has no folder");
-    if (!QFileInfo(root).isDir()) {
-      if (!QDir().mkpath(root)) {
-        report(QStringLiteral("Could not make the store folder \"%1\"").arg(root));
-        return;
-      }
-      QFile::setPermissions(
-          root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    // Reads open their files relative to the folder: the file system then looks up one name
-    // instead of the whole path, which is a good part of the cost of reading a small file.
-    rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = ::opendir(rootBytes_.constData());
-    if (!dir) {
-      report(
-          QStringLiteral("Could not read the store folder \"%1\": %2").arg(root, errnoText(errno)));
+  index_.Clear();
+  ahead_.clear();
+  shadows_.clear();
+  if (rootFd_ >= 0) ::close(rootFd_);
+  rootFd_ = -1;
+  // An empty path would make the store the file system's root: a caller's bug.
+  if (root.isEmpty()) throw NilObjectException("fHash has no folder");
+  if (!QFileInfo(root).isDir()) {
+    if (!QDir().mkpath(root)) {
+      report(QStringLiteral("Could not make the store folder \"%1\"").arg(root));
       return;
     }
-    QStringList names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const QByteArray raw(entry->d_name);
-      if (raw == "." || raw == "..") continue;
-      // A write cut short by a power cut; the key's file still holds its old value.
-      if (atomicWriter::isTemporaryName(raw)) {
-        ::unlinkat(rootFd_, entry->d_name, 0);
-        continue;
-      }
-      QString name = QString::fromUtf8(raw);
-      if (name.toUtf8() != raw) {  // a name no key can spell
-        report(QStringLiteral("Left out the entry \"%1\" of \"%2\": its name is not UTF-8")
-                   .arg(logger::peerText(name), root));
-        continue;
-      }
-      names.append(std::move(name));
+    QFile::setPermissions(root,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  // Reads open their files relative to the folder: the file system then looks up one name
+  // instead of the whole path, which is a good part of the cost of reading a small file.
+  rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = ::opendir(rootBytes_.constData());
+  if (!dir) {
+    report(
+        QStringLiteral("Could not read the store folder \"%1\": %2").arg(root, errnoText(errno)));
+    return;
+  }
+  QStringList names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray raw(entry->d_name);
+    if (raw == "." || raw == "..") continue;
+    // A write cut short by a power cut; the key's file still holds its old value.
+    if (atomicWriter::isTemporaryName(raw)) {
+      ::unlinkat(rootFd_, entry->d_name, 0);
+      continue;
     }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    index_.reserve(names.size());
-    for (const QString& name : std::as_const(names)) {
-      const variant taken = index_.lookup(name);
-      if (!taken.isNil()) {
-        shadows_[taken.toString()].append(name);
-        report(QStringLiteral("The entries \"%1\" and \"%2\" of \"%3\" are one key; \"%1\" is used")
-                   .arg(logger::peerText(taken.toString()), logger::peerText(name), root));
-        continue;
-      }
-      index_.set(name, name);
+    QString name = QString::fromUtf8(raw);
+    if (name.toUtf8() != raw) {  // a name no key can spell
+      report(QStringLiteral("Left out the entry \"%1\" of \"%2\": its name is not UTF-8")
+                 .arg(logger::peerText(name), root));
+      continue;
     }
-  });
+    names.append(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  index_.reserve(names.size());
+  for (const QString& name : std::as_const(names)) {
+    const variant taken = index_.lookup(name);
+    if (!taken.isNil()) {
+      shadows_[taken.toString()].append(name);
+      report(QStringLiteral("The entries \"%1\" and \"%2\" of \"%3\" are one key; \"%1\" is used")
+                 .arg(logger::peerText(taken.toString()), logger::peerText(name), root));
+      continue;
+    }
+    index_.set(name, name);
+  }
 }
 
 variant fHash::get(const QString& key) {
-  return betaStuff::guarded(QStringLiteral("fHash.get"), [&]() -> variant {
+  return betaStuff::guarded([&]() -> variant {
     const variant name = index_.lookup(key);
     if (name.isNil()) return {};
     QString text;
@@ -166,7 +164,7 @@ variant fHash::get(const QString& key) {
 }
 
 void fHash::readAhead(const QStringList& keys) {
-  betaStuff::guarded(QStringLiteral("fHash.readAhead"), [&] {
+  betaStuff::guarded([&] {
     ahead_.clear();
     std::vector<QString> texts(size_t(keys.size()));
     std::vector<char> read(size_t(keys.size()), 0);
@@ -184,119 +182,116 @@ void fHash::readAhead(const QStringList& keys) {
 void fHash::forEachText(const QStringList& keys,
                         const std::function<void(qsizetype, QString*)>& digest, size_t step,
                         const std::function<void()>& whileWaiting) {
-  betaStuff::guarded(QStringLiteral("fHash.forEachText"), [&] {
-    // What the workers share with this thread, kept alive by whichever of them ends last: a worker
-    // that starts only after the batch is done finds nothing left to take.
-    struct batch {
-      ~batch() {
-        if (ownFolder) ::close(folder);
-      }
-      int folder;
-      bool ownFolder = false;
-      const std::function<void(qsizetype, QString*)>* digest;
-      std::vector<QByteArray> names;  // empty for a key the store does not hold
-      std::atomic<size_t> next{0};
-      std::atomic<size_t> done{0};
-      std::mutex lock;
-      std::condition_variable finished;
-      size_t step;
-      // Takes steps of names until none is left, calling `between` (when given) after each;
-      // true when it completed the batch.
-      bool work(const std::function<void()>& between = {}) {
-        bool last = false;
-        for (size_t from; (from = next.fetch_add(step)) < names.size();) {
-          const size_t to = std::min(from + step, names.size());
-          for (size_t i = from; i < to; ++i) {
-            QString text;
-            const bool read =
-                folder >= 0 && !names[i].isEmpty() && readText(folder, names[i].constData(), text);
-            (*digest)(qsizetype(i), read ? &text : nullptr);
-          }
-          last = done.fetch_add(to - from) + (to - from) == names.size();
-          if (between) between();
+  // What the workers share with this thread, kept alive by whichever of them ends last: a worker
+  // that starts only after the batch is done finds nothing left to take.
+  struct batch {
+    ~batch() {
+      if (ownFolder) ::close(folder);
+    }
+    int folder;
+    bool ownFolder = false;
+    const std::function<void(qsizetype, QString*)>* digest;
+    std::vector<QByteArray> names;  // empty for a key the store does not hold
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::mutex lock;
+    std::condition_variable finished;
+    size_t step;
+    // Takes steps of names until none is left, calling `between` (when given) after each;
+    // true when it completed the batch.
+    bool work(const std::function<void()>& between = {}) {
+      bool last = false;
+      for (size_t from; (from = next.fetch_add(step)) < names.size();) {
+        const size_t to = std::min(from + step, names.size());
+        for (size_t i = from; i < to; ++i) {
+          QString text;
+          const bool read =
+              folder >= 0 && !names[i].isEmpty() && readText(folder, names[i].constData(), text);
+          (*digest)(qsizetype(i), read ? &text : nullptr);
         }
-        return last;
+        last = done.fetch_add(to - from) + (to - from) == names.size();
+        if (between) between();
       }
-    };
-    auto b = std::make_shared<batch>();
-    b->folder = rootFd_;
-    // While this thread runs the loop the store may be opened again or closed: the workers read
-    // through a handle of their own.
-    if (whileWaiting && rootFd_ >= 0) {
-      b->folder = ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
-      b->ownFolder = b->folder >= 0;
+      return last;
     }
-    b->digest = &digest;
-    b->step = std::max<size_t>(step, 1);
-    b->names.reserve(size_t(keys.size()));
-    for (const QString& key : keys) {
-      const variant name = index_.lookup(key);
-      b->names.push_back(name.isNil() ? QByteArray() : name.toString().toUtf8());
-    }
-    const int helpers = std::min<int>(QThreadPool::globalInstance()->maxThreadCount(),
-                                      int((b->names.size() + b->step - 1) / b->step) - 1);
-    for (int i = 0; i < helpers; ++i) {
-      QThreadPool::globalInstance()->start([b] {
-        if (b->work()) {
-          std::lock_guard<std::mutex> locked(b->lock);
-          b->finished.notify_all();
-        }
-      });
-    }
-    b->work(whileWaiting);
-    auto allDone = [&] { return b->done.load() == b->names.size(); };
-    std::unique_lock<std::mutex> locked(b->lock);
-    while (!b->finished.wait_for(locked, std::chrono::milliseconds(2), allDone)) {
-      if (!whileWaiting) continue;
-      // A worker that the system keeps waiting must not keep the loop waiting too.
-      locked.unlock();
-      whileWaiting();
-      locked.lock();
-    }
-    // The folder stays open and `digest` alive while workers may still use them: this thread
-    // does not return before every name is done, and a late worker takes none.
-  });
+  };
+  auto b = std::make_shared<batch>();
+  b->folder = rootFd_;
+  // While this thread runs the loop the store may be opened again or closed: the workers read
+  // through a handle of their own.
+  if (whileWaiting && rootFd_ >= 0) {
+    b->folder = ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
+    b->ownFolder = b->folder >= 0;
+  }
+  b->digest = &digest;
+  b->step = std::max<size_t>(step, 1);
+  b->names.reserve(size_t(keys.size()));
+  for (const QString& key : keys) {
+    const variant name = index_.lookup(key);
+    b->names.push_back(name.isNil() ? QByteArray() : name.toString().toUtf8());
+  }
+  const int helpers = std::min<int>(QThreadPool::globalInstance()->maxThreadCount(),
+                                    int((b->names.size() + b->step - 1) / b->step) - 1);
+  for (int i = 0; i < helpers; ++i) {
+    QThreadPool::globalInstance()->start([b] {
+      if (b->work()) {
+        std::lock_guard<std::mutex> locked(b->lock);
+        b->finished.notify_all();
+      }
+    });
+  }
+  b->work(whileWaiting);
+  auto allDone = [&] { return b->done.load() == b->names.size(); };
+  std::unique_lock<std::mutex> locked(b->lock);
+  while (!b->finished.wait_for(locked, std::chrono::milliseconds(2), allDone)) {
+    if (!whileWaiting) continue;
+    // A worker that the system keeps waiting must not keep the loop waiting too.
+    locked.unlock();
+    whileWaiting();
+    locked.lock();
+  }
+  // The folder stays open and `digest` alive while workers may still use them: this thread
+  // does not return before every name is done, and a late worker takes none.
 }
 
 void fHash::set(const QString& key, const variant& value) { trySet(key, value); }
 
 QString fHash::trySet(const QString& key, const variant& value) {
   QString why = QStringLiteral("unexpected error");
-  betaStuff::guarded(QStringLiteral("fHash.set:key") + key, [&] {
-    const variant spelled = index_.lookup(key);
-    const QString name = spelled.isNil() ? key : spelled.toString();
-    why = root.isEmpty() ? QStringLiteral("the store has no folder")
-                         : pathStuff::componentError(name);
-    if (why.isEmpty()) {
-      why = write(name, SerializableStuff::serializeToString(value).toUtf8());
-      if (!why.isEmpty()) storeTrouble::saveFailed(root, why);
-    }
-    if (!why.isEmpty()) {
-      report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
-                 .arg(logger::peerText(key), root, why));
-      return;
-    }
-    if (spelled.isNil()) index_.set(name, name);
-    ahead_.remove(name);
-  });
+  betaStuff::guarded(
+      [&] {
+        const variant spelled = index_.lookup(key);
+        const QString name = spelled.isNil() ? key : spelled.toString();
+        why = root.isEmpty() ? QStringLiteral("the store has no folder")
+                             : pathStuff::componentError(name);
+        if (why.isEmpty()) {
+          why = write(name, SerializableStuff::serializeToString(value).toUtf8());
+          if (!why.isEmpty()) storeTrouble::saveFailed(root, why);
+        }
+        if (!why.isEmpty()) {
+          report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
+                     .arg(logger::peerText(key), root, why));
+          return;
+        }
+        if (spelled.isNil()) index_.set(name, name);
+        ahead_.remove(name);
+      },
+      key);
   return why;
 }
 
 int32_t fHash::len() {
-  return betaStuff::guarded(QStringLiteral("fHash.len"),
-                            [&] { return static_cast<int32_t>(index_.Count()); });
+  return betaStuff::guarded([&] { return static_cast<int32_t>(index_.Count()); });
 }
 
 QString fHash::nthKey(int32_t index) {
-  return betaStuff::guarded(QStringLiteral("fHash.nthKey"), [&]() -> QString {
+  return betaStuff::guarded([&]() -> QString {
     if (index < 0 || index >= index_.Count()) return {};
     return index_.Key(index);
   });
 }
 
-void fHash::delete_(const QString& key) {
-  betaStuff::guarded(QStringLiteral("fHash.delete"), [&] { tryDelete(key); });
-}
+void fHash::delete_(const QString& key) { tryDelete(key); }
 
 QString fHash::tryDelete(const QString& key) {
   const variant spelled = index_.lookup(key);
@@ -321,18 +316,16 @@ QString fHash::tryDelete(const QString& key) {
 }
 
 void fHash::clear() {
-  betaStuff::guarded(QStringLiteral("fHash.clear"), [&] {
-    // From the last key back, so that each removal from the index is at its end.
-    for (qsizetype i = index_.Count() - 1; i >= 0; --i) tryDelete(index_.Key(i));
-  });
+  // From the last key back, so that each removal from the index is at its end.
+  for (qsizetype i = index_.Count() - 1; i >= 0; --i) tryDelete(index_.Key(i));
 }
 
 bool fHash::defined(const QString& key) {
-  return betaStuff::guarded(QStringLiteral("fHash.defined"), [&] { return index_.HasKey(key); });
+  return betaStuff::guarded([&] { return index_.HasKey(key); });
 }
 
 void fHash::keysAsStringList(QStringList& keys) {
-  betaStuff::guarded(QStringLiteral("fHash.keysAsStringList"), [&] {
+  betaStuff::guarded([&] {
     const qsizetype n = index_.Count();
     keys.reserve(keys.size() + n);
     for (qsizetype i = 0; i < n; ++i) keys.append(index_.Key(i));
@@ -340,38 +333,33 @@ void fHash::keysAsStringList(QStringList& keys) {
 }
 
 variant fHash::nthValue(int32_t index) {
-  return betaStuff::guarded(QStringLiteral("fHash.nthValue"), [&] { return get(nthKey(index)); });
+  return betaStuff::guarded([&] { return get(nthKey(index)); });
 }
 
 void fHash::nthPair(int32_t index, QString& key, variant& value) {
-  betaStuff::guarded(QStringLiteral("fHash.nthPair"), [&] {
-    key = nthKey(index);
-    value = get(key);
-  });
+  key = nthKey(index);
+  value = get(key);
 }
 
 QString fHash::dumpDir(const QString& folder) {
-  return betaStuff::guarded(QStringLiteral("fHash.dumpDir"), [&] {
-    QString out;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-      out += QLatin1Char('\r') + entry.fileName();
-      if (entry.isDir() && !entry.isSymLink()) {
-        out += dumpDir(entry.filePath()).replace(QLatin1String("\r"), QLatin1String("\r    "));
-      } else {
-        QFile file(entry.filePath());
-        out +=
-            QLatin1Char('=') + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
-                                                               : QStringLiteral("NIL"));
-      }
+  QString out;
+  const QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    out += QLatin1Char('\r') + entry.fileName();
+    if (entry.isDir() && !entry.isSymLink()) {
+      out += dumpDir(entry.filePath()).replace(QLatin1String("\r"), QLatin1String("\r    "));
+    } else {
+      QFile file(entry.filePath());
+      out += QLatin1Char('=') + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                                                : QStringLiteral("NIL"));
     }
-    return out;
-  });
+  }
+  return out;
 }
 
 QString fHash::dump() {
-  return betaStuff::guarded(QStringLiteral("fHash.dump"), [&] { return dumpDir(root); });
+  return betaStuff::guarded([&] { return dumpDir(root); });
 }
 
 void fHash::doQueue() {}

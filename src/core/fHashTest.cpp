@@ -311,7 +311,8 @@ TEST_F(fHashTest, aStoreWithoutAFolderIsReportedAndWritesNothing) {
   fHash store{QString()};
   betaStuff::hooks() = betaStuff::defaultHooks();
   ASSERT_EQ(reports.size(), 1);
-  EXPECT_TRUE(reports[0].contains(QLatin1String("NilObjectException in fHash.init")));
+  EXPECT_TRUE(
+      reports[0].startsWith(QLatin1String("NilObjectException in fHash::fHash (core/fHash.cpp:")));
   EXPECT_EQ(store.len(), 0);
   EXPECT_FALSE(store.trySet("quillet-fhash-probe", int32_t(1)).isEmpty());
   EXPECT_FALSE(QFile::exists(QStringLiteral("/quillet-fhash-probe")));

@@ -51,7 +51,7 @@ class depthGuard {
 
 void logger::log(int level, const QString& category, const QString& text) {
   depthGuard guard(depth);
-  betaStuff::guarded(QStringLiteral("logger.log"), [&] {
+  betaStuff::guarded([&] {
     const QString line = makeLine(category, text);
     if (level == debugLogLevel) qCInfo(debugLog).noquote() << line;
     if (level > logLevel) return;

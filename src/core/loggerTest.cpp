@@ -329,7 +329,10 @@ TEST_F(loggerTest, failureInsideLogIsReportedOnceWithoutLooping) {
 
   theApp().theLog = nullptr;
   betaStuff::hooks() = saved;
-  EXPECT_EQ(shown, QStringList{QStringLiteral("NilObjectException in logger.log:  ")});
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(
+      shown[0].startsWith(QStringLiteral("NilObjectException in logger::log (core/logger.cpp:")))
+      << shown[0].toStdString();
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(log.isLogging());
   // The entry reached the file before the view failed; the report itself is not logged

@@ -18,13 +18,12 @@ QString folded(const QString& key) { return key.toCaseFolded(); }
 
 preferences::preferences(const QString& baseFolder, hash* defaults, const QString& fileName,
                          const QString& fileType, const QString& folderName) {
-  betaStuff::guarded(QStringLiteral("preferences.preferences2"),
-                     [&] { initialize(baseFolder, defaults, fileName, fileType, folderName); });
+  betaStuff::guarded([&] { initialize(baseFolder, defaults, fileName, fileType, folderName); });
 }
 
 preferences::preferences(hash* defaults, const QString& fileName, const QString& fileType,
                          const QString& folderName) {
-  betaStuff::guarded(QStringLiteral("preferences.preferences1"), [&] {
+  betaStuff::guarded([&] {
     initialize(PreferencesStuff::preferencesGetOSPrefsFolder(), defaults, fileName, fileType,
                folderName);
   });
@@ -34,7 +33,7 @@ preferences::~preferences() { dropAllClients(); }
 
 void preferences::initialize(const QString& baseFolder, hash* defaults, const QString& fileName,
                              const QString& fileType, const QString& folderName) {
-  betaStuff::guarded(QStringLiteral("preferences.initialize"), [&] {
+  betaStuff::guarded([&] {
     prefsFolderName = folderName;
     const QString folder = setupPrefsFolder(baseFolder);
     if (folder.isEmpty()) throw NilObjectException("settings store without a folder");
@@ -62,26 +61,21 @@ bool preferences::addMissingDefaults(hash& defaults) {
 }
 
 QString preferences::setupPrefsFolder(const QString& baseFolder) {
-  return betaStuff::guarded(QStringLiteral("preferences.setupPrefsFolder"), [&] {
-    if (baseFolder.isEmpty() || prefsFolderName.isEmpty()) return baseFolder;
-    const QString folder = QDir(baseFolder).filePath(prefsFolderName);
-    if (!QDir(folder).exists())
-      QDir(baseFolder)
-          .mkdir(prefsFolderName, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
-  });
+  if (baseFolder.isEmpty() || prefsFolderName.isEmpty()) return baseFolder;
+  const QString folder = QDir(baseFolder).filePath(prefsFolderName);
+  if (!QDir(folder).exists())
+    QDir(baseFolder).mkdir(prefsFolderName, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return folder;
 }
 
 void preferences::registerPrefClient(prefsClient& client, const QString& key) {
-  betaStuff::guarded(QStringLiteral("preferences.registerPrefClient"), [&] {
-    clients[folded(key)].push_back(&client);
-    auto& stores = client.stores_;
-    if (std::find(stores.begin(), stores.end(), this) == stores.end()) stores.push_back(this);
-  });
+  clients[folded(key)].push_back(&client);
+  auto& stores = client.stores_;
+  if (std::find(stores.begin(), stores.end(), this) == stores.end()) stores.push_back(this);
 }
 
 void preferences::unregisterPrefClientAll(prefsClient& client) {
-  betaStuff::guarded(QStringLiteral("preferences.unregisterPrefClient"), [&] { forget(client); });
+  betaStuff::guarded([&] { forget(client); });
 }
 
 void preferences::forget(prefsClient& client) {
@@ -106,11 +100,11 @@ void preferences::dropAllClients() {
 }
 
 void preferences::set_(const QString& key, const variant& value) {
-  betaStuff::guarded(QStringLiteral("preferences.set_"), [&] { fileHash::set(key, value); });
+  betaStuff::guarded([&] { fileHash::set(key, value); });
 }
 
 void preferences::set(const QString& key, const variant& value) {
-  betaStuff::guarded(QStringLiteral("preferences.set"), [&] {
+  betaStuff::guarded([&] {
     const variant old = get(key);
     fileHash::set(key, value);
     notifyClients(key, value, old);
@@ -118,19 +112,18 @@ void preferences::set(const QString& key, const variant& value) {
 }
 
 void preferences::setSave(const QString& key, const variant& value) {
-  betaStuff::guarded(QStringLiteral("preferences.setSave"), [&] {
+  betaStuff::guarded([&] {
     set(key, value);
     save();
   });
 }
 
 void preferences::applyChanges(hash& changes) {
-  betaStuff::guarded(QStringLiteral("preferences.applyChanges"), [&] { applyAll(changes, true); });
+  betaStuff::guarded([&] { applyAll(changes, true); });
 }
 
 void preferences::applyChangesNoCallback(hash& changes) {
-  betaStuff::guarded(QStringLiteral("preferences.applyChangesNoCallback"),
-                     [&] { applyAll(changes, false); });
+  betaStuff::guarded([&] { applyAll(changes, false); });
 }
 
 void preferences::applyAll(hash& changes, bool tellClients) {
@@ -148,7 +141,7 @@ void preferences::applyAll(hash& changes, bool tellClients) {
 }
 
 void preferences::applyChangeToKey(const QString& oldKey, const QString& newKey) {
-  betaStuff::guarded(QStringLiteral("preferences.applyChangeToKey"), [&] {
+  betaStuff::guarded([&] {
     const variant value = get(oldKey);
     if (value.isNil()) return;
     delete_(oldKey);
@@ -158,7 +151,7 @@ void preferences::applyChangeToKey(const QString& oldKey, const QString& newKey)
 }
 
 void preferences::notifyClients(const QString& key) {
-  betaStuff::guarded(QStringLiteral("preferences.notifyClients2"), [&] {
+  betaStuff::guarded([&] {
     const variant value = get(key);
     notifyClients(key, value, value);
   });
@@ -166,28 +159,26 @@ void preferences::notifyClients(const QString& key) {
 
 void preferences::notifyClients(const QString& key, const variant& newValue,
                                 const variant& oldValue) {
-  betaStuff::guarded(QStringLiteral("preferences.notifyClients1"), [&] {
-    const QString k = folded(key);
-    auto found = clients.constFind(k);
-    if (found == clients.constEnd()) return;
-    const size_t count = found->size();
-    struct depth {
-      preferences& store;
-      explicit depth(preferences& s) : store(s) { ++store.notifying; }
-      ~depth() {
-        if (--store.notifying > 0) return;
-        for (auto& list : store.clients)
-          list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-      }
-    } running(*this);
-    for (size_t i = 0; i < count; ++i) {
-      // Looked up afresh each time: a client may register (which may rehash the table) or
-      // unregister (which leaves a null) from inside its prefChanged.
-      found = clients.constFind(k);
-      if (found == clients.constEnd() || i >= found->size()) break;
-      if (prefsClient* client = (*found)[i]) client->prefChanged(key, newValue, oldValue);
+  const QString k = folded(key);
+  auto found = clients.constFind(k);
+  if (found == clients.constEnd()) return;
+  const size_t count = found->size();
+  struct depth {
+    preferences& store;
+    explicit depth(preferences& s) : store(s) { ++store.notifying; }
+    ~depth() {
+      if (--store.notifying > 0) return;
+      for (auto& list : store.clients)
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     }
-  });
+  } running(*this);
+  for (size_t i = 0; i < count; ++i) {
+    // Looked up afresh each time: a client may register (which may rehash the table) or
+    // unregister (which leaves a null) from inside its prefChanged.
+    found = clients.constFind(k);
+    if (found == clients.constEnd() || i >= found->size()) break;
+    if (prefsClient* client = (*found)[i]) client->prefChanged(key, newValue, oldValue);
+  }
 }
 
 }  // namespace quillet

@@ -20,7 +20,7 @@ preferencesOrdered::preferencesOrdered(const QString& folder, const QString& fil
 }
 
 void preferencesOrdered::initialize(const QString& folder, const QString& fileName) {
-  betaStuff::guarded(QStringLiteral("orderedPrefs"), [&] {
+  betaStuff::guarded([&] {
     aHash defaults;
     getDefaults(defaults);
     preferences::initialize(folder, nullptr, fileName, QStringLiteral("prefs"), QString());
@@ -80,7 +80,7 @@ void preferencesOrdered::loadFromListBox(listBoxCells& box) {
 }
 
 void preferencesOrdered::applyChanges(hash& changes) {
-  betaStuff::guarded(QStringLiteral("preferencesOrdered.applyChanges"), [&] {
+  betaStuff::guarded([&] {
     const std::optional<list> oldOrder = getOrder();
     aHash old;
     if (oldOrder)

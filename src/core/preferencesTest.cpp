@@ -276,7 +276,9 @@ TEST_F(preferencesTest, aFailingClientIsReportedAndEndsThatNotification) {
   EXPECT_EQ(calls, journal({"a:volume=1<75"}));
   EXPECT_EQ(store->get("volume"), variant(int32_t(1)));
   ASSERT_EQ(shown.size(), 1);
-  EXPECT_TRUE(shown[0].contains("preferences.notifyClients1")) << shown[0].toStdString();
+  EXPECT_TRUE(
+      shown[0].startsWith("unknownExceptionType in preferences::set (core/preferences.cpp:"))
+      << shown[0].toStdString();
 }
 
 TEST_F(preferencesTest, withoutAFolderTheStoreIsReportedNotWritten) {
@@ -286,7 +288,9 @@ TEST_F(preferencesTest, withoutAFolderTheStoreIsReportedNotWritten) {
   preferences store(QString(), &defaults, "prefs", "prefs", "Preferences");
   betaStuff::hooks() = saved;
   ASSERT_EQ(shown.size(), 1);
-  EXPECT_TRUE(shown[0].contains("preferences.initialize")) << shown[0].toStdString();
+  EXPECT_TRUE(
+      shown[0].startsWith("NilObjectException in preferences::initialize (core/preferences.cpp:"))
+      << shown[0].toStdString();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ progress::progress(progressClient* client, int32_t period, progressBarView* bar)
   timer.setInterval(period);
   QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
     // An error that escaped into Qt's event loop would end the program unreported.
-    betaStuff::guarded(QStringLiteral("progress.Event_Action"), [this] { Event_Action(); });
+    betaStuff::guarded([this] { Event_Action(); });
   });
 }
 

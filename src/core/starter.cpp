@@ -11,7 +11,7 @@ starter::starter() {
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
     // An error that escaped into Qt's event loop would end the program unreported.
-    betaStuff::guarded(QStringLiteral("starter.Event_Action"), [this] { Event_Action(); });
+    betaStuff::guarded([this] { Event_Action(); });
   });
 }
 

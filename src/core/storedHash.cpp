@@ -6,8 +6,7 @@
 namespace quillet {
 
 storedHash::storedHash(std::shared_ptr<fHash> store_, const QString& root_) : root(root_) {
-  betaStuff::guarded(QStringLiteral("storedHash.constructor2"),
-                     [&] { storedHash::setStore(std::move(store_)); });
+  betaStuff::guarded([&] { storedHash::setStore(std::move(store_)); });
 }
 
 fHash& storedHash::theStore() const {
@@ -16,7 +15,7 @@ fHash& storedHash::theStore() const {
 }
 
 variant storedHash::get(const QString& key) {
-  return betaStuff::guarded(QStringLiteral("storedHash.get"), [&]() -> variant {
+  return betaStuff::guarded([&]() -> variant {
     if (theHash.HasKey(key)) return theHash.Value(key);
     fHash& source = theStore();
     // The cache's first miss: a walk will bring in every stored key, so make room for them at
@@ -32,27 +31,28 @@ void storedHash::set(const QString& key, const variant& value) { trySet(key, val
 
 QString storedHash::trySet(const QString& key, const variant& value) {
   QString why = QStringLiteral("unexpected error");
-  betaStuff::guarded(QStringLiteral("storedHash.set:") + key, [&] {
-    fHash& target = theStore();
-    theHash.set(key, value);
-    why = target.trySet(key, value);
-    // The cache must not answer with a value the disk does not hold.
-    if (!why.isEmpty()) theHash.Remove(key);
-  });
+  betaStuff::guarded(
+      [&] {
+        fHash& target = theStore();
+        theHash.set(key, value);
+        why = target.trySet(key, value);
+        // The cache must not answer with a value the disk does not hold.
+        if (!why.isEmpty()) theHash.Remove(key);
+      },
+      key);
   return why;
 }
 
 int32_t storedHash::len() {
-  return betaStuff::guarded(QStringLiteral("storedHash.len"), [&] { return theStore().len(); });
+  return betaStuff::guarded([&] { return theStore().len(); });
 }
 
 QString storedHash::nthKey(int32_t index) {
-  return betaStuff::guarded(QStringLiteral("storedHash.nthKey"),
-                            [&] { return theStore().nthKey(index); });
+  return betaStuff::guarded([&] { return theStore().nthKey(index); });
 }
 
 void storedHash::delete_(const QString& key) {
-  betaStuff::guarded(QStringLiteral("storedHash.delete"), [&] {
+  betaStuff::guarded([&] {
     fHash& target = theStore();
     theHash.Remove(key);
     target.delete_(key);
@@ -60,37 +60,34 @@ void storedHash::delete_(const QString& key) {
 }
 
 void storedHash::clear() {
-  betaStuff::guarded(QStringLiteral("storedHash.clear"), [&] {
+  betaStuff::guarded([&] {
     theHash.Clear();
     theStore().clear();
   });
 }
 
 bool storedHash::defined(const QString& key) {
-  return betaStuff::guarded(QStringLiteral("storedHash.defined"),
-                            [&] { return theStore().defined(key); });
+  return betaStuff::guarded([&] { return theStore().defined(key); });
 }
 
 void storedHash::nthPair(int32_t index, QString& key, variant& value) {
-  betaStuff::guarded(QStringLiteral("storedHash.nthPair"), [&] {
+  betaStuff::guarded([&] {
     key = nthKey(index);
     value = get(key);
   });
 }
 
 void storedHash::setStore(std::shared_ptr<fHash> store_) {
-  betaStuff::guarded(QStringLiteral("storedHash.setStore"), [&] {
-    store = std::move(store_);
-    theHash.Clear();
-  });
+  store = std::move(store_);
+  theHash.Clear();
 }
 
 void storedHash::clearCache() {
-  betaStuff::guarded(QStringLiteral("storedHash.clearClearCache"), [&] { theHash.Clear(); });
+  betaStuff::guarded([&] { theHash.Clear(); });
 }
 
 void storedHash::deleteCache(const QString& key) {
-  betaStuff::guarded(QStringLiteral("storedHash.deleteCashe"), [&] { theHash.Remove(key); });
+  betaStuff::guarded([&] { theHash.Remove(key); });
 }
 
 }  // namespace quillet

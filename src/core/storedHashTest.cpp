@@ -133,9 +133,12 @@ TEST_F(storedHashTest, withoutAStoreEveryOperationIsReported) {
   EXPECT_FALSE(cache.defined("k"));
   betaStuff::hooks() = betaStuff::defaultHooks();
   ASSERT_EQ(reports.size(), 5);
-  EXPECT_TRUE(reports[0].contains(QLatin1String("NilObjectException in storedHash.get")));
-  EXPECT_TRUE(reports[1].contains(QLatin1String("storedHash.set:k")));
-  EXPECT_TRUE(reports[4].contains(QLatin1String("storedHash.defined")));
+  EXPECT_TRUE(reports[0].startsWith(
+      QLatin1String("NilObjectException in storedHash::get (core/storedHash.cpp:")));
+  // A write names its key after the place.
+  EXPECT_TRUE(reports[1].contains(QLatin1String("storedHash::trySet (core/storedHash.cpp:")));
+  EXPECT_TRUE(reports[1].endsWith(QLatin1String(") k:  ")));
+  EXPECT_TRUE(reports[4].contains(QLatin1String("storedHash::defined (core/storedHash.cpp:")));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ QString userIdentity::fileIn(const QString& dataFolder) {
 
 userIdentity::userIdentity(const QString& dataFolder, const nameDialog& askName,
                            const QString& password) {
-  betaStuff::guarded(QStringLiteral("userIdentity.constructor"), [&] {
+  betaStuff::guarded([&] {
     storePassword = password;
     aHash defaults;
     // Open without defaults first: what the file holds decides whether to ask for a name.
