@@ -26,20 +26,18 @@ const QString XJenvelope::kControlSubject = QStringLiteral("< control message >"
 
 XJenvelope::XJenvelope(const QString& id, const QString& who, double date, const QString& subject,
                        int32_t folderID, bool sentByMe) {
-  betaStuff::guarded(QStringLiteral("XJenvelope.constructor2"), [&] {
-    this->id = id;
-    this->who = who;
-    this->date = date;
-    this->subject = subject;
-    this->folderID = folderID;
-    this->sentByMe = sentByMe;
-    status = QStringLiteral("0");
-  });
+  this->id = id;
+  this->who = who;
+  this->date = date;
+  this->subject = subject;
+  this->folderID = folderID;
+  this->sentByMe = sentByMe;
+  status = QStringLiteral("0");
 }
 
 XJenvelope::XJenvelope(XJmessage& message, const QString& subject, int32_t folderID,
                        bool sentByMe) {
-  betaStuff::guarded(QStringLiteral("XJenvelope:Constructor3"), [&] {
+  betaStuff::guarded([&] {
     const QString delayKey = QStringLiteral("Mdelay");
     *this = XJenvelope(
         message.get(QStringLiteral("id")).toString(),
@@ -57,12 +55,11 @@ XJenvelope::XJenvelope(XJmessage& message, const QString& subject, int32_t folde
 QString XJenvelope::type() { return QStringLiteral("XJen"); }
 
 QString XJenvelope::serialize() {
-  return betaStuff::guarded(QStringLiteral("XJenvelope.serialize"), [&] { return envelopeText(); });
+  return betaStuff::guarded([&] { return envelopeText(); });
 }
 
 bool XJenvelope::unserialize(const QString& text) {
-  return betaStuff::guarded(QStringLiteral("XJenvelope.unserialize"),
-                            [&] { return readEnvelopeText(text); });
+  return betaStuff::guarded([&] { return readEnvelopeText(text); });
 }
 
 QString XJenvelope::envelopeText() {
@@ -103,14 +100,11 @@ bool XJenvelope::isInternalMessage() const {
 }
 
 bool XJenvelope::hasFlag(const QString& flag) const {
-  return betaStuff::guarded(QStringLiteral("XJenvelope.hasFlag"),
-                            [&] { return flags.contains(flag, Qt::CaseInsensitive); });
+  return flags.contains(flag, Qt::CaseInsensitive);
 }
 
 void XJenvelope::setFlag(const QString& flag) {
-  betaStuff::guarded(QStringLiteral("XJenvelope.setFlag"), [&] {
-    if (!hasFlag(flag)) flags += flag;
-  });
+  if (!hasFlag(flag)) flags += flag;
 }
 
 }  // namespace quillet

@@ -26,8 +26,6 @@ void logDelivery(int level, const QString& text) {
   if (auto* log = theApp().theLog) log->log(level, kCategory, text);
 }
 
-QString place(const char* operation) { return kCategory + u'.' + QLatin1String(operation); }
-
 // A history line must not hold what the reader takes as a boundary: a TAB, or the mark that
 // ends the envelope part. The mark is replaced until none is left ("%|%|%" holds two).
 QString boundarySafe(QString line) {
@@ -87,12 +85,12 @@ std::function<QString()> XJenvelopeDelivery::nowText = [] {
 };
 
 XJenvelopeDelivery::XJenvelopeDelivery() {
-  betaStuff::guarded(QStringLiteral("XJenvelope2"), [&] { initialize(); });
+  betaStuff::guarded([&] { initialize(); });
 }
 
 XJenvelopeDelivery::XJenvelopeDelivery(XJmessage& message, const QString& subject,
                                        const list& handTo, const list* named, double period) {
-  betaStuff::guarded(QStringLiteral("XJenvelope1"), [&] {
+  betaStuff::guarded([&] {
     initialize();
     id = message.get(QStringLiteral("id")).toString();
     date = message.get(QStringLiteral("date")).toDouble();
@@ -126,7 +124,7 @@ void XJenvelopeDelivery::initialize() {
 QString XJenvelopeDelivery::type() { return QStringLiteral("XJed"); }
 
 QString XJenvelopeDelivery::serialize() {
-  return betaStuff::guarded(place("serialize"), [&] {
+  return betaStuff::guarded([&] {
     const QString tab = QStringLiteral("\t");
     return envelopeText() + kMark + stringUtilities::doubleToString(returnDate) + tab +
            CRLFstuff::CRLFencoder(hashStuff::serializeHash(state)) + tab +
@@ -137,7 +135,7 @@ QString XJenvelopeDelivery::serialize() {
 }
 
 bool XJenvelopeDelivery::unserialize(const QString& text) {
-  return betaStuff::guarded(place("unserialize"), [&] {
+  return betaStuff::guarded([&] {
     const auto parts = splitDeliveryText(text);
     if (!parts) {
       logDelivery(3, QStringLiteral("Unreadable delivery envelope: ") + logger::peerText(text));
@@ -154,47 +152,38 @@ bool XJenvelopeDelivery::unserialize(const QString& text) {
 }
 
 void XJenvelopeDelivery::deliveredTo(const QString& name, const QString& text) {
-  betaStuff::guarded(place("deliveredTo"), [&] {
-    addDeliveryMessage(text, name);
-    setState(name, kDelivered);
-  });
+  addDeliveryMessage(text, name);
+  setState(name, kDelivered);
 }
 
 void XJenvelopeDelivery::deliveryFailed(const QString& name, const QString& reason) {
-  betaStuff::guarded(place("deliveryFailed"), [&] {
-    addDeliveryMessage(
-        QStringLiteral("Delivery attempt to $1 failed on $2 ($3)").replace("$3", reason), name);
-    if (getState(name) == kInProgress) setState(name, kPending);
-  });
+  addDeliveryMessage(
+      QStringLiteral("Delivery attempt to $1 failed on $2 ($3)").replace("$3", reason), name);
+  if (getState(name) == kInProgress) setState(name, kPending);
 }
 
 void XJenvelopeDelivery::addDeliveryMessage(const QString& text, const QString& name) {
-  betaStuff::guarded(place("addDeliveryMessage"), [&] {
-    QString line = text;
-    if (const qsizetype at = line.indexOf(QLatin1String("$1")); at >= 0) line.replace(at, 2, name);
-    if (const qsizetype at = line.indexOf(QLatin1String("$2")); at >= 0)
-      line.replace(at, 2, nowText());
-    const QString history = delivery.get(name).toString() + boundarySafe(line);
-    delivery.set(name, history + u'\r');
-    logDelivery(6, logger::peerText(history));
-  });
+  QString line = text;
+  if (const qsizetype at = line.indexOf(QLatin1String("$1")); at >= 0) line.replace(at, 2, name);
+  if (const qsizetype at = line.indexOf(QLatin1String("$2")); at >= 0)
+    line.replace(at, 2, nowText());
+  const QString history = delivery.get(name).toString() + boundarySafe(line);
+  delivery.set(name, history + u'\r');
+  logDelivery(6, logger::peerText(history));
 }
 
-void XJenvelopeDelivery::setState(const QString& name, int32_t value) {
-  betaStuff::guarded(place("setState"), [&] { state.set(name, value); });
-}
+void XJenvelopeDelivery::setState(const QString& name, int32_t value) { state.set(name, value); }
 
 int32_t XJenvelopeDelivery::getState(const QString& name) {
   return state.defined(name) ? state.get(name).toInt() : -1;
 }
 
 bool XJenvelopeDelivery::isMessagePending(const QString& name) {
-  return betaStuff::guarded(QStringLiteral("XJenvelopeDelivery.isMessagePending(name)"),
-                            [&] { return getState(name) == kPending; });
+  return getState(name) == kPending;
 }
 
 bool XJenvelopeDelivery::isMessageNotDelvered() {
-  return betaStuff::guarded(place("isMessageNotDelvered"), [&] {
+  return betaStuff::guarded([&] {
     for (int32_t i = 0; i < state.len(); ++i) {
       const int32_t s = state.nthValue(i).toInt();
       if (s == kPending || s == kInProgress) return true;
@@ -204,29 +193,27 @@ bool XJenvelopeDelivery::isMessageNotDelvered() {
 }
 
 QString XJenvelopeDelivery::getDeliveryStatusAsString() {
-  return betaStuff::guarded(place("getDeliveryStatusAsString"), [&] {
-    QString report;
-    std::map<int32_t, QStringList> groups;
-    for (int32_t i = 0; i < state.len(); ++i) {
-      const QString name = state.nthKey(i);
-      if (delivery.defined(name)) report += delivery.get(name).toString();
-      groups[state.get(name).toInt()].append(name);
-    }
-    static const std::pair<int32_t, const char*> labels[] = {
-        {kDelivered, "Message delivered to: "},
-        {kPending, "Delivery pending to: "},
-        {kAborted, "Delivery aborted to: "},
-        {kInProgress, "Message in progress to: "}};
-    for (const auto& [value, label] : labels)
-      if (auto group = groups.find(value); group != groups.end())
-        report += QLatin1String(label) + group->second.join(QStringLiteral("; ")) + u'\r';
-    report.chop(1);
-    return report;
-  });
+  QString report;
+  std::map<int32_t, QStringList> groups;
+  for (int32_t i = 0; i < state.len(); ++i) {
+    const QString name = state.nthKey(i);
+    if (delivery.defined(name)) report += delivery.get(name).toString();
+    groups[state.get(name).toInt()].append(name);
+  }
+  static const std::pair<int32_t, const char*> labels[] = {
+      {kDelivered, "Message delivered to: "},
+      {kPending, "Delivery pending to: "},
+      {kAborted, "Delivery aborted to: "},
+      {kInProgress, "Message in progress to: "}};
+  for (const auto& [value, label] : labels)
+    if (auto group = groups.find(value); group != groups.end())
+      report += QLatin1String(label) + group->second.join(QStringLiteral("; ")) + u'\r';
+  report.chop(1);
+  return report;
 }
 
 void XJenvelopeDelivery::deliveryAbort(const QString& reason) {
-  betaStuff::guarded(place("deliveryAbort"), [&] {
+  betaStuff::guarded([&] {
     const QString text = QStringLiteral("Delivery to $1 aborted on $2 ($3)").replace("$3", reason);
     for (int32_t i = 0; i < state.len(); ++i) {
       const QString name = state.nthKey(i);
@@ -238,44 +225,34 @@ void XJenvelopeDelivery::deliveryAbort(const QString& reason) {
 }
 
 QString XJenvelopeDelivery::getUndeliveredListAsString() {
-  return betaStuff::guarded(place("getUndeliveredListAsString"), [&] {
-    QStringList names;
-    for (int32_t i = 0; i < state.len(); ++i)
-      if (state.nthValue(i).toInt() != kDelivered) names.append(state.nthKey(i));
-    return names.join(QStringLiteral(", "));
-  });
+  QStringList names;
+  for (int32_t i = 0; i < state.len(); ++i)
+    if (state.nthValue(i).toInt() != kDelivered) names.append(state.nthKey(i));
+  return names.join(QStringLiteral(", "));
 }
 
 list XJenvelopeDelivery::getUndeliveredList() {
-  return betaStuff::guarded(place("getUndeliveredList"), [&] {
-    list names;
-    for (int32_t i = 0; i < state.len(); ++i)
-      if (state.nthValue(i).toInt() == kPending) names.append(state.nthKey(i));
-    return names;
-  });
+  list names;
+  for (int32_t i = 0; i < state.len(); ++i)
+    if (state.nthValue(i).toInt() == kPending) names.append(state.nthKey(i));
+  return names;
 }
 
-void XJenvelopeDelivery::clearState(const QString& name) {
-  betaStuff::guarded(place("clearState"), [&] { state.delete_(name); });
-}
+void XJenvelopeDelivery::clearState(const QString& name) { state.delete_(name); }
 
 void XJenvelopeDelivery::clearInProgress() {
-  betaStuff::guarded(place("clearInProgress"), [&] {
-    for (int32_t i = 0; i < state.len(); ++i)
-      if (state.nthValue(i).toInt() == kInProgress) state.set(state.nthKey(i), kPending);
-  });
+  for (int32_t i = 0; i < state.len(); ++i)
+    if (state.nthValue(i).toInt() == kInProgress) state.set(state.nthKey(i), kPending);
 }
 
 bool XJenvelopeDelivery::isMessageInProgress() {
-  return betaStuff::guarded(QStringLiteral("XJenvelopeDelivery.isMessagePending(name)"), [&] {
-    for (int32_t i = 0; i < state.len(); ++i)
-      if (state.nthValue(i).toInt() == kInProgress) return true;
-    return false;
-  });
+  for (int32_t i = 0; i < state.len(); ++i)
+    if (state.nthValue(i).toInt() == kInProgress) return true;
+  return false;
 }
 
 void XJenvelopeDelivery::setReturnDate(double when) {
-  betaStuff::guarded(place("setReturnDate"), [&] { returnDate = when; });
+  betaStuff::guarded([&] { returnDate = when; });
 }
 
 }  // namespace quillet

@@ -1,6 +1,5 @@
 #include "messages/XJenvelopeStuff.h"
 
-#include "core/betaStuff.h"
 #include "messages/XJmessage.h"
 #include "messages/XJmessengerStuff.h"
 
@@ -24,12 +23,10 @@ QString firstCharacters(const QString& text, qsizetype count) {
 }  // namespace
 
 void envelopeRemoveSubjectPrefix(QString& text) {
-  betaStuff::guarded(QStringLiteral("XJenvelopeStuff:envelopeRemoveSubjectPrefix"), [&] {
-    if (!text.startsWith(QLatin1String("Subject:"), Qt::CaseInsensitive)) return;
-    qsizetype start = 8;
-    while (start < text.size() && text[start] == u' ') ++start;
-    text.remove(0, start);
-  });
+  if (!text.startsWith(QLatin1String("Subject:"), Qt::CaseInsensitive)) return;
+  qsizetype start = 8;
+  while (start < text.size() && text[start] == u' ') ++start;
+  text.remove(0, start);
 }
 
 QString envelopeGetSubject(XJmessage& message) {

@@ -30,7 +30,7 @@ list namesOf(XJmessage& message, const QString& key) {
 }  // namespace
 
 XJmessage::XJmessage() {
-  betaStuff::guarded(QStringLiteral("XJmessage"), [&] { initialize(); });
+  betaStuff::guarded([&] { initialize(); });
 }
 
 XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QString& to)
@@ -38,7 +38,7 @@ XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QSt
 
 XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QString& to,
                      double date) {
-  betaStuff::guarded(QStringLiteral("XJmessage"), [&] {
+  betaStuff::guarded([&] {
     initialize();
     set(QStringLiteral("plat"), origin.platform);
     set(QStringLiteral("vers"), origin.version);
@@ -51,14 +51,14 @@ XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QSt
 }
 
 void XJmessage::set(const QString& key, const variant& value) {
-  betaStuff::guarded(QStringLiteral("XJmessage.set"), [&] {
+  betaStuff::guarded([&] {
     if (!aHash::defined(key)) order.append(key);
     aHash::set(key, value);
   });
 }
 
 void XJmessage::delete_(const QString& key) {
-  betaStuff::guarded(QStringLiteral("delete"), [&] {
+  betaStuff::guarded([&] {
     listUtilities::removeFromStringList(key, order);
     aHash::delete_(key);
   });
@@ -87,12 +87,10 @@ std::shared_ptr<XJmessage> XJmessage::cloneMessage() {
 }
 
 void XJmessage::initialize() {
-  betaStuff::guarded(QStringLiteral("XJmessage.init"), [&] {
-    init();
-    encodedMessage.reset();
-    encodedMessageSize = 0;
-    receivedTextBytes.reset();
-  });
+  init();
+  encodedMessage.reset();
+  encodedMessageSize = 0;
+  receivedTextBytes.reset();
 }
 
 void XJmessage::setAttachments(const XJattachments* attachments, bool /*flag*/) {

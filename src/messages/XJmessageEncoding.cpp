@@ -48,19 +48,17 @@ void logEncoding(int level, const QString& text) {
 }  // namespace
 
 void XJmessage::addStringToMessage(const QString& text) {
-  betaStuff::guarded(QStringLiteral("addStringToMessage"), [&] {
-    const QByteArray bytes = text.toUtf8();
-    if (!encodedMessage) encodedMessage = std::make_shared<encodedChunkList>();
-    encodedMessageSize += bytes.size();
-    if (!encodedMessage->empty() && !encodedMessage->back().isFile())
-      encodedMessage->back().text += bytes;
-    else
-      encodedMessage->push_back(encodedChunk{bytes, nullptr, 0});
-  });
+  const QByteArray bytes = text.toUtf8();
+  if (!encodedMessage) encodedMessage = std::make_shared<encodedChunkList>();
+  encodedMessageSize += bytes.size();
+  if (!encodedMessage->empty() && !encodedMessage->back().isFile())
+    encodedMessage->back().text += bytes;
+  else
+    encodedMessage->push_back(encodedChunk{bytes, nullptr, 0});
 }
 
 void XJmessage::addFileToMessage(const std::shared_ptr<fileItem>& file) {
-  betaStuff::guarded(QStringLiteral("addFileToMessage"), [&] {
+  betaStuff::guarded([&] {
     if (!file) throw NilObjectException("no file");
     appendFileChunk(file, file->length());
   });
@@ -73,91 +71,83 @@ void XJmessage::appendFileChunk(const std::shared_ptr<fileItem>& file, int64_t l
 }
 
 void XJmessage::addPair(const QString& key, const QString& value) {
-  betaStuff::guarded(QStringLiteral("addPair"),
-                     [&] { addStringToMessage(key + kCRLF + value + kCRLF); });
+  addStringToMessage(key + kCRLF + value + kCRLF);
 }
 
 void XJmessage::addPair(const QString& key, const std::shared_ptr<fileItem>& file) {
-  betaStuff::guarded(QStringLiteral("addPair"), [&] {
-    if (!file) throw NilObjectException("no file");
-    // The length is taken once, so that the counted line and the chunk cannot disagree.
-    const int64_t length = file->length();
-    if (length > std::numeric_limits<int32_t>::max())
-      throw OutOfBoundsException("bundle of 2 GiB or more");
-    addStringToMessage(key + u'.' + stringUtilities::integerToString(static_cast<int32_t>(length)) +
-                       kCRLF);
-    appendFileChunk(file, length);
-  });
+  if (!file) throw NilObjectException("no file");
+  // The length is taken once, so that the counted line and the chunk cannot disagree.
+  const int64_t length = file->length();
+  if (length > std::numeric_limits<int32_t>::max())
+    throw OutOfBoundsException("bundle of 2 GiB or more");
+  addStringToMessage(key + u'.' + stringUtilities::integerToString(static_cast<int32_t>(length)) +
+                     kCRLF);
+  appendFileChunk(file, length);
 }
 
-void XJmessage::closeMessage() {
-  betaStuff::guarded(QStringLiteral("closeMessage"),
-                     [&] { addStringToMessage(QStringLiteral(".") + kCRLF); });
-}
+void XJmessage::closeMessage() { addStringToMessage(QStringLiteral(".") + kCRLF); }
 
 std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& /*platform*/,
                                                                  bool pathsOnly) {
-  return betaStuff::guarded(QStringLiteral("buildEncodedMessage"), [&] {
-    encodedMessage = std::make_shared<encodedChunkList>();
-    encodedMessageSize = 0;
-    lastEncodeError.clear();
-    for (int32_t i = 0; i < order.len(); ++i) {
-      const QString key = order.get(i).toString();
-      if (key.isEmpty()) continue;
-      if (!carriableKey(key)) {
-        logEncoding(
-            2, QStringLiteral("Left out a key that cannot be encoded: ") + logger::peerText(key));
-        continue;
+  encodedMessage = std::make_shared<encodedChunkList>();
+  encodedMessageSize = 0;
+  lastEncodeError.clear();
+  for (int32_t i = 0; i < order.len(); ++i) {
+    const QString key = order.get(i).toString();
+    if (key.isEmpty()) continue;
+    if (!carriableKey(key)) {
+      logEncoding(
+          2, QStringLiteral("Left out a key that cannot be encoded: ") + logger::peerText(key));
+      continue;
+    }
+    const variant value = get(key);
+    switch (formOf(key)) {
+      case pairForm::plain:
+        addPair(key, oneLine(value.toString()));
+        break;
+      case pairForm::date:
+        addPair(key, stringUtilities::doubleToString(value.toDouble()));
+        break;
+      case pairForm::catalog: {
+        if (value.isNil()) break;
+        auto catalog = value.toObject();
+        if (!catalog || value.as<fileItem>())
+          throw TypeMismatchException("a catalog key holds no catalog");
+        addPair(key, oneLine(catalog->serialize()));
+        break;
       }
-      const variant value = get(key);
-      switch (formOf(key)) {
-        case pairForm::plain:
-          addPair(key, oneLine(value.toString()));
-          break;
-        case pairForm::date:
-          addPair(key, stringUtilities::doubleToString(value.toDouble()));
-          break;
-        case pairForm::catalog: {
-          if (value.isNil()) break;
-          auto catalog = value.toObject();
-          if (!catalog || value.as<fileItem>())
-            throw TypeMismatchException("a catalog key holds no catalog");
-          addPair(key, oneLine(catalog->serialize()));
-          break;
+      case pairForm::bundle: {
+        if (value.isNil()) break;
+        auto bundle = value.as<fileItem>();
+        if (!bundle) throw TypeMismatchException("a bundle key holds no file");
+        if (pathsOnly) {
+          addPair(key, bundle->absolutePath());
+        } else if (bundle->length() > std::numeric_limits<int32_t>::max()) {
+          // A counted block is a signed 32-bit length; a larger bundle cannot travel.
+          lastEncodeError = QStringLiteral("attachments of 2 GiB or more cannot be sent");
+          logEncoding(2, lastEncodeError);
+          encodedMessage.reset();
+          encodedMessageSize = 0;
+          return std::shared_ptr<encodedChunkList>();
+        } else {
+          addPair(key, bundle);
         }
-        case pairForm::bundle: {
-          if (value.isNil()) break;
-          auto bundle = value.as<fileItem>();
-          if (!bundle) throw TypeMismatchException("a bundle key holds no file");
-          if (pathsOnly) {
-            addPair(key, bundle->absolutePath());
-          } else if (bundle->length() > std::numeric_limits<int32_t>::max()) {
-            // A counted block is a signed 32-bit length; a larger bundle cannot travel.
-            lastEncodeError = QStringLiteral("attachments of 2 GiB or more cannot be sent");
-            logEncoding(2, lastEncodeError);
-            encodedMessage.reset();
-            encodedMessageSize = 0;
-            return std::shared_ptr<encodedChunkList>();
-          } else {
-            addPair(key, bundle);
-          }
-          break;
-        }
-        case pairForm::typed: {
-          if (value.as<fileItem>()) break;  // a file has no typed line
-          QString text;
-          if (SerializableStuff::variantToTypedString(value, text)) addPair(key, text);
-          break;
-        }
+        break;
+      }
+      case pairForm::typed: {
+        if (value.as<fileItem>()) break;  // a file has no typed line
+        QString text;
+        if (SerializableStuff::variantToTypedString(value, text)) addPair(key, text);
+        break;
       }
     }
-    closeMessage();
-    return encodedMessage;
-  });
+  }
+  closeMessage();
+  return encodedMessage;
 }
 
 QString XJmessage::serialize() {
-  return betaStuff::guarded(QStringLiteral("XJmessage.serialize"), [&] {
+  return betaStuff::guarded([&] {
     QString text;
     if (auto chunks = buildEncodedMessage(QStringLiteral("any"), true))
       for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);
@@ -187,7 +177,7 @@ bool XJmessage::unserialize(const QString& text) {
 }
 
 void XJmessage::decodeAndSet(const QString& key, const QString& value) {
-  betaStuff::guarded(QStringLiteral("decodeAndSet"), [&] {
+  betaStuff::guarded([&] {
     switch (formOf(key)) {
       case pairForm::plain:
       case pairForm::date:

@@ -2,8 +2,6 @@
 
 #include <QHash>
 
-#include "core/betaStuff.h"
-
 namespace quillet::XJmessengerStuff {
 
 namespace {
@@ -21,19 +19,16 @@ pictureStore& store() {
 }  // namespace
 
 int32_t XJMpictureStore(const QString& text) {
-  return betaStuff::guarded(QStringLiteral("XJmessengerStuff:XJMpictureStore"), [&] {
-    // Keyed by the text the pixels encode back to, so that the key is never longer than an icon
-    // text, whatever a peer sent, and spellings of one picture share it.
-    const iconText::pixels picture = iconText::decode(text);
-    const QString key = iconText::encode(picture);
-    pictureStore& s = store();
-    if (auto found = s.pictureStorage.constFind(key); found != s.pictureStorage.cend())
-      return *found;
-    s.pictureList.push_back(picture);
-    const auto index = static_cast<int32_t>(s.pictureList.size() - 1);
-    s.pictureStorage.insert(key, index);
-    return index;
-  });
+  // Keyed by the text the pixels encode back to, so that the key is never longer than an icon
+  // text, whatever a peer sent, and spellings of one picture share it.
+  const iconText::pixels picture = iconText::decode(text);
+  const QString key = iconText::encode(picture);
+  pictureStore& s = store();
+  if (auto found = s.pictureStorage.constFind(key); found != s.pictureStorage.cend()) return *found;
+  s.pictureList.push_back(picture);
+  const auto index = static_cast<int32_t>(s.pictureList.size() - 1);
+  s.pictureStorage.insert(key, index);
+  return index;
 }
 
 const std::vector<iconText::pixels>& XJMpictureList() { return store().pictureList; }
