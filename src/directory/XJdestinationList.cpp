@@ -30,11 +30,10 @@ XJdestinationList::XJdestinationList(const QString& listFile, const QString& del
       node(theNode),
       now(dateUtilities::nowTotalSeconds),
       subnetMask([] { return destinationStuff::localIPv4().mask; }) {
-  guarded(QStringLiteral("XJdestinationList"), [&] {
+  guarded([&] {
     saveTimer.setSingleShot(true);
-    QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, [this] {
-      guarded(QStringLiteral("XJdestinationList.saveSoon"), [&] { save(); });
-    });
+    QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer,
+                     [this] { guarded([&] { save(); }); });
     deletedNames = std::make_unique<CoreDeletedNames>(deletedNamesFile);
     privateNotes = std::make_unique<corePrivateNotes>(notesFile);
     openOrCreate();
@@ -42,7 +41,7 @@ XJdestinationList::XJdestinationList(const QString& listFile, const QString& del
 }
 
 XJdestinationList::~XJdestinationList() {
-  if (saveTimer.isActive()) guarded(QStringLiteral("XJdestinationList.saveSoon"), [&] { save(); });
+  if (saveTimer.isActive()) guarded([&] { save(); });
   // Windows may outlive the node that owns the list (the quit closes the node first).
   const std::vector<XJdestinationStatusClient*> remaining = clients;
   clients.clear();
@@ -110,7 +109,7 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
                                             std::shared_ptr<XJdestination>& dest,
                                             const QString& platform, const QString& version,
                                             const QString& flags, double time) {
-  return guarded(QStringLiteral("XJDestinationList:makeIfNotDefined"), [&]() -> QString {
+  return guarded([&]() -> QString {
     if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
     if (deletedNames->defined(name)) {
       if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
@@ -135,7 +134,7 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
 void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool available,
                                  const QString& platform, const QString& version,
                                  const QString& flags, bool touch) {
-  guarded(QStringLiteral("XJdestinationList:addTCPIP"), [&] {
+  guarded([&] {
     const QString newVersion = nameRules::cutPeerField(version);
     const QString newFlags = nameRules::cutPeerFlags(flags);
     const double time = touch ? now() : 0;
@@ -160,10 +159,8 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
 }
 
 void XJdestinationList::setDefault(bool touch) {
-  guarded(QStringLiteral("XJDestinationList:setDefault"), [&] {
-    addTCPIP(ownName(), QStringLiteral("127.0.0.1"), true, destinationStuff::XJNplatform(),
-             node ? node->getVersion() : QString(), QString(), touch);
-  });
+  addTCPIP(ownName(), QStringLiteral("127.0.0.1"), true, destinationStuff::XJNplatform(),
+           node ? node->getVersion() : QString(), QString(), touch);
 }
 
 void XJdestinationList::touch(const QString& name) {
@@ -173,7 +170,7 @@ void XJdestinationList::touch(const QString& name) {
 // --- availability -----------------------------------------------------------------------------
 
 void XJdestinationList::setUnavailable(const QString& name) {
-  guarded(QStringLiteral("XJDestinationList:setUnAvailable"), [&] {
+  guarded([&] {
     auto dest = getDestination(name);
     if (!dest) return;
     const bool wasAvailable = dest->isAvailable();
@@ -184,7 +181,7 @@ void XJdestinationList::setUnavailable(const QString& name) {
 }
 
 void XJdestinationList::reset() {
-  guarded(QStringLiteral("XJDestinationList.reset"), [&] {
+  guarded([&] {
     for (int32_t i = 0; i < len(); ++i)
       if (auto dest = nthValue(i).as<XJdestination>()) dest->TCPIPdest.available = false;
     refreshStatusClients(QString());
@@ -192,14 +189,14 @@ void XJdestinationList::reset() {
 }
 
 bool XJdestinationList::isAvailable(const QString& name) {
-  return guarded(QStringLiteral("XJdestinationList:isAvailable"), [&] {
+  return guarded([&] {
     auto dest = getDestination(name);
     return dest && dest->isAvailable();
   });
 }
 
 void XJdestinationList::getAvailableList(list& result) {
-  guarded(QStringLiteral("XJDestinationList:getAvailableList"), [&] {
+  guarded([&] {
     for (int32_t i = 0; i < len(); ++i) {
       auto dest = nthValue(i).as<XJdestination>();
       if (dest && dest->isAvailable()) result.append(dest);
@@ -208,26 +205,23 @@ void XJdestinationList::getAvailableList(list& result) {
 }
 
 void XJdestinationList::getRecentIPList(Dictionary& result) {
-  guarded(QStringLiteral("XJDestinationList:getRecentIPList"), [&] {
-    for (int32_t i = 0; i < len(); ++i) {
-      auto dest = nthValue(i).as<XJdestination>();
-      if (!dest || dest->isAvailable()) continue;
-      const QString& ip = dest->TCPIPdest.ipAddr;
-      if (ip.isEmpty() || result.HasKey(ip)) continue;
-      result.set(ip, static_cast<int32_t>(result.Count()));
-    }
-  });
+  for (int32_t i = 0; i < len(); ++i) {
+    auto dest = nthValue(i).as<XJdestination>();
+    if (!dest || dest->isAvailable()) continue;
+    const QString& ip = dest->TCPIPdest.ipAddr;
+    if (ip.isEmpty() || result.HasKey(ip)) continue;
+    result.set(ip, static_cast<int32_t>(result.Count()));
+  }
 }
 
 // --- status clients ---------------------------------------------------------------------------
 
 void XJdestinationList::registerDestinationStatusClient(XJdestinationStatusClient* client) {
-  guarded(QStringLiteral("XJDestinationList:registerDestinationStatusClient"),
-          [&] { clients.push_back(client); });
+  guarded([&] { clients.push_back(client); });
 }
 
 void XJdestinationList::unregisterDestinationStatusClient(XJdestinationStatusClient* client) {
-  guarded(QStringLiteral("XJDestinationList:unregisterDestinationStatusClient"), [&] {
+  guarded([&] {
     auto found = std::find(clients.begin(), clients.end(), client);
     if (found != clients.end()) clients.erase(found);
   });
@@ -244,16 +238,14 @@ void XJdestinationList::callClients(const std::function<void(XJdestinationStatus
 }
 
 void XJdestinationList::notifyStatusClients(const QString& name) {
-  guarded(QStringLiteral("XJDestinationList.notifyStatusClients"), [&] {
-    auto dest = getDestination(name);
-    if (!dest) return;
-    const QString status = dest->getStatus();
-    callClients([&](XJdestinationStatusClient& c) { c.destinationStatusChanged(name, status); });
-  });
+  auto dest = getDestination(name);
+  if (!dest) return;
+  const QString status = dest->getStatus();
+  callClients([&](XJdestinationStatusClient& c) { c.destinationStatusChanged(name, status); });
 }
 
 void XJdestinationList::refreshStatusClients(const QString& name) {
-  guarded(QStringLiteral("XJDestinationList:refreshStatusClients"), [&] {
+  guarded([&] {
     callClients([&](XJdestinationStatusClient& c) { c.destinationStatusRefresh(*this, name); });
   });
 }
@@ -261,7 +253,7 @@ void XJdestinationList::refreshStatusClients(const QString& name) {
 // --- deleting and renaming --------------------------------------------------------------------
 
 void XJdestinationList::delete_(const QString& name, double time, bool refresh) {
-  guarded(QStringLiteral("XJdestinationList:delete"), [&] {
+  guarded([&] {
     if (!acceptPeerName(name, QStringLiteral("a deletion"))) return;
     // A time from a peer's clock that runs ahead would keep the name away until ours caught up.
     const double arrival = now();
@@ -276,26 +268,24 @@ void XJdestinationList::delete_(const QString& name, double time, bool refresh) 
 }
 
 void XJdestinationList::changeName(const QString& oldName, const QString& newName, double time) {
-  guarded(QStringLiteral("XJdestinationList:changeName"), [&] {
-    if (!acceptPeerName(oldName, QStringLiteral("a rename")) ||
-        !acceptPeerName(newName, QStringLiteral("a rename")))
-      return;
-    auto record = getDestination(oldName);
-    delete_(oldName, time, false);
-    for (int32_t i = 0; i < len(); ++i) {
-      auto dest = nthValue(i).as<XJdestination>();
-      if (dest && sameText(dest->getData(kServerKey), oldName)) dest->setData(kServerKey, newName);
-    }
-    if (!record) return;
-    record->name = newName;
-    deletedNames->removeName(newName);
-    set(newName, record);
-    refreshStatusClients(QString());
-  });
+  if (!acceptPeerName(oldName, QStringLiteral("a rename")) ||
+      !acceptPeerName(newName, QStringLiteral("a rename")))
+    return;
+  auto record = getDestination(oldName);
+  delete_(oldName, time, false);
+  for (int32_t i = 0; i < len(); ++i) {
+    auto dest = nthValue(i).as<XJdestination>();
+    if (dest && sameText(dest->getData(kServerKey), oldName)) dest->setData(kServerKey, newName);
+  }
+  if (!record) return;
+  record->name = newName;
+  deletedNames->removeName(newName);
+  set(newName, record);
+  refreshStatusClients(QString());
 }
 
 void XJdestinationList::clearList() {
-  guarded(QStringLiteral("XJdestinationList:delete"), [&] {
+  guarded([&] {
     const double time = now();
     const list names = getAllNamesAsList(ownName());
     for (const variant& entry : names.a) {
@@ -309,22 +299,20 @@ void XJdestinationList::clearList() {
 }
 
 void XJdestinationList::clearListOfServer(const QString& server) {
-  guarded(QStringLiteral("XJdestinationList:delete"), [&] {
-    const QString own = ownName();
-    for (int32_t i = 0; i < len(); ++i) {
-      auto dest = nthValue(i).as<XJdestination>();
-      if (!dest || sameText(nthKey(i), own)) continue;
-      if (sameText(dest->getData(kServerKey), server)) dest->setData(kServerKey, QString());
-    }
-    saveSoon();
-  });
+  const QString own = ownName();
+  for (int32_t i = 0; i < len(); ++i) {
+    auto dest = nthValue(i).as<XJdestination>();
+    if (!dest || sameText(nthKey(i), own)) continue;
+    if (sameText(dest->getData(kServerKey), server)) dest->setData(kServerKey, QString());
+  }
+  saveSoon();
 }
 
 // --- data values ------------------------------------------------------------------------------
 
 void XJdestinationList::changeData(const QString& name, const QString& key, const QString& value,
                                    const QString& mark) {
-  guarded(QStringLiteral("XJdestinationList:changeData"), [&] {
+  guarded([&] {
     if (!defined(name)) return;
     changeDataNoRefreshSave(name, key, value, mark);
     refreshStatusClients(QString());
@@ -334,17 +322,15 @@ void XJdestinationList::changeData(const QString& name, const QString& key, cons
 
 void XJdestinationList::changeDataNoRefreshSave(const QString& name, const QString& key,
                                                 const QString& value, const QString& mark) {
-  guarded(QStringLiteral("XJdestinationList:changeData"), [&] {
-    auto dest = getDestination(name);
-    if (!dest) return;
-    dest->setData(key, value);
-    if (!mark.isEmpty()) dest->setData(QStringLiteral("+d"), mark);
-  });
+  auto dest = getDestination(name);
+  if (!dest) return;
+  dest->setData(key, value);
+  if (!mark.isEmpty()) dest->setData(QStringLiteral("+d"), mark);
 }
 
 void XJdestinationList::changePrivateData(const QString& name, const QString& key,
                                           const QString& value) {
-  guarded(QStringLiteral("XJdestinationList:changePrivateData"), [&] {
+  guarded([&] {
     auto dest = getDestination(name);
     if (!dest) return;
     dest->setData(key, value);

@@ -25,18 +25,15 @@ std::shared_ptr<XJdestination> XJdestinationList::publicCopy(const XJdestination
 }
 
 std::shared_ptr<XJdestination> XJdestinationList::getPublicDest(const QString& name) {
-  return guarded(QStringLiteral("XJDestinationList.getPublicDest"),
-                 [&]() -> std::shared_ptr<XJdestination> {
-                   auto dest = getDestination(name);
-                   return dest ? publicCopy(*dest) : nullptr;
-                 });
+  auto dest = getDestination(name);
+  return dest ? publicCopy(*dest) : nullptr;
 }
 
 void XJdestinationList::addPrivateKey(const QString& key) { privateKeys << key; }
 
 std::unique_ptr<aHash> XJdestinationList::getPublicList() {
   auto result = std::make_unique<aHash>();
-  guarded(QStringLiteral("XJDestinationList.getPublicList"), [&] {
+  guarded([&] {
     for (int32_t i = 0; i < len(); ++i)
       if (auto dest = nthValue(i).as<XJdestination>()) result->set(nthKey(i), publicCopy(*dest));
   });
@@ -50,7 +47,7 @@ bool XJdestinationList::isMyClient(const QString& name) {
 
 std::unique_ptr<aHash> XJdestinationList::getMyClientsDestHash() {
   auto result = std::make_unique<aHash>();
-  guarded(QStringLiteral("XJdestinationList:getMyClientsDestHash"), [&] {
+  guarded([&] {
     for (int32_t i = 0; i < len(); ++i) {
       auto dest = nthValue(i).as<XJdestination>();
       if (dest && isClient(*dest)) result->set(nthKey(i), dest);
@@ -60,7 +57,7 @@ std::unique_ptr<aHash> XJdestinationList::getMyClientsDestHash() {
 }
 
 bool XJdestinationList::noServerOnList() {
-  return guarded(QStringLiteral("XJdestinationList:noServerOnList"), [&] {
+  return guarded([&] {
     for (int32_t i = 0; i < len(); ++i) {
       auto dest = nthValue(i).as<XJdestination>();
       if (dest && destinationStuff::XJNhasNodeFlag(dest->flags, QStringLiteral("s"))) return false;
