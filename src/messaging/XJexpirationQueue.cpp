@@ -21,7 +21,7 @@ bool XJexpirationQueue::contains(const QString& messageID) const {
 }
 
 void XJexpirationQueue::insert(const XJenvelopeDelivery& delivery) {
-  guarded("XJexpirationQueue.insert", [&] {
+  guarded([&] {
     if (delivery.delay > 0)
       doInsert(XJmessageExpiration(delivery.id, delivery.delay, XJmessageExpiration::kSend));
     else
@@ -43,7 +43,7 @@ void XJexpirationQueue::doInsert(const XJmessageExpiration& entry) {
 }
 
 void XJexpirationQueue::delete_(const QString& messageID) {
-  guarded("XJexpirationQueue.delete", [&] {
+  guarded([&] {
     // Every delivery ends here: the entry is found by its deadline, by halving, not by walking a
     // queue that may hold every delivery still pending.
     const auto dates = deadlinesByID.equal_range(messageID);
@@ -72,7 +72,7 @@ void XJexpirationQueue::requeue(const XJenvelopeDelivery& delivery) {
 }
 
 void XJexpirationQueue::Event_Action() {
-  guarded("XJexpirationQueue:Action", [&] {
+  guarded([&] {
     while (!queue.empty()) {
       const XJmessageExpiration entry = queue.front();
       if (!(entry.expirationDate < messenger.currentDate())) break;

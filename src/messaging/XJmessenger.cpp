@@ -43,7 +43,7 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     : rebuildProgress(std::move(rebuildProgress)),
       now(now ? std::move(now) : std::function<double()>(dateUtilities::nowTotalSeconds)),
       later(std::make_unique<QObject>()) {
-  guarded("XJm", [&] {
+  guarded([&] {
     loggingLevelMessages = 4;
     loggingLevelUserStatus = 5;
     SerializableStuff::RegisterSerializableFactory("XJen", this);
@@ -86,7 +86,7 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     // status to send its mail on: that mail is offered once the start-up is over.
     if (!resume.isEmpty())
       QTimer::singleShot(0, later.get(), [this, resume] {
-        guarded("XJm.resume", [&] {
+        guarded([&] {
           for (const QString& id : resume) {
             auto delivery = getDelivery(id);
             if (delivery && delivery->isMessageNotDelvered() && delivery->delay == 0)
@@ -116,7 +116,7 @@ XJmessenger::~XJmessenger() {
 }
 
 std::shared_ptr<Serializable> XJmessenger::serializableFactoryNew(const QString& tag) {
-  return guarded("XJm.serializableFactoryNew", [&]() -> std::shared_ptr<Serializable> {
+  return guarded([&]() -> std::shared_ptr<Serializable> {
     if (tag.compare("XJen", Qt::CaseInsensitive) == 0) return std::make_shared<XJenvelope>();
     if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
       return std::make_shared<XJenvelopeDelivery>();
@@ -125,8 +125,7 @@ std::shared_ptr<Serializable> XJmessenger::serializableFactoryNew(const QString&
 }
 
 std::unique_ptr<XJenvelopeIterator> XJmessenger::iterateEnvelopes() {
-  return guarded("XJm.iterateEnvelopes",
-                 [&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
+  return guarded([&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
 }
 
 bool XJmessenger::keepMessage(const QString&) { return true; }
@@ -143,29 +142,25 @@ std::shared_ptr<XJenvelopeDelivery> XJmessenger::getDelivery(const QString& id) 
 // --- logging -----------------------------------------------------------------------------
 
 void XJmessenger::makeLogEntry(const QString& templateName, const QString& name, int32_t level) {
-  guarded("XJm.makeLogEntry2", [&] {
-    QString text = logTemplate(templateName);
-    text.replace("$1", name);
-    makeLogEntry(text, level);
-  });
+  QString text = logTemplate(templateName);
+  text.replace("$1", name);
+  makeLogEntry(text, level);
 }
 
 void XJmessenger::makeLogEntry(const QString& text, int32_t level) {
-  guarded("XJm.makeLogEntry2", [&] { XJstuff::XJNlog(level, QString(), text); });
+  XJstuff::XJNlog(level, QString(), text);
 }
 
 void XJmessenger::logUserStatusChange(const QString& name, bool online) {
-  guarded("XJm.logUserStatusChange", [&] {
-    QString text = online ? QStringLiteral("$1 came on-line") : QStringLiteral("$1 went off-line");
-    text.replace(text.indexOf("$1"), 2, name);
-    makeLogEntry(text, loggingLevelUserStatus);
-  });
+  QString text = online ? QStringLiteral("$1 came on-line") : QStringLiteral("$1 went off-line");
+  text.replace(text.indexOf("$1"), 2, name);
+  makeLogEntry(text, loggingLevelUserStatus);
 }
 
 // --- peer status -------------------------------------------------------------------------
 
 void XJmessenger::destinationStatusChanged(const QString& name, const QString& status) {
-  guarded("XJmdestinationStatusChanged", [&] { logUserStatusChange(name, status == "1"); });
+  guarded([&] { logUserStatusChange(name, status == "1"); });
 }
 
 void XJmessenger::destinationStatusRefresh(XJdestinationList&, const QString&) {}
@@ -175,11 +170,9 @@ void XJmessenger::destinationStatusRefresh(XJdestinationList&, const QString&) {
 void XJmessenger::scanNetwork() {}
 
 void XJmessenger::XJnetworkScannerFinished() {
-  guarded("XJmXJnetworkScannerFininshed", [&] {
-    // The scanner is calling from its own last step: let it finish before it goes.
-    if (auto finished = std::move(scanner)) QTimer::singleShot(0, later.get(), [finished] {});
-    if (client) client->XJmessengerClientNetworkScanFinished();
-  });
+  // The scanner is calling from its own last step: let it finish before it goes.
+  if (auto finished = std::move(scanner)) QTimer::singleShot(0, later.get(), [finished] {});
+  if (client) client->XJmessengerClientNetworkScanFinished();
 }
 
 void XJmessenger::XJnetworkScannerScanning() {}
@@ -188,7 +181,7 @@ void XJmessenger::XJnetworkScannerScanning() {}
 
 QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
                                                     const QString&, bool local) {
-  return guarded("XJmclientReceiveMessage", [&] {
+  return guarded([&] {
     if (!message) return QString();
     // The writer's name is self-declared by the peer: it enters the system here.
     const QString writer = message->get("orig").toString();
@@ -234,23 +227,21 @@ bool XJmessenger::filedBefore(XJmessage& message) {
 }
 
 void XJmessenger::ensureUniqueMessageID(std::shared_ptr<XJmessage> message) {
-  guarded("XJmensureUniqueMessageID", [&] {
-    const auto inUse = [this](const QString& id) {
-      return (messages && messages->defined(id)) || (envelopes && envelopes->defined(id));
-    };
-    // An id that is taken here (ids are the writers' clocks, so two peers' ids meet) gives way
-    // to one made from the writer and the id: every copy of the message gets the same one.
-    const QString id = message->get("id").toString();
-    if (messageIdGenerator::isValidId(id) && inUse(id)) {
-      const QString alternate = alternateId(message->get("orig").toString(), id);
-      if (!inUse(alternate)) {
-        message->set("idorig", id);
-        message->set("id", alternate);
-        return;
-      }
+  const auto inUse = [this](const QString& id) {
+    return (messages && messages->defined(id)) || (envelopes && envelopes->defined(id));
+  };
+  // An id that is taken here (ids are the writers' clocks, so two peers' ids meet) gives way
+  // to one made from the writer and the id: every copy of the message gets the same one.
+  const QString id = message->get("id").toString();
+  if (messageIdGenerator::isValidId(id) && inUse(id)) {
+    const QString alternate = alternateId(message->get("orig").toString(), id);
+    if (!inUse(alternate)) {
+      message->set("idorig", id);
+      message->set("id", alternate);
+      return;
     }
-    messageIds().ensureUsableId(*message, inUse);
-  });
+  }
+  messageIds().ensureUsableId(*message, inUse);
 }
 
 QString XJmessenger::alternateId(const QString& writer, const QString& id) {
@@ -262,26 +253,21 @@ QString XJmessenger::alternateId(const QString& writer, const QString& id) {
 }
 
 QString XJmessenger::deliverMessage(std::shared_ptr<XJmessage> message, bool local) {
-  return guarded("XJmdeliverMessage", [&] {
-    auto envelope =
-        std::make_shared<XJenvelope>(*message, createEnvelopeSubject(message), 1, local);
-    if (client) client->XJmessengerClientNewMessage(message, envelope);
-    // The writer counts the message as delivered on our answer: a message that could not be
-    // stored is refused, and its writer offers it again later.
-    if (!messages->trySet(envelope->id, variant(message)).isEmpty()) return kNotStored;
-    if (!envelopes->trySet(envelope->id, variant(envelope)).isEmpty()) {
-      messages->delete_(envelope->id);
-      return kNotStored;
-    }
-    if (client) client->XJmessengerClientMessageAddedToFolder(envelope);
-    return QString();
-  });
+  auto envelope = std::make_shared<XJenvelope>(*message, createEnvelopeSubject(message), 1, local);
+  if (client) client->XJmessengerClientNewMessage(message, envelope);
+  // The writer counts the message as delivered on our answer: a message that could not be
+  // stored is refused, and its writer offers it again later.
+  if (!messages->trySet(envelope->id, variant(message)).isEmpty()) return kNotStored;
+  if (!envelopes->trySet(envelope->id, variant(envelope)).isEmpty()) {
+    messages->delete_(envelope->id);
+    return kNotStored;
+  }
+  if (client) client->XJmessengerClientMessageAddedToFolder(envelope);
+  return QString();
 }
 
 QString XJmessenger::createEnvelopeSubject(std::shared_ptr<XJmessage> message) {
-  return guarded("XJm.createEnvelopeSubject", [&] {
-    return message ? XJenvelopeStuff::envelopeGetSubject(*message) : QString();
-  });
+  return message ? XJenvelopeStuff::envelopeGetSubject(*message) : QString();
 }
 
 }  // namespace quillet

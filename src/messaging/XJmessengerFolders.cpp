@@ -13,13 +13,13 @@ using betaStuff::guarded;
 
 void XJmessenger::deleteMessages(const QStringList& ids, bool returnUndelivered,
                                  const QString& reason) {
-  guarded("XJmdeleteMessages", [&] {
+  guarded([&] {
     for (const QString& id : ids) deleteMessage(id, returnUndelivered, reason);
   });
 }
 
 void XJmessenger::deleteMessage(const QString& id, bool returnUndelivered, const QString& reason) {
-  guarded("XJmdeleteMessage", [&] {
+  guarded([&] {
     abortMessageSend(id);
     auto envelope = getEnvelope(id);
     if (returnUndelivered) {
@@ -38,7 +38,7 @@ void XJmessenger::deleteMessage(const QString& id, bool returnUndelivered, const
 }
 
 void XJmessenger::deleteMessage_(const QString& id, int32_t folderID) {
-  guarded("XJmdeleteMessage_", [&] {
+  guarded([&] {
     envelopes->delete_(id);
     if (auto message = messages->getM(id)) message->deleteAttachments();
     messages->delete_(id);
@@ -47,7 +47,7 @@ void XJmessenger::deleteMessage_(const QString& id, int32_t folderID) {
 }
 
 void XJmessenger::deleteFolder(int32_t folderID) {
-  guarded("XJmdeleteFolder", [&] {
+  guarded([&] {
     QStringList ids;
     auto walk = iterateEnvelopes();
     std::shared_ptr<XJenvelope> envelope;
@@ -58,7 +58,7 @@ void XJmessenger::deleteFolder(int32_t folderID) {
 }
 
 void XJmessenger::deleteMailOlderThan(int32_t hours, int32_t folderID) {
-  guarded("XJmdeleteMailOlderThan", [&] {
+  guarded([&] {
     const double cutOff = now() - static_cast<double>(static_cast<int64_t>(hours) * 3600);
     QStringList ids;
     auto walk = iterateEnvelopes();
@@ -77,7 +77,7 @@ void XJmessenger::deleteMailOlderThan(int32_t hours, int32_t folderID) {
 }
 
 void XJmessenger::setMessageStatus(const QString& id, const QString& status) {
-  guarded("XJmsetMessageStatus", [&] {
+  guarded([&] {
     auto envelope = getEnvelope(id);
     if (!envelope || envelope->status == status || envelope->status == "10") return;
     if (client) client->XJmessengerClientChangingMessageStatus(envelope, status);
@@ -120,47 +120,45 @@ void setAsideFile(const QString& path, const QDir& setAside) {
 }  // namespace
 
 void XJmessenger::rebuildFolder(const QString& folder) {
-  guarded("app.rebuildFolder", [&] {
-    const QDir data(folder);
-    data.mkpath("Rebuilt Items");
-    const QDir setAside(data.filePath("Rebuilt Items"));
-    const QDir envelopeFolder(data.filePath("envelopes"));
-    const QDir messageFolder(data.filePath("messages"));
+  const QDir data(folder);
+  data.mkpath("Rebuilt Items");
+  const QDir setAside(data.filePath("Rebuilt Items"));
+  const QDir envelopeFolder(data.filePath("envelopes"));
+  const QDir messageFolder(data.filePath("messages"));
 
-    // Whoever shows the repair hears of it every few files, so a window can keep drawing.
-    int32_t checked = 0;
-    auto tell = [&](bool last) {
-      if (rebuildProgress && (last || ++checked % 16 == 0)) rebuildProgress(checked);
-    };
-    const QStringList envelopeFiles = filesIn(envelopeFolder);
-    for (auto i = envelopeFiles.size() - 1; i >= 0; --i) {
-      tell(false);
-      const QString& name = envelopeFiles[i];
-      const QString envelopePath = envelopeFolder.filePath(name);
-      const QString messagePath = messageFolder.filePath(name);
-      if (!QFileInfo(messagePath).isFile()) {
-        QFile::remove(envelopePath);
-      } else if (!std::dynamic_pointer_cast<XJenvelope>(readRecord(envelopePath))) {
-        QFile::remove(envelopePath);
-        setAsideFile(messagePath, setAside);
-      }
+  // Whoever shows the repair hears of it every few files, so a window can keep drawing.
+  int32_t checked = 0;
+  auto tell = [&](bool last) {
+    if (rebuildProgress && (last || ++checked % 16 == 0)) rebuildProgress(checked);
+  };
+  const QStringList envelopeFiles = filesIn(envelopeFolder);
+  for (auto i = envelopeFiles.size() - 1; i >= 0; --i) {
+    tell(false);
+    const QString& name = envelopeFiles[i];
+    const QString envelopePath = envelopeFolder.filePath(name);
+    const QString messagePath = messageFolder.filePath(name);
+    if (!QFileInfo(messagePath).isFile()) {
+      QFile::remove(envelopePath);
+    } else if (!std::dynamic_pointer_cast<XJenvelope>(readRecord(envelopePath))) {
+      QFile::remove(envelopePath);
+      setAsideFile(messagePath, setAside);
     }
+  }
 
-    const QStringList messageFiles = filesIn(messageFolder);
-    for (auto i = messageFiles.size() - 1; i >= 0; --i) {
-      tell(false);
-      const QString& name = messageFiles[i];
-      const QString messagePath = messageFolder.filePath(name);
-      const QString envelopePath = envelopeFolder.filePath(name);
-      if (!QFileInfo(envelopePath).isFile()) {
-        setAsideFile(messagePath, setAside);
-      } else if (!std::dynamic_pointer_cast<XJmessage>(readRecord(messagePath))) {
-        QFile::remove(envelopePath);
-        setAsideFile(messagePath, setAside);
-      }
+  const QStringList messageFiles = filesIn(messageFolder);
+  for (auto i = messageFiles.size() - 1; i >= 0; --i) {
+    tell(false);
+    const QString& name = messageFiles[i];
+    const QString messagePath = messageFolder.filePath(name);
+    const QString envelopePath = envelopeFolder.filePath(name);
+    if (!QFileInfo(envelopePath).isFile()) {
+      setAsideFile(messagePath, setAside);
+    } else if (!std::dynamic_pointer_cast<XJmessage>(readRecord(messagePath))) {
+      QFile::remove(envelopePath);
+      setAsideFile(messagePath, setAside);
     }
-    tell(true);
-  });
+  }
+  tell(true);
 }
 
 }  // namespace quillet

@@ -12,22 +12,20 @@ namespace quillet {
 using betaStuff::guarded;
 
 void XJmessenger::queuePendingMessages(const QString& name) {
-  guarded("XJmessenger.queuePendingMessages2", [&] {
-    if (!messages) return;
-    list one;
-    one.append(name);
-    auto walk = iterateEnvelopes();
-    std::shared_ptr<XJenvelope> envelope;
-    while (walk->nextEnvelope(envelope)) {
-      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
-      if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
-      if (auto message = messages->getM(delivery->id)) sendMessage(message, delivery, one, nullptr);
-    }
-  });
+  if (!messages) return;
+  list one;
+  one.append(name);
+  auto walk = iterateEnvelopes();
+  std::shared_ptr<XJenvelope> envelope;
+  while (walk->nextEnvelope(envelope)) {
+    auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+    if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
+    if (auto message = messages->getM(delivery->id)) sendMessage(message, delivery, one, nullptr);
+  }
 }
 
 void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delivery) {
-  guarded("XJmessenger.queuePendingMessages1", [&] {
+  guarded([&] {
     if (!delivery) return;
     const list pending = delivery->getUndeliveredList();
     if (pending.len() == 0) return;
@@ -37,17 +35,15 @@ void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delive
 }
 
 void XJmessenger::retryRefused() {
-  guarded("XJm.retryRefused", [&] {
-    const QStringList ids = refused.keys();
-    refused.clear();
-    for (const QString& id : ids)
-      if (auto delivery = getDelivery(id)) queuePendingMessage(delivery);
-  });
+  const QStringList ids = refused.keys();
+  refused.clear();
+  for (const QString& id : ids)
+    if (auto delivery = getDelivery(id)) queuePendingMessage(delivery);
 }
 
 void XJmessenger::reQueueMessage(std::shared_ptr<XJmessage> message,
                                  std::shared_ptr<XJenvelopeDelivery> delivery) {
-  guarded("reQueuePendingMessage", [&] {
+  guarded([&] {
     const list recipients = getDestinationsForRequeuing(message, delivery);
     if (delivery->delay == 0) sendMessage(message, delivery, recipients, nullptr);
     if (client) {
@@ -60,20 +56,18 @@ void XJmessenger::reQueueMessage(std::shared_ptr<XJmessage> message,
 }
 
 void XJmessenger::reQueueMessages() {
-  guarded("reQueuePendingMessages", [&] {
-    if (!messages) return;
-    auto walk = iterateEnvelopes();
-    std::shared_ptr<XJenvelope> envelope;
-    while (walk->nextEnvelope(envelope)) {
-      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
-      if (!delivery || !delivery->isMessageNotDelvered() || delivery->delay != 0) continue;
-      if (auto message = messages->getM(delivery->id)) reQueueMessage(message, delivery);
-    }
-  });
+  if (!messages) return;
+  auto walk = iterateEnvelopes();
+  std::shared_ptr<XJenvelope> envelope;
+  while (walk->nextEnvelope(envelope)) {
+    auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+    if (!delivery || !delivery->isMessageNotDelvered() || delivery->delay != 0) continue;
+    if (auto message = messages->getM(delivery->id)) reQueueMessage(message, delivery);
+  }
 }
 
 QStringList XJmessenger::bundlesStillToDeliver() {
-  return guarded("XJm.bundlesStillToDeliver", [&] {
+  return guarded([&] {
     QStringList bundles;
     if (!messages) return bundles;
     auto walk = iterateEnvelopes();
@@ -87,60 +81,51 @@ QStringList XJmessenger::bundlesStillToDeliver() {
   });
 }
 
-double XJmessenger::getReturnAfterDelta(std::shared_ptr<XJmessage>) {
-  return guarded("XJm.getReturnAfterDelta", [&] { return returnAfterDelta; });
-}
+double XJmessenger::getReturnAfterDelta(std::shared_ptr<XJmessage>) { return returnAfterDelta; }
 
 list XJmessenger::getDestinationsForRequeuing(std::shared_ptr<XJmessage>,
                                               std::shared_ptr<XJenvelopeDelivery> delivery) {
-  return guarded("XJm.getDestinationsForRequeuing",
-                 [&] { return delivery ? delivery->getUndeliveredList() : list(); });
+  return delivery ? delivery->getUndeliveredList() : list();
 }
 
 bool XJmessenger::canReturnThisMailType(const QString& type) {
-  return guarded("XJm.canReturnThisMailType", [&] {
-    return type.compare("mail", Qt::CaseInsensitive) == 0 ||
-           type.compare("alert", Qt::CaseInsensitive) == 0;
-  });
+  return type.compare("mail", Qt::CaseInsensitive) == 0 ||
+         type.compare("alert", Qt::CaseInsensitive) == 0;
 }
 
 bool XJmessenger::dontReturnMessage(std::shared_ptr<XJmessage> message, QString& logText) {
-  return guarded("XJm.dontReturnMessage", [&] {
-    const QString type = message->get("ZQtype").toString();
-    if (canReturnThisMailType(type)) return false;
-    if (type.compare("ret", Qt::CaseInsensitive) == 0) {
-      logText = QStringLiteral(
-          "A message that was waiting to be returned to $1 has timed out and is being deleted");
-      logText.replace(logText.indexOf("$1"), 2, logger::peerText(message->get("to").toString()));
-    }
-    return true;
-  });
+  const QString type = message->get("ZQtype").toString();
+  if (canReturnThisMailType(type)) return false;
+  if (type.compare("ret", Qt::CaseInsensitive) == 0) {
+    logText = QStringLiteral(
+        "A message that was waiting to be returned to $1 has timed out and is being deleted");
+    logText.replace(logText.indexOf("$1"), 2, logger::peerText(message->get("to").toString()));
+  }
+  return true;
 }
 
 QString XJmessenger::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
                                             std::shared_ptr<XJenvelopeDelivery> delivery,
                                             const QString& reason) {
-  return guarded("XJmreturnMessageToSenderResetKeys", [&] {
-    QString notice =
-        QStringLiteral("Delivery Failed$RMessage to $1 returned: $2$ROriginal message:$R");
-    const QString undelivered = delivery ? delivery->getUndeliveredListAsString() : QString();
-    notice.replace(notice.indexOf("$1"), 2, undelivered);
-    notice.replace(notice.indexOf("$2"), 2, reason);
-    notice.replace("$R", "\r");
-    message->set("text", notice + message->get("text").toString());
-    message->set("ZQtype", "ret");
-    const QString writer = message->get("orig").toString();
-    message->set("to", writer);
-    message->set("orig", node->myname);
-    message->set("from", node->myname);
-    message->set("fromFlags", node->myFlags);
-    message->set("date", now());
-    return writer;
-  });
+  QString notice =
+      QStringLiteral("Delivery Failed$RMessage to $1 returned: $2$ROriginal message:$R");
+  const QString undelivered = delivery ? delivery->getUndeliveredListAsString() : QString();
+  notice.replace(notice.indexOf("$1"), 2, undelivered);
+  notice.replace(notice.indexOf("$2"), 2, reason);
+  notice.replace("$R", "\r");
+  message->set("text", notice + message->get("text").toString());
+  message->set("ZQtype", "ret");
+  const QString writer = message->get("orig").toString();
+  message->set("to", writer);
+  message->set("orig", node->myname);
+  message->set("from", node->myname);
+  message->set("fromFlags", node->myFlags);
+  message->set("date", now());
+  return writer;
 }
 
 void XJmessenger::returnMessageToSender(const QString& id, const QString& reason) {
-  guarded("XJmreturnMessageToSender", [&] {
+  guarded([&] {
     // A send still running would deliver what the notice reports as not delivered.
     abortMessageSend(id);
     auto message = messages->getM(id);
@@ -169,7 +154,7 @@ void XJmessenger::returnMessageToSender(const QString& id, const QString& reason
 void XJmessenger::handleRequeuing(const QString&, const QString&,
                                   std::shared_ptr<XJmessage> message,
                                   std::shared_ptr<XJenvelopeDelivery> delivery) {
-  guarded("XJm.handleRequeuing", [&] { reQueueMessage(message, delivery); });
+  reQueueMessage(message, delivery);
 }
 
 }  // namespace quillet

@@ -24,7 +24,7 @@ const QString kRefusedPrefix =
 void XJmessenger::sendAsync(const QString& id, const QString& text, const list& destinations,
                             XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
                             std::shared_ptr<Dictionary> extras, int32_t folderAfterSend) {
-  guarded("XJm.sendAsync", [&] {
+  guarded([&] {
     auto thread =
         std::make_shared<XJsenderThread>(*this, id, text, destinations, progress,
                                          std::move(attacher), std::move(extras), folderAfterSend);
@@ -35,7 +35,7 @@ void XJmessenger::sendAsync(const QString& id, const QString& text, const list& 
 void XJmessenger::send(const QString& id, const QString& text, const list& destinations,
                        XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
                        std::shared_ptr<Dictionary> extras, int32_t folderAfterSend) {
-  guarded("XJm.send", [&] {
+  guarded([&] {
     if (destinations.len() == 0) return;
     auto message = node->makeIDMessage(id, destinations, text, attacher.get());
     if (!message) return;
@@ -57,48 +57,40 @@ void XJmessenger::send(const QString& id, const QString& text, const list& desti
 
 void XJmessenger::queueNewMessage(std::shared_ptr<XJmessage> message, const list& destinations,
                                   XJtransferProgress* progress, int32_t folderAfterSend) {
-  guarded("XJmqueueNewMessages2", [&] {
-    const QString subject = createEnvelopeSubject(message);
-    const double delta = getReturnAfterDelta(message);
-    auto delivery =
-        std::make_shared<XJenvelopeDelivery>(*message, subject, destinations, &destinations, delta);
-    delivery->folderAfterSend = folderAfterSend;
-    queueNewMessage(delivery, message, destinations, progress);
-  });
+  const QString subject = createEnvelopeSubject(message);
+  const double delta = getReturnAfterDelta(message);
+  auto delivery =
+      std::make_shared<XJenvelopeDelivery>(*message, subject, destinations, &destinations, delta);
+  delivery->folderAfterSend = folderAfterSend;
+  queueNewMessage(delivery, message, destinations, progress);
 }
 
 void XJmessenger::queueNewMessage(std::shared_ptr<XJenvelopeDelivery> delivery,
                                   std::shared_ptr<XJmessage> message, const list& destinations,
                                   XJtransferProgress* progress) {
-  guarded("XJm.queueNewMessage", [&] {
-    queueNewMessageDoStore(delivery, message);
-    queueNewMessageDoSend(delivery, message, destinations, progress);
-  });
+  queueNewMessageDoStore(delivery, message);
+  queueNewMessageDoSend(delivery, message, destinations, progress);
 }
 
 void XJmessenger::queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
                                          std::shared_ptr<XJmessage> message) {
-  guarded("XJm.queueNewMessageDoStore", [&] {
-    const QString id = message->get("id").toString();
-    const bool messageStored = messages->trySet(id, variant(message)).isEmpty();
-    if (!envelopes->trySet(id, variant(delivery)).isEmpty() || !messageStored) ++storeFailures;
-  });
+  const QString id = message->get("id").toString();
+  const bool messageStored = messages->trySet(id, variant(message)).isEmpty();
+  if (!envelopes->trySet(id, variant(delivery)).isEmpty() || !messageStored) ++storeFailures;
 }
 
 void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> delivery,
                                         std::shared_ptr<XJmessage> message,
                                         const list& destinations, XJtransferProgress* progress) {
-  guarded("XJmqueueNewmessageDoSend", [&] {
-    expirationQueue->insert(*delivery);
-    if (delivery->delay == 0) sendMessage(message, delivery, destinations, progress);
-    if (client) {
-      client->XJmessengerClientMessageDeletedFromFolder(message->get("id").toString(),
-                                                        delivery->folderID);
-      client->XJmessengerClientMessageAddedToFolder(delivery);
-    }
-    makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
-                 deliveryLogLevel(message->get("ZQtype").toString()));
-  });
+  expirationQueue->insert(*delivery);
+  if (delivery->delay == 0) sendMessage(message, delivery, destinations, progress);
+  if (client) {
+    client->XJmessengerClientMessageDeletedFromFolder(message->get("id").toString(),
+                                                      delivery->folderID);
+    client->XJmessengerClientMessageAddedToFolder(delivery);
+  }
+  makeLogEntry("templateQueued", logger::peerText(message->get("to").toString()),
+               deliveryLogLevel(message->get("ZQtype").toString()));
 }
 
 int32_t XJmessenger::deliveryLogLevel(const QString& type) {
@@ -109,7 +101,7 @@ int32_t XJmessenger::deliveryLogLevel(const QString& type) {
 void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
                               std::shared_ptr<XJenvelopeDelivery> delivery,
                               const list& destinations, XJtransferProgress* progress) {
-  guarded("XJm.sendMessage", [&] {
+  guarded([&] {
     const QSet<QString> waiting = refused.value(delivery->id);
     list sendTo;
     for (int32_t i = 0; i < destinations.len(); ++i) {
@@ -150,34 +142,32 @@ int XJmessenger::sendsRunningTo(const QString& name) const {
 }
 
 void XJmessenger::offerFreedSlot(const QString& name) {
-  guarded("XJm.offerFreedSlot", [&] {
-    const QString key = name.toCaseFolded();
-    // Each turn takes one id; a send that finds no room puts it back and ends the walk.
-    while (waitingForSlot.contains(key) && sendsRunningTo(name) < kSendsToOnePeer) {
-      slotQueue& waiting = waitingForSlot[key];
-      if (waiting.order.empty()) {
-        waitingForSlot.remove(key);
-        break;
-      }
-      const QString id = waiting.order.front();
-      waiting.order.pop_front();
-      waiting.ids.remove(id);
-      auto delivery = getDelivery(id);
-      if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
-      auto message = messages->getM(id);
-      if (!message) continue;
-      list one;
-      one.append(name);
-      sendMessage(message, delivery, one, nullptr);
+  const QString key = name.toCaseFolded();
+  // Each turn takes one id; a send that finds no room puts it back and ends the walk.
+  while (waitingForSlot.contains(key) && sendsRunningTo(name) < kSendsToOnePeer) {
+    slotQueue& waiting = waitingForSlot[key];
+    if (waiting.order.empty()) {
+      waitingForSlot.remove(key);
+      break;
     }
-  });
+    const QString id = waiting.order.front();
+    waiting.order.pop_front();
+    waiting.ids.remove(id);
+    auto delivery = getDelivery(id);
+    if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
+    auto message = messages->getM(id);
+    if (!message) continue;
+    list one;
+    one.append(name);
+    sendMessage(message, delivery, one, nullptr);
+  }
 }
 
 void XJmessenger::XJsenderClientStarting(XJsendConn*, const QString&, const QString&) {}
 
 void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
                                          const QString& destName, const QString& error) {
-  guarded("XJmessenger.XJsenderClientFinished", [&] {
+  guarded([&] {
     // This send's room goes to the next message waiting for the same recipient.
     const auto nextWaiting = qScopeGuard([&] { offerFreedSlot(destName); });
     auto delivery = getDelivery(msgID);
@@ -242,25 +232,22 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
 }
 
 void XJmessenger::returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason) {
-  guarded("XJm.returnUnsendable", [&] {
-    // Whatever could not be encoded (a bundle too large to count) goes, so that the notice that
-    // takes the message back to its writer can travel.
-    message->deleteAttachments();
-    for (const char* key : {"encs", "encsMac", "encsCat"}) message->delete_(key);
-    const QString id = message->get("id").toString();
-    messages->set(id, variant(message));
-    returnMessageToSender(id, reason);
-  });
+  // Whatever could not be encoded (a bundle too large to count) goes, so that the notice that
+  // takes the message back to its writer can travel.
+  message->deleteAttachments();
+  for (const char* key : {"encs", "encsMac", "encsCat"}) message->delete_(key);
+  const QString id = message->get("id").toString();
+  messages->set(id, variant(message));
+  returnMessageToSender(id, reason);
 }
 
 void XJmessenger::markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,
                                           const QString& destName) {
-  guarded("XJm.markEnvelopeAsDelivered",
-          [&] { delivery->deliveredTo(destName, QStringLiteral("Delivered to $1 on $2")); });
+  delivery->deliveredTo(destName, QStringLiteral("Delivered to $1 on $2"));
 }
 
 void XJmessenger::abortMessageSend(const QString& id) {
-  guarded("XJm.abortMessageSend", [&] {
+  guarded([&] {
     // The aborted connection reports its end at once; that report must not send the message
     // anew.
     aborting.insert(id);

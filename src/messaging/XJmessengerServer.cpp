@@ -53,7 +53,7 @@ XJmessengerServer::XJmessengerServer(const QString& dataFolder, XJnode* node,
                                      std::function<void(int32_t)> rebuildProgress)
     : XJmessenger(dataFolder, node, client, rebuild, folder, std::move(now),
                   std::move(rebuildProgress)) {
-  guarded("XJmessengerServer:constructor", [&] {
+  guarded([&] {
     maxHopCount = 5;
     myServerSettingsPushTimer = std::make_unique<serverSettingsPushTimer>(*this);
   });
@@ -66,14 +66,13 @@ XJmessengerServer::~XJmessengerServer() {
 }
 
 bool XJmessengerServer::amServer() {
-  return guarded("XJmessengerServer:amServer",
-                 [&] { return node && XJstuff::XJNhasNodeFlag(node->myFlags, u"s"); });
+  return guarded([&] { return node && XJstuff::XJNhasNodeFlag(node->myFlags, u"s"); });
 }
 
 // --- peer status -------------------------------------------------------------------------
 
 void XJmessengerServer::destinationStatusChanged(const QString& name, const QString& status) {
-  guarded("XJmessengerServer:destinationStatusChanged", [&] {
+  guarded([&] {
     XJmessenger::destinationStatusChanged(name, status);
     XJdestinationList* directory = node ? node->destinations.get() : nullptr;
     if (!directory) return;
@@ -94,7 +93,7 @@ void XJmessengerServer::destinationStatusChanged(const QString& name, const QStr
 }
 
 void XJmessengerServer::destinationStatusRefresh(XJdestinationList& list, const QString& name) {
-  guarded("XJmessengerServer:destinationStatusRefresh", [&] {
+  guarded([&] {
     if (name.isEmpty()) return;
     auto dest = list.getDestination(name);
     if (dest && XJstuff::XJNhasNodeFlag(dest->flags, u"s") && dest->isAvailable()) {
@@ -111,21 +110,19 @@ void XJmessengerServer::destinationStatusRefresh(XJdestinationList& list, const 
 }
 
 void XJmessengerServer::setServerDestStatusOff(const QString& serverName) {
-  guarded("XJmessengerServer:setServerDestStatusOff", [&] {
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (!directory) return;
-    for (int32_t i = 0; i < directory->len(); ++i) {
-      auto dest = directory->nthValue(i).as<XJdestination>();
-      if (dest && dest->getData("s").compare(serverName, Qt::CaseInsensitive) == 0)
-        dest->TCPIPdest.available = false;
-    }
-  });
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return;
+  for (int32_t i = 0; i < directory->len(); ++i) {
+    auto dest = directory->nthValue(i).as<XJdestination>();
+    if (dest && dest->getData("s").compare(serverName, Qt::CaseInsensitive) == 0)
+      dest->TCPIPdest.available = false;
+  }
 }
 
 // --- network scan ------------------------------------------------------------------------
 
 void XJmessengerServer::scanNetwork() {
-  guarded("XJm.scanNetwork", [&] {
+  guarded([&] {
     if (scanner || !scanHost) return;
     if (client) client->XJmessengerClientNetworkScanStarting();
     // Only the ranges the user configured are scanned, and only while scanning them is on.
@@ -148,25 +145,23 @@ void XJmessengerServer::scanNetwork() {
 void XJmessengerServer::XJnetworkScannerScanning() { amScanning = true; }
 
 void XJmessengerServer::XJnetworkScannerFinished() {
-  guarded("XJmessengerServer:XJnetworkScannerFininshed", [&] {
-    XJmessenger::XJnetworkScannerFinished();
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (directory) {
-      const bool server = amServer();
-      // A client asks only the servers it has itself seen; a server asks every server that is on.
-      const list servers = directory->getFlagNamesList("s", true, true, !server, node->myname);
-      if (servers.len() > 0) sendControlMailReqSettings("ZQnameList+", servers, QString());
-      if (server) sendEntireNameList(false, QString());
-    }
-    amScanning = false;
-  });
+  XJmessenger::XJnetworkScannerFinished();
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (directory) {
+    const bool server = amServer();
+    // A client asks only the servers it has itself seen; a server asks every server that is on.
+    const list servers = directory->getFlagNamesList("s", true, true, !server, node->myname);
+    if (servers.len() > 0) sendControlMailReqSettings("ZQnameList+", servers, QString());
+    if (server) sendEntireNameList(false, QString());
+  }
+  amScanning = false;
 }
 
 // --- renames -----------------------------------------------------------------------------
 
 void XJmessengerServer::handleNameChange(const QString& oldName, const QString& newName,
                                          double date) {
-  guarded("XJmessengerServer:handleNameChange", [&] {
+  guarded([&] {
     if (date == 0) date = now();
     if (node) node->doChangeName(oldName, newName, date);
     // Held here: rewriting "routing" makes the application install a new table.

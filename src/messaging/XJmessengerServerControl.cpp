@@ -69,7 +69,7 @@ bool XJmessengerServer::sendControlMail(const QString& kind, std::shared_ptr<Dic
 void XJmessengerServer::sendControlMailSettings(const settingsDictionary& settings,
                                                 const list& recipients, const QString& requestID,
                                                 bool, bool admin) {
-  guarded("XJmessengerServer:sendControlMailSettings", [&] {
+  guarded([&] {
     auto extras = std::make_shared<Dictionary>();
     // The kind first, as every control mail has it.
     extras->set("ZQtype", "ctrl");
@@ -106,28 +106,26 @@ void XJmessengerServer::sendControlMailSettings(const settingsDictionary& settin
 void XJmessengerServer::sendControlMailReqSettings(const QString& requestedKeys,
                                                    const list& recipients,
                                                    const QString& requestID) {
-  guarded("XJmS.sendControlMailReqSettings", [&] {
-    if (recipients.len() == 0) return;
-    QString id = requestID;
-    if (id.isEmpty()) {
-      quint32 words[4];
-      QRandomGenerator::system()->fillRange(words);
-      id = QString::fromLatin1(
-          QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
-    }
-    const int64_t made = clock->ticks();
-    outstandingRequests.removeIf(
-        [&](const auto& entry) { return made - entry.value() > kRequestLifeTicks; });
-    outstandingRequests.insert(id, made);
-    auto extras = std::make_shared<Dictionary>();
-    extras->set("ZQreqSettings", requestedKeys);
-    extras->set("ZQreqSettingsID", id);
-    sendControlMail("reqSettings", std::move(extras), recipients, false);
-  });
+  if (recipients.len() == 0) return;
+  QString id = requestID;
+  if (id.isEmpty()) {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    id =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+  }
+  const int64_t made = clock->ticks();
+  outstandingRequests.removeIf(
+      [&](const auto& entry) { return made - entry.value() > kRequestLifeTicks; });
+  outstandingRequests.insert(id, made);
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQreqSettings", requestedKeys);
+  extras->set("ZQreqSettingsID", id);
+  sendControlMail("reqSettings", std::move(extras), recipients, false);
 }
 
 void XJmessengerServer::sendControlMailDeleteName(const QString& name, const list& recipients) {
-  guarded("XJmessengerServer:sendControlMailDeleteName", [&] {
+  guarded([&] {
     auto extras = std::make_shared<Dictionary>();
     extras->set("name", name);
     if (sendControlMail("delName", std::move(extras), recipients, false) && node)
@@ -137,7 +135,7 @@ void XJmessengerServer::sendControlMailDeleteName(const QString& name, const lis
 
 void XJmessengerServer::sendControlMailChangeName(const QString& oldName, const QString& newName,
                                                   const list& recipients) {
-  guarded("XJmessengerServer:sendControlMailChangeName", [&] {
+  guarded([&] {
     auto extras = std::make_shared<Dictionary>();
     extras->set("name", oldName);
     extras->set("nameNew", newName);
@@ -186,143 +184,130 @@ void XJmessengerServer::checkPushedSettings(aHash& pushed, hash& defaults, const
 
 bool XJmessengerServer::handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
                                            QString& result) {
-  return guarded("XJmessengerServer:handleMessageTypes", [&] {
-    if (!sameName(type, "ctrl")) return false;
-    result = handleControlMail(message, message->get("ZQctrlType").toString());
-    return true;
-  });
+  if (!sameName(type, "ctrl")) return false;
+  result = handleControlMail(message, message->get("ZQctrlType").toString());
+  return true;
 }
 
 QString XJmessengerServer::handleControlMail(std::shared_ptr<XJmessage> message,
                                              const QString& kind) {
-  return guarded("XJmessengerServer:handleControlMail", [&]() -> QString {
-    const QString sender = message->get("orig").toString();
-    // What we ask of ourselves is carried out where we ask it and never arrives: our own name
-    // on arriving control mail is a peer's claim to be us.
-    if (!nameRules::isValidUserName(sender) || (node && sameName(sender, node->myname))) {
-      logRefusal("control mail \"" + logger::peerText(kind) + "\"", sender);
+  const QString sender = message->get("orig").toString();
+  // What we ask of ourselves is carried out where we ask it and never arrives: our own name
+  // on arriving control mail is a peer's claim to be us.
+  if (!nameRules::isValidUserName(sender) || (node && sameName(sender, node->myname))) {
+    logRefusal("control mail \"" + logger::peerText(kind) + "\"", sender);
+    return {};
+  }
+  // A peer's clock may run ahead: no change is dated later than its arrival.
+  const double date = std::min(message->get("date").toDouble(), now());
+
+  if (sameName(kind, "chgName")) {
+    const QString oldName = message->get("name").toString();
+    const QString newName = message->get("nameNew").toString();
+    if (!nameRules::isValidUserName(oldName) || !nameRules::isValidUserName(newName)) {
+      logRefusal("a rename with a bad name", sender);
+    } else if (!sameName(oldName, sender) && !fromAdministrator(message)) {
+      logRefusal("the rename of " + oldName + " to " + newName, sender);
+    } else {
+      handleNameChange(oldName, newName, date);
+    }
+  } else if (sameName(kind, "delName")) {
+    const QString name = message->get("name").toString();
+    if (!nameRules::isValidUserName(name))
+      logRefusal("a deletion of a bad name", sender);
+    else if (node)
+      node->doDeleteName(name, date);
+  } else if (sameName(kind, "reqSettings")) {
+    settingsDictionary reply;
+    handleControlMailSettingsRequest(message->get("ZQreqSettings").toString(), reply);
+    // Whatever a store holds, an answer carries our name list and nothing else.
+    settingsDictionary answer;
+    if (hash* names = reply.get("ZQnameList")) {
+      answer.set("ZQnameList", names);
+      if (reply.defined("ZQnameList+")) answer.setMerge("ZQnameList+");
+    }
+    if (answer.len() > 0) {
+      list to;
+      to.append(sender);
+      sendControlMailSettings(answer, to, message->get("ZQreqSettingsID").toString(), false, false);
+    }
+  } else if (sameName(kind, "settings")) {
+    if (!isOutstandingRequest(message->get("ZQreqSettingsID").toString())) {
+      logRefusal("settings that answer no request of ours", sender);
       return {};
     }
-    // A peer's clock may run ahead: no change is dated later than its arrival.
-    const double date = std::min(message->get("date").toDouble(), now());
-
-    if (sameName(kind, "chgName")) {
-      const QString oldName = message->get("name").toString();
-      const QString newName = message->get("nameNew").toString();
-      if (!nameRules::isValidUserName(oldName) || !nameRules::isValidUserName(newName)) {
-        logRefusal("a rename with a bad name", sender);
-      } else if (!sameName(oldName, sender) && !fromAdministrator(message)) {
-        logRefusal("the rename of " + oldName + " to " + newName, sender);
-      } else {
-        handleNameChange(oldName, newName, date);
-      }
-    } else if (sameName(kind, "delName")) {
-      const QString name = message->get("name").toString();
-      if (!nameRules::isValidUserName(name))
-        logRefusal("a deletion of a bad name", sender);
-      else if (node)
-        node->doDeleteName(name, date);
-    } else if (sameName(kind, "reqSettings")) {
-      settingsDictionary reply;
-      handleControlMailSettingsRequest(message->get("ZQreqSettings").toString(), reply);
-      // Whatever a store holds, an answer carries our name list and nothing else.
-      settingsDictionary answer;
-      if (hash* names = reply.get("ZQnameList")) {
-        answer.set("ZQnameList", names);
-        if (reply.defined("ZQnameList+")) answer.setMerge("ZQnameList+");
-      }
-      if (answer.len() > 0) {
-        list to;
-        to.append(sender);
-        sendControlMailSettings(answer, to, message->get("ZQreqSettingsID").toString(), false,
-                                false);
-      }
-    } else if (sameName(kind, "settings")) {
-      if (!isOutstandingRequest(message->get("ZQreqSettingsID").toString())) {
-        logRefusal("settings that answer no request of ours", sender);
-        return {};
-      }
-      settingsHandlers handlers;
-      handleControlMailCreateSettingsHandlers(message, handlers);
-      // An answer to our request may bring its name list, nothing else.
-      std::erase_if(handlers, [&](const auto& entry) {
-        if (sameName(entry.first, "ZQnameList")) return false;
-        logRefusal("the store " + entry.first + " in an answer", sender);
-        return true;
-      });
-      handleControlMailRunSettingsHandlers(message, handlers);
-    } else if (sameName(kind, "settingsAdmin")) {
-      if (!fromAdministrator(message)) {
-        logRefusal("an administrator's settings", sender);
-        return {};
-      }
-      settingsHandlers handlers;
-      handleControlMailCreateSettingsHandlers(message, handlers);
-      handleControlMailRunSettingsHandlers(message, handlers);
+    settingsHandlers handlers;
+    handleControlMailCreateSettingsHandlers(message, handlers);
+    // An answer to our request may bring its name list, nothing else.
+    std::erase_if(handlers, [&](const auto& entry) {
+      if (sameName(entry.first, "ZQnameList")) return false;
+      logRefusal("the store " + entry.first + " in an answer", sender);
+      return true;
+    });
+    handleControlMailRunSettingsHandlers(message, handlers);
+  } else if (sameName(kind, "settingsAdmin")) {
+    if (!fromAdministrator(message)) {
+      logRefusal("an administrator's settings", sender);
+      return {};
     }
-    return {};
-  });
+    settingsHandlers handlers;
+    handleControlMailCreateSettingsHandlers(message, handlers);
+    handleControlMailRunSettingsHandlers(message, handlers);
+  }
+  return {};
 }
 
 void XJmessengerServer::handleControlMailSettingsRequest(const QString& requestedKeys,
                                                          settingsDictionary& reply) {
-  guarded("XJmessengerServer:handleControlMailSettingsRequest", [&] {
-    if (requestedKeys.contains("ZQnameList") && node && node->destinations) {
-      reply.set("ZQnameList", node->destinations.get());
-      if (requestedKeys.contains("ZQnameList+")) reply.setMerge("ZQnameList+");
-    }
-    if (requestedKeys.contains("ZQprefs") && mainSettings) reply.set("ZQprefs", mainSettings);
-    if (requestedKeys.contains("ZQnet") && networking) reply.set("ZQnet", networking);
-  });
+  if (requestedKeys.contains("ZQnameList") && node && node->destinations) {
+    reply.set("ZQnameList", node->destinations.get());
+    if (requestedKeys.contains("ZQnameList+")) reply.setMerge("ZQnameList+");
+  }
+  if (requestedKeys.contains("ZQprefs") && mainSettings) reply.set("ZQprefs", mainSettings);
+  if (requestedKeys.contains("ZQnet") && networking) reply.set("ZQnet", networking);
 }
 
 void XJmessengerServer::handleControlMailCreateSettingsHandlers(std::shared_ptr<XJmessage> message,
                                                                 settingsHandlers& handlers) {
-  guarded("XJmessengerServer:handleControlMailCreateSettingsHandlers", [&] {
-    makeSettingsHandlerHashes(handlers, message, {"ZQprefs", "ZQnet", "ZQnameList"});
-  });
+  makeSettingsHandlerHashes(handlers, message, {"ZQprefs", "ZQnet", "ZQnameList"});
 }
 
 void XJmessengerServer::makeSettingsHandlerHashes(settingsHandlers& handlers,
                                                   std::shared_ptr<XJmessage> message,
                                                   std::initializer_list<QString> keys) {
-  guarded("XJmessengerServer:makeSettingsHandlerHashes", [&] {
-    for (const QString& key : keys) {
-      if (!message->defined(key)) continue;
-      auto store = std::make_shared<aHash>();
-      hashStuff::unserializeHash(*store, CRLFstuff::CRLFdecoder(message->get(key).toString()));
-      handlers[key] = std::move(store);
-    }
-  });
+  for (const QString& key : keys) {
+    if (!message->defined(key)) continue;
+    auto store = std::make_shared<aHash>();
+    hashStuff::unserializeHash(*store, CRLFstuff::CRLFdecoder(message->get(key).toString()));
+    handlers[key] = std::move(store);
+  }
 }
 
 void XJmessengerServer::handleControlMailRunSettingsHandlers(std::shared_ptr<XJmessage> message,
                                                              settingsHandlers& handlers) {
-  guarded("XJmessengerServer:handleControlMailRunSettingsHandlers", [&] {
-    const QString sender = message->get("orig").toString();
-    if (auto found = handlers.find("ZQprefs"); found != handlers.end() && mainSettings) {
-      aHash defaults;
-      mainSettings->getDefaults(defaults);
-      checkPushedSettings(*found->second, defaults, sender);
-      mainSettings->applyChanges(*found->second);
+  const QString sender = message->get("orig").toString();
+  if (auto found = handlers.find("ZQprefs"); found != handlers.end() && mainSettings) {
+    aHash defaults;
+    mainSettings->getDefaults(defaults);
+    checkPushedSettings(*found->second, defaults, sender);
+    mainSettings->applyChanges(*found->second);
+  }
+  if (auto found = handlers.find("ZQnet"); found != handlers.end() && networking) {
+    for (const QString& key : keptNetworkingKeys()) found->second->delete_(key);
+    aHash defaults;
+    networking->getDefaults(defaults);
+    checkPushedSettings(*found->second, defaults, sender);
+    // Whoever knows the pass phrase can claim an administrator's name, and without encryption
+    // peers that do not know it would be let in: only the machine's own user turns it off.
+    const QString encryption = QStringLiteral("useEncryption");
+    if (found->second->defined(encryption) && !found->second->get(encryption).toBool()) {
+      logRefusal("turning encryption off (encryption is turned off at each machine)", sender);
+      found->second->delete_(encryption);
     }
-    if (auto found = handlers.find("ZQnet"); found != handlers.end() && networking) {
-      for (const QString& key : keptNetworkingKeys()) found->second->delete_(key);
-      aHash defaults;
-      networking->getDefaults(defaults);
-      checkPushedSettings(*found->second, defaults, sender);
-      // Whoever knows the pass phrase can claim an administrator's name, and without encryption
-      // peers that do not know it would be let in: only the machine's own user turns it off.
-      const QString encryption = QStringLiteral("useEncryption");
-      if (found->second->defined(encryption) && !found->second->get(encryption).toBool()) {
-        logRefusal("turning encryption off (encryption is turned off at each machine)", sender);
-        found->second->delete_(encryption);
-      }
-      networking->applyChanges(*found->second);
-    }
-    if (auto found = handlers.find("ZQnameList"); found != handlers.end())
-      handleControlMailNameListSettings(message, *found->second);
-  });
+    networking->applyChanges(*found->second);
+  }
+  if (auto found = handlers.find("ZQnameList"); found != handlers.end())
+    handleControlMailNameListSettings(message, *found->second);
 }
 
 void XJmessengerServer::handleControlMailUpdateStatus(std::shared_ptr<XJmessage>) {}

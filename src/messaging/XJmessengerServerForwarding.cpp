@@ -25,41 +25,32 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 // --- the forwarding keys -----------------------------------------------------------------
 
 std::optional<Dictionary> XJmessengerServer::getForwarding(std::shared_ptr<XJmessage> message) {
-  return guarded("XJmessengerServer:getForwarding(XJmessage)", [&]() -> std::optional<Dictionary> {
-    if (!message || !message->defined("forward")) return std::nullopt;
-    return stringUtilities::splitToDictionary(message->get("forward").toString(), ":", "/");
-  });
+  if (!message || !message->defined("forward")) return std::nullopt;
+  return stringUtilities::splitToDictionary(message->get("forward").toString(), ":", "/");
 }
 
 QString XJmessengerServer::getForwarding(const QString& messageID, const QString& serverName) {
-  return guarded("XJmessengerServer:getForwarding2", [&]() -> QString {
-    auto message = messages ? messages->getM(messageID) : nullptr;
-    return message ? getForwarding(message, serverName) : QString();
-  });
+  auto message = messages ? messages->getM(messageID) : nullptr;
+  return message ? getForwarding(message, serverName) : QString();
 }
 
 QString XJmessengerServer::getForwarding(std::shared_ptr<XJmessage> message,
                                          const QString& serverName) {
-  return guarded("XJmessengerServer:getForwarding3", [&]() -> QString {
-    const std::optional<Dictionary> forwarding = getForwarding(message);
-    return forwarding ? getForwarding(*forwarding, serverName) : QString();
-  });
+  const std::optional<Dictionary> forwarding = getForwarding(message);
+  return forwarding ? getForwarding(*forwarding, serverName) : QString();
 }
 
 QString XJmessengerServer::getForwarding(const Dictionary& forwarding, const QString& serverName) {
-  return guarded("XJmessengerServer:getForwarding(dictionary,string)",
-                 [&] { return forwarding.lookup(serverName).toString(); });
+  return forwarding.lookup(serverName).toString();
 }
 
 void XJmessengerServer::setMessageForwarding(std::shared_ptr<XJmessage> message,
                                              const Dictionary& forwarding) {
-  guarded("XJmessengerServer:setMessageForwarding", [&] {
-    if (forwarding.Count() == 0) return;
-    const int32_t hops =
-        message->defined("hopCount") ? message->get("hopCount").toInt() + 1 : int32_t{0};
-    message->set("hopCount", variant(hops));
-    message->set("forward", stringUtilities::joinDictionary(forwarding, ":", "/"));
-  });
+  if (forwarding.Count() == 0) return;
+  const int32_t hops =
+      message->defined("hopCount") ? message->get("hopCount").toInt() + 1 : int32_t{0};
+  message->set("hopCount", variant(hops));
+  message->set("forward", stringUtilities::joinDictionary(forwarding, ":", "/"));
 }
 
 // --- the routing decision ----------------------------------------------------------------
@@ -78,86 +69,80 @@ QString XJmessengerServer::pickServer(const list& servers) {
 
 void XJmessengerServer::pushForForwarding(const QString& name, const QString& serverName, list&,
                                           Dictionary& forwarding) {
-  guarded("XJmessengerServer:pushForForwarding", [&] {
-    const variant names = forwarding.lookup(serverName);
-    forwarding.set(serverName, names.isNil() ? name : names.toString() + ";" + name);
-  });
+  const variant names = forwarding.lookup(serverName);
+  forwarding.set(serverName, names.isNil() ? name : names.toString() + ";" + name);
 }
 
 list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage>, const list& recipients,
                                       std::optional<Dictionary>& forwarding) {
-  return guarded("XJmessengerServer:shouldForward", [&] {
-    list sendList;
-    Dictionary found;
-    forwarding.reset();
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (!directory) return recipients;
-    const QString myname = node->myname;
-    const list servers = directory->getFlagNamesList("s", false, false, true, myname);
-    const bool server = amServer();
+  list sendList;
+  Dictionary found;
+  forwarding.reset();
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return recipients;
+  const QString myname = node->myname;
+  const list servers = directory->getFlagNamesList("s", false, false, true, myname);
+  const bool server = amServer();
 
-    for (const variant& entry : recipients.a) {
-      const QString name = entry.toString();
-      auto dest = directory->getDestination(name);
-      if (!dest) {
-        sendList.append(name);
-        continue;
-      }
-      if (dest->lastTimeSeenByMe > 0) {
-        const bool viaServer =
-            !server && servers.len() > 0 && (directToServer || !dest->TCPIPdest.available);
-        if (viaServer)
-          pushForForwarding(name, pickServer(servers), sendList, found);
-        else
-          sendList.append(name);
-        continue;
-      }
-      // Never heard from directly: through its own server when we know that one as a server,
-      // else through a server we know. With no server known it goes direct.
-      QString via = dest->getData("s");
-      auto recorded = via.isEmpty() ? nullptr : directory->getDestination(via);
-      if (!recorded || !XJstuff::XJNhasNodeFlag(recorded->flags, u"s"))
-        via = servers.len() > 0 ? pickServer(servers) : QString();
-      if (via.isEmpty())
-        sendList.append(name);
+  for (const variant& entry : recipients.a) {
+    const QString name = entry.toString();
+    auto dest = directory->getDestination(name);
+    if (!dest) {
+      sendList.append(name);
+      continue;
+    }
+    if (dest->lastTimeSeenByMe > 0) {
+      const bool viaServer =
+          !server && servers.len() > 0 && (directToServer || !dest->TCPIPdest.available);
+      if (viaServer)
+        pushForForwarding(name, pickServer(servers), sendList, found);
       else
-        pushForForwarding(name, via, sendList, found);
+        sendList.append(name);
+      continue;
     }
+    // Never heard from directly: through its own server when we know that one as a server,
+    // else through a server we know. With no server known it goes direct.
+    QString via = dest->getData("s");
+    auto recorded = via.isEmpty() ? nullptr : directory->getDestination(via);
+    if (!recorded || !XJstuff::XJNhasNodeFlag(recorded->flags, u"s"))
+      via = servers.len() > 0 ? pickServer(servers) : QString();
+    if (via.isEmpty())
+      sendList.append(name);
+    else
+      pushForForwarding(name, via, sendList, found);
+  }
 
-    for (qsizetype i = found.Count() - 1; i >= 0; --i) {
-      const QString serverName = found.Key(i);
-      const QString names = found.ValueAt(i).toString();
-      if (sameName(serverName, myname)) {
-        // We are these recipients' server ourselves.
-        sendList.appendList(listUtilities::splitList(names, ";"));
-        found.Remove(serverName);
-      } else if (!listUtilities::inStringList(serverName, sendList)) {
-        sendList.append(serverName);
-      } else {
-        // The server is a recipient itself: its one copy must also reach its own user.
-        found.set(serverName, names + ";" + serverName);
-      }
+  for (qsizetype i = found.Count() - 1; i >= 0; --i) {
+    const QString serverName = found.Key(i);
+    const QString names = found.ValueAt(i).toString();
+    if (sameName(serverName, myname)) {
+      // We are these recipients' server ourselves.
+      sendList.appendList(listUtilities::splitList(names, ";"));
+      found.Remove(serverName);
+    } else if (!listUtilities::inStringList(serverName, sendList)) {
+      sendList.append(serverName);
+    } else {
+      // The server is a recipient itself: its one copy must also reach its own user.
+      found.set(serverName, names + ";" + serverName);
     }
-    if (found.Count() > 0) forwarding = std::move(found);
-    listUtilities::stringListRemoveDuplicates(sendList);
-    return sendList;
-  });
+  }
+  if (found.Count() > 0) forwarding = std::move(found);
+  listUtilities::stringListRemoveDuplicates(sendList);
+  return sendList;
 }
 
 // --- queueing ----------------------------------------------------------------------------
 
 void XJmessengerServer::queueNewMessage(std::shared_ptr<XJmessage> message, const list& recipients,
                                         XJtransferProgress* progress, int32_t folderAfterSend) {
-  guarded("XJmessengerServer:queueNewmessage", [&] {
-    std::optional<Dictionary> forwarding;
-    const list sendList = shouldForward(message, recipients, forwarding);
-    if (forwarding) setMessageForwarding(message, *forwarding);
-    auto delivery =
-        std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message), sendList,
-                                             &recipients, getReturnAfterDelta(message));
-    delivery->folderAfterSend = folderAfterSend;
-    queueNewMessage(delivery, message, sendList, progress);
-  });
+  std::optional<Dictionary> forwarding;
+  const list sendList = shouldForward(message, recipients, forwarding);
+  if (forwarding) setMessageForwarding(message, *forwarding);
+  auto delivery =
+      std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message), sendList,
+                                           &recipients, getReturnAfterDelta(message));
+  delivery->folderAfterSend = folderAfterSend;
+  queueNewMessage(delivery, message, sendList, progress);
 }
 
 int32_t XJmessengerServer::hopLimit() const {
@@ -167,31 +152,27 @@ int32_t XJmessengerServer::hopLimit() const {
 void XJmessengerServer::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> delivery,
                                               std::shared_ptr<XJmessage> message,
                                               const list& sendList, XJtransferProgress* progress) {
-  guarded("XJmessengerServer:queueNewmessageDoSend", [&] {
-    // A message without "hopCount" has not been forwarded: it counts as 0.
-    const int32_t hops = message->get("hopCount").toInt();
-    if (hops > hopLimit()) {
-      QString reason =
-          QStringLiteral("hop count exceeded when forwarding message originally to $1, to $2");
-      reason.replace("$1", message->getTo());
-      reason.replace("$2", listUtilities::joinList(sendList, ", "));
-      returnMessageToSender(delivery->id, reason);
-      return;
-    }
-    XJmessenger::queueNewMessageDoSend(delivery, message, sendList, progress);
-  });
+  // A message without "hopCount" has not been forwarded: it counts as 0.
+  const int32_t hops = message->get("hopCount").toInt();
+  if (hops > hopLimit()) {
+    QString reason =
+        QStringLiteral("hop count exceeded when forwarding message originally to $1, to $2");
+    reason.replace("$1", message->getTo());
+    reason.replace("$2", listUtilities::joinList(sendList, ", "));
+    returnMessageToSender(delivery->id, reason);
+    return;
+  }
+  XJmessenger::queueNewMessageDoSend(delivery, message, sendList, progress);
 }
 
 QString XJmessengerServer::createEnvelopeSubject(std::shared_ptr<XJmessage> message) {
-  return guarded("XJmessengerServer:createEnvelopeSubject", [&] {
-    if (message && sameName(message->get("ZQtype").toString(), "ctrl"))
-      return QStringLiteral("< control message >");
-    return XJmessenger::createEnvelopeSubject(message);
-  });
+  if (message && sameName(message->get("ZQtype").toString(), "ctrl"))
+    return QStringLiteral("< control message >");
+  return XJmessenger::createEnvelopeSubject(message);
 }
 
 double XJmessengerServer::getReturnAfterDelta(std::shared_ptr<XJmessage> message) {
-  return guarded("XJmS.getReturnAfterDelta", [&] {
+  return guarded([&] {
     const double base = XJmessenger::getReturnAfterDelta(message);
     const QString kind = message ? message->get("ZQctrlType").toString() : QString();
     if (sameName(kind, "settings") || sameName(kind, "reqSettings")) return 300.0;
@@ -203,187 +184,176 @@ double XJmessengerServer::getReturnAfterDelta(std::shared_ptr<XJmessage> message
 
 void XJmessengerServer::markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,
                                                 const QString& destName) {
-  guarded("XJmessengerServer:markEnvelopeAsDelivered", [&] {
-    const QString names = getForwarding(delivery->id, destName);
-    if (names.isEmpty()) {
-      XJmessenger::markEnvelopeAsDelivered(delivery, destName);
-      return;
-    }
-    delivery->deliveredTo(destName, "Forwarded to $1 for delivery to " + names + " on $2");
-  });
+  const QString names = getForwarding(delivery->id, destName);
+  if (names.isEmpty()) {
+    XJmessenger::markEnvelopeAsDelivered(delivery, destName);
+    return;
+  }
+  delivery->deliveredTo(destName, "Forwarded to $1 for delivery to " + names + " on $2");
 }
 
 QString XJmessengerServer::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
                                                   std::shared_ptr<XJenvelopeDelivery> delivery,
                                                   const QString& reason) {
-  return guarded("XJmessengerServer:returnMessageResetKeys", [&] {
-    message->delete_("hopCount");
-    message->delete_("forward");
-    message->delete_("Mreceived");
-    return XJmessenger::returnMessageResetKeys(message, delivery, reason);
-  });
+  message->delete_("hopCount");
+  message->delete_("forward");
+  message->delete_("Mreceived");
+  return XJmessenger::returnMessageResetKeys(message, delivery, reason);
 }
 
 void XJmessengerServer::reQueueMessage(std::shared_ptr<XJmessage> message,
                                        std::shared_ptr<XJenvelopeDelivery> delivery) {
   // The base's steps route afresh through getDestinationsForRequeuing below.
-  guarded("XJmessengerServer:reQueueMessage",
-          [&] { XJmessenger::reQueueMessage(message, delivery); });
+  guarded([&] { XJmessenger::reQueueMessage(message, delivery); });
 }
 
 list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> message,
                                                     std::shared_ptr<XJenvelopeDelivery> delivery) {
-  return guarded("XJmessengerServer:getDestinationsForRequeuing", [&] {
-    list pending = delivery->getUndeliveredList();
-    const std::optional<Dictionary> previous = getForwarding(message);
-    const variant oldForward = message->get("forward");
-    const variant oldHops = message->get("hopCount");
-    if (const std::optional<Dictionary>& forwarding = previous) {
-      // Each server the message went through gives back the recipients it was to serve.
-      list expanded;
-      for (const variant& name : pending.a) {
-        const variant names = forwarding->lookup(name.toString());
-        if (names.isNil())
-          expanded.append(name);
-        else
-          expanded.appendList(listUtilities::splitList(names.toString(), ";"));
-      }
-      message->delete_("forward");
-      pending = std::move(expanded);
-      // The count is of servers passed, not of attempts: the hop this peer added when it routed
-      // the message before is taken back before routing it again. A writer's first route made it
-      // 0 from none, a server's made it one more than it arrived with.
-      const int32_t ownHops = oldHops.toInt();
-      if (ownHops <= 0)
-        message->delete_("hopCount");
+  list pending = delivery->getUndeliveredList();
+  const std::optional<Dictionary> previous = getForwarding(message);
+  const variant oldForward = message->get("forward");
+  const variant oldHops = message->get("hopCount");
+  if (const std::optional<Dictionary>& forwarding = previous) {
+    // Each server the message went through gives back the recipients it was to serve.
+    list expanded;
+    for (const variant& name : pending.a) {
+      const variant names = forwarding->lookup(name.toString());
+      if (names.isNil())
+        expanded.append(name);
       else
-        message->set("hopCount", variant(ownHops - 1));
+        expanded.appendList(listUtilities::splitList(names.toString(), ";"));
     }
-    std::optional<Dictionary> forwarding;
-    const list sendList = shouldForward(message, pending, forwarding);
-    if (forwarding) setMessageForwarding(message, *forwarding);
+    message->delete_("forward");
+    pending = std::move(expanded);
+    // The count is of servers passed, not of attempts: the hop this peer added when it routed
+    // the message before is taken back before routing it again. A writer's first route made it
+    // 0 from none, a server's made it one more than it arrived with.
+    const int32_t ownHops = oldHops.toInt();
+    if (ownHops <= 0)
+      message->delete_("hopCount");
+    else
+      message->set("hopCount", variant(ownHops - 1));
+  }
+  std::optional<Dictionary> forwarding;
+  const list sendList = shouldForward(message, pending, forwarding);
+  if (forwarding) setMessageForwarding(message, *forwarding);
 
-    const list current = delivery->getUndeliveredList();
-    // A name whose send still runs cannot take a second copy under its one delivery state: the
-    // route stays as it was until that send has ended.
-    for (const variant& name : sendList.a) {
-      if (delivery->getState(name.toString()) != XJenvelopeDelivery::kInProgress) continue;
-      for (const auto& [key, value] : {std::pair{"forward", oldForward}, {"hopCount", oldHops}})
-        if (value.isNil())
-          message->delete_(key);
-        else
-          message->set(key, value);
-      return current;
+  const list current = delivery->getUndeliveredList();
+  // A name whose send still runs cannot take a second copy under its one delivery state: the
+  // route stays as it was until that send has ended.
+  for (const variant& name : sendList.a) {
+    if (delivery->getState(name.toString()) != XJenvelopeDelivery::kInProgress) continue;
+    for (const auto& [key, value] : {std::pair{"forward", oldForward}, {"hopCount", oldHops}})
+      if (value.isNil())
+        message->delete_(key);
+      else
+        message->set(key, value);
+    return current;
+  }
+  if (previous) {
+    // A server whose copy is still under way (or already taken) keeps its entry, unless the new
+    // route names it again: should that send fail, its recipients must be routed afresh, not
+    // the server's own user given the message.
+    Dictionary entries = forwarding ? *forwarding : Dictionary();
+    bool kept = false;
+    for (qsizetype i = 0; i < previous->Count(); ++i) {
+      const QString serverName = previous->Key(i);
+      if (listUtilities::inStringList(serverName, current) || entries.HasKey(serverName) ||
+          delivery->getState(serverName) < 0)
+        continue;
+      entries.set(serverName, previous->ValueAt(i));
+      kept = true;
     }
-    if (previous) {
-      // A server whose copy is still under way (or already taken) keeps its entry, unless the new
-      // route names it again: should that send fail, its recipients must be routed afresh, not
-      // the server's own user given the message.
-      Dictionary entries = forwarding ? *forwarding : Dictionary();
-      bool kept = false;
-      for (qsizetype i = 0; i < previous->Count(); ++i) {
-        const QString serverName = previous->Key(i);
-        if (listUtilities::inStringList(serverName, current) || entries.HasKey(serverName) ||
-            delivery->getState(serverName) < 0)
-          continue;
-        entries.set(serverName, previous->ValueAt(i));
-        kept = true;
-      }
-      if (kept) message->set("forward", stringUtilities::joinDictionary(entries, ":", "/"));
-    }
-    if (!listUtilities::listsSimilar(current, sendList)) {
-      for (const variant& name : current.a)
-        if (!listUtilities::inStringList(name.toString(), sendList))
-          delivery->clearState(name.toString());
-      for (const variant& name : sendList.a)
-        delivery->setState(name.toString(), XJenvelopeDelivery::kPending);
-      const QString id = message->get("id").toString();
-      messages->set(id, variant(message));
-      envelopes->set(id, variant(delivery));
-    }
-    return sendList;
-  });
+    if (kept) message->set("forward", stringUtilities::joinDictionary(entries, ":", "/"));
+  }
+  if (!listUtilities::listsSimilar(current, sendList)) {
+    for (const variant& name : current.a)
+      if (!listUtilities::inStringList(name.toString(), sendList))
+        delivery->clearState(name.toString());
+    for (const variant& name : sendList.a)
+      delivery->setState(name.toString(), XJenvelopeDelivery::kPending);
+    const QString id = message->get("id").toString();
+    messages->set(id, variant(message));
+    envelopes->set(id, variant(delivery));
+  }
+  return sendList;
 }
 
 // --- arrivals ----------------------------------------------------------------------------
 
 int32_t XJmessengerServer::getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message) {
-  return guarded("XJmessengerServer:getFolderAfterSendingServerMail", [&]() -> int32_t {
-    if (deleteServerMailAfterDelivery) return 0;
-    const QString type = message->get("ZQtype").toString();
-    return sameName(type, "alert") || sameName(type, "mail") ? 2 : 0;
-  });
+  if (deleteServerMailAfterDelivery) return 0;
+  const QString type = message->get("ZQtype").toString();
+  return sameName(type, "alert") || sameName(type, "mail") ? 2 : 0;
 }
 
 QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bool local) {
-  return guarded("XJmessengerServer:deliverMessage", [&]() -> QString {
-    const QString myname = node ? node->myname : QString();
-    std::shared_ptr<XJmessage> ownCopy;
-    const std::optional<Dictionary> forwarding = getForwarding(message);
-    if (forwarding && forwarding->HasKey(myname) && !myname.isEmpty()) {
-      const QString namesText = getForwarding(*forwarding, myname);
-      const QString writer = message->get("orig").toString();
-      list names;
-      bool forUs = false;
-      for (const variant& entry : listUtilities::splitList(namesText, ";").a) {
-        const QString name = entry.toString();
-        if (sameName(name, myname)) {
-          forUs = true;
-        } else if (nameRules::isValidUserName(name)) {
-          names.append(name);
-        } else {
-          makeLogEntry("refused to forward to a bad name " + logger::peerText(name) + " from " +
-                           logger::peerText(writer),
-                       3);
-        }
+  const QString myname = node ? node->myname : QString();
+  std::shared_ptr<XJmessage> ownCopy;
+  const std::optional<Dictionary> forwarding = getForwarding(message);
+  if (forwarding && forwarding->HasKey(myname) && !myname.isEmpty()) {
+    const QString namesText = getForwarding(*forwarding, myname);
+    const QString writer = message->get("orig").toString();
+    list names;
+    bool forUs = false;
+    for (const variant& entry : listUtilities::splitList(namesText, ";").a) {
+      const QString name = entry.toString();
+      if (sameName(name, myname)) {
+        forUs = true;
+      } else if (nameRules::isValidUserName(name)) {
+        names.append(name);
+      } else {
+        makeLogEntry("refused to forward to a bad name " + logger::peerText(name) + " from " +
+                         logger::peerText(writer),
+                     3);
       }
-      // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
-      // our own node hands over, which would count as our own user's mail.
-      if (forUs) ownCopy = message->cloneMessage();
-      if (!amServer()) {
-        if (names.len() > 0) {
-          makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
-                           logger::peerText(namesText) + ": this peer is not a server",
-                       3);
-          // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
-          message->delete_("forward");
-          auto undelivered = std::make_shared<XJenvelopeDelivery>(
-              *message, createEnvelopeSubject(message), names, &names, returnAfterDelta);
-          queueNewMessageDoStore(undelivered, message);
-          returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
-        }
-      } else if (names.len() > 0) {
-        if (message->defined("Mreceived"))
-          message->set("Mreceived", message->get("Mreceived").toString() + ";" +
-                                        message->get("from").toString());
-        message->delete_("forward");
-        // A missing or negative count would let a message circle between servers for ever.
-        message->set("hopCount", variant(std::max(message->get("hopCount").toInt(), 0)));
-        makeLogEntry("Arrival from " + logger::peerText(writer) + " for forwarding to " +
-                         logger::peerText(namesText),
-                     loggingLevelUserStatus);
-        message->set("from", myname);
-        message->set("fromFlags", node->myFlags);
-        message->set("plat", XJstuff::XJNplatform());
-        message->set("vers", node->version);
-        // Its writer counts it as passed on when we answer: what we could not store is refused.
-        // What is settled at once (returned to its writer or dropped at the hop limit) is taken:
-        // a refusal would have the previous hop offer it again at every tick.
-        const int64_t failures = storeFailures;
-        queueNewMessage(message, names, nullptr, getFolderAfterSendingServerMail(message));
-        if (storeFailures != failures) return kNotStored;
-      }
-      if (!ownCopy) return QString();
-      ownCopy->arrivedEnciphered = message->arrivedEnciphered;
-      ownCopy->delete_("forward");
-      ensureUniqueMessageID(ownCopy);
-      message = ownCopy;
-      local = false;
     }
-    QString result;
-    if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
-    return XJmessenger::deliverMessage(message, local);
-  });
+    // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
+    // our own node hands over, which would count as our own user's mail.
+    if (forUs) ownCopy = message->cloneMessage();
+    if (!amServer()) {
+      if (names.len() > 0) {
+        makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
+                         logger::peerText(namesText) + ": this peer is not a server",
+                     3);
+        // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
+        message->delete_("forward");
+        auto undelivered = std::make_shared<XJenvelopeDelivery>(
+            *message, createEnvelopeSubject(message), names, &names, returnAfterDelta);
+        queueNewMessageDoStore(undelivered, message);
+        returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
+      }
+    } else if (names.len() > 0) {
+      if (message->defined("Mreceived"))
+        message->set("Mreceived",
+                     message->get("Mreceived").toString() + ";" + message->get("from").toString());
+      message->delete_("forward");
+      // A missing or negative count would let a message circle between servers for ever.
+      message->set("hopCount", variant(std::max(message->get("hopCount").toInt(), 0)));
+      makeLogEntry("Arrival from " + logger::peerText(writer) + " for forwarding to " +
+                       logger::peerText(namesText),
+                   loggingLevelUserStatus);
+      message->set("from", myname);
+      message->set("fromFlags", node->myFlags);
+      message->set("plat", XJstuff::XJNplatform());
+      message->set("vers", node->version);
+      // Its writer counts it as passed on when we answer: what we could not store is refused.
+      // What is settled at once (returned to its writer or dropped at the hop limit) is taken:
+      // a refusal would have the previous hop offer it again at every tick.
+      const int64_t failures = storeFailures;
+      queueNewMessage(message, names, nullptr, getFolderAfterSendingServerMail(message));
+      if (storeFailures != failures) return kNotStored;
+    }
+    if (!ownCopy) return QString();
+    ownCopy->arrivedEnciphered = message->arrivedEnciphered;
+    ownCopy->delete_("forward");
+    ensureUniqueMessageID(ownCopy);
+    message = ownCopy;
+    local = false;
+  }
+  QString result;
+  if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
+  return XJmessenger::deliverMessage(message, local);
 }
 
 }  // namespace quillet

@@ -21,7 +21,7 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 // --- sending -----------------------------------------------------------------------------
 
 void XJmessengerServer::sendEntireNameList(bool skipServers, const QString& exclude) {
-  guarded("XJmessengerServer:sendEntireNameList", [&] {
+  guarded([&] {
     const int64_t ticks = clock->ticks();
     if (ticks - lastSettingsSent <= kNameListIntervalTicks) {
       myServerSettingsPushTimer->start();
@@ -42,7 +42,7 @@ void XJmessengerServer::sendEntireNameList(bool skipServers, const QString& excl
 }
 
 void XJmessengerServer::sendNameListByName(const QString& name) {
-  guarded("XJmessengerServer:sendNameListByName", [&] {
+  guarded([&] {
     XJdestinationList* directory = node ? node->destinations.get() : nullptr;
     if (!directory) return;
     aHash one;
@@ -58,7 +58,7 @@ void XJmessengerServer::sendNameListByName(const QString& name) {
 
 void XJmessengerServer::sendNullNameListToReplace(const list& recipients,
                                                   const QString& requestID) {
-  guarded("XJmessengerServer:sendNullNameListToReplace", [&] {
+  guarded([&] {
     aHash empty;
     settingsDictionary settings;
     settings.set("ZQnameList", &empty);
@@ -67,81 +67,77 @@ void XJmessengerServer::sendNullNameListToReplace(const list& recipients,
 }
 
 void XJmessengerServer::sendControlMailToAllDeleteName(const list& names) {
-  guarded("XJMessengerServer:sendControlMailToAllDeleteName", [&] {
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (!directory) return;
-    for (const variant& name : names.a)
-      sendControlMailDeleteName(name.toString(), directory->getAllNamesAsList(name.toString()));
-  });
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return;
+  for (const variant& name : names.a)
+    sendControlMailDeleteName(name.toString(), directory->getAllNamesAsList(name.toString()));
 }
 
 // --- receiving ---------------------------------------------------------------------------
 
 void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmessage> message,
                                                           aHash& nameList) {
-  guarded("XJmessengerServer:handleControlMailNameListSettings", [&] {
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (!directory) return;
-    const QString sender = message->get("orig").toString();
-    auto senderDest = directory->getDestination(sender);
-    const bool senderIsServer = senderDest && XJstuff::XJNhasNodeFlag(senderDest->flags, u"s");
-    const QString myname = node->myname;
-    bool changed = false;
-    bool replaced = false;
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return;
+  const QString sender = message->get("orig").toString();
+  auto senderDest = directory->getDestination(sender);
+  const bool senderIsServer = senderDest && XJstuff::XJNhasNodeFlag(senderDest->flags, u"s");
+  const QString myname = node->myname;
+  bool changed = false;
+  bool replaced = false;
 
-    // Only records of users whose names pass the name rule, stored under their own names, are
-    // taken; anything else in a list is dropped and logged.
-    std::vector<std::pair<QString, std::shared_ptr<XJdestination>>> entries;
-    for (int32_t i = 0; i < nameList.len(); ++i) {
-      QString name;
-      variant value;
-      nameList.nthPair(i, name, value);
-      auto received = value.as<XJdestination>();
-      if (!received || !nameRules::isValidUserName(name) || !sameName(received->name, name)) {
-        logRefusal("a name-list entry " + logger::peerText(name), sender);
-        continue;
-      }
-      entries.emplace_back(name, received);
+  // Only records of users whose names pass the name rule, stored under their own names, are
+  // taken; anything else in a list is dropped and logged.
+  std::vector<std::pair<QString, std::shared_ptr<XJdestination>>> entries;
+  for (int32_t i = 0; i < nameList.len(); ++i) {
+    QString name;
+    variant value;
+    nameList.nthPair(i, name, value);
+    auto received = value.as<XJdestination>();
+    if (!received || !nameRules::isValidUserName(name) || !sameName(received->name, name)) {
+      logRefusal("a name-list entry " + logger::peerText(name), sender);
+      continue;
     }
+    entries.emplace_back(name, received);
+  }
 
-    if (!message->defined("ZQnameList+")) {
-      // Our own record is ours: it survives a replacing list unchanged.
-      auto own = directory->getDestination(myname);
-      directory->clear();
-      if (own) directory->set(myname, variant(own));
-      for (auto& [name, received] : entries) {
-        if (sameName(name, myname)) continue;
-        if (!directory->roomForNewName(name)) break;
-        received->clearData();
-        received->TCPIPdest.ipAddr.clear();
-        received->lastTimeSeenByMe = 0;
-        directory->set(name, variant(received));
-      }
-      changed = true;
-      replaced = true;
-    } else {
-      for (auto& [name, received] : entries) {
-        std::shared_ptr<XJdestination> local;
-        const QString result =
-            directory->makeIfNotDefined(name, local, received->platform, received->version,
-                                        received->flags, received->lastTimeSeenByAnyone);
-        if (result == "new") {
-          handleControlMailNameListSettingsNewDest(name, local, received, sender, senderIsServer);
-          changed = true;
-        } else if (result == "updated") {
-          handleControlMailNameListSettingsUpdateDest(name, local, received, sender, senderIsServer,
-                                                      changed);
-        }
+  if (!message->defined("ZQnameList+")) {
+    // Our own record is ours: it survives a replacing list unchanged.
+    auto own = directory->getDestination(myname);
+    directory->clear();
+    if (own) directory->set(myname, variant(own));
+    for (auto& [name, received] : entries) {
+      if (sameName(name, myname)) continue;
+      if (!directory->roomForNewName(name)) break;
+      received->clearData();
+      received->TCPIPdest.ipAddr.clear();
+      received->lastTimeSeenByMe = 0;
+      directory->set(name, variant(received));
+    }
+    changed = true;
+    replaced = true;
+  } else {
+    for (auto& [name, received] : entries) {
+      std::shared_ptr<XJdestination> local;
+      const QString result =
+          directory->makeIfNotDefined(name, local, received->platform, received->version,
+                                      received->flags, received->lastTimeSeenByAnyone);
+      if (result == "new") {
+        handleControlMailNameListSettingsNewDest(name, local, received, sender, senderIsServer);
+        changed = true;
+      } else if (result == "updated") {
+        handleControlMailNameListSettingsUpdateDest(name, local, received, sender, senderIsServer,
+                                                    changed);
       }
     }
-    handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replaced);
-  });
+  }
+  handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replaced);
 }
 
 void XJmessengerServer::handleControlMailNameListSettingsNewDest(
     const QString& name, std::shared_ptr<XJdestination> local,
     std::shared_ptr<XJdestination> received, const QString& sender, bool senderIsServer) {
-  guarded("XJmessengerServer:handleControlMailNameListSettingsNewDest", [&] {
+  guarded([&] {
     if (!senderIsServer || !local) return;
     local->setData("s", sender);
     local->TCPIPdest.available = received->TCPIPdest.available;
@@ -153,7 +149,7 @@ void XJmessengerServer::handleControlMailNameListSettingsUpdateDest(
     const QString& name, std::shared_ptr<XJdestination> local,
     std::shared_ptr<XJdestination> received, const QString& sender, bool senderIsServer,
     bool& changed) {
-  guarded("XJmessengerServer:handleControlMailNameListSettingsUpdateDest", [&] {
+  guarded([&] {
     if (!senderIsServer || !local || !node || sameName(name, node->myname)) return;
     if (local->TCPIPdest.available == received->TCPIPdest.available) return;
     // The server's news counts when it saw the user itself well after we did, or, on a client,
@@ -182,17 +178,15 @@ void XJmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
                                                                  const QString& sender,
                                                                  bool senderIsServer,
                                                                  bool replaced) {
-  guarded("XJmessengerServer:handleControlMailNameListSettingsCleanup", [&] {
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (!directory) return;
-    if (changed) {
-      directory->refreshStatusClients(QString());
-      if (amServer()) sendEntireNameList(false, sender);
-      directory->saveSoon();
-      if (senderIsServer) reQueueMessages();
-    }
-    if (replaced) scanNetwork();
-  });
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return;
+  if (changed) {
+    directory->refreshStatusClients(QString());
+    if (amServer()) sendEntireNameList(false, sender);
+    directory->saveSoon();
+    if (senderIsServer) reQueueMessages();
+  }
+  if (replaced) scanNetwork();
 }
 
 }  // namespace quillet
