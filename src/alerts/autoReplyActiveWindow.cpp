@@ -18,7 +18,7 @@ std::shared_ptr<autoReplyActiveWindow> autoReplyActiveWindow::make(const QString
                                                                    preferences* winStates,
                                                                    std::function<void()> closed) {
   auto* window = new autoReplyActiveWindow(replies, std::move(closed));
-  betaStuff::guarded(QStringLiteral("WindowARactive:Constructor"), [&] {
+  betaStuff::guarded([&] {
     window->ignoreSize = true;
     if (winStates) window->Constructor(*winStates, QStringLiteral("autoReplies"));
     window->setup(name);
@@ -76,7 +76,7 @@ void autoReplyActiveWindow::showWindow() {
 QString autoReplyActiveWindow::replyText() { return reply->text(); }
 
 void autoReplyActiveWindow::Event_EnableMenuItems(const menuHandlingControl::itemLookup& item) {
-  betaStuff::guarded(QStringLiteral("WindowARactive:EnableMenuItems"), [&] {
+  betaStuff::guarded([&] {
     auto set = [&](const char* name, bool on) {
       if (QAction* a = item(QString::fromLatin1(name))) a->setEnabled(on);
     };

@@ -102,7 +102,7 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
   // It comes up beside what the person is doing without taking the keyboard from it; the
   // application's attention request says it is there.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  betaStuff::guarded(QStringLiteral("WindowAlert"), [&] {
+  betaStuff::guarded([&] {
     myMessageID = message->get("id").toString();
     myFrom = message->get("orig").toString();
     idList.append(myMessageID);
@@ -316,30 +316,28 @@ void incomingAlertWindow::save_chk_Action() {
 // --------------------------------------------------------------------------
 
 void incomingAlertWindow::ZBsetupButtons() {
-  betaStuff::guarded(QStringLiteral("ZBsetupButtons"), [&] {
-    preferencesOrdered* zibs = host.quickReplies();
-    if (!zibs) return;
-    const auto order = zibs->getOrder();
-    const int32_t n = order ? order->len() : 0;  // no order: no quick replies
-    std::vector<std::unique_ptr<QPushButton>> buttons;
-    QWidget* before = save_chk;  // the row follows the box in the tab order
-    for (int32_t i = 0; i < n; ++i) {
-      auto button = std::make_unique<QPushButton>(this);
-      button->setObjectName(QStringLiteral("ZB_but%1").arg(i + 1));
-      button->setFont(ZB_but->font());
-      button->setAutoDefault(false);
-      button->setVisible(false);
-      // Placed by the row (doResizeZB) at every resize, below the separator wherever it is.
-      button->setGeometry(ZB_but->geometry());
-      setTabOrder(before, button.get());
-      before = button.get();
-      QPushButton* pressed = button.get();
-      connect(pressed, &QPushButton::clicked, this, [this, pressed] { ZB_but_Action(*pressed); });
-      buttons.push_back(std::move(button));
-    }
-    YVb = std::make_unique<YVbuttonGroup>(*zibs, std::move(buttons), YVclient, 0, 12, 18, 28);
-    doResizeZB();
-  });
+  preferencesOrdered* zibs = host.quickReplies();
+  if (!zibs) return;
+  const auto order = zibs->getOrder();
+  const int32_t n = order ? order->len() : 0;  // no order: no quick replies
+  std::vector<std::unique_ptr<QPushButton>> buttons;
+  QWidget* before = save_chk;  // the row follows the box in the tab order
+  for (int32_t i = 0; i < n; ++i) {
+    auto button = std::make_unique<QPushButton>(this);
+    button->setObjectName(QStringLiteral("ZB_but%1").arg(i + 1));
+    button->setFont(ZB_but->font());
+    button->setAutoDefault(false);
+    button->setVisible(false);
+    // Placed by the row (doResizeZB) at every resize, below the separator wherever it is.
+    button->setGeometry(ZB_but->geometry());
+    setTabOrder(before, button.get());
+    before = button.get();
+    QPushButton* pressed = button.get();
+    connect(pressed, &QPushButton::clicked, this, [this, pressed] { ZB_but_Action(*pressed); });
+    buttons.push_back(std::move(button));
+  }
+  YVb = std::make_unique<YVbuttonGroup>(*zibs, std::move(buttons), YVclient, 0, 12, 18, 28);
+  doResizeZB();
 }
 
 void incomingAlertWindow::doResizeZB() {
@@ -471,10 +469,12 @@ void incomingAlertWindow::toFront() {
 }
 
 void incomingAlertWindow::makeNewWindowState() {
-  betaStuff::guarded(myMessageID + QStringLiteral("  WindowAlert:makeNewWindowState"), [&] {
-    myState = std::make_shared<alertWinState>();
-    myState->setStateFromWindow(*this);
-  });
+  betaStuff::guarded(
+      [&] {
+        myState = std::make_shared<alertWinState>();
+        myState->setStateFromWindow(*this);
+      },
+      myMessageID);
 }
 
 bool incomingAlertWindow::isOwnState(const std::shared_ptr<quillet::windowState>& state) {

@@ -68,8 +68,7 @@ WindowArchives::WindowArchives(archiveHost& host, preferences& prefs, preference
 
 WindowArchives::~WindowArchives() {
   // The list's widths outlive it in the settings (its Close).
-  betaStuff::guarded(QStringLiteral("WindowArchives:message_lb_Close"),
-                     [&] { message_lb->saveColumnWidths(); });
+  betaStuff::guarded([&] { message_lb->saveColumnWidths(); });
 }
 
 void WindowArchives::buildControls() {
@@ -166,7 +165,7 @@ void WindowArchives::closeEvent(QCloseEvent* event) {
 void WindowArchives::closeAtQuit() {
   if (closing) return;
   closing = true;
-  betaStuff::guarded(QStringLiteral("WindowArchives:close"), [&] {
+  betaStuff::guarded([&] {
     if (prefs.get(QStringLiteral("trashOptions")).toInt() == -1) doEmptyTrash();
     // While the program is hidden its windows are unmapped: the stored visibility is the one
     // from before it hid.

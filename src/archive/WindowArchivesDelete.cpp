@@ -30,7 +30,7 @@ bool isTrash(const QString& caption) {
 }  // namespace
 
 void WindowArchives::cmdDelete() {
-  betaStuff::guarded(QStringLiteral("WindowArchives:cmdDelete"), [&] {
+  betaStuff::guarded([&] {
     host.resetIdle();
     const bool forGood = isTrash(folderCaption()) || optionHeld() || !trashInUse();
     const int32_t selected = message_lb->selCount();
@@ -76,14 +76,14 @@ void WindowArchives::doEmptyTrash() {
 }
 
 void WindowArchives::setDeleteButtonCaption() {
-  betaStuff::guarded(QStringLiteral("WindowArchives:setDeleteButtonCaption"), [&] {
+  betaStuff::guarded([&] {
     const bool forGood = !trashInUse() || isTrash(folderCaption());
     delete_but->setText(forGood ? QStringLiteral("Delete") : QStringLiteral("Trash"));
   });
 }
 
 void WindowArchives::enableInBoxButtons() {
-  betaStuff::guarded(QStringLiteral("WindowArchives:enableInBoxButtons"), [&] {
+  betaStuff::guarded([&] {
     const bool rows = message_lb->selCount() > 0;
     open_but->setEnabled(rows || isMessageOpen());
     delete_but->setEnabled(rows);

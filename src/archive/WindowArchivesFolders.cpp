@@ -63,7 +63,7 @@ void WindowArchives::buildFolderMenus() {
 }
 
 void WindowArchives::setupFoldersMenus(const QString& current) {
-  betaStuff::guarded(QStringLiteral("setupFoldersMenus"), [&] {
+  betaStuff::guarded([&] {
     HCMenu& menu = *FolderMenu;
     HCMenu& transfer = *FolderMenuTransfer;
     const bool trashShown = menu.Items.size() > 4 && menu.Items[4]->Text == kTrash;
@@ -222,7 +222,7 @@ void WindowArchives::cmdLoadFolder(const QString& name) {
 
 bool WindowArchives::isFolderCurrent(int32_t folderID) {
   bool current = false;
-  betaStuff::guarded(QStringLiteral("archives:isFolderCurrent"), [&] {
+  betaStuff::guarded([&] {
     const int32_t shown = folders.getFolderID(folderCaption());
     current = shown == folderID ||
               (shown == ZQfolders::kAll && XJenvelopeStuff::doesFolderAppearInAll(folderID));

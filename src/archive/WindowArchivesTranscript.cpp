@@ -74,7 +74,7 @@ void WindowArchives::selectOnly(int32_t row) {
 
 bool WindowArchives::getMessage(const QString& id, QString& type, QString& sender,
                                 QString& recipients, QString& text, double& date) {
-  betaStuff::guarded(QStringLiteral("WindowArchives:getMessage"), [&] {
+  betaStuff::guarded([&] {
     date = dateUtilities::nowTotalSeconds();
     auto message = message_lb->getIDMessage(id);
     if (!message) {
@@ -99,7 +99,7 @@ void WindowArchives::messageParts(XJmessage& message, QString& type, QString& se
 QString WindowArchives::makeMessageHeader(const QString& id, const QString&, const QString&,
                                           const QString& recipients, double date, bool shortDate) {
   QString header;
-  betaStuff::guarded(QStringLiteral("WindowArchives:makeMessageHeader"), [&] {
+  betaStuff::guarded([&] {
     QString notes, delivery;
     headerLines(id.isEmpty() ? nullptr : message_lb->getIDenvelope(id).get(), notes, delivery);
     header = headerText(QLocale::system(), recipients, date, shortDate, notes, delivery);
@@ -138,7 +138,7 @@ QString WindowArchives::headerAfterTime(const QLocale& locale, const QString& re
 
 void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append,
                                                  bool styled) {
-  betaStuff::guarded(QStringLiteral("WindowArchives:setEditFieldWithMessageText"), [&] {
+  betaStuff::guarded([&] {
     URLpos.clear();
     field.setTextColor(Qt::black);
     if (!append) {
@@ -178,7 +178,7 @@ QString WindowArchives::shownMessageText() const {
 
 QString WindowArchives::getSelectedInboxItemsText() {
   QString result;
-  betaStuff::guarded(QStringLiteral("WindowArchives:getSelectedInboxItemsText"), [&] {
+  betaStuff::guarded([&] {
     if (isMessageOpen()) {
       result = shownMessageText();
       return;

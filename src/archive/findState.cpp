@@ -55,94 +55,90 @@ int32_t findState::searchText(const QString& text, const QString& needle, int32_
 }
 
 void findState::initialize(int32_t direction) {
-  betaStuff::guarded(QStringLiteral("findState.initialize"), [&] {
-    subjOnly = smw.prefs.get(QStringLiteral("findSubjectsOnly")).toBool();
-    matchCase = smw.prefs.get(QStringLiteral("findMatchCase")).toBool();
-    passDirection = direction > 0 ? 1 : -1;
-    messageList& list = *smw.message_lb;
-    const QString caption = smw.folderCaption();
-    const int32_t startRow = std::max(0, list.listIndex());
-    lastFoundFolder = caption;
-    lastFoundID = list.getSelectedMessageID();
-    currentPosition = 0;
-    if (smw.isMessageOpen()) {
-      const QTextCursor cursor = smw.inBox->textCursor();
-      currentPosition = passDirection < 0 ? cursor.selectionStart() : cursor.selectionEnd();
-    }
+  subjOnly = smw.prefs.get(QStringLiteral("findSubjectsOnly")).toBool();
+  matchCase = smw.prefs.get(QStringLiteral("findMatchCase")).toBool();
+  passDirection = direction > 0 ? 1 : -1;
+  messageList& list = *smw.message_lb;
+  const QString caption = smw.folderCaption();
+  const int32_t startRow = std::max(0, list.listIndex());
+  lastFoundFolder = caption;
+  lastFoundID = list.getSelectedMessageID();
+  currentPosition = 0;
+  if (smw.isMessageOpen()) {
+    const QTextCursor cursor = smw.inBox->textCursor();
+    currentPosition = passDirection < 0 ? cursor.selectionStart() : cursor.selectionEnd();
+  }
 
-    // The folders in the folder menu's order: In, the Trash while it is kept, the user's.
-    QVector<int32_t> order{ZQfolders::kIn};
-    if (smw.FolderBuiltInItemsCount == 3) order << ZQfolders::kTrash;
-    for (const QString& name : smw.shownUserFolders) order << smw.folders.getFolderID(name);
-    const int32_t shown = smw.folders.getFolderID(caption);
-    const qsizetype here = order.indexOf(shown);
+  // The folders in the folder menu's order: In, the Trash while it is kept, the user's.
+  QVector<int32_t> order{ZQfolders::kIn};
+  if (smw.FolderBuiltInItemsCount == 3) order << ZQfolders::kTrash;
+  for (const QString& name : smw.shownUserFolders) order << smw.folders.getFolderID(name);
+  const int32_t shown = smw.folders.getFolderID(caption);
+  const qsizetype here = order.indexOf(shown);
 
-    QVector<row> rowsHere;
-    const int32_t listed = shown == ZQfolders::kAll || here < 0 ? ZQfolders::kAll : shown;
-    for (int32_t r = 0; r < list.rowCount(); ++r)
-      rowsHere.append({listed, caption, list.getRowMessageID(r)});
+  QVector<row> rowsHere;
+  const int32_t listed = shown == ZQfolders::kAll || here < 0 ? ZQfolders::kAll : shown;
+  for (int32_t r = 0; r < list.rowCount(); ++r)
+    rowsHere.append({listed, caption, list.getRowMessageID(r)});
 
-    // The other folders, from one walk of the stores.
-    QHash<int32_t, QVector<std::pair<double, QString>>> byFolder;
-    if (listed != ZQfolders::kAll && list.messenger) {
-      const bool server = list.messenger->amServer();
-      XJenvelopeIterator envelopes(list.messenger->envelopeStore());
-      std::shared_ptr<XJenvelope> envelope;
-      while (envelopes.nextEnvelope(envelope)) {
-        // A large archive takes longer to list than the loop may wait.
-        letLoopRun();
-        if (!envelope || envelope->folderID == shown || !order.contains(envelope->folderID))
-          continue;
-        if (!server && envelope->isInternalMessage()) continue;
-        byFolder[envelope->folderID].append(
-            {messageListStuff::displayDate(*envelope), envelope->id});
-      }
+  // The other folders, from one walk of the stores.
+  QHash<int32_t, QVector<std::pair<double, QString>>> byFolder;
+  if (listed != ZQfolders::kAll && list.messenger) {
+    const bool server = list.messenger->amServer();
+    XJenvelopeIterator envelopes(list.messenger->envelopeStore());
+    std::shared_ptr<XJenvelope> envelope;
+    while (envelopes.nextEnvelope(envelope)) {
+      // A large archive takes longer to list than the loop may wait.
+      letLoopRun();
+      if (!envelope || envelope->folderID == shown || !order.contains(envelope->folderID)) continue;
+      if (!server && envelope->isInternalMessage()) continue;
+      byFolder[envelope->folderID].append({messageListStuff::displayDate(*envelope), envelope->id});
     }
-    auto folderRows = [&](int32_t position) {
-      const int32_t id = order[position];
-      auto& entries = byFolder[id];
-      // As a newly shown folder lists them: newest first.
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const auto& a, const auto& b) { return a.first > b.first; });
-      const QString name = smw.folders.getFolderName(id);
-      QVector<row> rows;
-      rows.reserve(entries.size());
-      for (const auto& entry : entries) {
-        rows.append({id, name, entry.second});
-        letLoopRun();
-      }
-      if (passDirection < 0) std::reverse(rows.begin(), rows.end());
-      return rows;
-    };
+  }
+  auto folderRows = [&](int32_t position) {
+    const int32_t id = order[position];
+    auto& entries = byFolder[id];
+    // As a newly shown folder lists them: newest first.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const QString name = smw.folders.getFolderName(id);
+    QVector<row> rows;
+    rows.reserve(entries.size());
+    for (const auto& entry : entries) {
+      rows.append({id, name, entry.second});
+      letLoopRun();
+    }
+    if (passDirection < 0) std::reverse(rows.begin(), rows.end());
+    return rows;
+  };
 
-    walk.clear();
-    qsizetype total = rowsHere.size();
-    for (const auto& entries : std::as_const(byFolder)) total += entries.size();
-    walk.reserve(total);
-    const int32_t count = static_cast<int32_t>(rowsHere.size());
-    if (passDirection > 0) {
-      for (int32_t r = startRow; r < count; ++r) walk.append(rowsHere[r]);
-    } else {
-      for (int32_t r = std::min(startRow, count - 1); r >= 0; --r) walk.append(rowsHere[r]);
+  walk.clear();
+  qsizetype total = rowsHere.size();
+  for (const auto& entries : std::as_const(byFolder)) total += entries.size();
+  walk.reserve(total);
+  const int32_t count = static_cast<int32_t>(rowsHere.size());
+  if (passDirection > 0) {
+    for (int32_t r = startRow; r < count; ++r) walk.append(rowsHere[r]);
+  } else {
+    for (int32_t r = std::min(startRow, count - 1); r >= 0; --r) walk.append(rowsHere[r]);
+  }
+  if (listed != ZQfolders::kAll) {
+    const int32_t n = static_cast<int32_t>(order.size());
+    for (int32_t step = 1; step < n; ++step) {
+      const int32_t position = static_cast<int32_t>(((here + passDirection * step) % n + n) % n);
+      walk += folderRows(position);
+      letLoopRun();
     }
-    if (listed != ZQfolders::kAll) {
-      const int32_t n = static_cast<int32_t>(order.size());
-      for (int32_t step = 1; step < n; ++step) {
-        const int32_t position = static_cast<int32_t>(((here + passDirection * step) % n + n) % n);
-        walk += folderRows(position);
-        letLoopRun();
-      }
-    }
-    if (passDirection > 0) {
-      for (int32_t r = 0; r < std::min(startRow, count); ++r) walk.append(rowsHere[r]);
-    } else {
-      for (int32_t r = count - 1; r > startRow; --r) walk.append(rowsHere[r]);
-    }
-    currentIndex = 0;
-    // The start row is searched from the user's place only when it is the row the user is on.
-    positionIndex = list.listIndex() >= 0 ? 0 : -1;
-    inPass = true;
-  });
+  }
+  if (passDirection > 0) {
+    for (int32_t r = 0; r < std::min(startRow, count); ++r) walk.append(rowsHere[r]);
+  } else {
+    for (int32_t r = count - 1; r > startRow; --r) walk.append(rowsHere[r]);
+  }
+  currentIndex = 0;
+  // The start row is searched from the user's place only when it is the row the user is on.
+  positionIndex = list.listIndex() >= 0 ? 0 : -1;
+  inPass = true;
 }
 
 bool findState::restartNeeded() {
@@ -288,7 +284,7 @@ bool findState::find(int32_t direction) {
   direction = direction < 0 ? -1 : 1;
   bool found = false;
   running = true;
-  betaStuff::guarded(QStringLiteral("findState.find"), [&] {
+  betaStuff::guarded([&] {
     slice.start();
     // What was found ahead is not kept from one command to the next.
     aheadHits.clear();
@@ -388,7 +384,7 @@ void findState::endPass() {
 }
 
 void findState::nextFolder(int32_t direction) {
-  betaStuff::guarded(QStringLiteral("findState.nextFolder"), [&] {
+  betaStuff::guarded([&] {
     const QString caption = smw.folderCaption();
     QStringList names{QStringLiteral("In")};
     if (smw.FolderBuiltInItemsCount == 3) names << QStringLiteral("Trash");

@@ -9,7 +9,7 @@
 namespace quillet {
 
 AttachmentThrobber::AttachmentThrobber(QWidget* control) {
-  betaStuff::guarded(QStringLiteral("AttachmentThrobber"), [&] {
+  betaStuff::guarded([&] {
     well = control;
     setPeriod(25);
     pulseStep = 25;
@@ -35,11 +35,9 @@ QColor AttachmentThrobber::outlineColor() const {
 }
 
 void AttachmentThrobber::draw() {
-  betaStuff::guarded(QStringLiteral("AttachmentThrobber:draw"), [this] {
-    if (!well || !layer) return;
-    layer->raise();
-    layer->setOutlineColor(outlineColor());
-  });
+  if (!well || !layer) return;
+  layer->raise();
+  layer->setOutlineColor(outlineColor());
 }
 
 }  // namespace quillet

@@ -18,15 +18,11 @@ void ThrobTimer::Event_Action() {
     sign = -sign;
     pulseLevel = min;
   }
-  betaStuff::guarded(QStringLiteral("draw"), [this] { draw(); });
+  betaStuff::guarded([this] { draw(); });
 }
 
-void ThrobTimer::start() {
-  betaStuff::guarded(QStringLiteral("start"), [this] { timer.start(); });
-}
+void ThrobTimer::start() { timer.start(); }
 
-void ThrobTimer::stop() {
-  betaStuff::guarded(QStringLiteral("stop"), [this] { timer.stop(); });
-}
+void ThrobTimer::stop() { timer.stop(); }
 
 }  // namespace quillet

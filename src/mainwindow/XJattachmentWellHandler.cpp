@@ -92,7 +92,7 @@ XJattachmentWellHandler::XJattachmentWellHandler(imageWell* control,
   QObject::connect(&pressTimer, &QTimer::timeout, &pressTimer, [this] {
     if (pressed) decidedDrag();
   });
-  betaStuff::guarded(QStringLiteral("XJattachmentWellHandler"), [&] {
+  betaStuff::guarded([&] {
     well = control;
     wellPic = picture;
     if (well) well->client = this;
@@ -117,7 +117,7 @@ int XJattachmentWellHandler::entryIndex(const QString& id) const {
 
 void XJattachmentWellHandler::addAttachments(const QString& id, const QString& bundle,
                                              std::shared_ptr<attachmentsCatalog> catalog) {
-  betaStuff::guarded(QStringLiteral("addAttachments(id,bundle,catalog)"), [&] {
+  betaStuff::guarded([&] {
     if (!catalog || bundle.isEmpty()) return;
     const int at = entryIndex(id);
     if (at >= 0)
@@ -129,7 +129,7 @@ void XJattachmentWellHandler::addAttachments(const QString& id, const QString& b
 }
 
 void XJattachmentWellHandler::addAttachments(XJmessage& message) {
-  betaStuff::guarded(QStringLiteral("addAttachments(XJmessage)"), [&] {
+  betaStuff::guarded([&] {
     auto catalog = message.get("encsCat").as<attachmentsCatalog>();
     auto bundle = message.get("encs").as<fileItem>();
     if (!catalog || !bundle) return;
@@ -138,7 +138,7 @@ void XJattachmentWellHandler::addAttachments(XJmessage& message) {
 }
 
 void XJattachmentWellHandler::clearAttachments() {
-  betaStuff::guarded(QStringLiteral("clearAttachments"), [this] { held.clear(); });
+  betaStuff::guarded([this] { held.clear(); });
 }
 
 QString XJattachmentWellHandler::deleteAttachments() {
@@ -164,16 +164,14 @@ QString XJattachmentWellHandler::deleteAttachments() {
 }
 
 QString XJattachmentWellHandler::getAttachmentFolder(const QString& id) const {
-  return betaStuff::guarded(QStringLiteral("getAttachmentFolder"), [&] {
-    const int at = entryIndex(id);
-    return at < 0 ? QString()
-                  : attachmentsStuff::getAttachmentFolderFromBundle(
-                        held[static_cast<size_t>(at)].bundle);
-  });
+  const int at = entryIndex(id);
+  return at < 0 ? QString()
+                : attachmentsStuff::getAttachmentFolderFromBundle(
+                      held[static_cast<size_t>(at)].bundle);
 }
 
 QString XJattachmentWellHandler::getAttachmentFolderPath(const QString& id) const {
-  return betaStuff::guarded(QStringLiteral("getAttachmentFolderPath"), [&] {
+  return betaStuff::guarded([&] {
     const QString folder = getAttachmentFolder(id);
     return folder.isEmpty() ? folder : folder + QLatin1Char('/');
   });
@@ -229,7 +227,7 @@ void XJattachmentWellHandler::setControlWidth(QWidget* control, int width) {
 }
 
 void XJattachmentWellHandler::refreshPicture() {
-  betaStuff::guarded(QStringLiteral("refreshPicture"), [this] {
+  betaStuff::guarded([this] {
     if (!wellPic || !well) return;
     setControlWidth(well, 0);
     std::vector<QImage> icons;
@@ -261,7 +259,7 @@ void XJattachmentWellHandler::refreshPicture() {
 }
 
 void XJattachmentWellHandler::setVisible(bool shown) {
-  betaStuff::guarded(QStringLiteral("setVisible"), [&] {
+  betaStuff::guarded([&] {
     setVisible_(shown);
     if (throbber) {
       if (shown)
@@ -291,7 +289,7 @@ void XJattachmentWellHandler::close() {
 // -----------------------------------------------------------------------
 
 void XJattachmentWellHandler::detatchAll(bool deleteThem) {
-  betaStuff::guarded(QStringLiteral("detatchAll"), [&] {
+  betaStuff::guarded([&] {
     // Taken first: a save dialog runs the event loop, and the clean-up or an arrival may change
     // the entries meanwhile.
     QStringList paths;
@@ -309,7 +307,7 @@ void XJattachmentWellHandler::detatchAll(bool deleteThem) {
 }
 
 void XJattachmentWellHandler::doMove(const QString& path) {
-  betaStuff::guarded(QStringLiteral("XJattachmentWellHandler:doMove"), [&] {
+  betaStuff::guarded([&] {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
     const QString name = QFileInfo(path).fileName();
@@ -368,7 +366,7 @@ void XJattachmentWellHandler::decidedDrag() {
 }
 
 bool XJattachmentWellHandler::handleAttachmentDrag() {
-  return betaStuff::guarded(QStringLiteral("handleAttachmentDrag"), [this] {
+  return betaStuff::guarded([this] {
     std::unique_ptr<QMimeData> data = makeDrag();
     if (!data || !runDrag) return false;
     doingDrag = true;
@@ -380,22 +378,20 @@ bool XJattachmentWellHandler::handleAttachmentDrag() {
 }
 
 std::unique_ptr<QMimeData> XJattachmentWellHandler::makeDrag() const {
-  return betaStuff::guarded(QStringLiteral("makeDrag"), [this]() -> std::unique_ptr<QMimeData> {
-    if (!wellPic) return nullptr;
-    QList<QUrl> urls;
-    for (const entry& e : held) {
-      if (!isFolder(attachmentsStuff::getAttachmentFolderFromBundle(e.bundle))) continue;
-      for (const item& it : itemsOf(e)) urls << QUrl::fromLocalFile(it.path);
-    }
-    if (urls.isEmpty()) return nullptr;
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls(urls);
-    return data;
-  });
+  if (!wellPic) return nullptr;
+  QList<QUrl> urls;
+  for (const entry& e : held) {
+    if (!isFolder(attachmentsStuff::getAttachmentFolderFromBundle(e.bundle))) continue;
+    for (const item& it : itemsOf(e)) urls << QUrl::fromLocalFile(it.path);
+  }
+  if (urls.isEmpty()) return nullptr;
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
 }
 
 bool XJattachmentWellHandler::deleteAfterDrag() {
-  return betaStuff::guarded(QStringLiteral("deleteAfterDrag"), [this] {
+  return betaStuff::guarded([this] {
     const size_t n = held.size();
     std::vector<std::pair<QString, QString>> done;  // id and folder
     for (const entry& e : held) {

@@ -41,7 +41,7 @@ groupsPopUp::groupsPopUp(bevelPopUp& groups_bvb, recipientGroups& groups, recipi
 }
 
 void groupsPopUp::refreshGroups() {
-  betaStuff::guarded(QStringLiteral("WindowMain:refreshGroups"), [&] {
+  betaStuff::guarded([&] {
     if (!groups_bvb.Menu)
       groups_bvb.Menu = std::make_shared<HCMenu>();
     else
@@ -67,7 +67,7 @@ void groupsPopUp::refreshGroups() {
 }
 
 void groupsPopUp::groups_bvb_Change(HCMenu* menu) {
-  betaStuff::guarded(QStringLiteral("WindowMain:groups_bvb_Change"), [&] {
+  betaStuff::guarded([&] {
     host.resetIdleTimer();
     if (!menu || menu->SelectedItem < 0) return;
     const int32_t position = menu->SelectedItem;
@@ -84,7 +84,7 @@ void groupsPopUp::groups_bvb_Change(HCMenu* menu) {
 }
 
 bool groupsPopUp::selectGroupByKey(int32_t n) {
-  return betaStuff::guarded(QStringLiteral("WindowMain:selectGroupByKey"), [&] {
+  return betaStuff::guarded([&] {
     host.resetIdleTimer();
     refreshGroups();
     if (n == 0) {

@@ -124,7 +124,7 @@ bool mainWindowAttachments::acceptsDrop(const QMimeData* data) const {
 }
 
 void mainWindowAttachments::doDropObjectEvent(const QMimeData* data, QPoint point) {
-  betaStuff::guarded(QStringLiteral("WindowMain:doDropObjectEvent"), [&] {
+  betaStuff::guarded([&] {
     if (!data || attach_well.doingDrag || data->hasFormat(QLatin1String(ownDragFormat))) return;
     for (const QString& file : localFiles(data)) attachmentsAdd(file);
     const QString text = ownText(data);

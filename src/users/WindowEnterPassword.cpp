@@ -17,7 +17,7 @@ WindowEnterPassword::WindowEnterPassword(const QPixmap& logo, const tickClock* c
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       clock(clock ? *clock : tickClock::monotonic()) {
-  betaStuff::guarded(QStringLiteral("windowEnterPassword.constructor"), [&] {
+  betaStuff::guarded([&] {
     auto* layout = logoDialog::lay(*this, QStringLiteral("Quillet"), QSize(299, 123), logo,
                                    QRect(20, 11, 64, 64), Canvas1);
     password_lbl = new QLabel(QStringLiteral("Password:"));
@@ -61,7 +61,7 @@ bool WindowEnterPassword::waiting() {
 }
 
 bool WindowEnterPassword::checkPassword(userIdentity& identity) {
-  return betaStuff::guarded(QStringLiteral("WindowEnterPassword:checkPassword"), [&] {
+  return betaStuff::guarded([&] {
     checking = &identity;
     ok = false;
     password_txt->clear();
@@ -77,7 +77,7 @@ bool WindowEnterPassword::checkPassword(userIdentity& identity) {
 }
 
 void WindowEnterPassword::ok_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowEnterPassword:Ok_but.action"), [&] {
+  betaStuff::guarded([&] {
     if (!checking || waiting()) return;
     if (!checking->checkPassword(password_txt->text())) {
       password_txt->clear();
@@ -96,7 +96,7 @@ void WindowEnterPassword::ok_but_Action() {
 }
 
 void WindowEnterPassword::cancel_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowEnterPassword:cancel_but.action"), [&] { reject(); });
+  betaStuff::guarded([&] { reject(); });
 }
 
 }  // namespace quillet

@@ -133,7 +133,7 @@ void WindowGroups::renameGroup(const QString& oldName, const QString& newName) {
 }
 
 void WindowGroups::renameCurGroup() {
-  betaStuff::guarded(QStringLiteral("WindowGroups:renameCurGroup"), [&] {
+  betaStuff::guarded([&] {
     if (curGroupName.isEmpty()) return;
     QString name = curGroupName;
     WindowGroupName dialog(this);
@@ -147,7 +147,7 @@ void WindowGroups::renameCurGroup() {
 }
 
 void WindowGroups::groups_Change() {
-  betaStuff::guarded(QStringLiteral("WindowGroups:groups_Change"), [&] {
+  betaStuff::guarded([&] {
     buttonEnabled();
     const QList<QListWidgetItem*> selected = groups->selectedItems();
     const QString newName = selected.isEmpty() ? QString() : selected.first()->text();
@@ -162,7 +162,7 @@ void WindowGroups::groups_Change() {
 }
 
 void WindowGroups::new_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowGroups:new_but_Action"), [&] {
+  betaStuff::guarded([&] {
     QString name;
     WindowGroupName dialog(this);
     if (!dialog.init(name, g)) return;
@@ -174,7 +174,7 @@ void WindowGroups::new_but_Action() {
 }
 
 void WindowGroups::delete_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowGroups:delete_but_Action"), [&] {
+  betaStuff::guarded([&] {
     const QList<QListWidgetItem*> selected = groups->selectedItems();
     if (selected.isEmpty()) return;
     g.delete_(selected.first()->text());
@@ -189,7 +189,7 @@ void WindowGroups::delete_but_Action() {
 }
 
 void WindowGroups::ok_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowGroups:ok_but_Action"), [&] {
+  betaStuff::guarded([&] {
     setGroupDests(curGroupName);
     store.setAllGroups(g, false);
     recordState();

@@ -41,7 +41,7 @@ WindowName::WindowName(const QPixmap& logo, QWidget* parent)
 }
 
 bool WindowName::init(QString& proposed, const QString& title) {
-  return betaStuff::guarded(QStringLiteral("WindowName:init"), [&] {
+  return betaStuff::guarded([&] {
     if (!title.isEmpty()) StaticText1->setText(title);
     ok = false;
     name->setText(proposed);
@@ -63,8 +63,7 @@ bool WindowName::acceptable(const QString& text, bool showAlerts) {
 }
 
 void WindowName::buttonEnabled() {
-  betaStuff::guarded(QStringLiteral("buttonEnabled"),
-                     [&] { ok_but->setEnabled(!name->text().trimmed().isEmpty()); });
+  betaStuff::guarded([&] { ok_but->setEnabled(!name->text().trimmed().isEmpty()); });
 }
 
 void WindowName::ok_but_Action() {

@@ -77,7 +77,7 @@ WindowUsers::WindowUsers(usersWindowHost& host, bool optionHeld, QWidget* parent
 }
 
 void WindowUsers::users_Open(bool optionHeld) {
-  betaStuff::guarded(QStringLiteral("WindowUsers:users_Open"), [&] {
+  betaStuff::guarded([&] {
     QHeaderView* header = users->header();
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(80);
@@ -144,7 +144,7 @@ void WindowUsers::enableButtons() {
 }
 
 void WindowUsers::delete_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowUsers:delete_but_Action"), [&] {
+  betaStuff::guarded([&] {
     XJdestinationList* directory = host.destinations();
     QStringList onNames;
     const QString me = host.myName();
@@ -175,7 +175,7 @@ void WindowUsers::delete_but_Action() {
 }
 
 void WindowUsers::ok_but_Action() {
-  betaStuff::guarded(QStringLiteral("WindowUsers:ok_but_Action"), [&] {
+  betaStuff::guarded([&] {
     XJdestinationList* directory = host.destinations();
     bool changed = false;
     for (int row = 0; directory && row < users->topLevelItemCount(); ++row) {

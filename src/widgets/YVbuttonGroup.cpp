@@ -34,7 +34,7 @@ YVbuttonGroup::YVbuttonGroup(preferencesOrdered& theZibs,
       buttonList(std::move(buttons)),
       zibs(theZibs),
       client(theClient) {
-  betaStuff::guarded(QStringLiteral("YVbuttonGroup"), [&] {
+  betaStuff::guarded([&] {
     const auto order = zibs.getOrder();
     if (!order) return;
     const QFontMetrics metrics = client.getGraphics();
@@ -54,11 +54,11 @@ YVbuttonGroup::YVbuttonGroup(preferencesOrdered& theZibs,
 }
 
 YVbuttonGroup::~YVbuttonGroup() {
-  betaStuff::guarded(QStringLiteral("~YVbuttonGroup"), [&] { buttonList.clear(); });
+  betaStuff::guarded([&] { buttonList.clear(); });
 }
 
 void YVbuttonGroup::resizeButtons(int32_t top, int32_t left, int32_t width) {
-  betaStuff::guarded(QStringLiteral("resizeButtons"), [&] {
+  betaStuff::guarded([&] {
     if (buttonList.empty()) return;
     std::vector<int32_t> widths;
     for (const auto& button : buttonList) widths.push_back(button->width());
@@ -79,19 +79,19 @@ void YVbuttonGroup::resizeButtons(int32_t top, int32_t left, int32_t width) {
 }
 
 void YVbuttonGroup::enable(bool on) {
-  betaStuff::guarded(QStringLiteral("enable"), [&] {
+  betaStuff::guarded([&] {
     for (const auto& button : buttonList) button->setEnabled(on);
   });
 }
 
 void YVbuttonGroup::setVisible(bool on) {
-  betaStuff::guarded(QStringLiteral("setVisible"), [&] {
+  betaStuff::guarded([&] {
     for (const auto& button : buttonList) button->setVisible(on);
   });
 }
 
 void YVbuttonGroup::lockBottom(bool on) {
-  betaStuff::guarded(QStringLiteral("lockBottom"), [&] { lockedBottom = on; });
+  betaStuff::guarded([&] { lockedBottom = on; });
 }
 
 }  // namespace quillet

@@ -15,30 +15,27 @@ YVbuttonsRoomClient::YVbuttonsRoomClient(YVbuttonsHost& window, const QString& n
 
 QFontMetrics YVbuttonsRoomClient::getGraphics() {
   return betaStuff::guarded(
-             className + QStringLiteral(":getGraphics"),
              [&] { return std::optional<QFontMetrics>(XJwindow.hostWindow().fontMetrics()); })
       .value_or(QFontMetrics(QFont()));
 }
 
 int32_t YVbuttonsRoomClient::makeRoom(int32_t rows, YVbuttonGroup& group) {
-  return betaStuff::guarded(QStringLiteral("makeRoom"), [&]() -> int32_t {
-    QWidget* main = XJwindow.control(QString::fromLatin1(table.front().name));
-    if (!main) return 0;
-    const int32_t granted =
-        buttonRowLayout::rowsGranted(rows, group.buttonRowHeight, main->height(), minimum);
-    if (granted == 0) return 0;
-    const int32_t d = granted * group.buttonRowHeight;
-    for (const controlChange& entry : table) {
-      QWidget* control = XJwindow.control(QString::fromLatin1(entry.name));
-      if (!control) continue;
-      if (entry.what == change::height) {
-        moveControlBy(*control, 0, 0, 0, -d);
-      } else {
-        moveControlBy(*control, 0, -d, 0, 0);
-      }
+  QWidget* main = XJwindow.control(QString::fromLatin1(table.front().name));
+  if (!main) return 0;
+  const int32_t granted =
+      buttonRowLayout::rowsGranted(rows, group.buttonRowHeight, main->height(), minimum);
+  if (granted == 0) return 0;
+  const int32_t d = granted * group.buttonRowHeight;
+  for (const controlChange& entry : table) {
+    QWidget* control = XJwindow.control(QString::fromLatin1(entry.name));
+    if (!control) continue;
+    if (entry.what == change::height) {
+      moveControlBy(*control, 0, 0, 0, -d);
+    } else {
+      moveControlBy(*control, 0, -d, 0, 0);
     }
-    return granted;
-  });
+  }
+  return granted;
 }
 
 XJalertYVButtonsClient::XJalertYVButtonsClient(YVbuttonsHost& window)

@@ -383,7 +383,7 @@ void messageList::initialize(messageListMessenger* theMessenger, QLabel* countLa
 }
 
 void messageList::load(int32_t folderID) {
-  betaStuff::guarded(QStringLiteral("messageList:load"), [&] {
+  betaStuff::guarded([&] {
     clear();
     if (!messenger) return;
     XJenvelopeIterator walk(messenger->envelopeStore());
