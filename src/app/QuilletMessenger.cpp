@@ -3,7 +3,6 @@
 #include "app/quilletMessengerHost.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
-#include "core/betaStuff.h"
 #include "core/hashStuff.h"
 #include "core/listUtilities.h"
 #include "core/logger.h"
@@ -46,34 +45,29 @@ double QuilletMessenger::getReturnAfterDelta(std::shared_ptr<XJmessage> message)
 
 bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
                                           QString& result) {
-  return betaStuff::guarded("QuilletMessenger:handleMessageTypes", [&] {
-    if (!message) return true;
-    if (sameText(type, "ret")) {
-      if (host) host->showReturnedMail(message->get("text").toString());
-      return true;
-    }
-    if (XJmessengerServer::handleMessageTypes(message, type, result)) return true;
-    // The engine drops a writer's name that breaks the name rule; one that is missing leaves
-    // nobody to show, answer or look up.
-    const QString writer = message->get("orig").toString();
-    if (writer.isEmpty()) {
-      makeLogEntry("dropped a message without a writer", 3);
-      return true;
-    }
-    if (!host) return false;  // the engine files it
-    makeLogEntry("templateReceived", writer, loggingLevelMessages);
-    host->handleMessageArrival(message);
+  if (!message) return true;
+  if (sameText(type, "ret")) {
+    if (host) host->showReturnedMail(message->get("text").toString());
     return true;
-  });
+  }
+  if (XJmessengerServer::handleMessageTypes(message, type, result)) return true;
+  // The engine drops a writer's name that breaks the name rule; one that is missing leaves
+  // nobody to show, answer or look up.
+  const QString writer = message->get("orig").toString();
+  if (writer.isEmpty()) {
+    makeLogEntry("dropped a message without a writer", 3);
+    return true;
+  }
+  if (!host) return false;  // the engine files it
+  makeLogEntry("templateReceived", writer, loggingLevelMessages);
+  host->handleMessageArrival(message);
+  return true;
 }
 
 // --- renames -------------------------------------------------------------------------------------
 
 void QuilletMessenger::changeNameBasedSettings(const QString& oldName, const QString& newName) {
-  betaStuff::guarded("QuilletMessenger:changeInNameBasedSettings", [&] {
-    if (ZQgroups* groups = host ? host->groupsStore() : nullptr)
-      groups->nameChange(oldName, newName);
-  });
+  if (ZQgroups* groups = host ? host->groupsStore() : nullptr) groups->nameChange(oldName, newName);
 }
 
 // --- settings by control mail -------------------------------------------------------------------
@@ -112,36 +106,30 @@ void QuilletMessenger::sendSettings(const QString& choice, bool addEnabled, bool
 
 void QuilletMessenger::handleControlMailSettingsRequest(const QString& requestedKeys,
                                                         settingsDictionary& reply) {
-  betaStuff::guarded("QuilletMessenger:handleControlMailSettingsRequest", [&] {
-    XJmessengerServer::handleControlMailSettingsRequest(requestedKeys, reply);
-    if (!host) return;
-    // Offered as asked; the engine answers with the name list alone, whatever is offered here.
-    auto asks = [&](const QString& key) {
-      return requestedKeys.contains(key, Qt::CaseInsensitive);
-    };
-    if (asks(kGroups))
-      if (preferences* groups = host->groupsStore()) reply.set(kGroups, groups);
-    if (asks(kZibBacks))
-      if (preferencesOrdered* zibBacks = host->zibBacksStore()) {
-        reply.set(kZibBacks, zibBacks);
-        if (asks(mergeKey(kZibBacks))) reply.setMerge(mergeKey(kZibBacks));
-      }
-    if (asks(kAutoReplies))
-      if (preferencesOrdered* replies = host->autoRepliesStore()) {
-        reply.set(kAutoReplies, replies);
-        if (asks(mergeKey(kAutoReplies))) reply.setMerge(mergeKey(kAutoReplies));
-      }
-  });
+  XJmessengerServer::handleControlMailSettingsRequest(requestedKeys, reply);
+  if (!host) return;
+  // Offered as asked; the engine answers with the name list alone, whatever is offered here.
+  auto asks = [&](const QString& key) { return requestedKeys.contains(key, Qt::CaseInsensitive); };
+  if (asks(kGroups))
+    if (preferences* groups = host->groupsStore()) reply.set(kGroups, groups);
+  if (asks(kZibBacks))
+    if (preferencesOrdered* zibBacks = host->zibBacksStore()) {
+      reply.set(kZibBacks, zibBacks);
+      if (asks(mergeKey(kZibBacks))) reply.setMerge(mergeKey(kZibBacks));
+    }
+  if (asks(kAutoReplies))
+    if (preferencesOrdered* replies = host->autoRepliesStore()) {
+      reply.set(kAutoReplies, replies);
+      if (asks(mergeKey(kAutoReplies))) reply.setMerge(mergeKey(kAutoReplies));
+    }
 }
 
 void QuilletMessenger::handleControlMailCreateSettingsHandlers(std::shared_ptr<XJmessage> message,
                                                                settingsHandlers& handlers) {
-  betaStuff::guarded("QuilletMessenger:handleControlMailCreateSettingsHandlers", [&] {
-    XJmessengerServer::handleControlMailCreateSettingsHandlers(message, handlers);
-    makeSettingsHandlerHashes(handlers, message,
-                              {QString::fromLatin1(kGroups), QString::fromLatin1(kZibBacks),
-                               QString::fromLatin1(kAutoReplies)});
-  });
+  XJmessengerServer::handleControlMailCreateSettingsHandlers(message, handlers);
+  makeSettingsHandlerHashes(handlers, message,
+                            {QString::fromLatin1(kGroups), QString::fromLatin1(kZibBacks),
+                             QString::fromLatin1(kAutoReplies)});
 }
 
 bool QuilletMessenger::mayApplyApplicationStores(const std::shared_ptr<XJmessage>& message) {
@@ -176,46 +164,44 @@ void QuilletMessenger::applyOrdered(preferencesOrdered& store, aHash& pushed, bo
 
 void QuilletMessenger::handleControlMailRunSettingsHandlers(std::shared_ptr<XJmessage> message,
                                                             settingsHandlers& handlers) {
-  betaStuff::guarded("QuilletMessenger:handleControlMailRunSettingsHandlers", [&] {
-    if (!message) return;
-    if (auto found = handlers.find(QStringLiteral("ZQprefs"));
-        found != handlers.end() && found->second && found->second->defined(kIdentityPass)) {
-      found->second->delete_(kIdentityPass);
-      logRefusal(QStringLiteral("the pushed setting ") + kIdentityPass,
-                 message->get("orig").toString());
-    }
-    XJmessengerServer::handleControlMailRunSettingsHandlers(message, handlers);
-    auto pushed = [&](const char* key) -> aHash* {
-      auto found = handlers.find(QString::fromLatin1(key));
-      return found == handlers.end() ? nullptr : found->second.get();
-    };
-    aHash* groups = pushed(kGroups);
-    aHash* zibBacks = pushed(kZibBacks);
-    aHash* replies = pushed(kAutoReplies);
-    if (!groups && !zibBacks && !replies) return;
+  if (!message) return;
+  if (auto found = handlers.find(QStringLiteral("ZQprefs"));
+      found != handlers.end() && found->second && found->second->defined(kIdentityPass)) {
+    found->second->delete_(kIdentityPass);
+    logRefusal(QStringLiteral("the pushed setting ") + kIdentityPass,
+               message->get("orig").toString());
+  }
+  XJmessengerServer::handleControlMailRunSettingsHandlers(message, handlers);
+  auto pushed = [&](const char* key) -> aHash* {
+    auto found = handlers.find(QString::fromLatin1(key));
+    return found == handlers.end() ? nullptr : found->second.get();
+  };
+  aHash* groups = pushed(kGroups);
+  aHash* zibBacks = pushed(kZibBacks);
+  aHash* replies = pushed(kAutoReplies);
+  if (!groups && !zibBacks && !replies) return;
 
-    const QString sender = message->get("orig").toString();
-    if (!mayApplyApplicationStores(message)) {
-      logRefusal("pushed groups, quick replies or automatic replies", sender);
-      return;
+  const QString sender = message->get("orig").toString();
+  if (!mayApplyApplicationStores(message)) {
+    logRefusal("pushed groups, quick replies or automatic replies", sender);
+    return;
+  }
+  if (!host) return;
+  if (groups)
+    if (ZQgroups* store = host->groupsStore()) {
+      checkPushedTexts(*groups, true, sender);
+      store->setAllGroups(*groups, message->defined(mergeKey(kGroups)));
     }
-    if (!host) return;
-    if (groups)
-      if (ZQgroups* store = host->groupsStore()) {
-        checkPushedTexts(*groups, true, sender);
-        store->setAllGroups(*groups, message->defined(mergeKey(kGroups)));
-      }
-    if (zibBacks)
-      if (preferencesOrdered* store = host->zibBacksStore()) {
-        checkPushedTexts(*zibBacks, false, sender);
-        applyOrdered(*store, *zibBacks, message->defined(mergeKey(kZibBacks)));
-      }
-    if (replies)
-      if (preferencesOrdered* store = host->autoRepliesStore()) {
-        checkPushedTexts(*replies, false, sender);
-        applyOrdered(*store, *replies, message->defined(mergeKey(kAutoReplies)));
-      }
-  });
+  if (zibBacks)
+    if (preferencesOrdered* store = host->zibBacksStore()) {
+      checkPushedTexts(*zibBacks, false, sender);
+      applyOrdered(*store, *zibBacks, message->defined(mergeKey(kZibBacks)));
+    }
+  if (replies)
+    if (preferencesOrdered* store = host->autoRepliesStore()) {
+      checkPushedTexts(*replies, false, sender);
+      applyOrdered(*store, *replies, message->defined(mergeKey(kAutoReplies)));
+    }
 }
 
 }  // namespace quillet

@@ -47,7 +47,7 @@ void WindowXJInternalError::show(const QString& text) {
 }
 
 void WindowXJInternalError::init(const QString& text) {
-  betaStuff::guarded(QStringLiteral("init"), [&] {
+  betaStuff::guarded([&] {
     error_txt->setText(QStringLiteral("Internal Error: $").replace(QLatin1Char('$'), text));
     exec();
     close();

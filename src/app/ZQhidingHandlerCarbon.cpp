@@ -11,14 +11,10 @@
 
 namespace quillet {
 
-namespace {
-const QString place = QStringLiteral("ZQhidingHandlerCarbon:");
-}
-
 ZQhidingHandlerCarbon::ZQhidingHandlerCarbon(hidingHost& h, QWidget* main, QWidget* prompt,
                                              const QString& pass, bool mainWindowActivated)
     : ZQhidingHandler(h, main, prompt, pass) {
-  betaStuff::guarded(place + "constructor", [&] {
+  betaStuff::guarded([&] {
     if (!mainWindowActivated) hideState = hidden;
     // Raised from the task bar while locked, the prompt asks, whether or not the program was
     // seen to leave and come back.
@@ -63,7 +59,7 @@ void ZQhidingHandlerCarbon::putBack(const movedWindow& m) {
 }
 
 void ZQhidingHandlerCarbon::moveWindow(QWidget* w) {
-  betaStuff::guarded(place + "moveWindow", [&] {
+  betaStuff::guarded([&] {
     if (!w) return;
     if (isMoved(w)) {
       // Shown again while out of sight: it goes again, and comes back in its first place.
@@ -81,7 +77,7 @@ void ZQhidingHandlerCarbon::moveWindow(QWidget* w) {
 }
 
 void ZQhidingHandlerCarbon::moveOutVisibleWindows() {
-  betaStuff::guarded(place + "moveOutVisibleWindows", [&] {
+  betaStuff::guarded([&] {
     // The prompt is the one window a locked program may show.
     for (QWidget* w : windowDeclares::windowList())
       if (w->isVisible() && w != theWindowEnterPassworddow) moveWindow(w);
@@ -89,19 +85,17 @@ void ZQhidingHandlerCarbon::moveOutVisibleWindows() {
 }
 
 void ZQhidingHandlerCarbon::moveBackVisibleWindows() {
-  betaStuff::guarded(place + "moveBackWindows", [&] {
-    // Back to front, so that the frontmost comes back last and stays in front.
-    const QList<QWidget*> windows = windowDeclares::windowList();
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-      movedWindow m;
-      if (takeMoved(*w, m)) putBack(m);
-    }
-    alertsInFront.clear();
-    oldState = 0;
-    for (movedWindow& m : movedWindows)
-      if (m.window) m.window->removeEventFilter(this);
-    movedWindows.clear();
-  });
+  // Back to front, so that the frontmost comes back last and stays in front.
+  const QList<QWidget*> windows = windowDeclares::windowList();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    movedWindow m;
+    if (takeMoved(*w, m)) putBack(m);
+  }
+  alertsInFront.clear();
+  oldState = 0;
+  for (movedWindow& m : movedWindows)
+    if (m.window) m.window->removeEventFilter(this);
+  movedWindows.clear();
 }
 
 bool ZQhidingHandlerCarbon::eventFilter(QObject* watched, QEvent* event) {
@@ -152,7 +146,7 @@ void ZQhidingHandlerCarbon::showWindow(QWidget* w) {
 }
 
 void ZQhidingHandlerCarbon::showHidingWindows() {
-  betaStuff::guarded(place + "showHidingWindows", [&] {
+  betaStuff::guarded([&] {
     if (hideState >= locked)
       askForPassword(true);
     else
@@ -161,7 +155,7 @@ void ZQhidingHandlerCarbon::showHidingWindows() {
 }
 
 void ZQhidingHandlerCarbon::doHideForPassword() {
-  betaStuff::guarded(place + "doHideForPassword", [&] {
+  betaStuff::guarded([&] {
     host.setOnLaunchOnce();
     // Locked from here on, not from the deactivation that hiding the program may bring: while
     // the prompt or nothing else of the program takes the front, none comes, and every way back
@@ -177,7 +171,7 @@ void ZQhidingHandlerCarbon::doHideForPassword() {
 }
 
 void ZQhidingHandlerCarbon::doCorrectPasswordEntered() {
-  betaStuff::guarded(place + "doCorrectPasswordEntered", [&] {
+  betaStuff::guarded([&] {
     hideState = shown;
     watchShows(false);
     moveBackVisibleWindows();
@@ -186,41 +180,35 @@ void ZQhidingHandlerCarbon::doCorrectPasswordEntered() {
 }
 
 void ZQhidingHandlerCarbon::doInactivePasswordTimerAction() {
-  betaStuff::guarded(place + "doInactivePasswordTimer", [&] {
-    doHideForPassword();
-    handleDeactivation();
-  });
+  doHideForPassword();
+  handleDeactivation();
 }
 
-void ZQhidingHandlerCarbon::doHideWithoutPassword() {
-  betaStuff::guarded(place + ".doHideWithoutPassword", [&] { handleDeactivation(); });
-}
+void ZQhidingHandlerCarbon::doHideWithoutPassword() { handleDeactivation(); }
 
 void ZQhidingHandlerCarbon::handleActivation() {
-  betaStuff::guarded(place + "handleActivation", [&] {
-    switch (hideState) {
-      case behind:
-      case hidden:
-        hideState = shown;
-        [[fallthrough]];
-      case shown:
-        if (alertsInFront.empty()) {
-          moveBackVisibleWindows();
-          // Coming to the front shows a hidden program, as the task bar or tray did.
-          if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
-        }
-        break;
-      case locked:
-        askNow(false);
-        break;
-      default:
-        break;
-    }
-  });
+  switch (hideState) {
+    case behind:
+    case hidden:
+      hideState = shown;
+      [[fallthrough]];
+    case shown:
+      if (alertsInFront.empty()) {
+        moveBackVisibleWindows();
+        // Coming to the front shows a hidden program, as the task bar or tray did.
+        if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
+      }
+      break;
+    case locked:
+      askNow(false);
+      break;
+    default:
+      break;
+  }
 }
 
 void ZQhidingHandlerCarbon::handleDeactivation() {
-  betaStuff::guarded(place + "handleDeactivation", [&] {
+  betaStuff::guarded([&] {
     if (hideState < locked) {
       if (host.isCarbonAppVisible()) {
         hideState = behind;
@@ -262,8 +250,7 @@ void ZQhidingHandlerCarbon::askForPassword(bool toFront) {
   // Not from inside the event that asked: the prompt runs its own event loop.
   QTimer::singleShot(0, this, [this] {
     askPending = false;
-    if (hideState == locked)
-      betaStuff::guarded(place + "handleActivation", [&] { askNow(askQuietly); });
+    if (hideState == locked) betaStuff::guarded([&] { askNow(askQuietly); });
   });
 }
 
@@ -283,15 +270,13 @@ void ZQhidingHandlerCarbon::promptForward(bool quietly) {
 }
 
 void ZQhidingHandlerCarbon::showRequested() {
-  betaStuff::guarded(place + "showRequested", [&] {
-    if (hideState >= locked) {
-      // The main window the person asked for comes after the right password.
-      moveWindow(myWindowMain);
-      askForPassword(true);
-      return;
-    }
-    handleNotification(true, false, nullptr);
-  });
+  if (hideState >= locked) {
+    // The main window the person asked for comes after the right password.
+    moveWindow(myWindowMain);
+    askForPassword(true);
+    return;
+  }
+  handleNotification(true, false, nullptr);
 }
 
 void ZQhidingHandlerCarbon::trayShow() {
@@ -302,7 +287,7 @@ void ZQhidingHandlerCarbon::trayShow() {
 }
 
 void ZQhidingHandlerCarbon::handleNotification(bool open, bool alert, QWidget* alertWindow) {
-  betaStuff::guarded(place + "handleNotification", [&] {
+  betaStuff::guarded([&] {
     if (!alertWindow) alert = false;
     oldMacProcess = host.GetFrontMacProcess();
     oldState = hideState;
@@ -361,25 +346,23 @@ void ZQhidingHandlerCarbon::handleNotification(bool open, bool alert, QWidget* a
 }
 
 void ZQhidingHandlerCarbon::setAlertTopLeft(QWidget* alertWindow) {
-  betaStuff::guarded(place + "setAlertTopLeft", [&] {
-    QWidget* lowest = nullptr;
-    int top = 0;
-    for (QWidget* w : windowDeclares::windowList()) {
-      if (w == alertWindow || !dynamic_cast<hidingAlertWindow*>(w)) continue;
-      // Hidden alerts count too when they are out of sight by our doing.
-      if (!w->isVisible() && !isMoved(w)) continue;
-      if (w->y() > top) {
-        top = w->y();
-        lowest = w;
-      }
+  QWidget* lowest = nullptr;
+  int top = 0;
+  for (QWidget* w : windowDeclares::windowList()) {
+    if (w == alertWindow || !dynamic_cast<hidingAlertWindow*>(w)) continue;
+    // Hidden alerts count too when they are out of sight by our doing.
+    if (!w->isVisible() && !isMoved(w)) continue;
+    if (w->y() > top) {
+      top = w->y();
+      lowest = w;
     }
-    if (lowest) alertWindow->move(lowest->x() + 20, lowest->y() + 20);
-    if (auto* a = dynamic_cast<hidingAlertWindow*>(alertWindow)) a->topLeftSet = true;
-  });
+  }
+  if (lowest) alertWindow->move(lowest->x() + 20, lowest->y() + 20);
+  if (auto* a = dynamic_cast<hidingAlertWindow*>(alertWindow)) a->topLeftSet = true;
 }
 
 void ZQhidingHandlerCarbon::WindowAlertClosing(QWidget* w, bool closeAll, bool answering) {
-  betaStuff::guarded(place + "WindowAlertClosing", [&] {
+  betaStuff::guarded([&] {
     auto drop = [&] {
       auto it = std::find(alertsInFront.begin(), alertsInFront.end(), w);
       if (it == alertsInFront.end()) return false;

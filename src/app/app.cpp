@@ -135,7 +135,7 @@ bool app::Event_UnhandledException(const std::exception& error) {
 }
 
 void app::Event_Activate() {
-  betaStuff::guarded(QStringLiteral("app:open"), [this] {
+  betaStuff::guarded([this] {
     inBackground = false;
     if (!inAppOpen) hidingActivation();
     // Letting the request go takes it off the desktop.
@@ -170,7 +170,7 @@ void app::Event_OpenDocument(const QString& item) {
 }
 
 void app::showRequested(const QStringList& files) {
-  betaStuff::guarded(QStringLiteral("app.showRequested"), [&] {
+  betaStuff::guarded([&] {
     for (const QString& file : files) attachOpenedDocument(*this, file);
     doActivate();
   });

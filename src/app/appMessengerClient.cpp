@@ -53,7 +53,7 @@ void app::XJmessengerClientMessageDeletedFromFolder(const QString& messageID, in
 
 bool app::XJmessengerClientCancelAutoDelete(const QStringList&) {
   bool cancel = false;
-  betaStuff::guarded(QStringLiteral("app.XJmessengerClientCancelAutoDelete"), [&] {
+  betaStuff::guarded([&] {
     const QString key = QStringLiteral("firstAutoDelete");
     if (!prefs || !prefs->get(key).toBool()) return;
     if (platform.askYesNo(

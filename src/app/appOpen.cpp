@@ -68,7 +68,7 @@ constexpr int64_t hiddenStartTicks = 10800;
 
 bool app::Event_Open() {
   bool completed = false;
-  betaStuff::guarded(QStringLiteral("app.open"), [&] { completed = runOpen(); });
+  betaStuff::guarded([&] { completed = runOpen(); });
   if (!completed) inAppOpen = false;
   return completed;
 }

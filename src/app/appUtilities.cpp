@@ -19,7 +19,7 @@ namespace quillet::appUtilities {
 
 bool validateName(XJdestinationList* destinations, const QString& myname, const QString& name,
                   bool showAlerts) {
-  return betaStuff::guarded(QStringLiteral("validateName"), [&] {
+  return betaStuff::guarded([&] {
     if (destinations) {
       if (auto known = destinations->getDestination(name)) {
         const bool caseOfOwnName =

@@ -14,7 +14,7 @@ autoMailDeleter::autoMailDeleter(std::function<void()> action) : action(std::mov
 void autoMailDeleter::Event_Action() {
   // Nothing stays armed while the action runs, however it was called.
   timer.stop();
-  betaStuff::guarded(QStringLiteral("autoMailDeleter.Action"), [this] {
+  betaStuff::guarded([this] {
     if (action) action();
   });
   timer.start(period);

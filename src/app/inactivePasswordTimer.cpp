@@ -10,7 +10,7 @@ namespace quillet {
 
 inactivePasswordTimer::inactivePasswordTimer(idleLockHost& host, const tickClock& clock)
     : host(host), clock(clock) {
-  betaStuff::guarded(QStringLiteral("passwordTimer.passWordTimer"), [this] {
+  betaStuff::guarded([this] {
     timer.setInterval(10000);
     QObject::connect(&timer, &QTimer::timeout, this, [this] { Event_Action(); });
     if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
@@ -22,7 +22,7 @@ inactivePasswordTimer::~inactivePasswordTimer() {
 }
 
 void inactivePasswordTimer::update(hash& identity) {
-  betaStuff::guarded(QStringLiteral("passwordTimer.update"), [&] {
+  betaStuff::guarded([&] {
     timeToWait = double(identity.get(QStringLiteral("passTime")).toInt()) * 3600.0;
     usePassWhenInactive = identity.get(QStringLiteral("onInactive")).toBool();
     doReset();
@@ -30,7 +30,7 @@ void inactivePasswordTimer::update(hash& identity) {
 }
 
 void inactivePasswordTimer::doReset() {
-  betaStuff::guarded(QStringLiteral("passwordTimer.doReset"), [this] {
+  betaStuff::guarded([this] {
     if (usePassWhenInactive) {
       timeSinceActive = double(clock.ticks());
       // Restarting a running timer would move its beat with every key press; the beat only
@@ -44,14 +44,14 @@ void inactivePasswordTimer::doReset() {
 }
 
 void inactivePasswordTimer::stopMe() {
-  betaStuff::guarded(QStringLiteral("passwordTimer.stopMe"), [this] {
+  betaStuff::guarded([this] {
     timer.stop();
     timeSinceActive = 0;
   });
 }
 
 void inactivePasswordTimer::Event_Action() {
-  betaStuff::guarded(QStringLiteral("passwordTimer.action"), [this] {
+  betaStuff::guarded([this] {
     const double elapsed = double(clock.ticks()) - timeSinceActive;
     if (timeToWait < elapsed) {
       host.doInactivePasswordTimerAction();

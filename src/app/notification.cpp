@@ -16,7 +16,7 @@ std::function<void(bool)>& notification::trayAttention() {
 }
 
 void notification::start() {
-  betaStuff::guarded(QStringLiteral("notification:start"), [this] {
+  betaStuff::guarded([this] {
     std::vector<QWidget*> marked;
     if (window) {
       marked.push_back(window);
@@ -32,7 +32,7 @@ void notification::start() {
 }
 
 void notification::stop() {
-  betaStuff::guarded(QStringLiteral("notification:stop"), [this] {
+  betaStuff::guarded([this] {
     if (!NotificationHandle) return;
     NotificationHandle = false;
     if (auto& tray = trayAttention()) tray(false);

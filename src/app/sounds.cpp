@@ -21,7 +21,7 @@ namespace quillet {
 sounds::sounds(MoviePlayer& player, const QString& folder, soundsHost& app, preferences& prefs,
                soundOpener& opener, const QString& systemFolder)
     : player(player), opener(opener) {
-  betaStuff::guarded(QStringLiteral("sounds"), [&] {
+  betaStuff::guarded([&] {
     setQuickTimeFails();
     prefs.registerPrefClient(*this, QStringLiteral("reloadSounds"));
     mustReload = prefs.get(QStringLiteral("reloadSounds")).toBool();
@@ -38,26 +38,24 @@ sounds::sounds(MoviePlayer& player, const QString& folder, soundsHost& app, pref
 void sounds::setQuickTimeFails() { quickTimeFails = !opener.canPlayFiles(); }
 
 void sounds::addFileSounds(const QString& folder) {
-  betaStuff::guarded(QStringLiteral("addFileSounds"), [&] {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    const QFileInfoList items =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& item : items) {
-      const QString file = item.absoluteFilePath();
-      if (!isValidSoundFile(file)) continue;
-      const QString name = item.fileName().section(QLatin1Char('.'), 0, 0);
-      // The opening is only a test of the kind; the entry opens the file again at its first
-      // play, so that nothing is held for sounds never played.
-      if (opener.openSound(file))
-        set(name, std::make_shared<soundTQFile>(file, opener));
-      else if (opener.openMovie(file))
-        set(name, std::make_shared<soundMovie>(file, player, opener));
-    }
-  });
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  const QFileInfoList items =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo& item : items) {
+    const QString file = item.absoluteFilePath();
+    if (!isValidSoundFile(file)) continue;
+    const QString name = item.fileName().section(QLatin1Char('.'), 0, 0);
+    // The opening is only a test of the kind; the entry opens the file again at its first
+    // play, so that nothing is held for sounds never played.
+    if (opener.openSound(file))
+      set(name, std::make_shared<soundTQFile>(file, opener));
+    else if (opener.openMovie(file))
+      set(name, std::make_shared<soundMovie>(file, player, opener));
+  }
 }
 
 QString sounds::getMacOSXSoundsFolder() {
-  return betaStuff::guarded(QStringLiteral("getMacOSXSoundsFolder"), []() -> QString {
+  return betaStuff::guarded([]() -> QString {
     for (const QString& folder : {QStringLiteral("/usr/share/sounds/freedesktop/stereo"),
                                   QDir::home().filePath(QStringLiteral(".local/share/sounds"))}) {
       if (QFileInfo(folder).isDir()) return folder;
@@ -67,7 +65,7 @@ QString sounds::getMacOSXSoundsFolder() {
 }
 
 void sounds::fillSoundMenu(QComboBox& menu, const QString& selected) {
-  betaStuff::guarded(QStringLiteral("fillSoundMenu"), [&] {
+  betaStuff::guarded([&] {
     QStringList names = keysAsStringList();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
       return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -83,7 +81,7 @@ void sounds::fillSoundMenu(QComboBox& menu, const QString& selected) {
 }
 
 void sounds::playNamedSound(const QString& name, int32_t volume) {
-  betaStuff::guarded(QStringLiteral("playNamedSound"), [&] {
+  betaStuff::guarded([&] {
     if (volume <= 0) return;
     const auto sound = get(name);
     if (!sound) return;

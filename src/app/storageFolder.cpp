@@ -33,32 +33,30 @@ QString storageFolder::dataParent() const {
 }
 
 QString storageFolder::getFolderStorage() {
-  return betaStuff::guarded(QStringLiteral("app.getFolderStorage"), [this]() -> QString {
-    if (!storage.isEmpty()) {
-      // Resolved already: a folder removed meanwhile comes back empty, without a second first
-      // run (the stores remake their files as they save).
-      makePrivateFolder(storage);
-      return storage;
-    }
-    const QDir parent(dataParent());
-    const QString folder = parent.filePath(QString::fromLatin1(storageName));
-    if (QFileInfo(folder).isDir()) return storage = folder;
+  if (!storage.isEmpty()) {
+    // Resolved already: a folder removed meanwhile comes back empty, without a second first
+    // run (the stores remake their files as they save).
+    makePrivateFolder(storage);
+    return storage;
+  }
+  const QDir parent(dataParent());
+  const QString folder = parent.filePath(QString::fromLatin1(storageName));
+  if (QFileInfo(folder).isDir()) return storage = folder;
 
-    made = true;
-    const QString oldFolder = parent.filePath(QString::fromLatin1(oldStorageName));
-    if (QFileInfo(oldFolder).isDir()) {
-      if (SystemAlerts::SystemAlert(
-              SystemAlerts::noteAlert,
-              QStringLiteral("Would you like to import your Quillet 4 settings and preferences?"),
-              QString(), false))
-        importOldFolder(oldFolder, folder);
-      makePrivateFolder(folder);
-      turnOffOldAutoLaunch(oldFolder);
-    } else {
-      makePrivateFolder(folder);
-    }
-    return storage = folder;
-  });
+  made = true;
+  const QString oldFolder = parent.filePath(QString::fromLatin1(oldStorageName));
+  if (QFileInfo(oldFolder).isDir()) {
+    if (SystemAlerts::SystemAlert(
+            SystemAlerts::noteAlert,
+            QStringLiteral("Would you like to import your Quillet 4 settings and preferences?"),
+            QString(), false))
+      importOldFolder(oldFolder, folder);
+    makePrivateFolder(folder);
+    turnOffOldAutoLaunch(oldFolder);
+  } else {
+    makePrivateFolder(folder);
+  }
+  return storage = folder;
 }
 
 void storageFolder::importOldFolder(const QString& oldFolder, const QString& newFolder) {
@@ -99,7 +97,7 @@ void storageFolder::turnOffOldAutoLaunch(const QString& oldFolder) {
 }
 
 QString storageFolder::getDictionaryFolder() {
-  return betaStuff::guarded(QStringLiteral("app.getDictionaryFolder"), [this] {
+  return betaStuff::guarded([this] {
     return resourcesFolder.isEmpty() ? fileUtilities::fileUtilsGetResourcesFolder()
                                      : resourcesFolder;
   });

@@ -151,11 +151,13 @@ void TQXendpoint::closeConnection() {
 void TQXendpoint::setClient(endpointClient* newClient) { client = newClient; }
 
 QString TQXendpoint::getAddress() {
-  return betaStuff::guarded(label + " TQXendpoint:getAddress", [&]() -> QString {
-    const QHostAddress peer = socket->peerAddress();
-    if (!peer.isNull()) return addressText(peer);
-    return remoteAddress;
-  });
+  return betaStuff::guarded(
+      [&]() -> QString {
+        const QHostAddress peer = socket->peerAddress();
+        if (!peer.isNull()) return addressText(peer);
+        return remoteAddress;
+      },
+      label);
 }
 
 int32_t TQXendpoint::getMaxSendSize() { return maxSendSize; }
@@ -185,18 +187,23 @@ void TQXendpoint::idleExpired() {
 
 void TQXendpoint::Event_SendProgress(qint64 bytesSent) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " TQXendpoint:sendProgress", [&] {
-    progressMade();
-    if (client)
-      client->endpointSendProgress(clampToInt32(bytesSent), clampToInt32(socket->bytesToWrite()));
-  });
+  betaStuff::guarded(
+      [&] {
+        progressMade();
+        if (client)
+          client->endpointSendProgress(clampToInt32(bytesSent),
+                                       clampToInt32(socket->bytesToWrite()));
+      },
+      label);
 }
 
 void TQXendpoint::Event_SendComplete() {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " TQXendpoint:sendComplete", [&] {
-    if (client) client->endpointSendComplete(*this);
-  });
+  betaStuff::guarded(
+      [&] {
+        if (client) client->endpointSendComplete(*this);
+      },
+      label);
 }
 
 void TQXendpoint::Event_Error(QAbstractSocket::SocketError error) {
@@ -208,59 +215,68 @@ void TQXendpoint::reportEnd(int32_t code) {
   ended = true;
   idleTimer.stop();
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " TQXendpoint:error", [&] {
-    // The peer's last bytes (a reply, the end of a message) are offered before the end.
-    if (socket->bytesAvailable() >= 1 && client) client->endpointDataAvailable(*this);
-    if (code == peerClosedCode) {
-      if (client)
-        client->endpointDisconnected(*this);
-      else
+  betaStuff::guarded(
+      [&] {
+        // The peer's last bytes (a reply, the end of a message) are offered before the end.
+        if (socket->bytesAvailable() >= 1 && client) client->endpointDataAvailable(*this);
+        if (code == peerClosedCode) {
+          if (client)
+            client->endpointDisconnected(*this);
+          else
+            XJstuff::XJNlog(6, label + " TQXendpoint:error",
+                            "disconnected from " + getAddress() + " with nil client");
+          return;
+        }
         XJstuff::XJNlog(6, label + " TQXendpoint:error",
-                        "disconnected from " + getAddress() + " with nil client");
-      return;
-    }
-    XJstuff::XJNlog(6, label + " TQXendpoint:error",
-                    "lastErrorCode = " + stringUtilities::integerToString(code));
-    if (client) client->endpointError(*this, code);
-  });
+                        "lastErrorCode = " + stringUtilities::integerToString(code));
+        if (client) client->endpointError(*this, code);
+      },
+      label);
 }
 
 void TQXendpoint::Event_DataAvailable() {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " TQXendpoint:DataAvailable", [&] {
-    progressMade();
-    if (client)
-      client->endpointDataAvailable(*this);
-    else
-      XJstuff::XJNlog(3, label + " TQXendpoint:dataAvailable", "Data available with nil client!!!");
-  });
+  betaStuff::guarded(
+      [&] {
+        progressMade();
+        if (client)
+          client->endpointDataAvailable(*this);
+        else
+          XJstuff::XJNlog(3, label + " TQXendpoint:dataAvailable",
+                          "Data available with nil client!!!");
+      },
+      label);
 }
 
 void TQXendpoint::Event_Connected() {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " TQXendpoint:Connected", [&] {
-    const QString category = label + " TQXendpoint:connected";
-    XJstuff::XJNlog(6, category, "connected to: " + getAddress());
-    if (client)
-      client->endpointConnected(*this);
-    else
-      XJstuff::XJNlog(3, category, "connected with nil client!!!");
-  });
+  betaStuff::guarded(
+      [&] {
+        const QString category = label + " TQXendpoint:connected";
+        XJstuff::XJNlog(6, category, "connected to: " + getAddress());
+        if (client)
+          client->endpointConnected(*this);
+        else
+          XJstuff::XJNlog(3, category, "connected with nil client!!!");
+      },
+      label);
 }
 
 void TQXendpoint::announce() {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " TQXendpoint:Connected", [&] {
-    XJstuff::XJNlog(6, label + " TQXendpoint:connected",
-                    "connection requested from: " + getAddress());
-    if (myListener && keep) myListener->listenerNewConnection(keep);
-    // A connection that waited for its slot may have brought its first bytes already; no new
-    // signal tells of them.
-    if (keep && socket->bytesAvailable() > 0)
-      QTimer::singleShot(0, socket.get(), [w = weak_from_this()] {
-        if (auto self = w.lock(); self && !self->ended) self->Event_DataAvailable();
-      });
-  });
+  betaStuff::guarded(
+      [&] {
+        XJstuff::XJNlog(6, label + " TQXendpoint:connected",
+                        "connection requested from: " + getAddress());
+        if (myListener && keep) myListener->listenerNewConnection(keep);
+        // A connection that waited for its slot may have brought its first bytes already; no new
+        // signal tells of them.
+        if (keep && socket->bytesAvailable() > 0)
+          QTimer::singleShot(0, socket.get(), [w = weak_from_this()] {
+            if (auto self = w.lock(); self && !self->ended) self->Event_DataAvailable();
+          });
+      },
+      label);
 }
 
 }  // namespace quillet

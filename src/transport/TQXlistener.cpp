@@ -166,7 +166,7 @@ void TQXlistener::refuse(std::unique_ptr<QTcpSocket> owned, const QString& from)
 }
 
 void TQXlistener::Event_Error(int32_t code) {
-  betaStuff::guarded("TQXlistener:Error", [&] {
+  betaStuff::guarded([&] {
     XJstuff::XJNlog(3, "TQXlistener", "error: " + stringUtilities::integerToString(code));
     if (client) client->listenerError(code, *this);
   });

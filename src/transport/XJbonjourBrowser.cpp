@@ -40,7 +40,7 @@ void XJbonjourBrowser::Event_ServiceBrowse(bool added, const QString& name, cons
 void XJbonjourBrowser::callback(AvahiServiceBrowser*, AvahiIfIndex, AvahiProtocol,
                                 AvahiBrowserEvent event, const char* name, const char* type,
                                 const char* domain, AvahiLookupResultFlags, void* userdata) {
-  betaStuff::guarded("XJbonjourBrowser:Event_ServiceBrowse", [&] {
+  betaStuff::guarded([&] {
     auto* self = static_cast<XJbonjourBrowser*>(userdata);
     switch (event) {
       case AVAHI_BROWSER_NEW:

@@ -51,7 +51,7 @@ void XJbonjourLookup::callback(AvahiServiceResolver*, AvahiIfIndex, AvahiProtoco
                                AvahiResolverEvent event, const char*, const char*, const char*,
                                const char*, const AvahiAddress* address, uint16_t port,
                                AvahiStringList* txt, AvahiLookupResultFlags, void* userdata) {
-  betaStuff::guarded("XJbonjourLookup:Event_ServiceLookup", [&] {
+  betaStuff::guarded([&] {
     auto* self = static_cast<XJbonjourLookup*>(userdata);
     if (event != AVAHI_RESOLVER_FOUND) {
       self->done = true;

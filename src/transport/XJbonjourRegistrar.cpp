@@ -79,7 +79,7 @@ bool XJbonjourRegistrar::commit() {
 }
 
 void XJbonjourRegistrar::groupCallback(AvahiEntryGroup* g, AvahiEntryGroupState s, void* userdata) {
-  betaStuff::guarded("XJbonjourRegistrar:groupCallback", [&] {
+  betaStuff::guarded([&] {
     auto* self = static_cast<XJbonjourRegistrar*>(userdata);
     switch (s) {
       case AVAHI_ENTRY_GROUP_ESTABLISHED:

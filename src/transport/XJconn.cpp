@@ -17,7 +17,7 @@ void XJconn::endpointDataAvailable(endpoint&) {}
 
 void XJconn::endpointDisconnected(endpoint& e) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("XJconn.Disconnected", [&] {
+  betaStuff::guarded([&] {
     log(6, "disconnected from " + e.getPrintableAddress());
     deQueue();
   });
@@ -25,7 +25,7 @@ void XJconn::endpointDisconnected(endpoint& e) {
 
 void XJconn::endpointError(endpoint&, int32_t code) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("XJconn.Error", [&] {
+  betaStuff::guarded([&] {
     lastErr = code;
     if (code == TQXendpoint::unreachableCode)
       log(6, "host unreachable");
@@ -35,20 +35,16 @@ void XJconn::endpointError(endpoint&, int32_t code) {
   });
 }
 
-void XJconn::endpointSendComplete(endpoint&) {
-  betaStuff::guarded("XJconn.SendComplete", [&] { log(6, "sendComplete"); });
-}
+void XJconn::endpointSendComplete(endpoint&) { log(6, "sendComplete"); }
 
-void XJconn::endpointConnected(endpoint&) {
-  betaStuff::guarded("XJconn:endpointConnected", [&] { log(6, "connected"); });
-}
+void XJconn::endpointConnected(endpoint&) { log(6, "connected"); }
 
 void XJconn::endpointSendProgress(int32_t, int32_t) {}
 
 void XJconn::deQueue() {
   if (!queued) return;
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("XJconn:deQueue", [&] {
+  betaStuff::guarded([&] {
     queued = false;
     if (conn) conn->setClient(nullptr);
     leaveQueue();
@@ -57,7 +53,7 @@ void XJconn::deQueue() {
 
 void XJconn::abort() {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("XJconn.abort", [&] {
+  betaStuff::guarded([&] {
     QString text = QStringLiteral("aborting connection");
     if (conn) text += " to " + conn->getPrintableAddress();
     log(6, text);
@@ -67,9 +63,7 @@ void XJconn::abort() {
 }
 
 void XJconn::Close() {
-  betaStuff::guarded("XJconn.Close", [&] {
-    if (conn) conn->closeConnection();
-  });
+  if (conn) conn->closeConnection();
 }
 
 }  // namespace quillet

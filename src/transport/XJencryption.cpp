@@ -1,6 +1,5 @@
 #include "transport/XJencryption.h"
 
-#include "core/betaStuff.h"
 #include "transport/cipherFraming.h"
 
 namespace quillet {
@@ -10,9 +9,7 @@ std::optional<QByteArray> XJencryption::encryptBlock(const QByteArray& text) { r
 std::optional<QByteArray> XJencryption::decryptBlock(const QByteArray& text) { return text; }
 
 std::optional<QByteArray> XJencryption::encryptForSend(const QByteArray& text) {
-  return betaStuff::guarded("encryptForSend", [&]() -> std::optional<QByteArray> {
-    return frame(text, [this](const QByteArray& block) { return encryptBlock(block); });
-  });
+  return frame(text, [this](const QByteArray& block) { return encryptBlock(block); });
 }
 
 QString XJencryption::type() const { return {}; }

@@ -13,7 +13,7 @@ XJencryptionStandard::XJencryptionStandard(const QString& passPhrase) : passPhra
 }
 
 std::optional<QByteArray> XJencryptionStandard::encryptBlock(const QByteArray& text) {
-  return betaStuff::guarded("encryptBlock", [&]() -> std::optional<QByteArray> {
+  return betaStuff::guarded([&]() -> std::optional<QByteArray> {
     QByteArray cipherText = passwordCipher::encrypt(text, passPhrase);
     // The password cipher gives nothing only when no key could be derived.
     if (cipherText.isEmpty()) return std::nullopt;
@@ -22,8 +22,7 @@ std::optional<QByteArray> XJencryptionStandard::encryptBlock(const QByteArray& t
 }
 
 std::optional<QByteArray> XJencryptionStandard::decryptBlock(const QByteArray& text) {
-  return betaStuff::guarded("decryptBlock",
-                            [&] { return passwordCipher::decrypt(text, passPhrase); });
+  return passwordCipher::decrypt(text, passPhrase);
 }
 
 QString XJencryptionStandard::type() const { return QStringLiteral("std"); }

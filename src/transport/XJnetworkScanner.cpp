@@ -29,7 +29,7 @@ XJnetworkScanner::XJnetworkScanner(networkScannerHost& host, XJnetworkScannerCli
       client(client),
       // A batch of none would never empty the list and the scan would never end.
       maxConnections(std::max(maxConnections, 1)) {
-  betaStuff::guarded(kCategory, [&] {
+  betaStuff::guarded([&] {
     if (client) client->XJnetworkScannerScanning();
     XJdestinationList& list = sender.destinations();
     list.reset();
@@ -46,7 +46,7 @@ XJnetworkScanner::~XJnetworkScanner() = default;
 
 void XJnetworkScanner::nextState() {
   if (finished) return;
-  betaStuff::guarded(QStringLiteral("nextState"), [&] { step(); });
+  betaStuff::guarded([&] { step(); });
 }
 
 void XJnetworkScanner::abortScan() {

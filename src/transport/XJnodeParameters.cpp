@@ -13,7 +13,7 @@ QString XJnodeParameters::applicationFolder() {
 }
 
 XJnodeParameters::XJnodeParameters(const QString& name, const QString& ver) {
-  betaStuff::guarded("XJnodeParameters.constructor", [&] {
+  betaStuff::guarded([&] {
     myname = name;
     version = ver;
     const QDir folder(applicationFolder());

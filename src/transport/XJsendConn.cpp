@@ -66,7 +66,7 @@ XJsendConn::XJsendConn(const tickClock& theClock) : XJconn(QString()), clock(the
 }
 
 XJsendConn::~XJsendConn() {
-  betaStuff::guarded("XJsendConn.destructor", [&] { message.reset(); });
+  betaStuff::guarded([&] { message.reset(); });
 }
 
 std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
@@ -75,7 +75,7 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
                                              const tickClock& clock) {
   std::shared_ptr<XJsendConn> c(new XJsendConn(clock));
   c->senderClient = client;
-  betaStuff::guarded(" XJsendConn.init", [&] {
+  betaStuff::guarded([&] {
     c->node = &theNode;
     c->message = msg.buildEncodedMessage(platform, false);
     c->destName = address.name;
@@ -136,38 +136,38 @@ void XJsendConn::leaveQueue() {
 
 void XJsendConn::endpointConnected(endpoint& e) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " XJsendConn:endpointConnected", [&] {
-    XJconn::endpointConnected(e);
-    mySendProgressTimer = std::make_unique<sendProgressTimer>(*this, label, clock);
-    if (crypter) {
-      if (!conn) {
-        abort();
-        return;
-      }
-      const auto opener = cipherFraming::opener(*crypter);
-      if (!opener) {
-        fail(cannotEncipher);
-        return;
-      }
-      conn->dowrite(*opener);
-    }
-    writeMessage();
-  });
+  betaStuff::guarded(
+      [&] {
+        XJconn::endpointConnected(e);
+        mySendProgressTimer = std::make_unique<sendProgressTimer>(*this, label, clock);
+        if (crypter) {
+          if (!conn) {
+            abort();
+            return;
+          }
+          const auto opener = cipherFraming::opener(*crypter);
+          if (!opener) {
+            fail(cannotEncipher);
+            return;
+          }
+          conn->dowrite(*opener);
+        }
+        writeMessage();
+      },
+      label);
 }
 
 void XJsendConn::endpointSendComplete(endpoint&) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("SendComplete", [&] {
+  betaStuff::guarded([&] {
     sending = false;
     writeMessage();
   });
 }
 
 void XJsendConn::endpointSendProgress(int32_t bytesSent, int32_t) {
-  betaStuff::guarded("XJsendConn.endPointSendProgress", [&] {
-    if (transferProgress) transferProgress->increaseSent(progressID, bytesSent);
-    if (mySendProgressTimer) mySendProgressTimer->sendProgressFired();
-  });
+  if (transferProgress) transferProgress->increaseSent(progressID, bytesSent);
+  if (mySendProgressTimer) mySendProgressTimer->sendProgressFired();
 }
 
 std::optional<QByteArray> XJsendConn::prepare(const QByteArray& data) {
@@ -176,7 +176,7 @@ std::optional<QByteArray> XJsendConn::prepare(const QByteArray& data) {
 }
 
 void XJsendConn::writeMessage() {
-  betaStuff::guarded("XJsendConn.writeMessage", [&] {
+  betaStuff::guarded([&] {
     if (done || !queued) return;
     if (!pendingWriteData.isEmpty()) {
       const QByteArray data = std::exchange(pendingWriteData, QByteArray());
@@ -241,7 +241,7 @@ bool XJsendConn::openFile(const encodedChunk& chunk) {
   sealerOffset = 0;
   sealer = std::make_unique<pipeline>(pipeline::defaultDepth(), [this] {
     auto keep = weak_from_this().lock();
-    betaStuff::guarded("XJsendConn.blockSealed", [&] {
+    betaStuff::guarded([&] {
       if (!sending) writeMessage();
     });
   });
@@ -261,30 +261,28 @@ int64_t XJsendConn::nextFileBlockSize() {
 }
 
 void XJsendConn::writeSealedBlock() {
-  betaStuff::guarded("XJsendConn.writeSealedBlock", [&] {
-    if (!conn) return;
-    // The oldest block goes out once the endpoint has sent the one before...
-    if (!sending) {
-      if (sealedBlocksWaiting.isEmpty() && sealer->hasResult()) {
-        std::optional<sealedBlocks> sealed = sealer->take();
-        if (!sealed || !sealed->error.isEmpty()) {
-          fail(sealed ? sealed->error : cannotEncipher);
-          return;
-        }
-        sealedBlocksWaiting = std::move(sealed->blocks);
+  if (!conn) return;
+  // The oldest block goes out once the endpoint has sent the one before...
+  if (!sending) {
+    if (sealedBlocksWaiting.isEmpty() && sealer->hasResult()) {
+      std::optional<sealedBlocks> sealed = sealer->take();
+      if (!sealed || !sealed->error.isEmpty()) {
+        fail(sealed ? sealed->error : cannotEncipher);
+        return;
       }
-      if (!sealedBlocksWaiting.isEmpty()) {
-        write(sealedBlocksWaiting.takeFirst());
-        if (done || !sealer) return;
-        if (remainingFileLen < 1 && sealer->empty() && sealedBlocksWaiting.isEmpty()) {
-          sealer.reset();  // the bundle's last block
-          sealerSource.reset();
-          return;
-        }
+      sealedBlocksWaiting = std::move(sealed->blocks);
+    }
+    if (!sealedBlocksWaiting.isEmpty()) {
+      write(sealedBlocksWaiting.takeFirst());
+      if (done || !sealer) return;
+      if (remainingFileLen < 1 && sealer->empty() && sealedBlocksWaiting.isEmpty()) {
+        sealer.reset();  // the bundle's last block
+        sealerSource.reset();
+        return;
       }
     }
-    feedSealer();
-  });
+  }
+  feedSealer();
 }
 
 void XJsendConn::feedSealer() {
@@ -302,41 +300,37 @@ void XJsendConn::feedSealer() {
 }
 
 void XJsendConn::writeFileBlock() {
-  betaStuff::guarded("XJsendConn.writeFileBlock", [&] {
-    if (!curFile || !conn) return;
-    const int64_t n = nextFileBlockSize();
-    const QByteArray bytes = curFile->read(n);
-    if (bytes.size() != n) {
-      fail(cannotRead);
-      return;
-    }
-    remainingFileLen -= n;
-    if (remainingFileLen < 1) curFile.reset();
-    if (bytes.isEmpty()) return;
-    const auto data = prepare(bytes);
-    if (!data) {
-      fail(cannotEncipher);
-      return;
-    }
-    write(*data);
-  });
+  if (!curFile || !conn) return;
+  const int64_t n = nextFileBlockSize();
+  const QByteArray bytes = curFile->read(n);
+  if (bytes.size() != n) {
+    fail(cannotRead);
+    return;
+  }
+  remainingFileLen -= n;
+  if (remainingFileLen < 1) curFile.reset();
+  if (bytes.isEmpty()) return;
+  const auto data = prepare(bytes);
+  if (!data) {
+    fail(cannotEncipher);
+    return;
+  }
+  write(*data);
 }
 
 void XJsendConn::write(const QByteArray& data) {
-  betaStuff::guarded("XJsendConn.write", [&] {
-    if (!conn) {
-      abort();
-      return;
-    }
-    const int32_t space = conn->getSpaceInOutputBuffer();
-    sending = true;
-    if (data.size() > space) {
-      if (space > 0) conn->dowrite(data.left(space));
-      pendingWriteData = data.mid(std::max(space, 0));
-    } else {
-      conn->dowrite(data);
-    }
-  });
+  if (!conn) {
+    abort();
+    return;
+  }
+  const int32_t space = conn->getSpaceInOutputBuffer();
+  sending = true;
+  if (data.size() > space) {
+    if (space > 0) conn->dowrite(data.left(space));
+    pendingWriteData = data.mid(std::max(space, 0));
+  } else {
+    conn->dowrite(data);
+  }
 }
 
 void XJsendConn::endpointDataAvailable(endpoint& e) {
@@ -347,18 +341,21 @@ void XJsendConn::endpointDataAvailable(endpoint& e) {
     missing = ".node" + missing;
   else if (!node->destinations)
     missing = ".node.destinations" + missing;
-  betaStuff::guarded(label + " XJsendConn:endpointDataAvailable" + missing, [&] {
-    const QByteArray data = e.ReadAll();
-    XJstuff::XJNlog(6, label + " XJsendConn",
-                    "reply from " + e.getPrintableAddress() + " : " +
-                        logger::peerText(QString::fromUtf8(data)));
-    if (done) return;
-    reply += data;
-    const bool complete = reply.contains(replyEnd) ||
-                          (accepted(reply) && reply.endsWith(".\r\n")) || reply.size() > maxReply;
-    if (!complete) return;
-    replyComplete();
-  });
+  betaStuff::guarded(
+      [&] {
+        const QByteArray data = e.ReadAll();
+        XJstuff::XJNlog(6, label + " XJsendConn",
+                        "reply from " + e.getPrintableAddress() + " : " +
+                            logger::peerText(QString::fromUtf8(data)));
+        if (done) return;
+        reply += data;
+        const bool complete = reply.contains(replyEnd) ||
+                              (accepted(reply) && reply.endsWith(".\r\n")) ||
+                              reply.size() > maxReply;
+        if (!complete) return;
+        replyComplete();
+      },
+      label + missing);
 }
 
 void XJsendConn::replyComplete() {
@@ -391,25 +388,27 @@ void XJsendConn::replyComplete() {
 void XJsendConn::deQueue() {
   if (!queued) return;
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " XJsendConn:deQueue", [&] {
-    XJconn::deQueue();
-    if (transferProgress) transferProgress->removeItem(progressID);
-    if (mySendProgressTimer) mySendProgressTimer->stop();
-    curFile.reset();
-    sealer.reset();
-    sealerSource.reset();
-    sealedBlocksWaiting.clear();
-    if (isPing && node) node->pingEnded(peerAddress, *this, pingOutcome());
-    if (msgID.isEmpty()) return;
-    QString outcome = error;
-    if (!done && !accepted(reply)) {
-      if (node && node->destinations) node->destinations->setUnavailable(destName);
-      outcome = lastErr == 0
-                    ? QStringLiteral("unable to establish TCP/IP connection")
-                    : "TCP/IP connection error: " + stringUtilities::integerToString(lastErr);
-    }
-    if (senderClient) senderClient->XJsenderClientFinished(this, msgID, destName, outcome);
-  });
+  betaStuff::guarded(
+      [&] {
+        XJconn::deQueue();
+        if (transferProgress) transferProgress->removeItem(progressID);
+        if (mySendProgressTimer) mySendProgressTimer->stop();
+        curFile.reset();
+        sealer.reset();
+        sealerSource.reset();
+        sealedBlocksWaiting.clear();
+        if (isPing && node) node->pingEnded(peerAddress, *this, pingOutcome());
+        if (msgID.isEmpty()) return;
+        QString outcome = error;
+        if (!done && !accepted(reply)) {
+          if (node && node->destinations) node->destinations->setUnavailable(destName);
+          outcome = lastErr == 0
+                        ? QStringLiteral("unable to establish TCP/IP connection")
+                        : "TCP/IP connection error: " + stringUtilities::integerToString(lastErr);
+        }
+        if (senderClient) senderClient->XJsenderClientFinished(this, msgID, destName, outcome);
+      },
+      label);
 }
 
 pingRetrier::outcome XJsendConn::pingOutcome() const {
@@ -423,7 +422,7 @@ pingRetrier::outcome XJsendConn::pingOutcome() const {
 
 void XJsendConn::abort() {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded("XJsendConn.abort", [&] {
+  betaStuff::guarded([&] {
     if (!done) {
       done = true;
       if (!accepted(reply)) error = QStringLiteral("sending was aborted");

@@ -45,8 +45,7 @@ void avahiConnection::addRegistrar(XJbonjourRegistrar* r) { registrars.push_back
 void avahiConnection::removeRegistrar(XJbonjourRegistrar* r) { std::erase(registrars, r); }
 
 void avahiConnection::clientCallback(AvahiClient* c, AvahiClientState s, void* userdata) {
-  betaStuff::guarded("avahiConnection:clientCallback",
-                     [&] { static_cast<avahiConnection*>(userdata)->stateChanged(c, s); });
+  betaStuff::guarded([&] { static_cast<avahiConnection*>(userdata)->stateChanged(c, s); });
 }
 
 void avahiConnection::stateChanged(AvahiClient* c, AvahiClientState s) {

@@ -26,7 +26,7 @@ struct AvahiWatch {
     } else if (on) {
       notifier = std::make_unique<QSocketNotifier>(fd, type);
       QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, event] {
-        quillet::betaStuff::guarded("avahiQtPoll:watch", [this, event] { fire(event); });
+        quillet::betaStuff::guarded([this, event] { fire(event); });
       });
     }
   }
@@ -119,7 +119,7 @@ AvahiTimeout* avahiQtPoll::timeoutNew(const AvahiPoll* api, const struct timeval
   auto t = std::make_unique<AvahiTimeout>(self, callback, userdata);
   AvahiTimeout* raw = t.get();
   QObject::connect(&t->timer, &QTimer::timeout, [raw] {
-    betaStuff::guarded("avahiQtPoll:timeout", [raw] {
+    betaStuff::guarded([raw] {
       if (!raw->freed) raw->callback(raw, raw->userdata);
     });
   });

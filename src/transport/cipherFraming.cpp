@@ -31,7 +31,7 @@ std::optional<QByteArray> opener(XJencryption& crypter) {
 
 int32_t getCrypter(const QByteArray& text, crypterHolder& node,
                    std::shared_ptr<XJencryption>& crypter, QString& error) {
-  return betaStuff::guarded("XJnode:getCrypter", [&]() -> int32_t {
+  return betaStuff::guarded([&]() -> int32_t {
     crypter = nullptr;
     if (text.isEmpty()) return 0;
     if (text[0] != '~') return refuse(error, malformedHeader, 1, crypter);

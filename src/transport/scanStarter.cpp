@@ -9,7 +9,7 @@ scanStarter::scanStarter(scanRequester& requester, int32_t delay) : requester(re
 }
 
 void scanStarter::Event_Action() {
-  betaStuff::guarded(QStringLiteral("scanStarter.action"), [&] { requester.scanNetwork(); });
+  betaStuff::guarded([&] { requester.scanNetwork(); });
 }
 
 }  // namespace quillet

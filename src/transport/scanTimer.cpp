@@ -16,7 +16,7 @@ scanTimer::scanTimer(scanRequester& requester, preferences* networking, std::fun
     : requester(requester),
       networking(networking),
       now(now ? std::move(now) : [] { return dateUtilities::nowTotalSeconds(); }) {
-  betaStuff::guarded(QStringLiteral("scanTimer.constructor"), [&] {
+  betaStuff::guarded([&] {
     timer.setInterval(period);
     QObject::connect(&timer, &QTimer::timeout, [this] { Event_Action(); });
     doRegistration();
@@ -24,14 +24,12 @@ scanTimer::scanTimer(scanRequester& requester, preferences* networking, std::fun
 }
 
 void scanTimer::doRegistration() {
-  betaStuff::guarded(QStringLiteral("scanTimer.doRegistration"), [&] {
-    if (!networking) return;
-    for (const QString& key : {kOn, kLength, kUnit}) networking->registerPrefClient(*this, key);
-  });
+  if (!networking) return;
+  for (const QString& key : {kOn, kLength, kUnit}) networking->registerPrefClient(*this, key);
 }
 
 void scanTimer::prefChanged(const QString& key, const variant& newValue, const variant&) {
-  betaStuff::guarded(QStringLiteral("scanTimer.prefChanged"), [&] {
+  betaStuff::guarded([&] {
     if (key.compare(kOn, Qt::CaseInsensitive) == 0) {
       if (newValue.toBool()) {
         if (!timer.isActive()) timer.start();
@@ -50,7 +48,7 @@ void scanTimer::prefChanged(const QString& key, const variant& newValue, const v
 }
 
 bool scanTimer::getValues(int32_t& length, int32_t& unit) {
-  return betaStuff::guarded(QStringLiteral("scanTimer.getValues"), [&] {
+  return betaStuff::guarded([&] {
     length = myTimeLength;
     unit = myTimeUnit;
     return timer.isActive();
@@ -58,7 +56,7 @@ bool scanTimer::getValues(int32_t& length, int32_t& unit) {
 }
 
 void scanTimer::Event_Action() {
-  betaStuff::guarded(QStringLiteral("scanTimer.action"), [&] {
+  betaStuff::guarded([&] {
     const double current = now();
     int64_t unitSeconds = 0;
     switch (myTimeUnit) {
