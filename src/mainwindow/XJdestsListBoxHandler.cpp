@@ -70,7 +70,8 @@ void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
     if (!destination) continue;
     destination->index = i;
     const bool shown = destination->getData(hiddenKey).isEmpty();
-    sorted.push_back({XJdestinationList::sortKey(names[i], sortByLastName), destination, shown});
+    sorted.push_back(
+        {names[i], XJdestinationList::sortKey(names[i], sortByLastName), destination, shown});
     if (!shown) continue;
     theList.addRow(QString());
     const int32_t row = theList.lastAddedRow();
@@ -101,9 +102,21 @@ bool XJdestsListBoxHandler::insertNewDestination(XJdestinationList& destinationL
                                      return XJdestinationList::sortsBefore(k, other.key);
                                    });
   int32_t row = 0;
-  for (auto before = sorted.begin(); before != at; ++before) row += before->shown ? 1 : 0;
+  auto above = sorted.end();
+  for (auto before = sorted.begin(); before != at; ++before) {
+    if (!before->shown) continue;
+    ++row;
+    above = before;
+  }
+  auto below = std::find_if(at, sorted.end(), [](const sortedDestination& e) { return e.shown; });
+  // A window may rename or reorder rows of its own until the next rebuild (the administration
+  // window shows a rename at once): then the rows beside the place are not those it expects.
+  if ((above != sorted.end() && !sameName(rowName(row - 1), above->name)) ||
+      (below != sorted.end() &&
+       (row >= theList.rowCount() || !sameName(rowName(row), below->name))))
+    return false;
   const bool shown = destination->getData(hiddenKey).isEmpty();
-  sorted.insert(at, {key, destination, shown});
+  sorted.insert(at, {name, key, destination, shown});
   // Every index as a rebuild writes it: another list of users may have written its own order.
   for (size_t i = 0; i < sorted.size(); ++i) sorted[i].destination->index = int32_t(i);
   if (!shown) return true;

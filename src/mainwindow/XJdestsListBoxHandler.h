@@ -109,6 +109,7 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   // the insertions since made them. A new peer must not cost the whole list: the place of its
   // row is looked up here instead of sorting the list again and writing every row.
   struct sortedDestination {
+    QString name;
     QString key;  // what it sorts by (XJdestinationList::sortKey)
     std::shared_ptr<XJdestination> destination;
     bool shown;  // has a row

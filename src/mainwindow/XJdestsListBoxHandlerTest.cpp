@@ -180,6 +180,16 @@ TEST_F(XJdestsListBoxHandlerTest, NewUsersGoWhereARebuildPutsThem) {
       for (int32_t i = 0; i < users->len(); ++i)
         EXPECT_EQ(indexes[i], users->getDestination(users->nthKey(i))->index) << i;
     }
+    // A window may show a rename at once, in an order of its own, until the directory's change:
+    // a new user beside those rows then rebuilds the list.
+    growing.setCell(0, 0, "Zz Renamed");
+    growing.sortItems(0, Qt::AscendingOrder);
+    users->addTCPIP("Zzz", "10.0.0.9", true, {}, "5.0", {}, true);
+    destsListBox fresh;
+    XJdestsListBoxHandler rebuilt(fresh, *users, true, byLastName);
+    EXPECT_EQ(growing.rowCount(), fresh.rowCount());
+    for (int32_t row = 0; row < fresh.rowCount(); ++row)
+      EXPECT_EQ(growing.cell(row, 0), fresh.cell(row, 0)) << row;
   }
 }
 
