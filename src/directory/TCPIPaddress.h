@@ -1,7 +1,7 @@
 #pragma once
 // A destination's TCP/IP address: it opens outgoing endpoints to one address and port. The
-// endpoints themselves are the transport's; the transport installs the maker of them once at
-// start-up, so that this directory needs nothing of the sockets.
+// endpoints themselves are the transport's: whoever makes the address hands it the maker of
+// them, so that this directory needs nothing of the sockets.
 #include <functional>
 
 #include "directory/XJaddress.h"
@@ -14,19 +14,20 @@ class TCPIPaddress : public XJaddress {
   using endpointMaker = std::function<std::shared_ptr<endpoint>(
       endpointClient* client, const QString& address, int32_t port)>;
 
-  TCPIPaddress(const QString& address, int32_t port);
+  // Its endpoints are made by `maker`; with none it gives none.
+  TCPIPaddress(const QString& address, int32_t port, endpointMaker maker);
 
   // A new endpoint for every call, kept in `e` (the previous one is let go). The sizes are not
-  // used. Null while no maker is installed.
+  // used. Null when the address was given no maker.
   std::shared_ptr<endpoint> makeEndpoint(endpointClient* client, int32_t sendSize,
                                          int32_t receiveSize) override;
-
-  // Installs what makes outgoing endpoints; an empty function removes it.
-  static void setEndpointMaker(endpointMaker maker);
 
   QString address;
   std::shared_ptr<endpoint> e;  // the last endpoint made
   int32_t port = 0;
+
+ private:
+  endpointMaker maker;
 };
 
 }  // namespace quillet

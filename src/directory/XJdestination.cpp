@@ -62,9 +62,10 @@ XJdestination::XJdestination(const XJdestination& other)
       data->set(other.data->Key(i), other.data->ValueAt(i).toString());
 }
 
-std::shared_ptr<XJaddress> XJdestination::makeAddress(int32_t port) const {
+std::shared_ptr<XJaddress> XJdestination::makeAddress(
+    int32_t port, const TCPIPaddress::endpointMaker& endpoints) const {
   if (!TCPIPdest.available) return nullptr;
-  auto address = std::make_shared<TCPIPaddress>(TCPIPdest.ipAddr, port);
+  auto address = std::make_shared<TCPIPaddress>(TCPIPdest.ipAddr, port, endpoints);
   address->name = name;
   return address;
 }

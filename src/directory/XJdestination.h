@@ -29,6 +29,7 @@
 #include "core/Dictionary.h"
 #include "core/Serializable.h"
 #include "core/color.h"
+#include "directory/TCPIPaddress.h"
 #include "directory/TCPIPdestInfo.h"
 #include "directory/XJaddress.h"
 
@@ -43,9 +44,10 @@ class XJdestination : public Serializable {
   XJdestination(const XJdestination& other);
   XJdestination& operator=(const XJdestination&) = delete;
 
-  // When marked available, a TCP/IP address for `port` named after this destination; else null.
-  // The address itself is not tested here.
-  std::shared_ptr<XJaddress> makeAddress(int32_t port) const;
+  // When marked available, a TCP/IP address for `port` named after this destination, whose
+  // endpoints `endpoints` makes; else null. The address itself is not tested here.
+  std::shared_ptr<XJaddress> makeAddress(int32_t port,
+                                         const TCPIPaddress::endpointMaker& endpoints) const;
 
   QString serialize() override;
   QString type() override { return QStringLiteral("XJdest"); }

@@ -169,6 +169,10 @@ class XJdestinationList : public selfLoadFileHash {
   // a name "first names, blank, last name" (no comma, something after its last blank) sorts as
   // "last name%first names".
   void getSortedDestinationList(QStringList& names, bool sortByLastName, bool excludeOwnName);
+  // The text `name` sorts by in getSortedDestinationList, and that order of two such texts.
+  // Among texts equal in it the sort keeps key order, so a name added last goes after them.
+  static QString sortKey(const QString& name, bool sortByLastName);
+  static bool sortsBefore(const QString& key, const QString& otherKey);
   // Whether two dotted IPv4 addresses lie in one subnet of the machine's netmask.
   bool areAddressesOnSameSubnet(const QString& first, const QString& second);
   // Every name in key order except `exceptName`.

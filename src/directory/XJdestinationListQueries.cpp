@@ -14,12 +14,6 @@ bool sameText(const QString& a, const QString& b) {
   return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// Ascending, letter case aside; names that differ in case only keep a fixed order.
-bool textBefore(const QString& a, const QString& b) {
-  const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-  return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
-
 // "First names Last" sorts as "Last%First names": a name without a comma whose last blank has
 // something after it. Any other name sorts by its whole text.
 QString lastNameKey(const QString& name) {
@@ -86,16 +80,26 @@ void XJdestinationList::getSortedDestinationList(QStringList& names, bool sortBy
     names.removeIf([&](const QString& name) { return sameText(name, own); });
   }
   if (!sortByLastName) {
-    std::stable_sort(names.begin(), names.end(), textBefore);
+    std::stable_sort(names.begin(), names.end(), sortsBefore);
     return;
   }
   std::vector<std::pair<QString, QString>> keyed;  // sort key, name
   keyed.reserve(names.size());
-  for (const QString& name : names) keyed.emplace_back(lastNameKey(name), name);
+  for (const QString& name : names) keyed.emplace_back(sortKey(name, true), name);
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return textBefore(a.first, b.first); });
+                   [](const auto& a, const auto& b) { return sortsBefore(a.first, b.first); });
   names.clear();
   for (auto& [key, name] : keyed) names << name;
+}
+
+QString XJdestinationList::sortKey(const QString& name, bool sortByLastName) {
+  return sortByLastName ? lastNameKey(name) : name;
+}
+
+// Ascending, letter case aside; names that differ in case only keep a fixed order.
+bool XJdestinationList::sortsBefore(const QString& key, const QString& otherKey) {
+  const int folded = QString::compare(key, otherKey, Qt::CaseInsensitive);
+  return folded != 0 ? folded < 0 : QString::compare(key, otherKey, Qt::CaseSensitive) < 0;
 }
 
 bool XJdestinationList::areAddressesOnSameSubnet(const QString& first, const QString& second) {

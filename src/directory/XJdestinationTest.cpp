@@ -156,17 +156,24 @@ TEST(XJdestination, availabilityStatusAndAddress) {
   d.TCPIPdest.ipAddr = "10.0.0.1";
   EXPECT_FALSE(d.isAvailable());  // never heard from directly
   EXPECT_EQ(d.getStatus(), "1");
-  auto address = std::dynamic_pointer_cast<TCPIPaddress>(d.makeAddress(3484));
+  QStringList opened;
+  const TCPIPaddress::endpointMaker endpoints = [&](endpointClient*, const QString& a, int32_t) {
+    opened << a;
+    return std::shared_ptr<endpoint>();
+  };
+  auto address = std::dynamic_pointer_cast<TCPIPaddress>(d.makeAddress(3484, endpoints));
   ASSERT_TRUE(address);
   EXPECT_EQ(address->name, "A");
   EXPECT_EQ(address->address, "10.0.0.1");
   EXPECT_EQ(address->port, 3484);
+  address->makeEndpoint(nullptr, 0, 0);  // through the maker it was given
+  EXPECT_EQ(opened, QStringList{"10.0.0.1"});
   d.touch(5);
   EXPECT_TRUE(d.isAvailable());
   EXPECT_EQ(d.lastTimeSeenByAnyone, 5);
   d.TCPIPdest.available = false;
   EXPECT_EQ(d.getStatus(), "2");
-  EXPECT_FALSE(d.makeAddress(3484));
+  EXPECT_FALSE(d.makeAddress(3484, endpoints));
   EXPECT_EQ(d.TCPIPdest.getPrintableAddress(), "10.0.0.1");
 }
 
@@ -204,20 +211,19 @@ TEST(XJdestination, copiesShareNothing) {
   EXPECT_EQ(bareCopy.serialize(), bare.serialize());
 }
 
-TEST(TCPIPaddress, makesANewEndpointEachCallThroughTheInstalledMaker) {
+TEST(TCPIPaddress, makesANewEndpointEachCallThroughItsMaker) {
   std::vector<std::tuple<endpointClient*, QString, int32_t>> calls;
   auto fakeClient = reinterpret_cast<endpointClient*>(0x10);
-  TCPIPaddress::setEndpointMaker([&](endpointClient* c, const QString& a, int32_t p) {
+  TCPIPaddress address("10.0.0.9", 3484, [&](endpointClient* c, const QString& a, int32_t p) {
     calls.emplace_back(c, a, p);
     return std::shared_ptr<endpoint>();
   });
-  TCPIPaddress address("10.0.0.9", 3484);
   address.makeEndpoint(fakeClient, 64000, 64000);
   address.makeEndpoint(fakeClient, 1, 2);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], std::make_tuple(fakeClient, QString("10.0.0.9"), 3484));
-  TCPIPaddress::setEndpointMaker({});
-  EXPECT_FALSE(address.makeEndpoint(fakeClient, 0, 0));
+  TCPIPaddress withoutMaker("10.0.0.9", 3484, nullptr);
+  EXPECT_FALSE(withoutMaker.makeEndpoint(fakeClient, 0, 0));
   XJaddress abstract;
   EXPECT_FALSE(abstract.makeEndpoint(fakeClient, 0, 0));
 }

@@ -47,11 +47,11 @@ void XJdestsListBoxHandler::destinationStatusChanged(const QString& name, const 
 }
 
 void XJdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinationList,
-                                                     const QString&) {
+                                                     const QString& name) {
   betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler:destinationStatusRefresh"), [&] {
+    if (insertNewDestination(destinationList, name)) return;
     Dictionary selectedNames;
-    for (int32_t row = 0; row < theList.rowCount(); ++row)
-      if (theList.selected(row)) selectedNames.set(rowName(row), true);
+    for (const int32_t row : theList.selectedRows()) selectedNames.set(rowName(row), true);
     rebuildRows(destinationList, selectedNames);
   });
 }
@@ -61,27 +61,79 @@ void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
   const int32_t scrolledTo = theList.scrollPosition();
   theList.deleteAllRows();
   rowByName.clear();
+  sorted.clear();
   QStringList names;
   destinationList.getSortedDestinationList(names, sortByLastName, false);
+  sorted.reserve(names.size());
   for (int32_t i = 0; i < names.size(); ++i) {
     const std::shared_ptr<XJdestination> destination = destinationList.getDestination(names[i]);
     if (!destination) continue;
     destination->index = i;
-    if (!destination->getData(hiddenKey).isEmpty()) continue;
-    const QString status = destination->getStatus();
+    const bool shown = destination->getData(hiddenKey).isEmpty();
+    sorted.push_back(
+        {names[i], XJdestinationList::sortKey(names[i], sortByLastName), destination, shown});
+    if (!shown) continue;
     theList.addRow(QString());
     const int32_t row = theList.lastAddedRow();
-    theList.setCell(row, kColumnUser, names[i]);
-    rowByName.insert(Dictionary::fold(names[i]), row);
-    setRowData(*destination, row);
-    if (showOnOff) theList.setRowPicture(row, getAvailableIcon(status));
-    theList.setCellTag(row, kColumnUser, status);
+    fillRow(*destination, names[i], row);
     theList.setSelected(row, selectedNames.HasKey(names[i]));
   }
   // A rebuild comes whenever anyone anywhere appears or changes; the list must not jump back
   // to the top under the user's eyes each time.
   if (theList.rowCount() > 0)
     theList.setScrollPosition(std::min(scrolledTo, theList.rowCount() - 1));
+}
+
+bool XJdestsListBoxHandler::insertNewDestination(XJdestinationList& destinationList,
+                                                 const QString& name) {
+  if (name.isEmpty() || rowByName.contains(Dictionary::fold(name))) return false;
+  // The rows hold what the last rebuild made, and the list has grown by this one name since:
+  // every record was among the sorted ones, and nobody added or took a row.
+  if (size_t(destinationList.len()) != sorted.size() + 1 ||
+      theList.rowCount() != int32_t(rowByName.size()))
+    return false;
+  const std::shared_ptr<XJdestination> destination = destinationList.getDestination(name);
+  if (!destination) return false;
+  const QString key = XJdestinationList::sortKey(name, sortByLastName);
+  // The new name is the last in key order, so the sort puts it after every name that sorts
+  // alike.
+  const auto at = std::upper_bound(sorted.begin(), sorted.end(), key,
+                                   [](const QString& k, const sortedDestination& other) {
+                                     return XJdestinationList::sortsBefore(k, other.key);
+                                   });
+  int32_t row = 0;
+  auto above = sorted.end();
+  for (auto before = sorted.begin(); before != at; ++before) {
+    if (!before->shown) continue;
+    ++row;
+    above = before;
+  }
+  auto below = std::find_if(at, sorted.end(), [](const sortedDestination& e) { return e.shown; });
+  // A window may rename or reorder rows of its own until the next rebuild (the administration
+  // window shows a rename at once): then the rows beside the place are not those it expects.
+  if ((above != sorted.end() && !sameName(rowName(row - 1), above->name)) ||
+      (below != sorted.end() &&
+       (row >= theList.rowCount() || !sameName(rowName(row), below->name))))
+    return false;
+  const bool shown = destination->getData(hiddenKey).isEmpty();
+  sorted.insert(at, {name, key, destination, shown});
+  // Every index as a rebuild writes it: another list of users may have written its own order.
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i].destination->index = int32_t(i);
+  if (!shown) return true;
+  for (int32_t& other : rowByName)
+    if (other >= row) ++other;
+  theList.insertRow(row, QString());
+  fillRow(*destination, name, row);
+  return true;
+}
+
+void XJdestsListBoxHandler::fillRow(XJdestination& destination, const QString& name, int32_t row) {
+  const QString status = destination.getStatus();
+  theList.setCell(row, kColumnUser, name);
+  rowByName.insert(Dictionary::fold(name), row);
+  setRowData(destination, row);
+  if (showOnOff) theList.setRowPicture(row, getAvailableIcon(status));
+  theList.setCellTag(row, kColumnUser, status);
 }
 
 destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {

@@ -2,9 +2,11 @@
 // Fills a list of users (destsList) from the destination list and keeps it current: one row per
 // destination that is not hidden (data "h" empty), in the list's sorted order, each carrying
 // its status ("1" on, "2" off) as the tag of its name cell and, while showOnOff, its
-// availability picture. A change of one destination's availability updates its row; any other
-// change of the destination list rebuilds every row, keeping the selected names selected and
-// the list scrolled where it was. The selection is read and set by names: one by one, joined by
+// availability picture. A change of one destination's availability updates its row; a new
+// destination gets a row of its own where a rebuild would put it, the other rows keeping their
+// cells and selection; any other change of the destination list rebuilds every row, keeping the
+// selected names selected and the list scrolled where it was. The selection is read and set by
+// names: one by one, joined by
 // ";", or as a list. Names compare without regard to letter case.
 //
 // The handler registers with the destination list when it is made and stays registered until
@@ -13,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Dictionary.h"
 #include "core/list.h"
@@ -35,7 +38,8 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
 
   // --- XJdestinationStatusClient ------------------------------------------------------------
   void destinationStatusChanged(const QString& name, const QString& status) override;
-  // Rebuilds every row from `destinationList`; the name plays no part.
+  // Puts in the row of `name` when it is the one destination added since the rows were made
+  // (as a new peer makes it), else rebuilds every row from `destinationList`.
   void destinationStatusRefresh(XJdestinationList& destinationList, const QString& name) override;
   void destinationListGone(XJdestinationList& destinationList) override;
 
@@ -87,6 +91,10 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   // Makes the rows anew from `destinationList`, selecting those named in `selectedNames`, and
   // scrolls back to where the list was.
   void rebuildRows(XJdestinationList& destinationList, const Dictionary& selectedNames);
+  // Puts the destination `name`, added to `destinationList` since the rows were made, where a
+  // rebuild would put it, touching no other row; false, and nothing done, when the list changed
+  // otherwise too (or `name` is not such a destination) and only a rebuild will do.
+  bool insertNewDestination(XJdestinationList& destinationList, const QString& name);
   // Selects the rows named in the ";"-joined `names` and deselects the others.
   void selectExactly(const QString& names);
 
@@ -96,6 +104,21 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   // is checked against the list before it is trusted, and a name not found is looked for in
   // the rows all the same: a window may rename or reorder rows until the next rebuild.
   QHash<QString, int32_t> rowByName;
+
+  // Every destination in the order of the rows, the hidden ones too, as the last rebuild and
+  // the insertions since made them. A new peer must not cost the whole list: the place of its
+  // row is looked up here instead of sorting the list again and writing every row.
+  struct sortedDestination {
+    QString name;
+    QString key;  // what it sorts by (XJdestinationList::sortKey)
+    std::shared_ptr<XJdestination> destination;
+    bool shown;  // has a row
+  };
+  std::vector<sortedDestination> sorted;
+
+ private:
+  // Writes the row of `destination`, stored as `name`, whose row was just made.
+  void fillRow(XJdestination& destination, const QString& name, int32_t row);
 };
 
 }  // namespace quillet

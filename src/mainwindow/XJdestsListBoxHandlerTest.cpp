@@ -119,10 +119,78 @@ TEST_F(XJdestsListBoxHandlerTest, RebuildKeepsScrollPosition) {
   box.show();
   box.setScrollPosition(20);
   ASSERT_EQ(box.scrollPosition(), 20);
-  addUser("Zed New");  // a new destination rebuilds every row
+  addUser("Zed New");  // a new destination gets a row of its own
   QCoreApplication::processEvents();
   EXPECT_EQ(box.rowCount(), 41);
   EXPECT_EQ(box.scrollPosition(), 20);
+}
+
+// A user new to the list gets the row a rebuild would give it, with its availability, in both
+// orders, and the other rows keep theirs: added one by one, the rows read as a list made afresh.
+TEST_F(XJdestsListBoxHandlerTest, NewUsersGoWhereARebuildPutsThem) {
+  struct arrival {
+    const char* name;
+    bool on;
+    bool hidden;
+  };
+  const arrival arrivals[] = {
+      {"Al Zane", true, false},        {"BOB Brown", true, false},
+      {"Lee, Ann", false, false},      {"O'Hara", true, false},
+      {"ann-marie Lee", true, false},  {"Cy Hid", true, true},
+      {"0 Zero", false, false},        {"z", true, false},
+      {"Ann Lee Jr.", true, false},    {"a.b c", true, false},
+      {"Mid Name Last", false, false}, {"zz", true, true},
+      {"Bob Adams-Cole", true, false}, {"bob", true, false},
+  };
+  for (const bool byLastName : {false, true}) {
+    SCOPED_TRACE(byLastName ? "by last name" : "by name");
+    destinationListTest place;
+    std::unique_ptr<countingList> users = place.makeList();
+    users->setDefault(true);  // "Me"
+    for (const char* name : {"Ann Lee", "bob adams", "Zed"})
+      users->addTCPIP(name, "10.0.0.9", true, {}, "5.0", {}, true);
+    destsListBox growing;
+    XJdestsListBoxHandler handler(growing, *users, true, byLastName);
+    handler.selectDest("Zed");
+    for (const arrival& a : arrivals) {
+      SCOPED_TRACE(a.name);
+      // A hidden user is hidden before the list hears of it.
+      std::shared_ptr<XJdestination> made;
+      ASSERT_EQ(users->makeIfNotDefined(a.name, made, {}, "5.0", {}, place.clock), "new");
+      made->TCPIPdest.available = a.on;
+      if (a.hidden) made->setData("h", "1");
+      users->refreshStatusClients(a.name);
+
+      auto rowsOf = [](const destsListBox& of) {
+        QStringList shown;
+        for (int32_t row = 0; row < of.rowCount(); ++row)
+          shown << of.cell(row, 0) + " " + of.cellTag(row, 0).toString() + " " +
+                       QString::number(int(of.rowPicture(row))) +
+                       (of.selected(row) ? " selected" : "");
+        return shown;
+      };
+      QList<int32_t> indexes;
+      for (int32_t i = 0; i < users->len(); ++i)
+        indexes << users->getDestination(users->nthKey(i))->index;
+      const QStringList grown = rowsOf(growing);
+      destsListBox fresh;
+      XJdestsListBoxHandler rebuilt(fresh, *users, true, byLastName);
+      rebuilt.selectDest("Zed");
+      EXPECT_EQ(grown, rowsOf(fresh));
+      for (int32_t i = 0; i < users->len(); ++i)
+        EXPECT_EQ(indexes[i], users->getDestination(users->nthKey(i))->index) << i;
+    }
+    // A window may show a rename at once, in an order of its own, until the directory's change:
+    // a new user beside those rows then rebuilds the list.
+    growing.setCell(0, 0, "Zz Renamed");
+    growing.sortItems(0, Qt::AscendingOrder);
+    users->addTCPIP("Zzz", "10.0.0.9", true, {}, "5.0", {}, true);
+    destsListBox fresh;
+    XJdestsListBoxHandler rebuilt(fresh, *users, true, byLastName);
+    EXPECT_EQ(growing.rowCount(), fresh.rowCount());
+    for (int32_t row = 0; row < fresh.rowCount(); ++row)
+      EXPECT_EQ(growing.cell(row, 0), fresh.cell(row, 0)) << row;
+  }
 }
 
 TEST_F(XJdestsListBoxHandlerTest, CleanupStopsTheUpdates) {

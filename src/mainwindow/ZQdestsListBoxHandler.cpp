@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <vector>
 
 #include "core/betaStuff.h"
 #include "mainwindow/recipientGroups.h"
@@ -249,21 +250,27 @@ void ZQdestsListBoxHandler::getLists(list& recipients, QString& ccNames, QString
 }
 
 void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinationList,
-                                                     const QString&) {
+                                                     const QString& name) {
   betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:destinationStatusRefresh"), [&] {
-    Dictionary remembered;
-    for (int32_t row = 0; row < theList.rowCount(); ++row)
-      if (theList.selected(row))
-        remembered.set(theList.cell(row, 0), theList.cellTag(row, stateColumn).toInt());
+    // A new row leaves the others as they are, marks and selection with them.
+    if (insertNewDestination(destinationList, name)) return;
+    std::vector<std::pair<QString, int32_t>> remembered;  // name, kind
+    for (const int32_t row : theList.selectedRows())
+      remembered.emplace_back(theList.cell(row, 0), theList.cellTag(row, stateColumn).toInt());
     markedNames.clear();
     rebuildRows(destinationList, Dictionary());
-    for (int32_t row = 0; row < theList.rowCount(); ++row) {
-      const QString name = theList.cell(row, 0);
-      if (!remembered.HasKey(name)) continue;
+    // In row order, so that the last row marked again stays the highlighted one.
+    std::vector<std::pair<int32_t, int32_t>> again;  // row, kind
+    for (const auto& [selectedName, state] : remembered) {
+      const auto found = rowByName.constFind(Dictionary::fold(selectedName));
+      if (found != rowByName.cend()) again.emplace_back(*found, state);
+    }
+    std::sort(again.begin(), again.end());
+    for (const auto& [row, state] : again) {
       // A row the list selected by itself (a click, a typed name) carries no kind, yet the
       // person picked it: a peer appearing anywhere must not take it away.
       theList.setSelected(row, true);
-      selectDest(name, remembered.Value(name).toInt(), row);
+      selectDest(theList.cell(row, 0), state, row);
     }
   });
 }

@@ -15,6 +15,16 @@ class ZQdestsListBoxHandlerTest : public recipientListTest {
     handler->commandKeyDown = [this] { return command; };
   }
 
+  // The long lists: `count` more users, "User 0000" on, with no handler on the small list to
+  // rebuild for each.
+  void addUsersWithoutHandler(int count) {
+    handler.reset();
+    QStringList many;
+    for (int i = 0; i < count; ++i)
+      many << QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0'));
+    addUsers(many);
+  }
+
   bevelPopUp button;
   bool command = false;
   std::unique_ptr<ZQdestsListBoxHandler> handler;
@@ -84,12 +94,17 @@ TEST_F(ZQdestsListBoxHandlerTest, KindsAndLists) {
   EXPECT_EQ(cc, "Bob;Dee");
   EXPECT_EQ(bcc, "Cy");
 
-  // A rebuild keeps each mark with its kind wherever the row goes, and Eve's selection without
-  // a mark stays too: she is a recipient the person picked.
+  // A new row and a rebuild keep each mark with its kind wherever the row goes, and Eve's
+  // selection without a mark stays too: she is a recipient the person picked.
   addUser("Aaron");
   EXPECT_EQ(marks(), (QStringList{"", "to", "cc", "bcc", "cc", "", ""}));
   EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Bob", "Cy", "Dee", "Eve"}));
   EXPECT_EQ(box.cellTag(5, 2).toInt(), 0);
+  destinations->refreshStatusClients(QString());
+  EXPECT_EQ(marks(), (QStringList{"", "to", "cc", "bcc", "cc", "", ""}));
+  EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Bob", "Cy", "Dee", "Eve"}));
+  EXPECT_EQ(box.cellTag(5, 2).toInt(), 0);
+  EXPECT_EQ(handler->lastRowHighlighted, 5);
 
   // A click on a row of another kind takes the current one.
   handler->doMouseUp(1, false, false);
@@ -151,10 +166,7 @@ class countingBox : public destsListBox {
 // recipients back) touches a few rows, however many the list holds: a burst of messages from
 // thousands of users would otherwise cost each message the whole list.
 TEST_F(ZQdestsListBoxHandlerTest, AnArrivalTouchesFewRowsOfALongList) {
-  handler.reset();  // no rebuild of the small list for each user added
-  QStringList many;
-  for (int i = 0; i < 2000; ++i) many << QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0'));
-  addUsers(many);
+  addUsersWithoutHandler(2000);
   countingBox longBox;
   ZQdestsListBoxHandler longList(longBox, *destinations, nullptr, false);
   ASSERT_EQ(longBox.rowCount(), 2006);
@@ -173,6 +185,35 @@ TEST_F(ZQdestsListBoxHandlerTest, AnArrivalTouchesFewRowsOfALongList) {
   longBox.touches = 0;
   longList.clearAllSelections();
   EXPECT_LT(longBox.touches, 40);
+  EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "");
+  EXPECT_EQ(longList.getCurrentSelectionCount(), 0);
+}
+
+// A user new to a long list costs a row of its own, not the list: a burst of messages from
+// thousands of new names would otherwise sort and write every row for each. The other rows keep
+// their places, marks and selection, and clearing still finds every mark.
+TEST_F(ZQdestsListBoxHandlerTest, ANewUserTouchesFewRowsOfALongList) {
+  addUsersWithoutHandler(2000);
+  countingBox longBox;
+  ZQdestsListBoxHandler longList(longBox, *destinations, nullptr, false);
+  longList.selectDest("User 0500", 2, -1);
+  longBox.setSelected(longList.getDestRow("User 1500"), true);  // picked without a mark
+  for (const QString newName : {"User 0750 B", "Aaron", "user 9999", "Mid Name"}) {
+    longBox.touches = 0;
+    addUser(newName, newName != "user 9999");
+    EXPECT_LT(longBox.touches, 40) << newName.toStdString();
+  }
+  EXPECT_EQ(longBox.rowCount(), 2010);
+  EXPECT_EQ(longBox.cell(0, 0), "Aaron");
+  EXPECT_EQ(longList.getDestRow("User 0750 B"), longList.getDestRow("User 0750") + 1);
+  EXPECT_EQ(longBox.cell(2009, 0), "user 9999");
+  EXPECT_EQ(longBox.cellTag(2009, 0).toString(), "2");
+  EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "cc");
+  const list chosen = longList.getCurrentSelectionsAsList(false);
+  ASSERT_EQ(chosen.len(), 2);
+  EXPECT_EQ(chosen.get(0).toString(), "User 0500");
+  EXPECT_EQ(chosen.get(1).toString(), "User 1500");
+  longList.clearAllSelections();
   EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "");
   EXPECT_EQ(longList.getCurrentSelectionCount(), 0);
 }

@@ -23,10 +23,13 @@ class destsList {
   virtual int32_t selectedCount() const = 0;
   // Every selected row once, in no particular order.
   virtual QList<int32_t> selectedRows() const = 0;
-  // The row that addRow made last, -1 before any.
+  // The row that addRow or insertRow made last, -1 before any.
   virtual int32_t lastAddedRow() const = 0;
   // Appends a row whose first column holds `text` and the others nothing.
   virtual void addRow(const QString& text) = 0;
+  // Puts a row whose first column holds `text` before `row` (at the end when it is the row
+  // count); the rows from there on move down one, keeping their cells, tags and selection.
+  virtual void insertRow(int32_t row, const QString& text) = 0;
   virtual void deleteAllRows() = 0;
 
   virtual QString cell(int32_t row, int32_t column) const = 0;

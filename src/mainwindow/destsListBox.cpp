@@ -71,6 +71,11 @@ void destsListBox::addRow(const QString& text) {
   lastAdded = topLevelItemCount() - 1;
 }
 
+void destsListBox::insertRow(int32_t row, const QString& text) {
+  insertTopLevelItem(row, new QTreeWidgetItem(QStringList{text}));  // owned by the list
+  lastAdded = row;
+}
+
 void destsListBox::deleteAllRows() {
   clear();
   lastAdded = -1;

@@ -14,6 +14,7 @@
 #include "transport/TQXendpoint.h"
 #include "transport/TQXlistener.h"
 #include "transport/XJstuff.h"
+#include "transport/connectionMakers.h"
 #include "transport/listenerClient.h"
 
 namespace quillet {
@@ -180,7 +181,7 @@ TEST_F(TQXendpointTest, ClientMayDropTheEndpointInsideItsCallback) {
 
 TEST_F(TQXendpointTest, TCPIPaddressOpensTQXendpoints) {
   TQXlistener l(&server, QHostAddress("127.0.0.3"), 0);
-  TCPIPaddress address("127.0.0.3", l.getPort());
+  TCPIPaddress address("127.0.0.3", l.getPort(), connectionMakers().endpoints);
   recorder c;
   auto e = address.makeEndpoint(&c, 1024, 64000);
   ASSERT_TRUE(e);

@@ -37,17 +37,11 @@ const QString anyPlatform = QStringLiteral("any");
 
 QString nameOf(const variant& v) { return v.toString(); }
 
-sendConnMaker& processSendConnMaker() {
-  static sendConnMaker maker;
-  return maker;
-}
-
 }  // namespace
 
-void XJnode::setSendConnMaker(sendConnMaker maker) { processSendConnMaker() = std::move(maker); }
-
-XJnode::XJnode()
-    : makeSendConn(processSendConnMaker()),
+XJnode::XJnode(const connectionMakers& makers)
+    : makeSendConn(makers.sendConns),
+      makeTCPendpoint(makers.endpoints),
       pingRetries(std::make_unique<pingRetrier>([this](const QString& address) {
         return std::static_pointer_cast<XJconn>(ping(address, 0));
       })),
@@ -60,7 +54,8 @@ XJnode::XJnode()
       })),
       later(std::make_unique<QObject>()) {}
 
-XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client) : XJnode() {
+XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
+    : XJnode(parameters.makers) {
   betaStuff::guarded("XJnode:XJnode", [&] {
     if (!client) throw NilObjectException("XJnode needs a node client");
     nodeClient = client;
@@ -145,7 +140,7 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
       if (!destinations) continue;
       auto dest = destinations->getDestination(name);
       if (!dest) continue;
-      auto address = dest->makeAddress(port);
+      auto address = dest->makeAddress(port, makeTCPendpoint);
       if (!address) continue;
       send({message, address, dest->platform, progress, senderClient});
     }
@@ -224,7 +219,8 @@ void XJnode::close() {
 
 std::shared_ptr<XJsendConn> XJnode::ping(const QString& address, int32_t batch) {
   auto message = std::make_shared<XJmessage>(QStringLiteral("ping"), origin(), QString());
-  auto conn = send({message, std::make_shared<TCPIPaddress>(address, port), anyPlatform});
+  auto conn =
+      send({message, std::make_shared<TCPIPaddress>(address, port, makeTCPendpoint), anyPlatform});
   if (conn) conn->batchID = batch;
   return conn;
 }
@@ -264,7 +260,8 @@ void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool ski
     auto dest = available.get(i).as<XJdestination>();
     if (!dest || dest->name.compare(myname, Qt::CaseInsensitive) == 0) continue;
     if (skipOwnSubnet && isAddressInMySubnet(dest->TCPIPdest.ipAddr)) continue;
-    if (auto address = dest->makeAddress(port)) send({message, address, anyPlatform});
+    if (auto address = dest->makeAddress(port, makeTCPendpoint))
+      send({message, address, anyPlatform});
   }
 }
 

@@ -23,6 +23,7 @@
 #include "directory/XJnodeIdentity.h"
 #include "directory/destinationStuff.h"
 #include "transport/XJreceiveHost.h"
+#include "transport/connectionMakers.h"
 #include "transport/crypterHolder.h"
 #include "transport/helloAnswerer.h"
 #include "transport/pingRetrier.h"
@@ -45,30 +46,15 @@ class list;
 class preferences;
 struct messageOrigin;
 
-// What one send connection is made from: the message (shared by every connection of one send),
-// the recipient's address (its `name` is the recipient's), the recipient's platform and the
-// optional progress display and sender client (neither owned).
-struct sendRequest {
-  std::shared_ptr<XJmessage> message;
-  std::shared_ptr<XJaddress> address;
-  QString platform;
-  XJtransferProgress* progress = nullptr;
-  XJsenderClient* senderClient = nullptr;
-};
-
-// Makes a send connection for the node: it joins the node's `sendQ` and starts connecting at
-// once. Returns it, or null when none could be made (nothing queued then).
-using sendConnMaker =
-    std::function<std::shared_ptr<XJsendConn>(XJnode& node, const sendRequest& request)>;
-
 class XJnode : public XJnodeIdentity, public crypterHolder {
  public:
-  // A bare node for tests of its fields: no client, no directory.
-  XJnode();
+  // A bare node for tests of its fields: no client, no directory. Its sends are made by
+  // `makers` (the program's own unless a test gives others).
+  explicit XJnode(const connectionMakers& makers = {});
   // The node of the program: copies the parameters, opens the destination list on the
   // parameters' files and makes sure it holds our own entry. `client` (not owned) must not be
   // null. A destination list file that did not exist is made readable by everyone and writable
-  // by its owner.
+  // by its owner. Its sends are made by the parameters' makers.
   XJnode(const XJnodeParameters& parameters, XJnodeClient* client);
   ~XJnode() override;
   XJnode(const XJnode&) = delete;
@@ -190,15 +176,14 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   bool requireEncryption = false;
   // The user identity store that a rename of this node writes to; not owned, may be null.
   preferences* identity = nullptr;
-  // Makes the send connections; a new node takes the process's (setSendConnMaker).
+  // Makes the send connections.
   sendConnMaker makeSendConn;
+  // Makes the endpoints that the addresses of our sends open.
+  TCPIPaddress::endpointMaker makeTCPendpoint;
   // The answers to hellos and the pings that found a peer busy, followed until answered.
   std::unique_ptr<pingRetrier> pingRetries;
   // The answers to hellos waiting for their moment.
   std::unique_ptr<helloAnswerer> helloAnswers;
-  // Installs the maker of send connections for every node made afterwards (the connections'
-  // code supplies the program's at initialisation).
-  static void setSendConnMaker(sendConnMaker maker);
   // This machine's IPv4 address and netmask; tests give their own.
   std::function<destinationStuff::localAddress()> localInterface = destinationStuff::localIPv4;
 

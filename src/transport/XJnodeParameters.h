@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "transport/connectionMakers.h"
+
 namespace quillet {
 
 class XJnodeParameters {
@@ -22,6 +24,9 @@ class XJnodeParameters {
   QString attachmentsFolder;
   QString deletedNameFile;
   QString privateNotesFile;
+  // How the node makes its send connections and their endpoints: the program's own unless a test
+  // gives others.
+  connectionMakers makers;
 
   // The folder that holds the program (the working folder when there is no application).
   static QString applicationFolder();

@@ -162,17 +162,23 @@ class nodeTest : public ::testing::Test {
     p.deletedNameFile = dir.filePath("deleted names");
     p.privateNotesFile = dir.filePath("notes");
     p.attachmentsFolder = dir.filePath("attachments");
-    node = std::make_unique<XJnode>(p, &client);
     // Each request as "address:port platform type recipient-of-the-address".
-    node->makeSendConn = [this](XJnode&, const sendRequest& r) {
+    p.makers.sendConns = [this](XJnode&, const sendRequest& r) {
       auto* tcp = dynamic_cast<TCPIPaddress*>(r.address.get());
       sent << QString("%1:%2 %3 %4")
                   .arg(tcp ? tcp->address : "?")
                   .arg(tcp ? tcp->port : 0)
                   .arg(r.platform, r.message->get("type").toString());
       messages.push_back(r.message);
+      addresses.push_back(r.address);
       return std::shared_ptr<XJsendConn>();
     };
+    // What the addresses open, as "address:port".
+    p.makers.endpoints = [this](endpointClient*, const QString& address, int32_t port) {
+      opened << QString("%1:%2").arg(address).arg(port);
+      return std::shared_ptr<endpoint>();
+    };
+    node = std::make_unique<XJnode>(p, &client);
     node->localInterface = [] {
       return destinationStuff::localAddress{"10.0.1.5", "255.255.255.0"};
     };
@@ -191,6 +197,8 @@ class nodeTest : public ::testing::Test {
   std::unique_ptr<XJnode> node;
   QStringList sent;
   std::vector<std::shared_ptr<XJmessage>> messages;
+  std::vector<std::shared_ptr<XJaddress>> addresses;
+  QStringList opened;
 };
 
 TEST_F(nodeTest, ConstructionAddsTheOwnEntryAndKeepsTheListFileToItsOwner) {
@@ -376,6 +384,9 @@ TEST_F(nodeTest, GoodByeAndDeleteNameGoToAvailablePeersButUs) {
 
   node->sendGoodBye(false);
   EXPECT_EQ(sent, (QStringList{"10.0.1.200:3484 any bye", "10.0.10.5:3484 any bye"}));
+  // The destinations' addresses open through the endpoint maker the node was given.
+  for (const auto& address : addresses) address->makeEndpoint(nullptr, 1024, 64000);
+  EXPECT_EQ(opened, (QStringList{"10.0.1.200:3484", "10.0.10.5:3484"}));
   sent.clear();
   node->sendGoodBye(true);
   EXPECT_EQ(sent, QStringList{"10.0.10.5:3484 any bye"});
@@ -395,6 +406,9 @@ TEST_F(nodeTest, SendPingTargetsTheAddressOnOurPort) {
   QString label = "stale";
   node->sendPing("127.0.0.9", 17, label);
   EXPECT_EQ(sent, QStringList{"127.0.0.9:4000 any ping"});
+  ASSERT_EQ(addresses.size(), 1u);
+  addresses[0]->makeEndpoint(nullptr, 2048, 2048);  // through the node's endpoint maker
+  EXPECT_EQ(opened, QStringList{"127.0.0.9:4000"});
   EXPECT_TRUE(label.isEmpty());  // the fake made no connection
   EXPECT_EQ(node->batchCount(17), 0);
 }

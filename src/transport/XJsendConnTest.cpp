@@ -291,7 +291,7 @@ TEST_F(XJsendConnTest, whatCannotGoOutEndsOnALaterTurn) {
   for (const testCase& c : cases) {
     SCOPED_TRACE(c.outcome);
     sender.client.finished.clear();
-    if (!c.endpoints) TCPIPaddress::setEndpointMaker({});  // set again by TearDown
+    if (!c.endpoints) sender.node.makeTCPendpoint = nullptr;
     auto conn = sender.send(*c.message, receiverIP, receiver.port());
     // Nothing is reported inside the call, and the send keeps its place in the queue till then.
     EXPECT_TRUE(sender.client.finished.isEmpty());

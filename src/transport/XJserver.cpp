@@ -12,15 +12,6 @@
 
 namespace quillet {
 
-namespace {
-
-receiveConnMaker& processReceiveConnMaker() {
-  static receiveConnMaker maker;
-  return maker;
-}
-
-}  // namespace
-
 serverAddresses serverAddresses::program() {
   return {QHostAddress(QHostAddress::AnyIPv4), QHostAddress(QHostAddress::AnyIPv4),
           UDPnotifier::localBroadcastAddress(),
@@ -32,17 +23,14 @@ serverAddresses serverAddresses::loopback(const QString& address) {
   return {a, a, a, nullptr};
 }
 
-void XJserver::setReceiveConnMaker(receiveConnMaker maker) {
-  processReceiveConnMaker() = std::move(maker);
-}
-
-XJserver::XJserver(int32_t p, XJnode& n, bool udp, bool bonjour, serverAddresses a)
+XJserver::XJserver(int32_t p, XJnode& n, bool udp, bool bonjour, serverAddresses a,
+                   receiveConnMaker receiveConns)
     : port(p),
       useUDP(udp),
       node(n),
       useBonjour(bonjour),
       addresses(std::move(a)),
-      makeReceiveConn(processReceiveConnMaker()),
+      makeReceiveConn(std::move(receiveConns)),
       makeBonjourHandler(addresses.bonjour) {}
 
 XJserver::~XJserver() {

@@ -27,6 +27,7 @@
 #include "transport/UDPnotifierNode.h"
 #include "transport/XJreceiveHost.h"
 #include "transport/bonjourHandlerClient.h"
+#include "transport/connectionMakers.h"
 #include "transport/listenerClient.h"
 #include "transport/receiveMemoryBudget.h"
 
@@ -56,10 +57,6 @@ struct serverAddresses {
   static serverAddresses loopback(const QString& address);
 };
 
-// Makes a receive connection over an accepted endpoint; it reports to `host`, which keeps it in
-// its receive queue. The connections' code supplies the program's.
-using receiveConnMaker =
-    std::function<std::shared_ptr<XJreceiveConn>(std::shared_ptr<endpoint> e, XJreceiveHost& host)>;
 class XJserver : public listenerClient,
                  public starterClient,
                  public UDPnotifierClient,
@@ -71,9 +68,11 @@ class XJserver : public listenerClient,
   static constexpr int32_t defaultBadLocalIPRestartDelay = 60000;  // ms
   static constexpr int32_t maxUDPRestarts = 5;
 
-  // Stores its arguments; starts nothing. `node` must outlive the server.
+  // Stores its arguments; starts nothing. `node` must outlive the server. The accepted
+  // connections become receive connections through `receiveConns`.
   XJserver(int32_t port, XJnode& node, bool useUDP, bool useBonjour,
-           serverAddresses addresses = serverAddresses::program());
+           serverAddresses addresses = serverAddresses::program(),
+           receiveConnMaker receiveConns = connectionMakers().receiveConns);
   ~XJserver() override;
   XJserver(const XJserver&) = delete;
   XJserver& operator=(const XJserver&) = delete;
@@ -136,9 +135,6 @@ class XJserver : public listenerClient,
   crypterHolder& receiveCrypterHolder() override;
   std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memoryBudget; }
   void receiveDeQueue(XJreceiveConn& conn) override;
-
-  // The process's makers, copied into every server made afterwards.
-  static void setReceiveConnMaker(receiveConnMaker maker);
 
   std::unique_ptr<TQXlistener> listenerIP;
   std::unique_ptr<starter> IPListenerRestarter;

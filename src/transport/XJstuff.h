@@ -28,11 +28,10 @@ inline bool XJNbadLocalIP = false;
 
 // Once at start-up, after the networking settings are open and before the node is made: sets
 // the send-buffer size to 64000, makes the factory of the networking records (registered for
-// "XJdest", "attachmentsCatalog" and "XJme"; made once, later calls register it again), installs
-// TQXendpoint as the maker of the endpoints that destinations' TCP/IP addresses open, the real
-// send and receive connections as the node's and the server's connection makers, and keeps
-// `theLogger` (not owned; it must outlive the networking code, or be replaced by another call)
-// for XJNlog.
+// "XJdest", "attachmentsCatalog" and "XJme"; made once, later calls register it again) and
+// keeps `theLogger` (not owned; it must outlive the networking code, or be replaced by another
+// call) for XJNlog. The node and the server are given their connection makers when they are
+// made (connectionMakers).
 void XJNinitializeNetworking(logger* theLogger);
 
 // One entry through the kept logger; nothing before the initialisation. Progress is logged at

@@ -123,7 +123,7 @@ class sendingSide {
   }
 
   std::shared_ptr<XJsendConn> send(XJmessage& m, const QString& ip, int32_t port) {
-    TCPIPaddress address(ip, port);
+    TCPIPaddress address(ip, port, node.makeTCPendpoint);
     address.name = QStringLiteral("Bee");
     return XJsendConn::make(m, address, QStringLiteral("any"), node, nullptr, &client, clock);
   }
