@@ -20,7 +20,7 @@ XJdestsListBoxHandler::XJdestsListBoxHandler(destsList& theList, XJdestinationLi
       destinations(&destinations),
       showOnOff(showOnOff),
       sortByLastName(sortByLastName) {
-  betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler"), [&] {
+  betaStuff::guarded([&] {
     destinations.registerDestinationStatusClient(this);
     rebuildRows(destinations, Dictionary());
   });
@@ -37,7 +37,7 @@ QString XJdestsListBoxHandler::ownName() const {
 }
 
 void XJdestsListBoxHandler::destinationStatusChanged(const QString& name, const QString& status) {
-  betaStuff::guarded(QStringLiteral("destinationStatusChanged"), [&] {
+  betaStuff::guarded([&] {
     const int32_t row = getDestRow(name);
     if (row < 0) return;
     if (showOnOff) theList.setRowPicture(row, getAvailableIcon(status));
@@ -48,7 +48,7 @@ void XJdestsListBoxHandler::destinationStatusChanged(const QString& name, const 
 
 void XJdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinationList,
                                                      const QString& name) {
-  betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler:destinationStatusRefresh"), [&] {
+  betaStuff::guarded([&] {
     if (insertNewDestination(destinationList, name)) return;
     Dictionary selectedNames;
     for (const int32_t row : theList.selectedRows()) selectedNames.set(rowName(row), true);
@@ -137,7 +137,7 @@ void XJdestsListBoxHandler::fillRow(XJdestination& destination, const QString& n
 }
 
 destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {
-  return betaStuff::guarded(QStringLiteral("getAvailableIcon"), [&] {
+  return betaStuff::guarded([&] {
     if (status == QLatin1String("1")) return destPicture::destOn;
     if (status == QLatin1String("2")) return destPicture::destOff;
     if (status == QLatin1String("3")) return destPicture::destDash;
@@ -146,7 +146,7 @@ destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {
 }
 
 int32_t XJdestsListBoxHandler::selectDest(const QString& name) {
-  return betaStuff::guarded(QStringLiteral("selectDest"), [&] {
+  return betaStuff::guarded([&] {
     int32_t row = selectDest_(name);
     if (!destinations) return row;
     const std::shared_ptr<XJdestination> destination = destinations->getDestination(name);
@@ -166,7 +166,7 @@ int32_t XJdestsListBoxHandler::selectDest_(const QString& name) {
 }
 
 QString XJdestsListBoxHandler::getCurrentSelections() {
-  return betaStuff::guarded(QStringLiteral("getCurrentSelections"), [&] {
+  return betaStuff::guarded([&] {
     QStringList names;
     for (int32_t row = 0; row < theList.rowCount(); ++row)
       if (theList.selected(row)) names << rowName(row);
@@ -175,18 +175,18 @@ QString XJdestsListBoxHandler::getCurrentSelections() {
 }
 
 void XJdestsListBoxHandler::setCurrentSelections(const QString& names) {
-  betaStuff::guarded(QStringLiteral("setCurrentSelections"), [&] { selectExactly(names); });
+  betaStuff::guarded([&] { selectExactly(names); });
 }
 
 void XJdestsListBoxHandler::clearAllSelections() {
-  betaStuff::guarded(QStringLiteral("clearAllSelections"), [&] {
+  betaStuff::guarded([&] {
     for (int32_t row = theList.firstSelectedRow(); row >= 0; row = theList.firstSelectedRow())
       theList.setSelected(row, false);
   });
 }
 
 list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
-  return betaStuff::guarded(QStringLiteral("getCurrentSelectionsAsList"), [&] {
+  return betaStuff::guarded([&] {
     list names;
     const QString own = ownName();
     const int32_t wanted = theList.selectedCount();
@@ -203,12 +203,11 @@ list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
 }
 
 int32_t XJdestsListBoxHandler::getCurrentSelectionCount() {
-  return betaStuff::guarded(QStringLiteral("getCurrentSelectionCount"),
-                            [&] { return theList.selectedCount(); });
+  return betaStuff::guarded([&] { return theList.selectedCount(); });
 }
 
 void XJdestsListBoxHandler::selectAllOnDestinations() {
-  betaStuff::guarded(QStringLiteral("selectAllOnDestinations"), [&] {
+  betaStuff::guarded([&] {
     const QString own = ownName();
     for (int32_t row = 0; row < theList.rowCount(); ++row)
       theList.setSelected(row, !sameName(rowName(row), own) &&
@@ -253,15 +252,13 @@ void XJdestsListBoxHandler::cleanup() {
 void XJdestsListBoxHandler::setRowData(XJdestination&, int32_t) {}
 
 QString XJdestsListBoxHandler::getAllDestinations(bool leaveOutOwnName) {
-  return betaStuff::guarded(QStringLiteral("XJdestsListBoxHandler.getAllDestinations"), [&] {
-    QStringList names;
-    const QString own = ownName();
-    for (int32_t row = 0; row < theList.rowCount(); ++row) {
-      const QString name = rowName(row);
-      if (!(leaveOutOwnName && sameName(name, own))) names << name;
-    }
-    return names.join(separator);
-  });
+  QStringList names;
+  const QString own = ownName();
+  for (int32_t row = 0; row < theList.rowCount(); ++row) {
+    const QString name = rowName(row);
+    if (!(leaveOutOwnName && sameName(name, own))) names << name;
+  }
+  return names.join(separator);
 }
 
 void XJdestsListBoxHandler::getDestAsList(list& names, int32_t row) {
@@ -286,8 +283,7 @@ int32_t XJdestsListBoxHandler::getDestRow(const QString& name) {
 }
 
 void XJdestsListBoxHandler::selectDestsFromString(const QString& names) {
-  betaStuff::guarded(QStringLiteral("sXJdestsListBoxHandler.selectDestsFromString"),
-                     [&] { selectExactly(names); });
+  betaStuff::guarded([&] { selectExactly(names); });
 }
 
 void XJdestsListBoxHandler::selectExactly(const QString& names) {

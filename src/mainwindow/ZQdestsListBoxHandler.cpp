@@ -18,7 +18,7 @@ constexpr int32_t stateColumn = 2;
 ZQdestsListBoxHandler::ZQdestsListBoxHandler(destsList& theList, XJdestinationList& destinations,
                                              bevelPopUp* button, bool keepColumns)
     : XJdestsListBoxHandler(theList, destinations, false, false) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:ZQdestsListBoxHandler"), [&] {
+  betaStuff::guarded([&] {
     myButton = button;
     buttonExists = button != nullptr;
     sendState = 1;
@@ -81,13 +81,10 @@ void ZQdestsListBoxHandler::showCount() {
   if (buttonExists) myButton->setSmallNum(theList.selectedCount());
 }
 
-void ZQdestsListBoxHandler::selectNoDests() {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectNoDests"),
-                     [&] { unmarkAllBut(0, -1); });
-}
+void ZQdestsListBoxHandler::selectNoDests() { unmarkAllBut(0, -1); }
 
 void ZQdestsListBoxHandler::clearAllSelections() {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:clearAllSelections"), [&] {
+  betaStuff::guarded([&] {
     selectNoDests();
     lastRowClicked = lastRowHighlighted = -1;
     if (buttonExists) {
@@ -99,7 +96,7 @@ void ZQdestsListBoxHandler::clearAllSelections() {
 }
 
 void ZQdestsListBoxHandler::doMouseUp(int32_t row, bool command, bool shift) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:doMouseUp"), [&] {
+  betaStuff::guarded([&] {
     if (row < 0) return;
     if (row >= theList.rowCount()) {
       if (requireCmdKey) selectNoDests();
@@ -124,7 +121,7 @@ void ZQdestsListBoxHandler::doMouseUp(int32_t row, bool command, bool shift) {
 }
 
 void ZQdestsListBoxHandler::doArrowKey(bool up) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:doArrowKey"), [&] {
+  betaStuff::guarded([&] {
     int32_t target;
     if (up) {
       if (lastRowHighlighted < 1) return;
@@ -145,35 +142,30 @@ void ZQdestsListBoxHandler::doArrowKey(bool up) {
 }
 
 void ZQdestsListBoxHandler::moveScrollBar(bool up, int32_t row, bool jump) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:moveScrollBar"), [&] {
-    const int32_t lineHeight = std::max(theList.textLineHeight(), 1);
-    const int32_t visible = theList.listHeight() / lineHeight;
-    const int32_t first = theList.scrollPosition();
-    const int32_t last = first + visible - 1;
-    if (jump) {
-      if (row < first || row > last) theList.setScrollPosition(row);
-    } else if (up && row < first) {
-      theList.setScrollPosition(first - 1);
-    } else if (!up && row > last) {
-      theList.setScrollPosition(first + 1);
-    }
-  });
+  const int32_t lineHeight = std::max(theList.textLineHeight(), 1);
+  const int32_t visible = theList.listHeight() / lineHeight;
+  const int32_t first = theList.scrollPosition();
+  const int32_t last = first + visible - 1;
+  if (jump) {
+    if (row < first || row > last) theList.setScrollPosition(row);
+  } else if (up && row < first) {
+    theList.setScrollPosition(first - 1);
+  } else if (!up && row > last) {
+    theList.setScrollPosition(first + 1);
+  }
 }
 
 bool ZQdestsListBoxHandler::checkDestsFromStringAllCurrentlySelected(const QString& names) {
-  return betaStuff::guarded(
-      QStringLiteral("ZQdestsListBoxHandler:checkDestsFromStringAllCurrentlySelected"), [&] {
-        const Dictionary named = namesSet(names);
-        for (int32_t row = 0; row < theList.rowCount(); ++row)
-          if (named.HasKey(theList.cell(row, 0)) &&
-              (!theList.selected(row) || theList.cellTag(row, stateColumn).toInt() != sendState))
-            return false;
-        return true;
-      });
+  const Dictionary named = namesSet(names);
+  for (int32_t row = 0; row < theList.rowCount(); ++row)
+    if (named.HasKey(theList.cell(row, 0)) &&
+        (!theList.selected(row) || theList.cellTag(row, stateColumn).toInt() != sendState))
+      return false;
+  return true;
 }
 
 void ZQdestsListBoxHandler::selectDestsFromString(const QString& names) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectDestsFromString"), [&] {
+  betaStuff::guarded([&] {
     const bool command = commandKeyDown && commandKeyDown();
     const bool unmarking =
         (command || !requireCmdKey) && checkDestsFromStringAllCurrentlySelected(names);
@@ -199,19 +191,18 @@ void ZQdestsListBoxHandler::selectDestsFromString(const QString& names) {
 }
 
 void ZQdestsListBoxHandler::selectDestsFromGroup(const QString& groupName) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectDestsFromGroup"), [&] {
+  betaStuff::guarded([&] {
     selectDestsFromString(groupName.isEmpty() || !groups ? QString()
                                                          : groups->groupMembers(groupName));
   });
 }
 
 void ZQdestsListBoxHandler::selectAllDests(bool leaveOutOwnName) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectAllDests"),
-                     [&] { selectDestsFromString(getAllDestinations(leaveOutOwnName)); });
+  betaStuff::guarded([&] { selectDestsFromString(getAllDestinations(leaveOutOwnName)); });
 }
 
 void ZQdestsListBoxHandler::selectDestListStable(const QString& name, bool select) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:selectDestListStable"), [&] {
+  betaStuff::guarded([&] {
     const int32_t row = getDestRow(name);
     if (row >= 0 && select) {
       mark(row, sendState);
@@ -234,7 +225,7 @@ void ZQdestsListBoxHandler::selectDest(const QString& name, int32_t state, int32
 }
 
 void ZQdestsListBoxHandler::getLists(list& recipients, QString& ccNames, QString& bccNames) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:getLists"), [&] {
+  betaStuff::guarded([&] {
     recipients = list();
     for (int32_t row = 0; row < theList.rowCount(); ++row) {
       const int32_t state = theList.cellTag(row, stateColumn).toInt();
@@ -251,7 +242,7 @@ void ZQdestsListBoxHandler::getLists(list& recipients, QString& ccNames, QString
 
 void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinationList,
                                                      const QString& name) {
-  betaStuff::guarded(QStringLiteral("ZQdestsListBoxHandler:destinationStatusRefresh"), [&] {
+  betaStuff::guarded([&] {
     // A new row leaves the others as they are, marks and selection with them.
     if (insertNewDestination(destinationList, name)) return;
     std::vector<std::pair<QString, int32_t>> remembered;  // name, kind

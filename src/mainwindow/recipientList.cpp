@@ -103,13 +103,13 @@ void recipientList::dests_lb_LostFocus() {
 void recipientList::dests_lb_Change() { host.enableOutBoxButtons(); }
 
 void recipientList::dests_lb_DoubleClick() {
-  betaStuff::guarded(QStringLiteral("WindowMain:dests_lb_DoubleClick"), [&] {
+  betaStuff::guarded([&] {
     if (host.sendEnabled()) host.sendAndFocusComposition();
   });
 }
 
 bool recipientList::dests_lb_CellClick(int32_t row, bool contextual, QPoint globalAt) {
-  return betaStuff::guarded(QStringLiteral("WindowMain:dests_lb_CellClick"), [&] {
+  return betaStuff::guarded([&] {
     if (!contextual) return false;
     // A click beside the rows still belongs to the list: consumed, and no menu.
     if (row < 0 || row >= dests_lb.rowCount()) return true;
@@ -125,20 +125,18 @@ bool recipientList::dests_lb_CellClick(int32_t row, bool contextual, QPoint glob
 }
 
 void recipientList::dests_cm_Action(int32_t position) {
-  betaStuff::guarded(QStringLiteral("WindowMain:dests_cm_Action"), [&] {
-    const QString name = destsCMMselection;
-    if (position == 0) {
-      if (std::shared_ptr<XJdestination> entry = destinations.getDestination(name)) {
-        color picked = entry->displayColor;
-        // The picker waits for the user while the program goes on: the user may be gone from
-        // the directory by the time a colour comes back, and then there is nobody to colour.
-        if (pickColor(QStringLiteral("Pick color for %1:").arg(name), picked) &&
-            destinations.getDestination(name) == entry)
-          entry->displayColor = picked;
-      }
+  const QString name = destsCMMselection;
+  if (position == 0) {
+    if (std::shared_ptr<XJdestination> entry = destinations.getDestination(name)) {
+      color picked = entry->displayColor;
+      // The picker waits for the user while the program goes on: the user may be gone from
+      // the directory by the time a colour comes back, and then there is nobody to colour.
+      if (pickColor(QStringLiteral("Pick color for %1:").arg(name), picked) &&
+          destinations.getDestination(name) == entry)
+        entry->displayColor = picked;
     }
-    destinations.save();
-  });
+  }
+  destinations.save();
 }
 
 void recipientList::forgetTyping() {
@@ -156,7 +154,7 @@ void recipientList::showGuess(int32_t row) {
 }
 
 bool recipientList::dests_lb_KeyDown(const QString& key, bool shift, bool command) {
-  return betaStuff::guarded(QStringLiteral("WindowMain:dests_lb_KeyDown"), [&] {
+  return betaStuff::guarded([&] {
     if (host.keyboardSendMail(key, command)) return true;
     if (editKeys::is(key, editKeys::up) || editKeys::is(key, editKeys::down)) {
       forgetTyping();
@@ -198,7 +196,7 @@ bool recipientList::dests_lb_KeyDown(const QString& key, bool shift, bool comman
 }
 
 void recipientList::selectAllDests() {
-  betaStuff::guarded(QStringLiteral("WindowMain:selectAllDests"), [&] {
+  betaStuff::guarded([&] {
     const QString own = destinations.node ? destinations.node->getMyname() : QString();
     for (int32_t row = 0; row < dests_lb.rowCount(); ++row)
       if (!XJdestsListBoxHandler::sameName(dests_lb.cell(row, 0), own))
@@ -215,20 +213,18 @@ void recipientList::selectDestsFromString(const QString& names) {
 }
 
 void recipientList::selectDestsFromGroup(const QString& groupName) {
-  betaStuff::guarded(QStringLiteral("WindowMain:selectDestsFromGroup"), [&] {
-    const bool adding = shiftDown();
-    if (groupName.isEmpty()) {
-      destsHandler->setCurrentSelections(QString());
-      return;
-    }
-    const Dictionary members = XJdestsListBoxHandler::namesSet(groups.groupMembers(groupName));
-    for (int32_t row = 0; row < dests_lb.rowCount(); ++row) {
-      if (members.HasKey(dests_lb.cell(row, 0)))
-        dests_lb.setSelected(row, true);
-      else if (!adding)
-        dests_lb.setSelected(row, false);
-    }
-  });
+  const bool adding = shiftDown();
+  if (groupName.isEmpty()) {
+    destsHandler->setCurrentSelections(QString());
+    return;
+  }
+  const Dictionary members = XJdestsListBoxHandler::namesSet(groups.groupMembers(groupName));
+  for (int32_t row = 0; row < dests_lb.rowCount(); ++row) {
+    if (members.HasKey(dests_lb.cell(row, 0)))
+      dests_lb.setSelected(row, true);
+    else if (!adding)
+      dests_lb.setSelected(row, false);
+  }
 }
 
 }  // namespace quillet

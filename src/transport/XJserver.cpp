@@ -49,14 +49,14 @@ int32_t XJserver::currentRestartDelay() const {
 // --- listening ------------------------------------------------------------------------------
 
 void XJserver::startListening() {
-  betaStuff::guarded("XJserver.startListening", [&] {
+  betaStuff::guarded([&] {
     startIPlistener();
     if (useUDP) startUDPnotifier();
   });
 }
 
 void XJserver::stopListening() {
-  betaStuff::guarded("XJserver.stopListening", [&] {
+  betaStuff::guarded([&] {
     stopIPlistener();
     stopUDPnotifier();
     stopBonjour();
@@ -64,19 +64,17 @@ void XJserver::stopListening() {
 }
 
 void XJserver::restartIPListener() {
-  betaStuff::guarded("XJserver.restartIPListener", [&] {
-    stopIPlistener();
-    startIPlistener();
-    if (useUDP) {
-      stopUDPnotifier();
-      startUDPnotifier();
-    }
-    registerBonjour();
-  });
+  stopIPlistener();
+  startIPlistener();
+  if (useUDP) {
+    stopUDPnotifier();
+    startUDPnotifier();
+  }
+  registerBonjour();
 }
 
 void XJserver::startIPlistener() {
-  betaStuff::guarded("XJserver.startIPlistener", [&] {
+  betaStuff::guarded([&] {
     if (!listenerIP) {
       listenerIP = std::make_unique<TQXlistener>(this, addresses.listen, port);
     } else {
@@ -87,82 +85,71 @@ void XJserver::startIPlistener() {
 }
 
 void XJserver::stopIPlistener() {
-  betaStuff::guarded("XJserver.stopIPlistener", [&] {
-    if (listenerIP) listenerIP->stop();
-  });
+  if (listenerIP) listenerIP->stop();
 }
 
 void XJserver::setPort(int32_t p) {
-  betaStuff::guarded("XJserver.setPort", [&] {
+  betaStuff::guarded([&] {
     port = p;
     restartIPListener();
   });
 }
 
 QString XJserver::getLocalIPaddress() {
-  return betaStuff::guarded("XJserver.getLocalIPaddress", [&] {
-    return listenerIP ? listenerIP->getLocalIPaddress() : QString();
-  });
+  return betaStuff::guarded(
+      [&] { return listenerIP ? listenerIP->getLocalIPaddress() : QString(); });
 }
 
 void XJserver::close() {
-  betaStuff::guarded("XJserver.close", [&] {
+  betaStuff::guarded([&] {
     if (notifier) notifier->sendGoodbye();
     stopListening();
   });
 }
 
 void XJserver::stopReceives() {
-  betaStuff::guarded("XJserver.stopReceives", [&] {
+  betaStuff::guarded([&] {
     released.insert(released.end(), receiveQ.begin(), receiveQ.end());
     receiveQ.clear();
   });
 }
 
 void XJserver::listenerNewConnection(std::shared_ptr<endpoint> e) {
-  betaStuff::guarded("XJserver.listenerNewConnection", [&] {
-    if (!makeReceiveConn) {
-      XJstuff::XJNlog(3, "XJserver", "no receive connections can be made");
-      return;
-    }
-    // The connection enters the queue here and leaves it through receiveDeQueue.
-    if (auto conn = makeReceiveConn(std::move(e), *this)) receiveQ.push_back(std::move(conn));
-  });
+  if (!makeReceiveConn) {
+    XJstuff::XJNlog(3, "XJserver", "no receive connections can be made");
+    return;
+  }
+  // The connection enters the queue here and leaves it through receiveDeQueue.
+  if (auto conn = makeReceiveConn(std::move(e), *this)) receiveQ.push_back(std::move(conn));
 }
 
 void XJserver::listenerError(int32_t, listener& source) {
-  betaStuff::guarded("XJserver.listenerError", [&] {
-    if (!listenerIP || &source != static_cast<listener*>(listenerIP.get())) return;
-    const int32_t delay = currentRestartDelay();
-    XJstuff::XJNlog(
-        6, "XJserver",
-        "listening error, restarting listener in " + QString::number(delay / 1000) + " seconds...");
-    if (!IPListenerRestarter) IPListenerRestarter = std::make_unique<starter>();
-    IPListenerRestarter->start(delay, listenerIP.get());
-  });
+  if (!listenerIP || &source != static_cast<listener*>(listenerIP.get())) return;
+  const int32_t delay = currentRestartDelay();
+  XJstuff::XJNlog(
+      6, "XJserver",
+      "listening error, restarting listener in " + QString::number(delay / 1000) + " seconds...");
+  if (!IPListenerRestarter) IPListenerRestarter = std::make_unique<starter>();
+  IPListenerRestarter->start(delay, listenerIP.get());
 }
 
 // --- the UDP notifier -----------------------------------------------------------------------
 
 void XJserver::startUDPnotifier() {
-  betaStuff::guarded("XJserver.startUDPnotifier", [&] {
-    if (notifier) return;
-    notifier = std::make_unique<UDPnotifier>(
-        this, *this, addresses.udpBind, static_cast<quint16>(node.port), addresses.udpBroadcast);
-  });
+  if (notifier) return;
+  notifier = std::make_unique<UDPnotifier>(this, *this, addresses.udpBind,
+                                           static_cast<quint16>(node.port), addresses.udpBroadcast);
 }
 
 void XJserver::stopUDPnotifier() {
-  betaStuff::guarded("XJserver.stopUDPnotifier", [&] {
-    if (!notifier) return;
-    notifier->close();
-    // This can run inside the notifier's own error report: it goes once that has returned.
-    notifier.release()->deleteLater();
-  });
+  if (!notifier) return;
+  notifier->close();
+  // This can run inside the notifier's own error report: it goes once that has returned.
+  notifier.release()->deleteLater();
 }
 
 void XJserver::setUseUDP(bool on) {
-  betaStuff::guarded("XJserver.setUseUDP", [&] {
+  betaStuff::guarded([&] {
     if (on == useUDP) return;
     if (on)
       startUDPnotifier();
@@ -173,7 +160,7 @@ void XJserver::setUseUDP(bool on) {
 }
 
 void XJserver::UDPerror(int32_t) {
-  betaStuff::guarded("XJserver.UDPerror", [&] {
+  betaStuff::guarded([&] {
     const int32_t delay = currentRestartDelay();
     if (!XJstuff::XJNbadLocalIP) ++errorCount;
     // After this many restarts in a row, one error is left alone: a socket that keeps failing
@@ -191,13 +178,13 @@ void XJserver::UDPerror(int32_t) {
 }
 
 void XJserver::starterGo() {
-  betaStuff::guarded("XJserver.starterGo", [&] { startUDPnotifier(); });
+  betaStuff::guarded([&] { startUDPnotifier(); });
 }
 
 // --- DNS-SD ---------------------------------------------------------------------------------
 
 void XJserver::startBonjour(bool onlyIfEnabled) {
-  betaStuff::guarded("XJserver.startBonjour", [&] {
+  betaStuff::guarded([&] {
     if ((onlyIfEnabled && !useBonjour) || bonjourHandler || !makeBonjourHandler) return;
     bonjourHandler = makeBonjourHandler(*this);
     // The browse may wait a moment to start; the handler tells whether it serves.
@@ -210,21 +197,19 @@ void XJserver::startBonjour(bool onlyIfEnabled) {
 }
 
 void XJserver::stopBonjour() {
-  betaStuff::guarded("XJserver.stopBonjour", [&] {
-    if (!bonjourHandler) return;
-    bonjourHandler->close();
-    bonjourHandler.reset();
-  });
+  if (!bonjourHandler) return;
+  bonjourHandler->close();
+  bonjourHandler.reset();
 }
 
 void XJserver::registerBonjour() {
-  betaStuff::guarded("XJserver.registerBonjour", [&] {
+  betaStuff::guarded([&] {
     if (bonjourHandler) bonjourHandler->register_();
   });
 }
 
 void XJserver::setUseBonjour(bool on) {
-  betaStuff::guarded("XJserver.setUseBonjour", [&] {
+  betaStuff::guarded([&] {
     if (on == useBonjour) return;
     useBonjour = on;
     if (on)

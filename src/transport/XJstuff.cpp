@@ -14,7 +14,7 @@ std::unique_ptr<XJserializableFactory> factory;
 }  // namespace
 
 void XJNinitializeNetworking(logger* log) {
-  betaStuff::guarded("XJstuff.XJNinitializeNetworking", [&] {
+  betaStuff::guarded([&] {
     XJNbufferSendSize = 64000;
     if (!factory)
       factory = std::make_unique<XJserializableFactory>();
@@ -25,7 +25,7 @@ void XJNinitializeNetworking(logger* log) {
 }
 
 void XJNlog(int level, const QString& category, const QString& text) {
-  betaStuff::guarded("XJstuff.XJNlog", [&] {
+  betaStuff::guarded([&] {
     if (keptLogger) keptLogger->log(level, category, text);
   });
 }
