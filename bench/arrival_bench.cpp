@@ -14,7 +14,8 @@
 //
 //   arrival_bench [SECONDS [SHAPE]]   (default: 120 seconds a run, every shape)
 //   ARRIVAL_TRACE=MS arrival_bench …  also prints on standard error every event that held the
-//                                      loop MS or more, with the sender's timeline
+//                                      loop MS or more (and its CPU time), with the sender's
+//                                      timeline
 //
 // Prints one figure a line as "<name>: <value>", with the unit in the name, for each shape S and
 // setting W:
@@ -45,6 +46,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -519,6 +521,13 @@ int runBurst(int seconds) {
 // held the loop that long goes to standard error: when it ended (ms since the program began),
 // how long it took, its receiver and its type, so a long slice can be told apart from the rest.
 class tracingApplication : public QApplication {
+  // The calling thread's CPU time: what an event cost it, whatever else the machine ran.
+  static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  }
+
  public:
   tracingApplication(int& argc, char** argv) : QApplication(argc, argv) {
     const QByteArray limit = qgetenv("ARRIVAL_TRACE");
@@ -531,12 +540,13 @@ class tracingApplication : public QApplication {
     if (traceMs <= 0) return QApplication::notify(receiver, event);
     const int type = event->type();
     const auto from = clockType::now();
+    const double cpuFrom = threadCpuMs();
     const bool result = QApplication::notify(receiver, event);
     const auto to = clockType::now();
     if (msBetween(from, to) >= traceMs)
-      std::fprintf(stderr, "trace %.1f: %.1f ms %s/%s event %d\n", msBetween(programBegan, to),
-                   msBetween(from, to), receiver->metaObject()->className(),
-                   qPrintable(receiver->objectName()), type);
+      std::fprintf(stderr, "trace %.1f: %.1f ms (%.1f ms of CPU) %s/%s event %d\n",
+                   msBetween(programBegan, to), msBetween(from, to), threadCpuMs() - cpuFrom,
+                   receiver->metaObject()->className(), qPrintable(receiver->objectName()), type);
     return result;
   }
 
