@@ -1,6 +1,9 @@
 #include "messages/streamedText.h"
 
+#include <sys/mman.h>
+
 #include <QStringDecoder>
+#include <cstdint>
 #include <utility>
 
 #include "core/CRLFstuff.h"
@@ -26,6 +29,21 @@ bool startsCharacter(const QByteArray& bytes, qsizetype i) {
                                    static_cast<unsigned char>(bytes[i + 2]) == 0xBF);
 }
 
+// Asks for the room of a long text to be backed by large pages where the system offers them on
+// request: the text is written into fresh memory, and a fault per 4 KiB page costs more than
+// all else its reading does.
+void preferLargePages(void* data, qsizetype bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + uintptr_t(bytes)) & ~(kLargePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void streamedText::append(QByteArrayView bytes) {
@@ -36,6 +54,8 @@ void streamedText::append(QByteArrayView bytes) {
   if (bytes_.size() > kReserveFrom && text_.capacity() < longest_ + kDecodingRoom) {
     bytes_.reserve(longest_);
     text_.reserve(longest_ + kDecodingRoom);
+    preferLargePages(bytes_.data(), bytes_.capacity());
+    preferLargePages(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
   }
   // A character is at most four bytes long: a place to cut is among the last few. Bytes that
   // are not UTF-8 may offer none; they are not held back for long.
