@@ -13,6 +13,9 @@
 // the alert windows on.
 //
 //   arrival_bench [SECONDS [SHAPE]]   (default: 120 seconds a run, every shape)
+//   ARRIVAL_TRACE=MS arrival_bench …  also prints on standard error every event that held the
+//                                      loop MS or more (and its CPU time), with the sender's
+//                                      timeline
 //
 // Prints one figure a line as "<name>: <value>", with the unit in the name, for each shape S and
 // setting W:
@@ -43,6 +46,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -92,6 +96,8 @@ constexpr int64_t MiB = 1024 * 1024;
 double msBetween(clockType::time_point from, clockType::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+const clockType::time_point programBegan = clockType::now();
 
 void figure(const QString& name, const QString& value) {
   std::printf("%s: %s\n", qPrintable(name), qPrintable(value));
@@ -176,6 +182,7 @@ struct exchange {
   double replyMs = -1;  // -1: no reply in time
   bool accepted = false;
   std::atomic<bool> finished{false};  // set by the sender when the exchange is over
+  clockType::time_point lastByte{};   // when the sender handed over the message's last byte
 };
 
 // Connects from `e.source` to the receiver, writes the message and waits at most `waitMs` for
@@ -208,7 +215,7 @@ void sendOne(exchange& e, int port, int waitMs) {
     }
     written += n;
   }
-  const auto sent = clockType::now();
+  const auto sent = e.lastByte = clockType::now();
   pollfd p{fd, POLLIN, 0};
   char reply[256];
   if (::poll(&p, 1, waitMs) == 1) {
@@ -433,6 +440,9 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
   figure(prefix + "shown_ms", msBetween(start, watch.lastChange));
   figure(prefix + "rss_growth_mb", peak - rssBefore);
   sender.join();
+  if (qEnvironmentVariableIsSet("ARRIVAL_TRACE"))
+    std::fprintf(stderr, "trace: first byte at %.1f, last byte at %.1f, reply %.1f ms later\n",
+                 msBetween(programBegan, start), msBetween(programBegan, e->lastByte), e->replyMs);
   return 0;
 }
 
@@ -507,6 +517,43 @@ int runBurst(int seconds) {
 
 // --- the bench -----------------------------------------------------------------------------------
 
+// With ARRIVAL_TRACE set (to a number of milliseconds, 10 when not a number), every event that
+// held the loop that long goes to standard error: when it ended (ms since the program began),
+// how long it took, its receiver and its type, so a long slice can be told apart from the rest.
+class tracingApplication : public QApplication {
+  // The calling thread's CPU time: what an event cost it, whatever else the machine ran.
+  static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  }
+
+ public:
+  tracingApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    const QByteArray limit = qgetenv("ARRIVAL_TRACE");
+    if (!limit.isEmpty()) traceMs = std::max(1, limit.toInt() > 0 ? limit.toInt() : 10);
+    if (traceMs > 0)
+      std::fprintf(stderr, "trace: the program began at %.3f s of the monotonic clock\n",
+                   std::chrono::duration<double>(programBegan.time_since_epoch()).count());
+  }
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (traceMs <= 0) return QApplication::notify(receiver, event);
+    const int type = event->type();
+    const auto from = clockType::now();
+    const double cpuFrom = threadCpuMs();
+    const bool result = QApplication::notify(receiver, event);
+    const auto to = clockType::now();
+    if (msBetween(from, to) >= traceMs)
+      std::fprintf(stderr, "trace %.1f: %.1f ms (%.1f ms of CPU) %s/%s event %d\n",
+                   msBetween(programBegan, to), msBetween(from, to), threadCpuMs() - cpuFrom,
+                   receiver->metaObject()->className(), qPrintable(receiver->objectName()), type);
+    return result;
+  }
+
+ private:
+  int traceMs = 0;
+};
+
 QStringList figureNames(const QString& shape, const QString& setting) {
   if (shape == "burst2000")
     return {"burst2000_reply_ms_max", "burst2000_longest_slice_ms", "burst2000_windows_open"};
@@ -549,7 +596,7 @@ void runApart(const QString& shape, const QString& setting, int seconds) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (argc == 5 && QByteArray(argv[1]) == "--one") {
-    QApplication application(argc, argv);
+    tracingApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet 5"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QString shape = QString::fromLatin1(argv[2]);

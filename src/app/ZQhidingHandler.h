@@ -27,7 +27,7 @@ class hidingHost {
   virtual void setOnLaunchOnce() = 0;
   // The password prompt, modally: true only after the right password and OK.
   virtual bool checkPassword(const QString& password) = 0;
-  // Closes every alert window (app.closeAllAlerts).
+  // Closes every alert window (the message road's closeAllAlerts).
   virtual void closeAllAlerts(bool moveToTranscript) = 0;
   // The tray's Quit: the Quit command.
   virtual void quitFromTray() {}

@@ -47,7 +47,7 @@ class alertWindowsRoadTest : public ::testing::Test {
   }
 
   roadFakes::host host;
-  messageRoad road{host, host.fields()};
+  messageRoad road{host, host.messenger, host.fields()};
   preferences states{host.dir.path(), nullptr, "window states", "prefs", ""};
   ZQzibBacks zibBacks{host.dir.path()};
   XJautoReplies replies{host.dir.path()};

@@ -63,7 +63,6 @@ app* theInstance = nullptr;
 app::app(appPlatform& platform)
     : hosts(std::make_unique<appShellHosts>(*this)),
       mainHost(std::make_unique<appMainWindowHost>(*this)),
-      road(std::make_unique<appMessageRoad>(*this)),
       menuHandlers(std::make_unique<appMenuHandlers>(*hosts)),
       quitter(std::make_unique<quitSequence>(*hosts)),
       folderStore(std::make_unique<storageFolder>(platform.dataFolder())),
@@ -99,6 +98,7 @@ app::~app() {
   archiveSide.reset();
   if (theLog) theLog->myEditField = nullptr;
   theLogWin.reset();
+  road.reset();  // it sends through the messenger
   messenger.reset();
   scanHost.reset();
   soundList.reset();

@@ -3,8 +3,8 @@
 // in a fixed order: settings, log, identity and the unlock prompt, networking settings, node,
 // server, messenger, the other stores, sounds, windows, menus, the hide-and-lock handler, the
 // timers), owns all of it for the whole run, receives the program's application events (activate,
-// deactivate, open document, unhandled exception), carries the menu handlers, and is the client
-// through which the settings stores, the messenger, the node and the detacher report.
+// deactivate, open document, unhandled exception), holds the menu handlers, and is the client
+// through which the settings stores, the messenger and the node report.
 //
 // What it needs of the desktop, the clock and the windows it does not own the code of comes
 // through an appPlatform, so that tests run the start-up and every reaction with fakes and only
@@ -24,12 +24,9 @@
 
 #include "core/list.h"
 #include "core/prefsClient.h"
-#include "messages/detacherClient.h"
 #include "messaging/XJmessengerClient.h"
 #include "transport/XJnodeClient.h"
 #include "transport/scanRequester.h"
-
-class QImage;
 
 namespace quillet {
 
@@ -43,7 +40,6 @@ class appShellHosts;
 class archiveHost;
 class archiveWindowView;
 class messageListMessenger;
-class attachmentsCatalog;
 class autoMailDeleter;
 class inactivePasswordTimer;
 class logger;
@@ -68,13 +64,11 @@ class userIdentity;
 class WindowAlert;
 class WindowArchives;
 class WindowARactive;
-class XJattacher;
 class XJautoReplies;
 class XJenvelope;
 class XJmessage;
 class XJnode;
 class XJserver;
-class XJtransferProgress;
 class ZQfolders;
 class ZQgroups;
 class ZQhidingHandler;
@@ -85,11 +79,7 @@ namespace addedMenuItemStuff {
 class hidingWindowTargets;
 }  // namespace addedMenuItemStuff
 
-class app : public QObject,
-            public prefsClient,
-            public XJmessengerClient,
-            public XJnodeClient,
-            public detacherClient {
+class app : public QObject, public prefsClient, public XJmessengerClient, public XJnodeClient {
  public:
   // The fields as a new application object has them; nothing is made before Event_Open.
   // `platform` (not owned) must outlive the object.
@@ -111,27 +101,8 @@ class app : public QObject,
   // unlock prompt was cancelled): a quit has then been requested and nothing listens.
   bool Event_Open();
   void Event_Deactivate();
-  void Event_EnableMenuItems();
   // A file to attach, opened from outside; held until the main window exists.
   void Event_OpenDocument(const QString& item);
-
-  // ==== menu handlers (true: the command was handled) =========================================
-  bool EditPrefs_Action();
-  bool AppleAbout_Action();
-  bool HelpLocal_Action();
-  bool HelpVQXwebsite_Action();
-  bool HelpDownloadPDF_Action();
-  bool HelpNewVersion_Action();
-  bool EditNetworking_Action();
-  bool EditGroups_Action();
-  bool FilePageSetup_Action();
-  bool EditUsers_Action();
-  bool FileQuit_Action();
-  bool HelpSupport_Action();
-  bool EditZibBacks_Action();
-  bool AutoRepliesEdit_Action();
-  bool _appHideLock_Action();
-  bool EditNamePassword_Action();
 
   // ==== prefsClient ============================================================================
   void prefChanged(const QString& key, const variant& newValue, const variant& oldValue) override;
@@ -155,53 +126,24 @@ class app : public QObject,
   // ==== folders ================================================================================
   // "Quillet 5" in the user's data folder, resolved (and on the first run made or imported) once.
   QString getFolderStorage();
-  // "Data" in the storage folder, made when missing.
-  QString getFolderData();
-  QString getDictionaryFolder();
   // Starts loading the spelling dictionaries once (a later call starts nothing more); `done`
   // hears, after "autoSpell" has been announced, whether any dictionary word was loaded (at
   // once when the load is over).
   void startSpellInitialize(std::function<void(bool hasWords)> done = {});
-  QString getFunnyFile();
-  void turnOffOldAutoLaunch(const QString& oldStorageFolder);
-  void checkFirewall(int32_t port);
 
-  // ==== messages ===============================================================================
-  void notifyMessageArrival(std::shared_ptr<XJmessage> message);
-  void handleMessageArrival(std::shared_ptr<XJmessage> message);
-  void send(const QString& type, const QString& text, const list& recipients,
-            std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
-            XJtransferProgress* progress, bool extraFlag, const QImage* icon, double delay,
-            bool isAutoReply);
-  void notifyWithAlert(std::shared_ptr<XJmessage> message, bool bringToFront);
-  void notifyWithIcon();
-  void answer(std::shared_ptr<XJmessage> message);
-  void closeAllAlerts(bool flag);
-  void setAutoReplyActive(const QString& name);
+  // ==== messages (the rest is the message road's, `road`) ====================================
+  // Deletes old sent mail and trash as the setting "trashOptions" says.
   void autoDeleteOldMail();
 
-  // ==== quitting ===============================================================================
-  // False only when the program is to end now; true when cancelled or waiting for the sends.
-  bool quitRequest(bool flag);
-  // An end signal (SIGTERM, SIGINT, SIGHUP): the quit that asks nothing. The same answer.
-  bool quitBySignal();
-  void quitFinalCleanup();
-  void sendGoodBye();
+  // ==== quitting (the quit itself is the quit sequence's, `quitter`) ===========================
   bool quitting() const;
   void setQuitting(bool on);
 
-  // ==== node and detacher clients ==============================================================
+  // ==== node client ============================================================================
   std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type,
                                                         QString& error) override;
-  void finished(const QString& bundle, const std::shared_ptr<attachmentsCatalog>& catalog,
-                const QString& folder) override;
-  void XJdetacherFinished(const QString& bundle, const std::shared_ptr<attachmentsCatalog>& catalog,
-                          const QString& folder);
 
   // ==== other operations =======================================================================
-  double timeUnitsToSeconds(int32_t unit);
-  void doEditGroups();
-  void doEditNamePassword();
   void doActivate();
 
   // ==== fields, in the order of the application's record =====================================
@@ -259,7 +201,9 @@ class app : public QObject,
   // editAutoRepliesWin, theWindowGroups); the quit timer is the quit sequence's.
   std::unique_ptr<appShellHosts> hosts;
   std::unique_ptr<appMainWindowHost> mainHost;
+  // The message road: made with the messenger, which it sends through; null before that.
   std::unique_ptr<appMessageRoad> road;
+  // The menu bar's handlers, which the bar and the shell's hosts call directly.
   std::unique_ptr<appMenuHandlers> menuHandlers;
   std::unique_ptr<quitSequence> quitter;
   std::unique_ptr<storageFolder> folderStore;

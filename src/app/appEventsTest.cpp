@@ -12,8 +12,10 @@
 #include "app/QuilletMessenger.h"
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
+#include "app/appMenuHandlers.h"
 #include "app/appTestSupport.h"
 #include "app/notification.h"
+#include "app/quitSequence.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
@@ -92,7 +94,7 @@ TEST(appEvents, quittingSaysGoodByeAndClosesTheNetworking) {
   ASSERT_TRUE(s.started);
   const int32_t port = s.a->server->port;
   // Nobody to say good-bye to by TCP: the quit is through at once and the caller ends the loop.
-  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_FALSE(s.a->quitter->quitRequest(true));
   EXPECT_TRUE(s.a->quitting());
   QTcpSocket socket;
   socket.connectToHost(appTests::loopbackAddress, quint16(port));
@@ -120,7 +122,7 @@ TEST(appEvents, quittingStopsUnpackingAndWaitsNoLongerThanTheQuitAllows) {
 
   QElapsedTimer quitting;
   quitting.start();
-  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_FALSE(s.a->quitter->quitRequest(true));
   EXPECT_LT(quitting.elapsed(), 2500);
   EXPECT_TRUE(XJdetacherThread::waitForAll(1000));
   EXPECT_FALSE(QFileInfo::exists(attachments));
@@ -140,11 +142,11 @@ TEST(appEvents, quittingWithAttachmentsInTheWellAsksFirst) {
     asked << r.message;
     return answer;
   });
-  EXPECT_TRUE(s.a->quitRequest(true));
+  EXPECT_TRUE(s.a->quitter->quitRequest(true));
   EXPECT_FALSE(s.a->quitting());
   EXPECT_EQ(asked, QStringList{"You have attachments."});
   answer = 1;
-  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_FALSE(s.a->quitter->quitRequest(true));
   EXPECT_TRUE(s.a->quitting());
   SystemAlerts::setAlertPresenter(previous);
   s.a->setQuitting(false);
@@ -168,7 +170,7 @@ TEST(appEvents, aQuitBySignalAsksNothingAndKeepsTheReceivedAttachments) {
   ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "received"));
   ASSERT_TRUE(QDir().mkpath(attachments + "/1f/photos"));
 
-  EXPECT_FALSE(s.a->quitBySignal());
+  EXPECT_FALSE(s.a->quitter->quitBySignal());
   EXPECT_TRUE(s.a->quitting());
   EXPECT_TRUE(asked.isEmpty());
   EXPECT_TRUE(s.platform.journal.contains("main.archive 1 0"));
@@ -179,7 +181,7 @@ TEST(appEvents, aQuitBySignalAsksNothingAndKeepsTheReceivedAttachments) {
   s.a.reset();
   s.a = std::make_unique<app>(s.platform);
   ASSERT_TRUE(s.a->Event_Open());
-  EXPECT_FALSE(s.a->quitRequest(true));
+  EXPECT_FALSE(s.a->quitter->quitRequest(true));
   EXPECT_EQ(asked, QStringList{"You have attachments."});
   EXPECT_FALSE(QFileInfo::exists(attachments + "/1"));
   s.a->setQuitting(false);
@@ -209,7 +211,7 @@ TEST(appEvents, quittingArchivesTheTranscript) {
       }
     });
     closer.start(200);
-    EXPECT_FALSE(bySignal ? a.quitBySignal() : a.quitRequest(true));
+    EXPECT_FALSE(bySignal ? a.quitter->quitBySignal() : a.quitter->quitRequest(true));
     EXPECT_FALSE(noteAsked);
     int archived = 0;
     auto walk = a.messenger->iterateEnvelopes();
@@ -253,7 +255,7 @@ TEST(appEvents, quittingKeepsTheBundlesOfMailStillToDeliver) {
     ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "received"));
     ASSERT_TRUE(QDir().mkpath(attachments + "/1f/report"));
 
-    EXPECT_FALSE(s.a->quitRequest(true));
+    EXPECT_FALSE(s.a->quitter->quitRequest(true));
     EXPECT_FALSE(QFileInfo::exists(attachments + "/1"));
     EXPECT_FALSE(QFileInfo::exists(attachments + "/1f"));
     s.a->setQuitting(false);
@@ -304,7 +306,7 @@ TEST(appEvents, aLaterLaunchShowsNothingOfALockedProgramBeforeThePassword) {
   windowedApp s;
   ASSERT_TRUE(s.started);
   QWidget* main = s.platform.main;
-  s.a->_appHideLock_Action();
+  s.a->menuHandlers->_appHideLock_Action();
   s.a->Event_Deactivate();  // what hiding the program brings
   ASSERT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::locked);
   ASSERT_FALSE(main->isVisible());

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "app/ZQhidingHandler.h"
+#include "app/appMenuHandlers.h"
+#include "app/appMessageRoad.h"
 #include "app/appTestSupport.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/messageRoadFakes.h"
@@ -83,7 +85,7 @@ struct lockedApp {
     windowMenuItem::setTargets(nullptr);
     ProcessDeclares::ProcessShowHideApp(true);
     // The alert windows go while the settings they save their places in are there.
-    if (a) a->closeAllAlerts(false);
+    if (a && a->road) a->road->road.closeAllAlerts(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     a.reset();
   }
@@ -100,7 +102,7 @@ struct lockedApp {
         a->myHidingHandler->wstMouseLeftButtonDown();
         break;
       case wayIn::arrival:
-        a->handleMessageArrival(
+        a->road->road.handleMessageArrival(
             roadFakes::arrival("gamma", "", "Are you there?", QString::number(++ids), "alpha"));
         break;
       case wayIn::windowMenu: {
@@ -141,7 +143,8 @@ TEST(appLock, nothingButThePromptShowsUntilTheRightPassword) {
       QWidget* main = s.platform.main;
       ASSERT_TRUE(main->isVisible());
       if (kind == lockKind::hideAndLock)
-        s.a->_appHideLock_Action();  // the desktop need not report the program leaving
+        // The desktop need not report the program leaving.
+        s.a->menuHandlers->_appHideLock_Action();
       else
         s.a->myHidingHandler->doInactivePasswordTimerAction();
       EXPECT_EQ(visibleWindows(), QStringList());

@@ -7,6 +7,8 @@
 #include "alerts/reminderBevel.h"
 #include "app/QuilletMessenger.h"
 #include "app/app.h"
+#include "app/appMenuHandlers.h"
+#include "app/appMessageRoad.h"
 #include "app/appResources.h"
 #include "app/inactivePasswordTimer.h"
 #include "archive/WindowArchivesNote.h"
@@ -24,11 +26,8 @@
 
 namespace quillet {
 
-void appMainWindowHost::send(const QString& type, const QString& text, const list& recipients,
-                             std::shared_ptr<XJattacher> attacher, XJtransferProgress* progress,
-                             const QImage* icon, double reminderTime) {
-  owner.send(type, text, recipients, std::move(attacher), QString(), progress, false, icon,
-             reminderTime, false);
+void appMainWindowHost::send(const outgoingMessage& message) {
+  if (owner.road) owner.road->road.send(message);
 }
 
 QString appMainWindowHost::myName() { return owner.node ? owner.node->getMyname() : QString(); }
@@ -52,7 +51,7 @@ bool appMainWindowHost::canScanNetwork() {
 }
 
 void appMainWindowHost::scanNetwork() { owner.scanNetwork(); }
-void appMainWindowHost::editGroups() { owner.doEditGroups(); }
+void appMainWindowHost::editGroups() { owner.menuHandlers->doEditGroups(); }
 
 void appMainWindowHost::archiveNewMessage(std::shared_ptr<XJmessage> message,
                                           std::shared_ptr<XJenvelope> envelope) {

@@ -1,5 +1,5 @@
 #pragma once
-// The application as the main window asks of it: its send operation, the node's name, the
+// The application as the main window asks of it: the message road's send, the node's name, the
 // stores, the messenger for the transcript's archive, the idle lock and hiding. Windows of the
 // main window are made here: the composition field, the reminder pop-up, the archive's note and
 // the administration window. Event-loop thread only; `owner` outlives it.
@@ -14,9 +14,7 @@ class appMainWindowHost : public mainWindowHost {
  public:
   explicit appMainWindowHost(app& owner) : owner(owner) {}
 
-  void send(const QString& type, const QString& text, const list& recipients,
-            std::shared_ptr<XJattacher> attacher, XJtransferProgress* progress, const QImage* icon,
-            double reminderTime) override;
+  void send(const outgoingMessage& message) override;
   QString myName() override;
   void doResetIdle() override;
   void hideApplication() override;

@@ -5,7 +5,6 @@
 #include "alerts/autoReplyActiveWindow.h"
 #include "alerts/incomingAlertWindow.h"
 #include "app/Menu.h"
-#include "app/QuilletMessenger.h"
 #include "app/app.h"
 #include "archive/archiveWindowView.h"
 #include "core/ZQprefs.h"
@@ -18,8 +17,8 @@
 
 namespace quillet {
 
-appMessageRoad::appMessageRoad(app& owner)
-    : road(*this,
+appMessageRoad::appMessageRoad(app& owner, XJmessenger& messenger)
+    : road(*this, messenger,
            messageRoadFields{owner.autoReplyActive, owner.autoReplyActiveWin, owner.alertsToDeliver,
                              owner.bringToFront, owner.alerts, owner.autoDetach}),
       alertWindows(
@@ -28,8 +27,6 @@ appMessageRoad::appMessageRoad(app& owner)
       owner(owner) {}
 
 appMessageRoad::~appMessageRoad() = default;
-
-void appMessageRoad::mainWindowReady() { road.mainWindowReady(); }
 
 preferences& appMessageRoad::mainSettings() { return *owner.prefs; }
 
@@ -40,18 +37,6 @@ QString appMessageRoad::ownName() {
 
 XJdestinationList* appMessageRoad::knownUsers() {
   return owner.node ? owner.node->destinations.get() : nullptr;
-}
-
-void appMessageRoad::sendAsync(const QString& id, const QString& text, const list& recipients,
-                               XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
-                               std::shared_ptr<Dictionary> extraKeys, int32_t folderAfterSend) {
-  if (owner.messenger)
-    owner.messenger->sendAsync(id, text, recipients, progress, std::move(attacher),
-                               std::move(extraKeys), folderAfterSend);
-}
-
-storedHash* appMessageRoad::envelopeStore() {
-  return owner.messenger ? owner.messenger->envelopes.get() : nullptr;
 }
 
 arrivalMainWindow* appMessageRoad::mainWindow() {

@@ -1,8 +1,8 @@
 #pragma once
 // The message road as the application object runs it: the road itself (messageRoad) and the two
 // hosts it and the application's messenger need, answered from the application object's fields.
-// The application object makes one at start-up, forwards its operations of the same names to
-// `road`, and sets its messenger's `host` to this.
+// The application object makes one once its messenger exists, sets the messenger's `host` to
+// this, and its pieces call `road` directly.
 //
 // Three pieces live in other parts of the shell; until the application object wires them in
 // (sounds, the hide-and-lock handler, the attention request), the hooks below do nothing.
@@ -19,24 +19,21 @@
 
 namespace quillet {
 
+class XJmessenger;
 class app;
 class mainWindowView;
 class notification;
 
 class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
  public:
-  // `owner` must outlive this.
-  explicit appMessageRoad(app& owner);
+  // `owner` and `messenger` must outlive this.
+  appMessageRoad(app& owner, XJmessenger& messenger);
   ~appMessageRoad() override;
 
   // --- messageRoadHost ------------------------------------------------------------------------
   preferences& mainSettings() override;
   QString ownName() override;
   XJdestinationList* knownUsers() override;
-  void sendAsync(const QString& id, const QString& text, const list& recipients,
-                 XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
-                 std::shared_ptr<Dictionary> extraKeys, int32_t folderAfterSend) override;
-  storedHash* envelopeStore() override;
   arrivalMainWindow* mainWindow() override;
   void refreshArchiveRow(const QString& id) override;
   std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> message) override;
@@ -58,9 +55,6 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
   ZQgroups* groupsStore() override;
   preferencesOrdered* zibBacksStore() override;
   preferencesOrdered* autoRepliesStore() override;
-
-  // The main window exists now: what arrived before it (messages, returned-mail notes) is shown.
-  void mainWindowReady();
 
   // --- the pieces wired in by the application object ------------------------------------------
   std::function<void()> sendSound;                               // a new send-sound task

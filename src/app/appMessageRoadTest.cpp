@@ -43,12 +43,9 @@ class arrivingMainWindow : public appTests::fakeMainWindow, public roadFakes::fa
 class appMessageRoadTest : public ::testing::Test {
  protected:
   appMessageRoadTest() {
-    const QString data = platform.dataFolderPath();
-    QDir().mkpath(data);
     owner.prefs = std::make_unique<ZQprefs>(platform.storage());
-    owner.autoReplies = std::make_unique<XJautoReplies>(data);
+    owner.autoReplies = std::make_unique<XJautoReplies>(platform.dataFolderPath());
     owner.theMainWin = std::make_unique<arrivingMainWindow>(platform.journal);
-    owner.messenger = std::make_shared<QuilletMessenger>(data, nullptr, nullptr, false, QString());
     owner.messenger->host = &wiring;
   }
   ~appMessageRoadTest() override {
@@ -72,7 +69,17 @@ class appMessageRoadTest : public ::testing::Test {
   testSettingsRecords records;
   appTests::fakePlatform platform;
   app owner{platform};
-  appMessageRoad wiring{owner};
+  // The road is made with the messenger, as the start-up makes them.
+  QuilletMessenger& messenger = makeMessenger();
+  appMessageRoad wiring{owner, messenger};
+
+ private:
+  QuilletMessenger& makeMessenger() {
+    const QString data = platform.dataFolderPath();
+    QDir().mkpath(data);
+    owner.messenger = std::make_shared<QuilletMessenger>(data, nullptr, nullptr, false, QString());
+    return *owner.messenger;
+  }
 };
 
 TEST_F(appMessageRoadTest, ArrivalsReachThePlainTranscriptThroughTheApplicationsMessenger) {
@@ -94,7 +101,7 @@ TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
   receive(arrival("Ann", "alert", "early"));
   EXPECT_TRUE(transcript().isEmpty());
   owner.theMainWin = std::move(window);
-  wiring.mainWindowReady();
+  wiring.road.mainWindowReady();
   ASSERT_TRUE(QTest::qWaitFor([this] { return wiring.road.pendingArrivalCount() == 0; }, 5000));
   EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
 }

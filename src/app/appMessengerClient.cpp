@@ -3,6 +3,7 @@
 // automatically for the first time.
 #include "app/QuilletMessenger.h"
 #include "app/app.h"
+#include "app/appMenuHandlers.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
@@ -67,7 +68,7 @@ bool app::XJmessengerClientCancelAutoDelete(const QStringList&) {
     cancel = true;
     // The Archive tab, where the Trash's deletion is set.
     currentPrefGroup = 2;
-    EditPrefs_Action();
+    menuHandlers->EditPrefs_Action();
   });
   return cancel;
 }

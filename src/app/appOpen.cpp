@@ -25,8 +25,10 @@
 #include "app/appScanWindowsHost.h"
 #include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
+#include "app/firewallCheck.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
+#include "app/storageFolder.h"
 #include "archive/ZQfolders.h"
 #include "archive/archiveMessenger.h"
 #include "archive/archiveParts.h"
@@ -91,9 +93,9 @@ bool app::runOpen() {
   theLog = std::make_unique<logger>();
   theApp().theLog = theLog.get();
   theLog->logLevel = prefs->get(QStringLiteral("logLevel")).toInt();
-  theLog->file = QDir(getFolderData()).filePath(QStringLiteral("log"));
+  theLog->file = QDir(folderStore->getFolderData()).filePath(QStringLiteral("log"));
   const QString line = startupLine();
-  const QString dataFolder = getFolderData();
+  const QString dataFolder = folderStore->getFolderData();
   // A store that fails later may fail inside the handling of an arriving message: the window
   // that says so waits for the event loop.
   storeTrouble::setListener(
@@ -266,7 +268,7 @@ void app::makeNodeAndServer(const QString& dataFolder) {
   parameters.destListFile =
       QDir(platform.appSupportFolder()).filePath(QStringLiteral("Quillet 5 users"));
   parameters.deletedNameFile = data.filePath(QStringLiteral("deleted names"));
-  checkFirewall(parameters.port);
+  firewallCheck::checkFirewall(parameters.port);
 
   node = std::make_unique<XJnode>(parameters, this);
   node->identity = identity.get();

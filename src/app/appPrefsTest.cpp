@@ -8,6 +8,7 @@
 #include "admin/windowNetworking.h"
 #include "app/QuilletMessenger.h"
 #include "app/ZQhidingHandler.h"
+#include "app/appMenuHandlers.h"
 #include "app/appShellHosts.h"
 #include "app/appTestSupport.h"
 #include "core/TextAttributes.h"
@@ -317,7 +318,7 @@ TEST(appPrefs, thePreferencesWindowOpensWhereItClosedAndResetsTheLogLevel) {
   s.a->prefs->set("logLevel", int32_t{6});
   EXPECT_EQ(s.a->theLog->logLevel, 6);
   const QString identityPass = s.a->prefs->get("identityPass").toString();
-  s.a->EditPrefs_Action();
+  s.a->menuHandlers->EditPrefs_Action();
   QPointer<WIndowPrefs> w = WIndowPrefs::current();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
@@ -327,7 +328,7 @@ TEST(appPrefs, thePreferencesWindowOpensWhereItClosedAndResetsTheLogLevel) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
 
-  s.a->EditPrefs_Action();
+  s.a->menuHandlers->EditPrefs_Action();
   w = WIndowPrefs::current();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->TabPanel1->currentIndex(), WIndowPrefs::colorTab);

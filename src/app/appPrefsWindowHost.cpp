@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/sounds.h"
+#include "app/storageFolder.h"
 #include "core/ZQprefs.h"
 #include "prefswindow/WIndowPrefs.h"
 
@@ -25,7 +26,9 @@ void appPrefsWindowHost::playNamedSound(const QString& name, int32_t volume) {
   if (owner.soundList) owner.soundList->playNamedSound(name, volume);
 }
 
-bool appPrefsWindowHost::funnyFileExists() { return QFileInfo::exists(owner.getFunnyFile()); }
+bool appPrefsWindowHost::funnyFileExists() {
+  return QFileInfo::exists(owner.folderStore->getFunnyFile());
+}
 
 void appPrefsWindowHost::setCurrentPrefGroup(int32_t tab) { owner.currentPrefGroup = tab; }
 

@@ -14,10 +14,12 @@
 #include "app/WindowAbout.h"
 #include "app/WindowQuitOptions.h"
 #include "app/app.h"
+#include "app/appMenuHandlers.h"
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appPrefsWindowHost.h"
 #include "app/inactivePasswordTimer.h"
+#include "app/quitSequence.h"
 #include "app/sounds.h"
 #include "archive/archiveWindowView.h"
 #include "core/SystemAlerts.h"
@@ -79,7 +81,9 @@ QString appShellHosts::identityPassword() {
 }
 
 bool appShellHosts::quitting() { return owner.quitting(); }
-bool appShellHosts::quitRequest(bool skipOptions) { return owner.quitRequest(skipOptions); }
+bool appShellHosts::quitRequest(bool skipOptions) {
+  return owner.quitter->quitRequest(skipOptions);
+}
 int32_t appShellHosts::currentPrefGroup() { return owner.currentPrefGroup; }
 preferences& appShellHosts::prefs() { return *owner.prefs; }
 preferences& appShellHosts::winStates() { return *owner.winStates; }
@@ -113,7 +117,7 @@ windowNetworking* appShellHosts::openNetworkingWindow() const {
   return networkingWin && !networkingWin->isClosed() ? networkingWin.get() : nullptr;
 }
 
-void appShellHosts::showGroups() { owner.doEditGroups(); }
+void appShellHosts::showGroups() { owner.menuHandlers->doEditGroups(); }
 
 QWidget* appShellHosts::makeGroupsWindow() {
   if (!owner.groups || !owner.winStates) return nullptr;
@@ -282,11 +286,11 @@ void appShellHosts::setOnLaunchOnce() {
 }
 
 void appShellHosts::closeAllAlerts(bool moveToTranscript) {
-  owner.closeAllAlerts(moveToTranscript);
+  if (owner.road) owner.road->road.closeAllAlerts(moveToTranscript);
 }
 void appShellHosts::quitFromTray() {
   // As the Quit item: false means the quit sequence is through and the program may end.
-  if (!owner.FileQuit_Action()) owner.platform.requestQuit();
+  if (!owner.menuHandlers->FileQuit_Action()) owner.platform.requestQuit();
 }
 
 // --- idleLockHost -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/appMenuHandlers.h"
 #include "app/appShellHosts.h"
 #include "app/appTestSupport.h"
 #include "directory/XJdestinationList.h"
@@ -47,8 +48,8 @@ class appShellHostsTest : public ::testing::Test {
 
 TEST_F(appShellHostsTest, theGroupsItemOpensOneEditorThatStoresIntoTheProgramsGroups) {
   a.groups->set("Team", "Ann");
-  a.EditGroups_Action();
-  a.doEditGroups();  // the groups pop-up's "Edit Groups…"
+  a.menuHandlers->EditGroups_Action();
+  a.menuHandlers->doEditGroups();  // the groups pop-up's "Edit Groups…"
   ASSERT_EQ(open<WindowGroups>().size(), 1);
   WindowGroups& editor = *open<WindowGroups>().first();
   QStringList users;
@@ -66,14 +67,14 @@ TEST_F(appShellHostsTest, theGroupsItemOpensOneEditorThatStoresIntoTheProgramsGr
 }
 
 TEST_F(appShellHostsTest, theUsersItemShowsTheUsersWindowAsASheetAndItHidesUsers) {
-  a.EditUsers_Action();
+  a.menuHandlers->EditUsers_Action();
   ASSERT_EQ(open<WindowUsers>().size(), 1);
   WindowUsers& window = *open<WindowUsers>().first();
   EXPECT_EQ(window.windowModality(), Qt::WindowModal);
   EXPECT_EQ(window.parentWidget(), a.theMainWin->widget());
   ASSERT_EQ(window.users->topLevelItemCount(), 3);
   EXPECT_EQ(window.users->topLevelItem(0)->text(1), "on at 127.0.0.9");
-  a.EditUsers_Action();
+  a.menuHandlers->EditUsers_Action();
   EXPECT_EQ(open<WindowUsers>().size(), 1);
 
   window.users->topLevelItem(0)->setCheckState(0, Qt::Unchecked);

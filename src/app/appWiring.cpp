@@ -26,6 +26,7 @@
 #include "app/qtSoundOpener.h"
 #include "app/sendSoundThread.h"
 #include "app/sounds.h"
+#include "app/storageFolder.h"
 #include "archive/WindowArchives.h"
 #include "archive/windowRebuild.h"
 #include "core/TextAttributes.h"
@@ -56,6 +57,7 @@ void app::makeMessenger(bool rebuild, const QString& dataFolder) {
   messenger = std::make_shared<QuilletMessenger>(
       dataFolder, node.get(), this, rebuild, rebuild ? dataFolder : QString(), nullptr, progress);
   rebuilding.reset();
+  road = std::make_unique<appMessageRoad>(*this, *messenger);
   messenger->host = road.get();
   messenger->mainSettings = prefs.get();
   messenger->networking = networking.get();
@@ -131,8 +133,9 @@ void app::connectAutoRepliesMenu() {
     QStringList names;
     if (const auto order = replies.getOrder())
       for (int32_t i = 0; i < order->len(); ++i) names << order->get(i).toString();
-    Menu::instance().updateAutoReplies(names,
-                                       [this](const QString& name) { setAutoReplyActive(name); });
+    Menu::instance().updateAutoReplies(names, [this](const QString& name) {
+      if (road) road->road.setAutoReplyActive(name);
+    });
   };
 }
 
@@ -223,7 +226,7 @@ void app::startSpellInitialize(std::function<void(bool hasWords)> done) {
     prefs->notifyClients(QStringLiteral("autoSpell"));
     for (const auto& waiting : std::exchange(spellInitializeDone, {})) waiting(hasWords);
   };
-  spit->Event_Run(getDictionaryFolder(), getFolderData(),
+  spit->Event_Run(folderStore->getDictionaryFolder(), folderStore->getFolderData(),
                   style ? style->theColor : SpellerStuff::gIncorrectColor());
 }
 

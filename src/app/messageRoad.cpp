@@ -19,6 +19,7 @@
 #include "messages/XJenvelope.h"
 #include "messages/XJmessage.h"
 #include "messages/messageIdGenerator.h"
+#include "messaging/XJmessenger.h"
 
 namespace quillet {
 
@@ -32,38 +33,38 @@ QString textOf(XJmessage& message, const char* key) {
 
 }  // namespace
 
-messageRoad::messageRoad(messageRoadHost& host, messageRoadFields fields)
-    : startDetacher(&XJdetacherThread::start), host(host), fields(fields) {}
+messageRoad::messageRoad(messageRoadHost& host, XJmessenger& messenger, messageRoadFields fields)
+    : startDetacher(&XJdetacherThread::start), host(host), messenger(messenger), fields(fields) {}
 
 // --- sending ---------------------------------------------------------------------------------
 
-void messageRoad::send(const QString& type, const QString& text, const list& recipients,
-                       std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
-                       XJtransferProgress* progress, bool /*extraFlag*/, const QImage* icon,
-                       double delay, bool isAutoReply) {
-  if (!isAutoReply && host.mainSettings().get("sendSoundActive").toBool()) host.playSendSound();
+void messageRoad::send(const outgoingMessage& message) {
+  if (!message.isAutoReply && host.mainSettings().get("sendSoundActive").toBool())
+    host.playSendSound();
 
   // Two sends within one tick must not share an identifier, so ours come from the program's one
   // generator rather than the tick count; it also steps over identifiers still stored.
-  storedHash* envelopes = host.envelopeStore();
+  storedHash* envelopes = messenger.envelopes.get();
   const QString id = messageIds().next(
       [envelopes](const QString& candidate) { return envelopes && envelopes->defined(candidate); });
 
   auto extraKeys = std::make_shared<Dictionary>();
-  extraKeys->set("ZQtype", type);
-  if (!inReplyTo.isEmpty()) {
-    markReplied(inReplyTo);
-    extraKeys->set("ZQinReplyTo", inReplyTo);
+  extraKeys->set("ZQtype", message.type);
+  if (!message.inReplyTo.isEmpty()) {
+    markReplied(message.inReplyTo);
+    extraKeys->set("ZQinReplyTo", message.inReplyTo);
   }
-  if (delay > 0) extraKeys->set("Mdelay", delay);
-  if (icon && !icon->isNull()) extraKeys->set("Micon", fileIconUtilities::encodeIcon(*icon));
-  if (isAutoReply) extraKeys->set("ZQisAutoReply", true);
+  if (message.delay > 0) extraKeys->set("Mdelay", message.delay);
+  if (message.icon && !message.icon->isNull())
+    extraKeys->set("Micon", fileIconUtilities::encodeIcon(*message.icon));
+  if (message.isAutoReply) extraKeys->set("ZQisAutoReply", true);
 
-  host.sendAsync(id, text, recipients, progress, std::move(attacher), std::move(extraKeys), 0);
+  messenger.sendAsync(id, message.text, message.recipients, message.progress, message.attacher,
+                      std::move(extraKeys), 0);
 }
 
 void messageRoad::markReplied(const QString& id) {
-  storedHash* envelopes = host.envelopeStore();
+  storedHash* envelopes = messenger.envelopes.get();
   if (!envelopes || !envelopes->defined(id)) return;
   if (auto envelope = envelopes->get(id).as<XJenvelope>()) {
     envelope->status = QStringLiteral("5");  // "Replied"
@@ -156,10 +157,11 @@ QString messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
   if (sender.isEmpty()) return QString();  // nobody to answer
   QString reply = fields.autoReplyActiveWin ? fields.autoReplyActiveWin->replyText() : QString();
   reply += QString::fromLatin1(autoReplySuffix);
-  list to;
-  to.append(sender);
+  outgoingMessage answer{QStringLiteral("hang"), reply};
+  answer.recipients.append(sender);
   // A hang-up marked as an automatic reply: the other side answers neither.
-  send("hang", reply, to, nullptr, QString(), nullptr, true, nullptr, 0, true);
+  answer.isAutoReply = true;
+  send(answer);
   return reply;
 }
 

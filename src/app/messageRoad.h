@@ -5,9 +5,9 @@
 // answers it with the active automatic reply or announces it as the notification settings say,
 // and unpacks its attachments into the main window's attachment well.
 //
-// The application object owns one road and forwards its operations of the same names to it. The
-// state the road works on stays in the application object's fields (messageRoadFields), where
-// the menus and the hide-and-lock handler read it too.
+// The application object makes one road once its messenger exists, and its pieces call the road
+// directly. The state the road works on stays in the application object's fields
+// (messageRoadFields), where the menus and the hide-and-lock handler read it too.
 //
 // Automatic replies never answer each other: a reply is sent as a hang-up marked "ZQisAutoReply",
 // and neither a marked message nor a hang-up is ever answered.
@@ -36,15 +36,15 @@
 #include <vector>
 
 #include "core/list.h"
+#include "mainwindow/outgoingMessage.h"
 #include "messages/detacherClient.h"
 
 namespace quillet {
 
 class WindowARactive;
 class WindowAlert;
-class XJattacher;
 class XJmessage;
-class XJtransferProgress;
+class XJmessenger;
 class messageRoadHost;
 
 // The application object's fields that the road reads and writes.
@@ -61,7 +61,9 @@ struct messageRoadFields {
 
 class messageRoad : public detacherClient {
  public:
-  messageRoad(messageRoadHost& host, messageRoadFields fields);
+  // `messenger` sends what the road hands it and keeps the envelopes replies mark; it and `host`
+  // must outlive the road.
+  messageRoad(messageRoadHost& host, XJmessenger& messenger, messageRoadFields fields);
   messageRoad(const messageRoad&) = delete;
   messageRoad& operator=(const messageRoad&) = delete;
 
@@ -69,12 +71,9 @@ class messageRoad : public detacherClient {
   // Plays the send sound (not for automatic replies), adds the application's headers ("ZQtype";
   // "ZQinReplyTo" for a non-empty `inReplyTo`, whose envelope is marked replied; "Mdelay" for a
   // `delay` above 0; "Micon" for a non-null icon; "ZQisAutoReply" for automatic replies) and
-  // hands the message to the messenger's asynchronous send, to be dropped from the stores once
-  // every recipient has it. `extraFlag` is not read. `progress` must outlive the send.
-  void send(const QString& type, const QString& text, const list& recipients,
-            std::shared_ptr<XJattacher> attacher, const QString& inReplyTo,
-            XJtransferProgress* progress, bool extraFlag, const QImage* icon, double delay,
-            bool isAutoReply);
+  // hands the message to the messenger's asynchronous send, which sends it on a later turn of
+  // the event loop. Nothing goes out for an empty recipient list.
+  void send(const outgoingMessage& message);
 
   // --- arrival ------------------------------------------------------------------------------
   // Takes an arriving message: the automatic reply is decided and sent now; the message waits
@@ -159,6 +158,7 @@ class messageRoad : public detacherClient {
   void recordBeyondAlertLimit(std::shared_ptr<XJmessage> message);
 
   messageRoadHost& host;
+  XJmessenger& messenger;
   messageRoadFields fields;
   std::deque<arrival> pending;  // arrivals the windows have not shown yet, oldest first
   QObject turns;                // the context of the queued turns: none runs after the road

@@ -1,6 +1,7 @@
 #pragma once
-// For tests only: a message road host over real main settings and a real envelope store in a
-// temporary folder, with windows, sounds, attention and the messenger's send written down.
+// For tests only: a message road host over real main settings in a temporary folder, and a
+// messenger there whose envelope store is real and whose sends are written down; windows,
+// sounds and attention are written down too.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -25,6 +26,7 @@
 #include "core/ui/uiTestApp.h"
 #include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJmessage.h"
+#include "messaging/XJmessenger.h"
 #include "transport/XJstuff.h"
 
 namespace quillet::roadFakes {
@@ -128,24 +130,31 @@ struct sentMail {
   int32_t folderAfterSend = -1;
 };
 
-class host : public messageRoadHost {
+// A messenger without a node: its stores are real; what is handed to its asynchronous send is
+// given to `record` instead of going out.
+class recordingMessenger : public XJmessenger {
  public:
-  host()
-      : prefs((uiTestApp(), dir.path())),
-        envelopes(std::make_shared<fHash>(dir.filePath("envelopes"))) {}
-
-  preferences& mainSettings() override { return prefs; }
-  QString ownName() override { return "Me"; }
-  XJdestinationList* knownUsers() override { return users; }
+  recordingMessenger(const QString& folder, std::function<void(const sentMail&)> record)
+      : XJmessenger(folder, nullptr, nullptr, false, QString()), record(std::move(record)) {}
   void sendAsync(const QString& id, const QString& text, const list& recipients,
                  XJtransferProgress*, std::shared_ptr<XJattacher>,
                  std::shared_ptr<Dictionary> extraKeys, int32_t folderAfterSend) override {
     sentMail mail{id, text, {}, extraKeys, folderAfterSend};
     for (const variant& v : recipients.a) mail.recipients << v.toString();
-    sent.push_back(mail);
-    if (onSend) onSend(mail);
+    record(mail);
   }
-  storedHash* envelopeStore() override { return &envelopes; }
+
+ private:
+  std::function<void(const sentMail&)> record;
+};
+
+class host : public messageRoadHost {
+ public:
+  host() : prefs((uiTestApp(), dir.path())) {}
+
+  preferences& mainSettings() override { return prefs; }
+  QString ownName() override { return "Me"; }
+  XJdestinationList* knownUsers() override { return users; }
   arrivalMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
   void refreshArchiveRow(const QString& id) override { refreshedRows << id; }
   std::shared_ptr<WindowAlert> makeAlertWindow(std::shared_ptr<XJmessage> m) override {
@@ -187,7 +196,12 @@ class host : public messageRoadHost {
   QTemporaryDir dir;
   testSettingsRecords records;
   ZQprefs prefs;
-  storedHash envelopes;
+  // The road's messenger: what it sends goes to `sent` (and `onSend`).
+  recordingMessenger messenger{dir.path(), [this](const sentMail& mail) {
+                                 sent.push_back(mail);
+                                 if (onSend) onSend(mail);
+                               }};
+  storedHash& envelopes = *messenger.envelopes;
   XJdestinationList* users = nullptr;
   // When set, the windows are the real ones going down this road, with these stores.
   messageRoad* realWindows = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// What the message road (sending, arrival, notification) needs of the application object. The
-// application object implements it over its stores, node, messenger, windows, sounds and
-// hide-and-lock handler; tests implement it with fakes.
+// What the message road (sending, arrival, notification) needs of the application object besides
+// the messenger, which the road is given itself. The application object implements it over its
+// stores, node, windows, sounds and hide-and-lock handler; tests implement it with fakes.
 //
 // Pointers returned are not owned and may be null where said. Event-loop thread only.
 #include <QString>
@@ -9,20 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/Dictionary.h"
-#include "core/list.h"
-
 namespace quillet {
 
-class XJattacher;
 class XJdestinationList;
 class XJmessage;
-class XJtransferProgress;
 class WindowARactive;
 class WindowAlert;
 class arrivalMainWindow;
 class preferences;
-class storedHash;
 
 class messageRoadHost {
  public:
@@ -35,14 +29,6 @@ class messageRoadHost {
   virtual QString ownName() = 0;
   // The node's list of known users; null before the node exists.
   virtual XJdestinationList* knownUsers() = 0;
-
-  // --- the messenger ----------------------------------------------------------------------
-  // The messenger's asynchronous send (nothing happens for an empty recipient list).
-  virtual void sendAsync(const QString& id, const QString& text, const list& recipients,
-                         XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
-                         std::shared_ptr<Dictionary> extraKeys, int32_t folderAfterSend) = 0;
-  // The messenger's envelope store; null before the messenger exists.
-  virtual storedHash* envelopeStore() = 0;
 
   // --- windows ------------------------------------------------------------------------------
   // The main window; null until the start-up has made it.

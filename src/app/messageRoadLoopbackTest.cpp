@@ -27,8 +27,8 @@
 namespace quillet {
 namespace {
 
-// One peer: the road's fake host sends through the peer's own messenger, and the messenger
-// hands arrivals to the road.
+// One peer: what the road hands its recording messenger goes out through the peer's own
+// messenger, and that messenger hands arrivals to the road.
 struct roadPeer : quilletMessengerHost {
   roadPeer(const QString& name, const QString& ip, int32_t port) : name(name), ip(ip) {
     auto parameters = nodeParametersIn(name, fakes.dir.path(), port);
@@ -66,7 +66,7 @@ struct roadPeer : quilletMessengerHost {
 
   QString name, ip;
   roadFakes::host fakes;
-  messageRoad road{fakes, fakes.fields()};
+  messageRoad road{fakes, fakes.messenger, fakes.fields()};
   noCipherClient nodeClient;
   recordingMessengerClient client;  // the application object's calls matter not here
   std::unique_ptr<XJnode> node;
@@ -182,10 +182,9 @@ TEST(messageRoadLoopback, AutomaticRepliesCrossTheNetworkOnceAndAreNotAnswered) 
   bob.road.setAutoReplyActive("Meeting");
   bob.fakes.reply->text = "In a meeting";
 
-  list to;
-  to.append("Bob");
-  ann.road.send("alert", "are you free?", to, nullptr, QString(), nullptr, false, nullptr, 0,
-                false);
+  outgoingMessage question{"alert", "are you free?"};
+  question.recipients.append("Bob");
+  ann.road.send(question);
 
   // Bob answers once; Ann shows the answer and sends nothing back.
   ASSERT_TRUE(QTest::qWaitFor([&] { return ann.fakes.main.transcript.size() >= 1; }, 8000));

@@ -31,7 +31,7 @@ class messageRoadTest : public ::testing::Test {
   }
 
   roadFakes::host host;
-  messageRoad road{host, host.fields()};
+  messageRoad road{host, host.messenger, host.fields()};
 };
 
 // --- sending ---------------------------------------------------------------------------------
@@ -63,10 +63,13 @@ TEST_F(messageRoadTest, SendAddsTheApplicationHeadersAsAsked) {
   for (const sendCase& c : cases) {
     host.sent.clear();
     host.sounds.clear();
-    list to;
-    to.append("Ann");
-    road.send(c.type, "hello", to, nullptr, c.inReplyTo, nullptr, false,
-              c.withIcon ? &icon : nullptr, c.delay, c.isAutoReply);
+    outgoingMessage message{c.type, "hello"};
+    message.recipients.append("Ann");
+    message.inReplyTo = c.inReplyTo;
+    message.icon = c.withIcon ? &icon : nullptr;
+    message.delay = c.delay;
+    message.isAutoReply = c.isAutoReply;
+    road.send(message);
     ASSERT_EQ(host.sent.size(), 1u) << c.type;
     const auto& mail = host.sent[0];
     QStringList keys = keysOf(*mail.extraKeys);
@@ -91,20 +94,22 @@ TEST_F(messageRoadTest, ReplyMarksTheAnsweredEnvelopeBeforeTheSend) {
     EXPECT_EQ(host.envelopes.get("42").as<XJenvelope>()->status, "5");
     EXPECT_EQ(host.refreshedRows, QStringList{"42"});
   };
-  road.send("alert", "yes", list(), nullptr, "42", nullptr, false, nullptr, 0, false);
+  outgoingMessage answer{"alert", "yes"};
+  answer.inReplyTo = "42";
+  road.send(answer);
   ASSERT_EQ(host.sent.size(), 1u);
 
   // An identifier the store does not know changes nothing but is still sent.
   host.onSend = nullptr;
-  road.send("alert", "yes", list(), nullptr, "43", nullptr, false, nullptr, 0, false);
+  answer.inReplyTo = "43";
+  road.send(answer);
   EXPECT_EQ(host.refreshedRows, QStringList{"42"});
   EXPECT_EQ(host.sent[1].extraKeys->lookup("ZQinReplyTo").toString(), "43");
 }
 
 TEST_F(messageRoadTest, SendsInOneTickProposeDistinctIdentifiersThatAreNotStored) {
   host.envelopes.set("99999999999999", std::make_shared<XJenvelope>());
-  for (int i = 0; i < 3; ++i)
-    road.send("alert", "x", list(), nullptr, "", nullptr, false, nullptr, 0, false);
+  for (int i = 0; i < 3; ++i) road.send({"alert", "x"});
   ASSERT_EQ(host.sent.size(), 3u);
   EXPECT_NE(host.sent[0].id, host.sent[1].id);
   EXPECT_NE(host.sent[1].id, host.sent[2].id);
@@ -364,7 +369,7 @@ TEST_F(messageRoadTest, AutomaticReplyIgnoresHangUpsAndOtherReplies) {
 
 TEST_F(messageRoadTest, TwoPeersWithAutomaticRepliesDoNotAnswerEachOther) {
   roadFakes::host otherHost;
-  messageRoad other(otherHost, otherHost.fields());
+  messageRoad other(otherHost, otherHost.messenger, otherHost.fields());
   road.setAutoReplyActive("Lunch");
   other.setAutoReplyActive("Meeting");
   // Each peer's send arrives at the other, as the messenger would deliver it, a bounded number
@@ -383,9 +388,9 @@ TEST_F(messageRoadTest, TwoPeersWithAutomaticRepliesDoNotAnswerEachOther) {
   host.onSend = wire(other, "Me");
   otherHost.onSend = wire(road, "Ann");
 
-  list to;
-  to.append("Ann");
-  road.send("alert", "hello", to, nullptr, "", nullptr, false, nullptr, 0, false);
+  outgoingMessage hello{"alert", "hello"};
+  hello.recipients.append("Ann");
+  road.send(hello);
   EXPECT_EQ(deliveries, 2);  // the message and one automatic reply
   EXPECT_EQ(otherHost.sent.size(), 1u);
   EXPECT_EQ(host.sent.size(), 1u);

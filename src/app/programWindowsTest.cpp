@@ -288,7 +288,7 @@ class programWindowsTest : public ::testing::Test {
   roadFakes::host host;
   adminTestHost adminSide;
   mainWindowTestHost mainHost;  // quitting: the main window's close box closes it here
-  messageRoad road{host, host.fields()};
+  messageRoad road{host, host.messenger, host.fields()};
   QTemporaryDir dir;
   logger log;
   preferences winStates{dir.path(), nullptr, "window states", "prefs", ""};

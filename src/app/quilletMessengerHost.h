@@ -17,7 +17,7 @@ class quilletMessengerHost {
  public:
   virtual ~quilletMessengerHost() = default;
 
-  // Shows and announces an ordinary arrival (the application's handleMessageArrival).
+  // Shows and announces an ordinary arrival (the message road's handleMessageArrival).
   virtual void handleMessageArrival(std::shared_ptr<XJmessage> message) = 0;
   // Shows the note of returned mail in the main window's transcript, in order with the arrivals.
   virtual void showReturnedMail(const QString& note) = 0;

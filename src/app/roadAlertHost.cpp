@@ -1,9 +1,9 @@
 #include "app/roadAlertHost.h"
 
 #include "app/appResources.h"
-#include "mainwindow/arrivalMainWindow.h"
 #include "app/messageRoad.h"
 #include "app/messageRoadHost.h"
+#include "mainwindow/arrivalMainWindow.h"
 
 namespace quillet {
 
@@ -28,7 +28,9 @@ QPixmap roadAlertHost::picture(const QString& name) { return appResources::pictu
 
 void roadAlertHost::send(const QString& type, const QString& text, const list& recipients,
                          const QString& inReplyTo) {
-  road.send(type, text, recipients, nullptr, inReplyTo, nullptr, false, nullptr, 0, false);
+  outgoingMessage message{type, text, recipients};
+  message.inReplyTo = inReplyTo;
+  road.send(message);
 }
 
 void roadAlertHost::answer(std::shared_ptr<XJmessage> message) { road.answer(std::move(message)); }

@@ -1,6 +1,7 @@
 #include "core/CRLFstuff.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillet::CRLFstuff {
 
@@ -33,21 +34,24 @@ QString CRLFdecoder(const QString& text) {
 
 QString CRLFdecoder(QStringView text) {
   if (text.isEmpty()) return {};
-  const QChar* in = text.data();
-  const qsizetype n = text.size();
-  // Runs without a backslash are copied whole; the search for the next one is vectorised.
-  qsizetype i = text.indexOf(u'\\');
-  if (i < 0) return text.toString();
-  QString out(n, Qt::Uninitialized);
-  QChar* o = out.data();
-  std::copy(in, in + i, o);
-  o += i;
-  while (i < n) {
-    // in[i] is a backslash.
-    if (i + 1 < n && in[i + 1] == u'\\') {
+  QString out = text.toString();
+  out.truncate(CRLFdecodeInPlace(out.data(), out.size()));
+  return out;
+}
+
+qsizetype CRLFdecodeInPlace(QChar* text, qsizetype length) {
+  const QStringView in(text, length);
+  // Runs without a backslash are moved whole; the search for the next one is vectorised. What
+  // is written never passes what is still to be read.
+  qsizetype i = in.indexOf(u'\\');
+  if (i < 0) return length;
+  QChar* o = text + i;
+  while (i < length) {
+    // text[i] is a backslash.
+    if (i + 1 < length && text[i + 1] == u'\\') {
       *o++ = u'\\';
       i += 2;
-    } else if (i + 1 < n && in[i + 1] == u'n') {
+    } else if (i + 1 < length && text[i + 1] == u'n') {
       *o++ = u'\r';
       *o++ = u'\n';
       i += 2;
@@ -55,13 +59,13 @@ QString CRLFdecoder(QStringView text) {
       *o++ = u'\\';
       ++i;
     }
-    qsizetype next = text.indexOf(u'\\', i);
-    if (next < 0) next = n;
-    o = std::copy(in + i, in + next, o);
+    qsizetype next = in.indexOf(u'\\', i);
+    if (next < 0) next = length;
+    if (o != text + i) std::memmove(static_cast<void*>(o), text + i, (next - i) * sizeof(QChar));
+    o += next - i;
     i = next;
   }
-  out.truncate(o - out.constData());
-  return out;
+  return o - text;
 }
 
 }  // namespace quillet::CRLFstuff

@@ -13,5 +13,8 @@ QString CRLFencoder(const QString& text);
 QString CRLFdecoder(const QString& text);
 // The same over a part of a longer text, so that readers need not copy the part first.
 QString CRLFdecoder(QStringView text);
+// Decodes the `length` units at `text` where they are (decoding never lengthens a text) and
+// gives the decoded length; nothing past it is meaningful.
+qsizetype CRLFdecodeInPlace(QChar* text, qsizetype length);
 
 }  // namespace quillet::CRLFstuff

@@ -488,7 +488,11 @@ void WindowMain::send(const QString& type, const QString& text,
     for (const QString& name : selected) recipients.append(variant(name));
   }
   if (recipients.len() == 0) return;
-  host.send(type, text, recipients, attacher, transferProgress.get(), icon, reminderTime);
+  outgoingMessage message{type, text, recipients, attacher};
+  message.progress = transferProgress.get();
+  message.icon = icon;
+  message.delay = reminderTime;
+  host.send(message);
   bool toMyself = false;
   for (int32_t i = 0; i < recipients.len(); ++i)
     toMyself =

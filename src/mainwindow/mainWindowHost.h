@@ -10,19 +10,17 @@
 
 #include "core/fileUtilities.h"
 #include "core/list.h"
+#include "mainwindow/outgoingMessage.h"
 
-class QImage;
 class QWidget;
 
 namespace quillet {
 
-class XJattacher;
 class XJdestinationList;
 class XJenvelope;
 class XJmessage;
 class XJmessenger;
 class XJnode;
-class XJtransferProgress;
 class liveSpellingField;
 class preferences;
 class preferencesOrdered;
@@ -32,12 +30,9 @@ class mainWindowHost {
  public:
   virtual ~mainWindowHost() = default;
 
-  // Hands one message to the messenger and returns at once: `type` "alert" or "hang", the
-  // recipients in order, the attacher (null for none), the window's progress display, no icon
-  // (null) or one, and the reminder moment in total seconds (0 for none).
-  virtual void send(const QString& type, const QString& text, const list& recipients,
-                    std::shared_ptr<XJattacher> attacher, XJtransferProgress* progress,
-                    const QImage* icon, double reminderTime) = 0;
+  // Hands one message to the message road and returns at once; the window's messages answer
+  // none and are no automatic replies.
+  virtual void send(const outgoingMessage& message) = 0;
   // The local user's name.
   virtual QString myName() = 0;
   // A user action: the idle lock starts counting again.

@@ -74,12 +74,10 @@ class mainWindowTestHost : public mainWindowHost {
     replies->applyChanges(changes);
   }
 
-  void send(const QString& type, const QString& text, const list& recipients,
-            std::shared_ptr<XJattacher> attacher, XJtransferProgress*, const QImage*,
-            double reminderTime) override {
+  void send(const outgoingMessage& m) override {
     QStringList names;
-    for (int32_t i = 0; i < recipients.len(); ++i) names << recipients.get(i).toString();
-    sends.push_back({type, text, names, attacher, reminderTime});
+    for (int32_t i = 0; i < m.recipients.len(); ++i) names << m.recipients.get(i).toString();
+    sends.push_back({m.type, m.text, names, m.attacher, m.delay});
   }
   QString myName() override { return name; }
   void doResetIdle() override { ++idleResets; }

@@ -69,8 +69,10 @@ void transcriptView::appendEntry(const QString& header, const QString& text, con
     add(transcriptStuff::documentText(header), true);
   }
   if (!text.isEmpty()) {
-    // The line break goes apart, so that the text is shared rather than copied.
-    add(transcriptStuff::documentText(text), false);
+    // The text goes in as it came, shared rather than copied or scanned here (it may be
+    // megabytes long): the inserter makes each CR LF one break piece by piece. The line break
+    // goes apart for the same reason.
+    add(text, false);
     add(QStringLiteral("\n"), false);
   }
   if (!note.isEmpty()) {

@@ -242,6 +242,21 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
   }
 }
 
+// A message's line breaks arrive as CR LF: a long text of many lines goes in without being
+// copied or rewritten whole on its way (it is the message's own text the view waits on), and
+// each CR LF is one line of the transcript.
+TEST_F(transcriptViewTest, aTextOfManyLinesGoesInUncopied) {
+  const QString text = QStringLiteral("one line of a long message\r\n").repeated(40'000);
+  transcript.addMessageToTranscript(*received("bob", text));
+  EXPECT_FALSE(text.isDetached());
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QString whole = QStringLiteral("bob: ") + lines + QStringLiteral("\n\n");
+  EXPECT_TRUE(view.plainText() == whole);
+  eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
+  EXPECT_TRUE(view.plainText() == whole);
+}
+
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {
   transcript.ToolsTimestamps_Action();
   transcript.ToolsRecipients_Action();

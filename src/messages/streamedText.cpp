@@ -1,5 +1,9 @@
 #include "messages/streamedText.h"
 
+#include <sys/mman.h>
+
+#include <QStringDecoder>
+#include <cstdint>
 #include <utility>
 
 #include "core/CRLFstuff.h"
@@ -10,6 +14,9 @@ namespace {
 
 constexpr qsizetype kLongestHeld = 65536;
 constexpr qsizetype kReserveFrom = 1024 * 1024;
+// What decoding a piece may need beyond the text's own length for a moment: an escape held from
+// the piece before, and the decoder's room for one more character.
+constexpr qsizetype kDecodingRoom = 8;
 
 // Whether a piece may begin at `i`: an ASCII byte or the lead byte of a UTF-8 sequence, but not
 // a byte order mark, nor what may yet become one.
@@ -22,6 +29,21 @@ bool startsCharacter(const QByteArray& bytes, qsizetype i) {
                                    static_cast<unsigned char>(bytes[i + 2]) == 0xBF);
 }
 
+// Asks for the room of a long text to be backed by large pages where the system offers them on
+// request: the text is written into fresh memory, and a fault per 4 KiB page costs more than
+// all else its reading does.
+void preferLargePages(void* data, qsizetype bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + uintptr_t(bytes)) & ~(kLargePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void streamedText::append(QByteArrayView bytes) {
@@ -29,9 +51,11 @@ void streamedText::append(QByteArrayView bytes) {
   if (bytes_.isEmpty() || (bytes_[0] != 's' && bytes_[0] != 'S')) return;
   // A long text has the room of the longest at once: growing it by copies would hold one turn
   // with each copy, and room not yet written costs no memory.
-  if (bytes_.size() > kReserveFrom && text_.capacity() < longest_) {
+  if (bytes_.size() > kReserveFrom && text_.capacity() < longest_ + kDecodingRoom) {
     bytes_.reserve(longest_);
-    text_.reserve(longest_);
+    text_.reserve(longest_ + kDecodingRoom);
+    preferLargePages(bytes_.data(), bytes_.capacity());
+    preferLargePages(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
   }
   // A character is at most four bytes long: a place to cut is among the last few. Bytes that
   // are not UTF-8 may offer none; they are not held back for long.
@@ -44,16 +68,23 @@ void streamedText::append(QByteArrayView bytes) {
 }
 
 void streamedText::decodeUpTo(qsizetype end) {
-  QString piece = QString::fromUtf8(bytes_.constData() + decoded_, end - decoded_);
+  const QByteArrayView piece(bytes_.constData() + decoded_, end - decoded_);
   decoded_ = end;
+  // Decoded straight into the text's room and unescaped there: a piece costs no copies of its
+  // own, which for a text of megabytes are most of what its reading costs.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const qsizetype from = text_.size();
+  const qsizetype held = pendingBackslash_ ? 1 : 0;
+  text_.resize(from + held + utf8.requiredSpace(piece.size()));
+  QChar* const start = text_.data() + from;
   // An escape split between two pieces is read whole with the next one.
-  if (pendingBackslash_) piece.prepend(u'\\');
+  if (pendingBackslash_) *start = u'\\';
+  qsizetype length = utf8.appendToBuffer(start + held, piece) - start;
   qsizetype backslashes = 0;
-  while (backslashes < piece.size() && piece[piece.size() - 1 - backslashes] == u'\\')
-    ++backslashes;
+  while (backslashes < length && start[length - 1 - backslashes] == u'\\') ++backslashes;
   pendingBackslash_ = backslashes % 2 == 1;
-  if (pendingBackslash_) piece.chop(1);
-  text_ += CRLFstuff::CRLFdecoder(piece);
+  if (pendingBackslash_) --length;
+  text_.resize(from + CRLFstuff::CRLFdecodeInPlace(start, length));
 }
 
 std::optional<QString> streamedText::finish() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/CRLFstuff.h"
 #include "messages/streamedText.h"
 
@@ -31,6 +33,42 @@ TEST(streamedText, readsAsTheWholeValueWouldInAnyPieces) {
       EXPECT_EQ(*read, whole) << value.left(40).toStdString() << " in pieces of " << piece;
     }
   }
+}
+
+// Whether the memory at `at` is advised to be backed by large pages ("hg" in its mapping's
+// flags).
+bool advisedLargePages(const void* at) {
+  QFile smaps(QStringLiteral("/proc/self/smaps"));
+  if (!smaps.open(QIODevice::ReadOnly)) return false;
+  const auto address = reinterpret_cast<quintptr>(at);
+  bool inside = false;
+  for (const QByteArray& line : smaps.readAll().split('\n')) {
+    const qsizetype dash = line.indexOf('-');
+    const qsizetype blank = line.indexOf(' ');
+    if (dash > 0 && blank > dash && line[blank - 1] != ':') {
+      inside = line.left(dash).toULongLong(nullptr, 16) <= address &&
+               address < line.mid(dash + 1, blank - dash - 1).toULongLong(nullptr, 16);
+    } else if (inside && line.startsWith("VmFlags:")) {
+      return line.split(' ').contains("hg");
+    }
+  }
+  return false;
+}
+
+// A text of megabytes is written into fresh room, where a fault per 4 KiB page costs more than
+// all else its reading does: the room is asked to be backed by large pages, where the system
+// offers them on request.
+TEST(streamedText, aLongTextIsWrittenIntoRoomAdvisedLargePages) {
+  const QByteArray value = "s" + QByteArray(8 << 20, 'a');
+  streamedText text(16 << 20);
+  for (qsizetype at = 0; at < value.size(); at += 256 * 1024)
+    text.append(
+        QByteArrayView(value).sliced(at, std::min<qsizetype>(256 * 1024, value.size() - at)));
+  EXPECT_TRUE(advisedLargePages(text.bytes().constData() + text.bytes().size() / 2));
+  const std::optional<QString> read = text.finish();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->size(), 8 << 20);
+  EXPECT_TRUE(advisedLargePages(read->constData() + read->size() / 2));
 }
 
 TEST(streamedText, leavesValuesOfOtherTypesToTheOrdinaryReading) {

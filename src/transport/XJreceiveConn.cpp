@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <cerrno>
 
 #include "core/betaStuff.h"
@@ -75,16 +76,49 @@ void XJreceiveConn::endpointDataAvailable(endpoint& e) {
     if (done) return;  // later bytes stay unread
     // A full pipeline reads on once its results have made room.
     if (unsealer && unsealer->full()) return;
+    turnLeft = turnBytes;
     readFrom(e);
     handleData();
+    readOnLaterTurn();
   });
 }
 
+void XJreceiveConn::endpointDisconnected(endpoint& e) {
+  auto keep = weak_from_this().lock();
+  lastBytes = true;
+  endpointDataAvailable(e);
+  XJconn::endpointDisconnected(e);
+}
+
+void XJreceiveConn::endpointError(endpoint& e, int32_t code) {
+  auto keep = weak_from_this().lock();
+  lastBytes = true;
+  endpointDataAvailable(e);
+  XJconn::endpointError(e, code);
+}
+
 void XJreceiveConn::readFrom(endpoint& e) {
-  const int32_t count = e.getAvailableDataLength();
+  int64_t count = e.getAvailableDataLength();
+  if (!lastBytes) count = std::min(count, turnLeft);
   if (count < 1) return;
   // Straight into the cipher reader's buffer: a bundle's bytes are copied once less.
-  crypt.appended(e.readInto(crypt.appendSpace(count), count));
+  const int64_t got = e.readInto(crypt.appendSpace(count), count);
+  crypt.appended(got);
+  turnLeft -= got;
+}
+
+void XJreceiveConn::readOnLaterTurn() {
+  // The endpoint tells of bytes only as more arrive: those it holds already are fetched here.
+  if (done || laterTurnQueued || lastBytes || !conn || conn->getAvailableDataLength() < 1) return;
+  // A full pipeline reads on once its results have made room.
+  if (unsealer && unsealer->full()) return;
+  laterTurnQueued = true;
+  QTimer::singleShot(0, [w = weak_from_this()] {
+    auto self = std::static_pointer_cast<XJreceiveConn>(w.lock());
+    if (!self) return;
+    self->laterTurnQueued = false;
+    if (self->conn) self->endpointDataAvailable(*self->conn);
+  });
 }
 
 void XJreceiveConn::handleData() {
@@ -116,8 +150,8 @@ void XJreceiveConn::handleData() {
       cipherReader::event next = crypt.next();
       switch (next.what) {
         case cipherReader::kind::wait:
-          // Bytes the endpoint held back while the pipeline was full.
-          if (conn && conn->getAvailableDataLength() > 0)
+          // Bytes the endpoint held back while the pipeline was full, within the turn's share.
+          if (conn && conn->getAvailableDataLength() > 0 && (turnLeft > 0 || lastBytes))
             readFrom(*conn);
           else if (!gathered.empty() && (!unsealer || unsealer->empty()))
             submitGathered();
@@ -181,7 +215,9 @@ void XJreceiveConn::submitGathered() {
   if (!unsealer)
     unsealer = std::make_unique<pipeline>(pipeline::defaultDepth(), [this] {
       auto keep = weak_from_this().lock();
+      turnLeft = turnBytes;
       handleData();
+      readOnLaterTurn();
     });
   int64_t length = 0;
   for (const sealedBlock& b : gathered) length += b.plainLength;

@@ -20,6 +20,11 @@
 // block's plain length is known from its cipher length before it is deciphered), and counted
 // as read when its turn comes. A refusal found behind blocks still in flight waits for them, so
 // the outcome is the one a reader taking block after block would give.
+//
+// One turn of the event loop takes at most turnBytes from the endpoint; what is left is taken
+// on the turns that follow, so a message of megabytes never holds the loop for long while it
+// comes, and other peers and the windows are served in between. When the peer has ended, what
+// the endpoint still holds is read at once, as its last bytes.
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
@@ -50,7 +55,12 @@ class XJreceiveConn : public XJconn {
   static std::shared_ptr<XJreceiveConn> make(std::shared_ptr<endpoint> e, XJreceiveHost& host);
   ~XJreceiveConn() override;
 
+  // The most bytes one turn of the event loop reads from the endpoint.
+  static constexpr int64_t turnBytes = 256 * 1024;
+
   void endpointDataAvailable(endpoint& e) override;
+  void endpointDisconnected(endpoint& e) override;
+  void endpointError(endpoint& e, int32_t code) override;
 
   // The replies: "+" CR LF text "." CR LF; "+" CR LF "." CR LF; "- " text CR LF "." CR LF.
   // Each ends the exchange for this connection.
@@ -72,8 +82,11 @@ class XJreceiveConn : public XJconn {
 
  private:
   XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& host);
-  // Moves what has arrived on `e` into the cipher reader.
+  // Moves what has arrived on `e` into the cipher reader, within what the turn may still read.
   void readFrom(endpoint& e);
+  // Reads what is left in the endpoint on a later turn of the loop, when this one has read its
+  // share and nothing else will call.
+  void readOnLaterTurn();
   void handleData();
   // What the connection holds in memory outside the bundle.
   int64_t heldBytes() const;
@@ -139,6 +152,9 @@ class XJreceiveConn : public XJconn {
   XJencryption::blockFunction decipher;    // the unsealer's block function, once known
   QString laterRefusal;                    // a cipher refusal waiting for the blocks before it
   bool refused = false;                    // a "-" reply was written
+  int64_t turnLeft = 0;                    // what this turn of the loop may still read
+  bool lastBytes = false;                  // the peer has ended: all it left is read at once
+  bool laterTurnQueued = false;
 
   // What the connection holds in memory is a share of the host's budget.
   std::shared_ptr<receiveMemoryBudget> memory;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <cstring>
+#include <utility>
 
 #include "messages/fileItem.h"
 #include "messages/messagesTestSupport.h"
@@ -22,6 +24,49 @@ QByteArray opener(const QString& passPhrase) {
 }
 
 QByteArray refusal(const char* text) { return "- " + QByteArray(text) + "\r\n.\r\n"; }
+
+// An endpoint that holds bytes already arrived, as a socket's buffer does, and counts the most
+// that one call of its client took.
+class heldBytesEndpoint : public endpoint {
+ public:
+  explicit heldBytesEndpoint(QByteArray bytes) : input(std::move(bytes)) {}
+  QByteArray Read(int32_t count) override {
+    const QByteArray out = input.left(count);
+    input.remove(0, out.size());
+    return out;
+  }
+  QByteArray ReadAll() override { return std::exchange(input, {}); }
+  int64_t readInto(char* data, int64_t count) override {
+    const int64_t n = std::min<int64_t>(count, input.size());
+    std::memcpy(data, input.constData(), size_t(n));
+    input.remove(0, n);
+    return n;
+  }
+  void dowrite(const QByteArray& data) override { output += data; }
+  void flushOutput() override {}
+  void open() override {}
+  QString getPrintableAddress() override { return peerIP; }
+  int32_t getSpaceInOutputBuffer() override { return 1 << 16; }
+  int32_t getAvailableDataLength() override { return int32_t(input.size()); }
+  void closeConnection() override {}
+  void setClient(endpointClient* c) override { client = c; }
+  QString getAddress() override { return peerIP; }
+  int32_t getMaxSendSize() override { return 1 << 16; }
+  void abortConnection() override {}
+
+  // Tells the client of what it holds, as a socket tells of bytes that arrived, and notes
+  // how much that one call took.
+  void tell() {
+    const qsizetype before = input.size();
+    client->endpointDataAvailable(*this);
+    mostAtOnce = std::max<qsizetype>(mostAtOnce, before - input.size());
+  }
+
+  QByteArray input;
+  QByteArray output;
+  endpointClient* client = nullptr;
+  qsizetype mostAtOnce = 0;
+};
 
 class XJreceiveConnTest : public ::testing::Test {
  protected:
@@ -69,6 +114,32 @@ TEST_F(XJreceiveConnTest, aPlainMessageIsHandedOverAndAcknowledged) {
   // Recording the sender of every message does not write the list each time.
   EXPECT_EQ(receiver.list->saves, 0);
   EXPECT_TRUE(receiver.list->savePending());
+}
+
+// A message of megabytes already waiting is read a share a turn of the event loop, the rest on
+// the turns that follow without a word from the endpoint, and arrives whole; a peer that ends
+// has all it left read at once, as its last bytes.
+TEST_F(XJreceiveConnTest, aLargeMessageIsReadAShareATurnAndWhole) {
+  const QByteArray text = QByteArray("abcdefgh").repeated(512 * 1024);  // 4 MiB
+  const QByteArray message = head + "type\r\nmsg\r\ntext\r\ns" + text + "\r\n.\r\n";
+  for (const bool peerEnds : {false, true}) {
+    SCOPED_TRACE(peerEnds ? "the peer ends" : "the peer waits");
+    receiver.received.clear();
+    auto e = std::make_shared<heldBytesEndpoint>(message);
+    auto c = XJreceiveConn::make(e, receiver);
+    e->tell();
+    EXPECT_LE(e->mostAtOnce, XJreceiveConn::turnBytes);
+    EXPECT_FALSE(e->input.isEmpty());
+    if (peerEnds) {
+      c->endpointDisconnected(*e);
+      EXPECT_TRUE(e->input.isEmpty());
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return c->done; }, connWaitMs));
+    }
+    ASSERT_EQ(receiver.received.size(), 1u);
+    EXPECT_EQ(receiver.received[0]->get("text").toString().toLatin1(), text);
+    EXPECT_EQ(e->output, "+\r\n.\r\n");
+  }
 }
 
 TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {

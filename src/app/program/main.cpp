@@ -17,8 +17,10 @@
 #include <exception>
 
 #include "app/app.h"
+#include "app/appMessageRoad.h"
 #include "app/caretBlinkTimeout.h"
 #include "app/programPlatform.h"
+#include "app/quitSequence.h"
 #include "core/stringUtilities.h"
 #include "core/ui/SystemAlertsBox.h"
 #include "core/ui/betaMessageBox.h"
@@ -70,7 +72,7 @@ void catchEndSignals(quillet::app& owner, QObject& context) {
     [[maybe_unused]] const auto got = ::read(signalPipe[0], &one, 1);
     // False means the quit sequence is through; true that it waits for the last sends and ends
     // the program itself. Any question open meanwhile goes with the event loops it runs in.
-    if (!owner.quitBySignal()) QCoreApplication::quit();
+    if (!owner.quitter->quitBySignal()) QCoreApplication::quit();
   });
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
       // QUILLET_LAB_PEER) they name the automatic reply to make active instead.
       const QString reply = qEnvironmentVariable("QUILLET_LAB_AUTOREPLY");
       if (qEnvironmentVariableIsSet("QUILLET_LAB_PEER") && !reply.isEmpty())
-        owner.setAutoReplyActive(reply);
+        owner.road->road.setAutoReplyActive(reply);
     });
     code = QApplication::exec();
     application.owner = nullptr;

@@ -97,12 +97,10 @@ slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), fiel
 
 void slicedTextInserter::append(QList<run> runs) {
   const bool idle = waiting.empty();
-  for (run& r : runs) {
-    // One break for a CR LF, as QTextCursor::insertText makes of it, so that a place in the
-    // text given here is its place in the field (links, found words).
-    if (r.text.contains(u'\r')) r.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  // The texts are kept as they came, shared rather than copied: a CR LF becomes one break piece
+  // by piece as it goes in, so that a long text costs this call nothing of its length.
+  for (run& r : runs)
     if (!r.text.isEmpty()) waiting.push_back(std::move(r));
-  }
   if (!idle || waiting.empty()) return;
   if (step()) timer.start();
 }
@@ -110,6 +108,7 @@ void slicedTextInserter::append(QList<run> runs) {
 QString slicedTextInserter::pendingText() const {
   QString text;
   for (const run& r : waiting) text += &r == &waiting.front() ? r.text.mid(doneInFront) : r.text;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   for (QChar& c : text)
     if (isBreak(c)) c = u'\n';
   return text;
@@ -126,9 +125,9 @@ qsizetype slicedTextInserter::pieceEnd(const QString& text, qsizetype from, bool
   cut = false;
   const qsizetype limit = from + kPieceLimit;
   if (limit >= text.size()) return text.size();
-  // Whole paragraphs while they fit.
+  // Whole paragraphs while they fit; a CR LF is one break and stays in one piece.
   for (qsizetype i = limit - 1; i >= from; --i)
-    if (isBreak(text[i])) return i + 1;
+    if (isBreak(text[i])) return text[i] == u'\r' && text[i + 1] == u'\n' ? i + 2 : i + 1;
   cut = true;
   // A paragraph longer than a piece: after its last blank in the piece's second half, so the
   // cut looks like a wrap; without one, at a length whose layout stays cheap.
@@ -178,7 +177,10 @@ void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to,
   const int start = cursor.position();
   // One edit block, so the piece is laid out once, its links' styles included.
   cursor.beginEditBlock();
-  const QString piece = r.text.mid(from, to - from);
+  // One break for a CR LF, as QTextCursor::insertText makes of it elsewhere, so that a place
+  // in the piece is its place in the field (links, found words).
+  QString piece = r.text.mid(from, to - from);
+  if (piece.contains(u'\r')) piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const qsizetype shown = cut && piece.back().isSpace() ? piece.size() - 1 : piece.size();
   // A directional control of the text would reorder what follows it in its paragraph (a file
   // name read backwards, "invoice" + RLO + "txt.exe" as "invoiceexe.txt", and links with it): it

@@ -130,6 +130,29 @@ TEST_F(slicedTextInserterTest, ACRLFIsOneBreak) {
   EXPECT_EQ(link.selectedText(), QStringLiteral("www.ab.cd"));
 }
 
+// A long text of CR LF lines is kept as it came, not copied whole by the call that appends it
+// (a copy of megabytes would hold the loop), and each CR LF is still one break, even where it
+// falls at the end of a piece.
+TEST_F(slicedTextInserterTest, ManyCRLFsAreOneBreakEachWithoutAWholeCopy) {
+  const QString lines = QStringLiteral("a line\r\n").repeated(100'000);
+  inserter.append({{lines, QTextCharFormat(), nullptr}});
+  EXPECT_FALSE(lines.isDetached());  // the inserter shares it
+  QString expected = lines;
+  expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_TRUE(shown() + inserter.pendingText() == expected);
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); }, 100'000);
+  EXPECT_TRUE(shown() == expected);
+  EXPECT_EQ(field.document()->blockCount(), 100'001);
+
+  field.clear();
+  const QString edge = QString(slicedTextInserter::kPieceLimit - 1, u'a') +
+                       QStringLiteral("\r\nb ").repeated(slicedTextInserter::kPieceLimit);
+  inserter.append({{edge, QTextCharFormat(), nullptr}});
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  EXPECT_EQ(field.document()->characterCount() - 1, edge.size() - edge.count(u'\r'));
+  EXPECT_TRUE(shown() == QString(edge).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
   const QString big = QStringLiteral("ab cd\r").repeated(20'000);
   inserter.append({{big, QTextCharFormat(), nullptr}});
