@@ -219,7 +219,7 @@ void messageRoad::selectForAnswer(XJmessage& message) {
 }
 
 void messageRoad::setAutoReplyActive(const QString& name) {
-  betaStuff::guarded("setAutoReplyActive", [&] {
+  betaStuff::guarded([&] {
     if (sameText(name, fields.autoReplyActive)) return;
     auto& window = fields.autoReplyActiveWin;
     if (name.isEmpty()) {
@@ -289,7 +289,7 @@ void messageRoad::notifyMessageArrival(std::shared_ptr<XJmessage> message) {
 }
 
 void messageRoad::notifyWithAlert(std::shared_ptr<XJmessage> message, bool open) {
-  betaStuff::guarded("app:notifyWithAlert", [&] {
+  betaStuff::guarded([&] {
     if (!message) return;
     const QString sender = textOf(*message, "orig");
     WindowAlert* window = nullptr;

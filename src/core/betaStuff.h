@@ -68,10 +68,4 @@ auto guarded(Body&& body, const QString& detail,
   return runReporting(body, [&] { return placeOf(where) + u' ' + detail; });
 }
 
-// The same with a place given by hand.
-template <class Body>
-auto guarded(const QString& place, Body&& body) -> std::invoke_result_t<Body&> {
-  return runReporting(body, [&] { return place; });
-}
-
 }  // namespace quillet::betaStuff

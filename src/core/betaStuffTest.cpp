@@ -158,15 +158,13 @@ TEST_F(betaStuffTest, guardedReportsTheCallingFunctionAndReturnsADefault) {
   EXPECT_EQ(quits, 2);
 }
 
-TEST_F(betaStuffTest, guardedWithADetailOrAPlaceGivenByHandReportsThem) {
+TEST_F(betaStuffTest, guardedWithADetailReportsItAfterThePlace) {
   const int line = __LINE__ + 1;
   betaStuff::guarded([] { throw 7; }, QStringLiteral("10.0.0.2:3484"));
-  betaStuff::guarded(QStringLiteral("resetProgress"), [] { throw 7; });
-  ASSERT_EQ(shown.size(), 2);
+  ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(
       shown[0].endsWith(QStringLiteral(" (core/betaStuffTest.cpp:%1) 10.0.0.2:3484:  ").arg(line)))
       << shown[0].toStdString();
-  EXPECT_EQ(shown[1], QStringLiteral("unknownExceptionType in resetProgress:  "));
 }
 
 struct placeProbe {

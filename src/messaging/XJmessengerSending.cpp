@@ -142,25 +142,28 @@ int XJmessenger::sendsRunningTo(const QString& name) const {
 }
 
 void XJmessenger::offerFreedSlot(const QString& name) {
-  const QString key = name.toCaseFolded();
-  // Each turn takes one id; a send that finds no room puts it back and ends the walk.
-  while (waitingForSlot.contains(key) && sendsRunningTo(name) < kSendsToOnePeer) {
-    slotQueue& waiting = waitingForSlot[key];
-    if (waiting.order.empty()) {
-      waitingForSlot.remove(key);
-      break;
+  // Run from a scope guard's destructor, where an exception would end the program unreported.
+  guarded([&] {
+    const QString key = name.toCaseFolded();
+    // Each turn takes one id; a send that finds no room puts it back and ends the walk.
+    while (waitingForSlot.contains(key) && sendsRunningTo(name) < kSendsToOnePeer) {
+      slotQueue& waiting = waitingForSlot[key];
+      if (waiting.order.empty()) {
+        waitingForSlot.remove(key);
+        break;
+      }
+      const QString id = waiting.order.front();
+      waiting.order.pop_front();
+      waiting.ids.remove(id);
+      auto delivery = getDelivery(id);
+      if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
+      auto message = messages->getM(id);
+      if (!message) continue;
+      list one;
+      one.append(name);
+      sendMessage(message, delivery, one, nullptr);
     }
-    const QString id = waiting.order.front();
-    waiting.order.pop_front();
-    waiting.ids.remove(id);
-    auto delivery = getDelivery(id);
-    if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
-    auto message = messages->getM(id);
-    if (!message) continue;
-    list one;
-    one.append(name);
-    sendMessage(message, delivery, one, nullptr);
-  }
+  });
 }
 
 void XJmessenger::XJsenderClientStarting(XJsendConn*, const QString&, const QString&) {}

@@ -46,7 +46,7 @@ XJnode::XJnode(const connectionMakers& makers)
         return std::static_pointer_cast<XJconn>(ping(address, 0));
       })),
       helloAnswers(std::make_unique<helloAnswerer>([this](const QString& address) {
-        return betaStuff::guarded("answerHello", [&] {
+        return betaStuff::guarded([&] {
           auto conn = std::static_pointer_cast<XJconn>(ping(address, 0));
           pingRetries->answering(address, conn);
           return conn;
@@ -56,7 +56,7 @@ XJnode::XJnode(const connectionMakers& makers)
 
 XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
     : XJnode(parameters.makers) {
-  betaStuff::guarded("XJnode:XJnode", [&] {
+  betaStuff::guarded([&] {
     if (!client) throw NilObjectException("XJnode needs a node client");
     nodeClient = client;
     setParams(parameters);
@@ -96,7 +96,7 @@ QByteArray XJnode::helloPacketText() {
 
 std::shared_ptr<XJmessage> XJnode::makeIDMessage(const QString& id, const list& recipients,
                                                  const QString& text, XJattacher* attacher) {
-  return betaStuff::guarded("makeIDmessage", [&] {
+  return betaStuff::guarded([&] {
     auto message = std::make_shared<XJmessage>(QStringLiteral("msg"), origin(),
                                                listUtilities::joinList(recipients, ";"),
                                                dateUtilities::nowTotalSeconds());
@@ -125,7 +125,7 @@ std::shared_ptr<XJsendConn> XJnode::send(const sendRequest& request) {
 
 void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipients,
                          XJtransferProgress* progress, XJsenderClient* senderClient) {
-  betaStuff::guarded("XJnode:sendMessage1", [&] {
+  betaStuff::guarded([&] {
     if (!message) throw NilObjectException("sendMessage without a message");
     for (int32_t i = 0; i < recipients.len(); ++i) {
       const QString name = nameOf(recipients.get(i));
@@ -148,28 +148,26 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
 }
 
 void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const QString& recipients) {
-  betaStuff::guarded("sendMessage", [&] {
+  betaStuff::guarded([&] {
     sendMessage(std::move(message), listUtilities::splitList(recipients, ";"), nullptr, nullptr);
   });
 }
 
 QString XJnode::getPlatformDests(const QString& platform, const list& names) {
-  return betaStuff::guarded("XJnode:getPlatformDests", [&] {
-    QStringList found;
-    const QString prefix = platform.left(3);
-    for (int32_t i = 0; i < names.len() && destinations; ++i) {
-      const QString name = nameOf(names.get(i));
-      auto dest = destinations->getDestination(name);
-      if (dest && dest->platform.left(3).compare(prefix, Qt::CaseInsensitive) == 0) found << name;
-    }
-    return found.join(';');
-  });
+  QStringList found;
+  const QString prefix = platform.left(3);
+  for (int32_t i = 0; i < names.len() && destinations; ++i) {
+    const QString name = nameOf(names.get(i));
+    auto dest = destinations->getDestination(name);
+    if (dest && dest->platform.left(3).compare(prefix, Qt::CaseInsensitive) == 0) found << name;
+  }
+  return found.join(';');
 }
 
 // --- the send queue ---------------------------------------------------------------------------
 
 void XJnode::clearSendQueue(int32_t batch) {
-  betaStuff::guarded("clearSendQueue", [&] {
+  betaStuff::guarded([&] {
     // Collected first: every abort takes its connection out of the queue.
     std::vector<std::shared_ptr<XJsendConn>> doomed;
     for (const auto& conn : sendQ)
@@ -179,7 +177,7 @@ void XJnode::clearSendQueue(int32_t batch) {
 }
 
 int32_t XJnode::batchCount(int32_t batch) {
-  return betaStuff::guarded("batchCount", [&] {
+  return betaStuff::guarded([&] {
     int32_t n = 0;
     for (const auto& conn : sendQ)
       if (conn->batchID == batch) ++n;
@@ -188,21 +186,17 @@ int32_t XJnode::batchCount(int32_t batch) {
 }
 
 std::shared_ptr<XJsendConn> XJnode::isMessageInSendQueue(const QString& id) {
-  return betaStuff::guarded("XJnode:isMessageInSendQueue", [&] {
-    for (const auto& conn : sendQ)
-      if (conn->msgID == id) return conn;
-    return std::shared_ptr<XJsendConn>();
-  });
+  for (const auto& conn : sendQ)
+    if (conn->msgID == id) return conn;
+  return std::shared_ptr<XJsendConn>();
 }
 
 void XJnode::abortMessageSend(const QString& id) {
-  betaStuff::guarded("XJnode:abortMessageSend", [&] {
-    if (auto conn = isMessageInSendQueue(id)) conn->abort();
-  });
+  if (auto conn = isMessageInSendQueue(id)) conn->abort();
 }
 
 void XJnode::pollSendQueue() {
-  betaStuff::guarded("pollSendQueue", [&] {
+  betaStuff::guarded([&] {
     // Qt's sockets are served by the event loop; letting it run once handles what is pending.
     if (!sendQ.empty()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
@@ -226,14 +220,14 @@ std::shared_ptr<XJsendConn> XJnode::ping(const QString& address, int32_t batch) 
 }
 
 void XJnode::sendPing(const QString& address, int32_t batch, QString& label) {
-  betaStuff::guarded("sendPing", [&] {
+  betaStuff::guarded([&] {
     label.clear();
     if (auto conn = ping(address, batch)) label = conn->label;
   });
 }
 
 void XJnode::sendAnsweringPing(const QString& address, QString& label) {
-  betaStuff::guarded("sendAnsweringPing", [&] {
+  betaStuff::guarded([&] {
     label.clear();
     helloAnswers->hello(address);
   });
@@ -241,10 +235,8 @@ void XJnode::sendAnsweringPing(const QString& address, QString& label) {
 
 void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
                        pingRetrier::outcome result) {
-  betaStuff::guarded("pingEnded", [&] {
-    helloAnswers->ended(&conn);
-    pingRetries->ended(address, &conn, result);
-  });
+  helloAnswers->ended(&conn);
+  pingRetries->ended(address, &conn, result);
 }
 
 void XJnode::peerSaidBye(const QString& address) {
@@ -266,14 +258,14 @@ void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool ski
 }
 
 void XJnode::sendGoodBye(bool skipOwnSubnet) {
-  betaStuff::guarded("sendGoodBye", [&] {
+  betaStuff::guarded([&] {
     sendToAvailable(std::make_shared<XJmessage>(QStringLiteral("bye"), origin(), QString()),
                     skipOwnSubnet);
   });
 }
 
 void XJnode::sendDeleteName(const QString& name) {
-  betaStuff::guarded("sendDeleteName", [&] {
+  betaStuff::guarded([&] {
     auto message = std::make_shared<XJmessage>(QStringLiteral("delname"), origin(), QString());
     message->set("name", name);
     sendToAvailable(message, false);
@@ -325,7 +317,7 @@ void XJnode::myFlagsClear(const QString& flag) {
 }
 
 bool XJnode::isAddressInMySubnet(const QString& address) {
-  return betaStuff::guarded("XJnode:isAddressInMySubnet", [&] {
+  return betaStuff::guarded([&] {
     const auto own = localInterface();
     // The whole octets the mask covers: the length of the mask text before its first "0",
     // divided by four ("255.255.255." gives 3).
@@ -347,7 +339,7 @@ bool XJnode::isAddressInMySubnet(const QString& address) {
 // --- receiving --------------------------------------------------------------------------------
 
 receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
-  return betaStuff::guarded("XJnode:handleMessage", [&]() -> receiveReply {
+  return betaStuff::guarded([&]() -> receiveReply {
     if (!message || !message->defined("type")) return {false, QStringLiteral("no type!")};
     const QString type = message->get("type").toString();
     if (type.compare("ping", Qt::CaseInsensitive) == 0) {

@@ -45,18 +45,22 @@ XJreceiveConn::XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& theHost
 std::shared_ptr<XJreceiveConn> XJreceiveConn::make(std::shared_ptr<endpoint> e,
                                                    XJreceiveHost& host) {
   std::shared_ptr<XJreceiveConn> c(new XJreceiveConn(e, host));
-  betaStuff::guarded(c->label + " XJreceiveConn", [&] {
-    if (c->conn) c->conn->setClient(c.get());
-  });
+  betaStuff::guarded(
+      [&] {
+        if (c->conn) c->conn->setClient(c.get());
+      },
+      c->label);
   return c;
 }
 
 XJreceiveConn::~XJreceiveConn() {
   // The reader deletes a bundle still being written; nothing else is left to do.
-  betaStuff::guarded(label + " XJreceiveConn.destructor", [&] {
-    if (conn) conn->setClient(nullptr);
-    if (memory) memory->release(memoryHeld);
-  });
+  betaStuff::guarded(
+      [&] {
+        if (conn) conn->setClient(nullptr);
+        if (memory) memory->release(memoryHeld);
+      },
+      label);
 }
 
 void XJreceiveConn::leaveQueue() {
@@ -72,15 +76,17 @@ void XJreceiveConn::leaveQueue() {
 
 void XJreceiveConn::endpointDataAvailable(endpoint& e) {
   auto keep = weak_from_this().lock();
-  betaStuff::guarded(label + " XJreceiveConn:endpointDataAvailable", [&] {
-    if (done) return;  // later bytes stay unread
-    // A full pipeline reads on once its results have made room.
-    if (unsealer && unsealer->full()) return;
-    turnLeft = turnBytes;
-    readFrom(e);
-    handleData();
-    readOnLaterTurn();
-  });
+  betaStuff::guarded(
+      [&] {
+        if (done) return;  // later bytes stay unread
+        // A full pipeline reads on once its results have made room.
+        if (unsealer && unsealer->full()) return;
+        turnLeft = turnBytes;
+        readFrom(e);
+        handleData();
+        readOnLaterTurn();
+      },
+      label);
 }
 
 void XJreceiveConn::endpointDisconnected(endpoint& e) {
@@ -122,57 +128,59 @@ void XJreceiveConn::readOnLaterTurn() {
 }
 
 void XJreceiveConn::handleData() {
-  betaStuff::guarded(label + " XJreceiveConn.handleData", [&] {
-    using pipeline = cipherPipeline<openedBlocks>;
-    // What each turn took in is weighed before the next, and what the last one took at the end.
-    const auto weighLast = qScopeGuard([this] { keepWithinMemory(); });
-    while (!done) {
-      if (!keepWithinMemory()) return;
-      if (!takeOpened()) return;
-      if (unsealer && unsealer->full()) return;
-      // The gathered blocks go to a worker together once they are enough for a job, or once
-      // no more are at hand and the workers have nothing else to do: a pipeline full of jobs
-      // of one block each would hold back the reading with little in flight.
-      if (gathered.size() >= size_t(pipeline::blocksPerJob)) {
-        submitGathered();
-        continue;
-      }
-      const bool inFlight = (unsealer && !unsealer->empty()) || !gathered.empty();
-      if (!laterRefusal.isEmpty()) {
-        if (!gathered.empty())
-          submitGathered();
-        else if (!inFlight)
-          returnError(laterRefusal);
-        else
-          return;
-        continue;
-      }
-      cipherReader::event next = crypt.next();
-      switch (next.what) {
-        case cipherReader::kind::wait:
-          // Bytes the endpoint held back while the pipeline was full, within the turn's share.
-          if (conn && conn->getAvailableDataLength() > 0 && (turnLeft > 0 || lastBytes))
-            readFrom(*conn);
-          else if (!gathered.empty() && (!unsealer || unsealer->empty()))
+  betaStuff::guarded(
+      [&] {
+        using pipeline = cipherPipeline<openedBlocks>;
+        // What each turn took in is weighed before the next, and what the last one took at the end.
+        const auto weighLast = qScopeGuard([this] { keepWithinMemory(); });
+        while (!done) {
+          if (!keepWithinMemory()) return;
+          if (!takeOpened()) return;
+          if (unsealer && unsealer->full()) return;
+          // The gathered blocks go to a worker together once they are enough for a job, or once
+          // no more are at hand and the workers have nothing else to do: a pipeline full of jobs
+          // of one block each would hold back the reading with little in flight.
+          if (gathered.size() >= size_t(pipeline::blocksPerJob)) {
             submitGathered();
-          else
-            return;
-          break;
-        case cipherReader::kind::refused:
-          if (inFlight)
-            laterRefusal = next.refusal;
-          else
-            returnError(next.refusal);
-          break;
-        case cipherReader::kind::plain:
-          readPlain(next.plain);
-          break;
-        case cipherReader::kind::sealed:
-          takeSealed(next);
-          break;
-      }
-    }
-  });
+            continue;
+          }
+          const bool inFlight = (unsealer && !unsealer->empty()) || !gathered.empty();
+          if (!laterRefusal.isEmpty()) {
+            if (!gathered.empty())
+              submitGathered();
+            else if (!inFlight)
+              returnError(laterRefusal);
+            else
+              return;
+            continue;
+          }
+          cipherReader::event next = crypt.next();
+          switch (next.what) {
+            case cipherReader::kind::wait:
+              // Bytes the endpoint held back while the pipeline was full, within the turn's share.
+              if (conn && conn->getAvailableDataLength() > 0 && (turnLeft > 0 || lastBytes))
+                readFrom(*conn);
+              else if (!gathered.empty() && (!unsealer || unsealer->empty()))
+                submitGathered();
+              else
+                return;
+              break;
+            case cipherReader::kind::refused:
+              if (inFlight)
+                laterRefusal = next.refusal;
+              else
+                returnError(next.refusal);
+              break;
+            case cipherReader::kind::plain:
+              readPlain(next.plain);
+              break;
+            case cipherReader::kind::sealed:
+              takeSealed(next);
+              break;
+          }
+        }
+      },
+      label);
 }
 
 int64_t XJreceiveConn::heldBytes() const {
@@ -367,31 +375,35 @@ void XJreceiveConn::finishMessage() {
 }
 
 void XJreceiveConn::returnResult(const QString& text) {
-  betaStuff::guarded(label + " XJReceiveConn:returnResult" + text, [&] {
-    done = true;
-    if (!conn) return;
-    conn->dowrite("+\r\n" + text.toUtf8() + ".\r\n");
-    // The sender waits for this: it leaves before the window work its message queued.
-    conn->flushOutput();
-  });
+  betaStuff::guarded(
+      [&] {
+        done = true;
+        if (!conn) return;
+        conn->dowrite("+\r\n" + text.toUtf8() + ".\r\n");
+        // The sender waits for this: it leaves before the window work its message queued.
+        conn->flushOutput();
+      },
+      label + u' ' + text);
 }
 
 void XJreceiveConn::returnOK() {
-  betaStuff::guarded(label + " XJreceiveConn:returnOK", [&] { returnResult(QString()); });
+  betaStuff::guarded([&] { returnResult(QString()); }, label);
 }
 
 void XJreceiveConn::returnError(const QString& text) {
-  betaStuff::guarded(label + " XJreceiveConn:returnError", [&] {
-    done = true;
-    refused = true;
-    reader.abandon();
-    XJstuff::XJNlog(5, nodeType,
-                    "refused the exchange from " + (conn ? conn->getAddress() : QString()) + ": " +
-                        logger::peerText(text));
-    if (!conn) return;
-    conn->dowrite("- " + text.toUtf8() + "\r\n.\r\n");
-    conn->flushOutput();
-  });
+  betaStuff::guarded(
+      [&] {
+        done = true;
+        refused = true;
+        reader.abandon();
+        XJstuff::XJNlog(5, nodeType,
+                        "refused the exchange from " + (conn ? conn->getAddress() : QString()) +
+                            ": " + logger::peerText(text));
+        if (!conn) return;
+        conn->dowrite("- " + text.toUtf8() + "\r\n.\r\n");
+        conn->flushOutput();
+      },
+      label);
 }
 
 }  // namespace quillet
