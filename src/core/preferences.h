@@ -7,9 +7,9 @@
 //   set      stores it and tells the key's clients      (no file)
 //   setSave  stores it, tells the clients, saves
 // A change reaches the file with the next save (save, setSave, the apply operations, or a save
-// asked for with saveSoon, see there). Clients
-// hear of every set, also when the value did not change; a set made while the file is being
-// saved tells them at once, though get gives the old value until the save has replayed it.
+// asked for with saveSoon, see there). Clients hear of every set, also when the value did not
+// change; a set made while the file is being saved tells them at once, though get gives the old
+// value until the save has replayed it.
 // Keys of the client registry compare like the store's keys, without regard to letter case.
 //
 // Every writer that works through the hash interface goes through the notifying set: loading
