@@ -17,19 +17,50 @@ QString folded(const QString& key) { return key.toCaseFolded(); }
 }  // namespace
 
 preferences::preferences(const QString& baseFolder, hash* defaults, const QString& fileName,
-                         const QString& fileType, const QString& folderName) {
+                         const QString& fileType, const QString& folderName)
+    : preferences() {
   betaStuff::guarded([&] { initialize(baseFolder, defaults, fileName, fileType, folderName); });
 }
 
 preferences::preferences(hash* defaults, const QString& fileName, const QString& fileType,
-                         const QString& folderName) {
+                         const QString& folderName)
+    : preferences() {
   betaStuff::guarded([&] {
     initialize(PreferencesStuff::preferencesGetOSPrefsFolder(), defaults, fileName, fileType,
                folderName);
   });
 }
 
-preferences::~preferences() { dropAllClients(); }
+preferences::preferences() {
+  saveTimer.setSingleShot(true);
+  // A store that found no folder has been reported already and has nothing to write to.
+  QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, [this] {
+    betaStuff::guarded([this] {
+      if (!file().isEmpty()) save();
+    });
+  });
+}
+
+preferences::~preferences() {
+  flushSave();
+  dropAllClients();
+}
+
+void preferences::save() {
+  saveTimer.stop();
+  fileHash::save();
+}
+
+void preferences::saveSoon(int delayMs) {
+  if (saveTimer.isActive() && saveTimer.remainingTime() <= delayMs) return;
+  saveTimer.start(std::max(0, delayMs));
+}
+
+void preferences::flushSave() {
+  if (!saveTimer.isActive()) return;
+  saveTimer.stop();
+  if (!file().isEmpty()) save();
+}
 
 void preferences::initialize(const QString& baseFolder, hash* defaults, const QString& fileName,
                              const QString& fileType, const QString& folderName) {

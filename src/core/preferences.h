@@ -6,9 +6,10 @@
 //   set_     stores the value                          (no clients, no file)
 //   set      stores it and tells the key's clients      (no file)
 //   setSave  stores it, tells the clients, saves
-// A change reaches the file with the next save (save, setSave, the apply operations). Clients
-// hear of every set, also when the value did not change; a set made while the file is being
-// saved tells them at once, though get gives the old value until the save has replayed it.
+// A change reaches the file with the next save (save, setSave, the apply operations, or a save
+// asked for with saveSoon, see there). Clients hear of every set, also when the value did not
+// change; a set made while the file is being saved tells them at once, though get gives the old
+// value until the save has replayed it.
 // Keys of the client registry compare like the store's keys, without regard to letter case.
 //
 // Every writer that works through the hash interface goes through the notifying set: loading
@@ -18,6 +19,7 @@
 // place ("preferences.set", ...); an error escaping a client's prefChanged ends that
 // notification. Main thread only.
 #include <QHash>
+#include <QTimer>
 #include <vector>
 
 #include "core/fileHash.h"
@@ -35,6 +37,7 @@ class preferences : public fileHash {
   // The same in the user's settings folder (PreferencesStuff::preferencesGetOSPrefsFolder).
   preferences(hash* defaults, const QString& fileName, const QString& fileType,
               const QString& folderName);
+  // Writes a save that saveSoon still holds back.
   ~preferences() override;
 
   // Adds `client` to the key's clients, after those already there. A client registered twice
@@ -56,6 +59,17 @@ class preferences : public fileHash {
   // value as the old one) and saves. Nothing happens when oldKey has no value or holds nil.
   void applyChangeToKey(const QString& oldKey, const QString& newKey);
 
+  // Writes the whole store; a save that saveSoon holds back is then no longer due.
+  void save() override;
+  // Asks for a save within `delayMs`. An ask made while a save waits joins it, and may bring it
+  // forward but never puts it back: however many windows record a change in one span, the file
+  // is written once, and no change waits longer than its own ask said. The wait does the plain
+  // save; a subclass whose save differs flushes in its own destructor.
+  void saveSoon(int delayMs);
+  // Writes a save that saveSoon holds back, now; nothing when none waits.
+  void flushSave();
+  bool saveWaiting() const { return saveTimer.isActive(); }
+
   // Tells the key's clients again, with its present value as both the new and the old value.
   void notifyClients(const QString& key);
 
@@ -66,7 +80,7 @@ class preferences : public fileHash {
  protected:
   // For subclasses, which make their defaults first and then call initialize from their own
   // constructor, so that their overrides (load, save, setupPrefsFolder) are the ones used.
-  preferences() = default;
+  preferences();
   void initialize(const QString& baseFolder, hash* defaults, const QString& fileName,
                   const QString& fileType, const QString& folderName);
   // Stores each pair of `defaults` whose key the store lacks (set_), then saves when it stored
@@ -89,6 +103,7 @@ class preferences : public fileHash {
   // client leaves a null in place so that positions stay put; the nulls go when it ends.
   QHash<QString, std::vector<prefsClient*>> clients;
   int notifying = 0;
+  QTimer saveTimer;  // single shot: the save saveSoon holds back
 };
 
 }  // namespace quillet

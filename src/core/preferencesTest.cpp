@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "core/betaStuff.h"
+#include "core/countingPrefs.h"
 #include "core/preferences.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 
@@ -32,17 +34,6 @@ class recordingClient : public prefsClient {
   static QString describe(const variant& v) { return v.isNil() ? "nil" : v.toString(); }
   journal& j_;
   QString name_;
-};
-
-// A plain store that counts its saves.
-class countingPrefs : public preferences {
- public:
-  using preferences::preferences;
-  void save() override {
-    ++saves;
-    preferences::save();
-  }
-  int saves = 0;
 };
 
 class preferencesTest : public ::testing::Test {
@@ -281,11 +272,64 @@ TEST_F(preferencesTest, aFailingClientIsReportedAndEndsThatNotification) {
       << shown[0].toStdString();
 }
 
+TEST_F(preferencesTest, savesAskedForSoonJoinInOneWrite) {
+  testApplication();
+  auto store = open();
+  store->saves = 0;
+  // Asks within the span join the first; a later, longer one does not put it back.
+  store->set_("volume", int32_t(1));
+  store->saveSoon(150);
+  store->set_("volume", int32_t(2));
+  store->saveSoon(150);
+  store->saveSoon(60000);
+  EXPECT_EQ(store->saves, 0);
+  EXPECT_TRUE(store->saveWaiting());
+  runLoopFor(400);
+  EXPECT_EQ(store->saves, 1);
+  EXPECT_FALSE(store->saveWaiting());
+  EXPECT_EQ(open()->get("volume"), variant(int32_t(2)));
+
+  // A shorter ask brings a waiting save forward.
+  store->saveSoon(60000);
+  store->saveSoon(20);
+  runLoopFor(200);
+  EXPECT_EQ(store->saves, 2);
+
+  // A save made meanwhile writes what waits: nothing is written again.
+  store->saveSoon(50);
+  store->save();
+  runLoopFor(200);
+  EXPECT_EQ(store->saves, 3);
+}
+
+TEST_F(preferencesTest, aWaitingSaveIsWrittenAtFlushAndWhenTheStoreGoes) {
+  testApplication();
+  auto store = open();
+  store->saves = 0;
+  store->flushSave();
+  EXPECT_EQ(store->saves, 0);  // nothing waited
+
+  store->set_("volume", int32_t(5));
+  store->saveSoon(60000);
+  store->flushSave();
+  EXPECT_EQ(store->saves, 1);
+  EXPECT_FALSE(store->saveWaiting());
+  EXPECT_EQ(open()->get("volume"), variant(int32_t(5)));
+
+  store->set_("volume", int32_t(6));
+  store->saveSoon(60000);
+  store.reset();
+  EXPECT_EQ(open()->get("volume"), variant(int32_t(6)));
+}
+
 TEST_F(preferencesTest, withoutAFolderTheStoreIsReportedNotWritten) {
   const betaStuff::betaHooks saved = betaStuff::hooks();
   QStringList shown;
   betaStuff::hooks() = {[&](const QString& m) { shown << m; }, [] {}};
-  preferences store(QString(), &defaults, "prefs", "prefs", "Preferences");
+  {
+    preferences store(QString(), &defaults, "prefs", "prefs", "Preferences");
+    store.saveSoon(60000);  // a save left waiting has nowhere to go, and goes quietly
+  }
   betaStuff::hooks() = saved;
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(

@@ -2,6 +2,7 @@
 // For tests only: timers and queued calls need an application object, and the test programs
 // start from GoogleTest's own main. The first caller makes it; it lives until the program ends.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace quillet {
 
@@ -12,6 +13,13 @@ inline QCoreApplication& testApplication() {
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
   return app;
+}
+
+// Turns the event loop for `ms`, so that the timers due meanwhile fire.
+inline void runLoopFor(int ms) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace quillet

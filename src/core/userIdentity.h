@@ -48,6 +48,9 @@ class userIdentity : public preferences {
   // Both forms go through the enciphered file.
   void load() override;
   void save() override;
+  // A save that saveSoon still holds back is written here, enciphered, before the plain store
+  // goes.
+  ~userIdentity() override { flushSave(); }
 
   // Stores the Argon2id string of `password` under "password" (its clients are told) and saves.
   // False, with nothing changed, for the empty text (dialogs send it for "unchanged") or when

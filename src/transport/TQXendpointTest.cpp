@@ -312,6 +312,39 @@ TEST_F(TQXendpointTest, CallsBeyondTheLimitsWaitForASlotInsteadOfBeingRefused) {
   }
 }
 
+// Every peer of a large office answers a new peer's hello within moments, while that peer is
+// still busy starting: all of an office of 250's answers, in the kernel's queue together, find
+// room to wait and are taken as slots free up, and none is refused.
+TEST_F(TQXendpointTest, AnOfficesAnswersToOneHelloAllWaitForASlot) {
+  acceptor here;
+  TQXlistener l(&here, QHostAddress("127.0.0.2"), 0);
+  l.setWaitLimit(std::chrono::milliseconds(3 * waitMs));
+  constexpr int callers = 62, callsEach = 4;  // 248 calls
+  std::vector<int> fds;
+  for (int a = 0; a < callers; ++a)
+    for (int i = 0; i < callsEach; ++i) {
+      const QByteArray source = "127.0.1." + QByteArray::number(a + 1);
+      fds.push_back(kernelConnect(source.constData(), l.getPort()));
+      ASSERT_GE(fds.back(), 0);
+    }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return here.accepted.size() == size_t(TQXlistener::MaximumSocketsConnected); },
+      waitMs));
+  EXPECT_EQ(l.waitingCount(), callers * callsEach - TQXlistener::MaximumSocketsConnected);
+  // The program serves its calls one after another; each one it ends frees a slot.
+  size_t served = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (; served < here.accepted.size(); ++served) here.accepted[served]->abortConnection();
+        return served == fds.size();
+      },
+      3 * waitMs));
+  EXPECT_EQ(l.waitingCount(), 0);
+  EXPECT_TRUE(log.lines().filter("too many connections").isEmpty());
+  for (int fd : fds) EXPECT_EQ(readSoFar(fd), QByteArray());
+  for (int fd : fds) ::close(fd);
+}
+
 TEST_F(TQXendpointTest, APeerThatOutrunsTheReaderIsHeldBackNotBuffered) {
   TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
   auto flood = connectFrom("127.0.0.11", l.getPort());

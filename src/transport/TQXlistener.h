@@ -39,7 +39,11 @@ class TQXlistener : public listener, public starterClient {
   static constexpr int32_t MaximumSocketsConnected = 64;
   static constexpr int32_t MaximumFromOneAddress = 5;
   static constexpr int32_t MaximumRefusing = 64;
-  static constexpr int32_t MaximumWaiting = 64;
+  // Room for the answers of a whole office of 250 to one hello beyond the connected ones: every
+  // peer answers a new one within moments, while it is still busy starting, and a refusal would
+  // only bring the call back later, together with the others refused. A waiting connection holds
+  // no more than a socket and waitingReadBuffer.
+  static constexpr int32_t MaximumWaiting = 192;
   // What a waiting connection may have read before it gets its slot.
   static constexpr qint64 waitingReadBuffer = 4 * 1024;
   static constexpr std::chrono::milliseconds defaultWaitLimit{5000};

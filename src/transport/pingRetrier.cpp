@@ -55,7 +55,7 @@ void pingRetrier::ended(const QString& address, const XJconn* conn, outcome resu
   auto it = entries.find(address);
   if (it == entries.end()) {
     // A peer that turned a ping away is there and will want to know us.
-    if (result == outcome::busy && follow(address)) again(address);
+    if (result == outcome::busy && follow(address)) again(address, true);
     return;
   }
   if (result == outcome::answered || result == outcome::other) {
@@ -71,7 +71,7 @@ void pingRetrier::ended(const QString& address, const XJconn* conn, outcome resu
     arm();
     return;
   }
-  again(address);
+  again(address, result == outcome::busy);
 }
 
 void pingRetrier::forget(const QString& address) {
@@ -83,12 +83,13 @@ void pingRetrier::clear() {
   timer.stop();
 }
 
-void pingRetrier::again(const QString& address) {
+void pingRetrier::again(const QString& address, bool busy) {
   auto it = entries.find(address);
   if (it == entries.end()) return;
   const int64_t now = nowMs();
-  const int64_t base =
-      std::min<int64_t>(maxDelay.count(), firstDelay.count() << std::min(it->attempts, 16));
+  const int64_t most =
+      busy && now - it->firstTry < busyWithin.count() ? maxBusyDelay.count() : maxDelay.count();
+  const int64_t base = std::min<int64_t>(most, firstDelay.count() << std::min(it->attempts, 16));
   int64_t wait = base;
   if (jitter)
     wait = jitter(base);

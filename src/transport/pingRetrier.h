@@ -4,8 +4,9 @@
 // peer still busy starting may turn some away at its connection limits, or they time out, and
 // the peer that said hello never hears of the one that answered. So an answer to a hello, and a
 // ping that found a peer busy (it said "-"), is followed: while it is refused, busy or silent, it
-// is sent again after a growing, jittered delay, until it is answered, the peer says bye, or
-// giveUpAfter has passed since the first try.
+// is sent again after a growing, jittered delay (growing no further than a few seconds while
+// the peer says it is busy), until it is answered, the peer says bye, or giveUpAfter has passed
+// since the first try.
 //
 // A retry is not a new answer: it does not count against the once-in-ten-seconds rule with
 // which the UDP notifier answers one address. At most maxFollowed addresses are followed at a
@@ -66,6 +67,11 @@ class pingRetrier {
   std::chrono::milliseconds maxDelay{30000};
   std::chrono::milliseconds attemptLimit{10000};  // a ping with no reply by then is ended
   std::chrono::milliseconds giveUpAfter{180000};
+  // A peer that turned us away is there and busy, as a peer is while its whole office starts:
+  // for busyWithin from the first try it is tried again within maxBusyDelay each time, so that
+  // it is reached within moments of its rush, not many seconds after.
+  std::chrono::milliseconds maxBusyDelay{3000};
+  std::chrono::milliseconds busyWithin{60000};
   // The wait before a retry, from the unjittered `delay`: by default between half of it and all
   // of it, so peers that failed together do not all come back together. Tests set their own.
   std::function<int64_t(int64_t delayMs)> jitter;
@@ -82,8 +88,9 @@ class pingRetrier {
 
   int64_t nowMs() const;
   bool follow(const QString& address);
-  // The attempt of `address` failed: the next one is scheduled, or the address given up.
-  void again(const QString& address);
+  // The attempt of `address` failed (the peer turned it away when `busy`): the next one is
+  // scheduled, or the address given up.
+  void again(const QString& address, bool busy = false);
   void arm();
 
   pingSender send;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cmath>
 
 #include "core/fakeTickClock.h"
 #include "core/testApplication.h"
@@ -75,6 +76,32 @@ TEST_F(pingRetrierTest, ARefusedAnswerIsTriedAgainLaterEachTimeUntilAnswered) {
   endLast(outcome::answered);
   EXPECT_FALSE(retrier.isFollowed("10.0.0.2"));
   EXPECT_TRUE(after(60).isEmpty());
+}
+
+// A peer that keeps turning us away is busy, as it is while its office starts: it is tried
+// again every few seconds, so that it is reached soon after its rush; one that cannot be reached
+// at all, or stays busy for a minute, is tried less and less often.
+TEST_F(pingRetrierTest, ABusyPeerIsTriedAgainWithinSecondsAndAnUnreachableOneLessAndLessOften) {
+  const auto delays = [&](const QString& address, outcome result, int tries) {
+    std::vector<double> seconds;
+    retrier.answering(address, ping(address));
+    endLast(result);
+    double waited = 0;
+    for (int step = 0; step < 2000 && int(seconds.size()) < tries; ++step) {
+      waited += 0.1;
+      if (after(0.1).isEmpty()) continue;
+      seconds.push_back(std::round(waited * 10) / 10);
+      waited = 0;
+      endLast(result);
+    }
+    retrier.forget(address);
+    return seconds;
+  };
+  EXPECT_EQ(delays("10.0.0.2", outcome::busy, 7), (std::vector<double>{1, 2, 3, 3, 3, 3, 3}));
+  EXPECT_EQ(delays("10.0.0.3", outcome::unreachable, 5), (std::vector<double>{1, 2, 4, 8, 16}));
+  // A minute on, a peer still busy is tried as rarely as one that is not there.
+  std::vector<double> busyLong = delays("10.0.0.4", outcome::busy, 25);
+  EXPECT_EQ(busyLong.back(), 30);
 }
 
 TEST_F(pingRetrierTest, WhatIsFollowedAndWhatEndsIt) {

@@ -5,13 +5,7 @@
 
 namespace quillet {
 
-winStateWindow::winStateWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
-  saveTimer.setSingleShot(true);
-  saveTimer.setInterval(saveDelayMs);
-  QObject::connect(&saveTimer, &QTimer::timeout, this, [this] {
-    if (winStates) winStates->save();
-  });
-}
+winStateWindow::winStateWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 winStateWindow::~winStateWindow() { flushSave(); }
 
@@ -71,16 +65,19 @@ void winStateWindow::resizeEvent(QResizeEvent* event) {
 void winStateWindow::recordState() {
   if (!recording()) return;
   myState->setStateFromWindow(*this);
-  saveTimer.stop();
+  saveAsked = false;
   winStates->save();
 }
 
-void winStateWindow::saveSoon() { saveTimer.start(); }
+void winStateWindow::saveSoon() {
+  saveAsked = true;
+  winStates->saveSoon(saveDelayMs);
+}
 
 void winStateWindow::flushSave() {
-  if (!saveTimer.isActive()) return;
-  saveTimer.stop();
-  if (winStates) winStates->save();
+  if (!saveAsked || !winStates) return;
+  saveAsked = false;
+  winStates->flushSave();
 }
 
 int32_t winStateWindow::Top() { return geometry().top(); }

@@ -5,9 +5,12 @@
 // from the window as built, stored and saved.
 //
 // Moves and resizes are recorded into the state, which is the very record the store holds, and
-// the store is saved shortly after the last of a burst (one write for a whole drag). Nothing is
-// recorded while the state is being applied, nor while the program is hidden (its windows are
-// unmapped then, which says nothing about where the user wants them).
+// the store is asked to save within saveDelayMs (preferences::saveSoon). The wait is the
+// store's, not the window's: the changes of every window in that span (the steps of a drag, a
+// crowd of windows opening together) go to the file in one write. Nothing is recorded while the
+// state is being applied, nor while the program is hidden (its windows are unmapped then, which
+// says nothing about where the user wants them). A window that goes writes a save still waiting at
+// once.
 //
 // QWidget has a windowState() of its own: inside subclasses name the record quillet::windowState.
 // The store must outlive the window. Main thread only.
@@ -35,7 +38,9 @@ class winStateWindow : public QWidget, public stateWindow {
   // Records the window's present state into the store and saves it now; nothing while the
   // program is hidden. Windows call it at moments of their own, such as closing.
   void recordState();
-  // Writes a save that is still waiting.
+  // Writes now a save this window asked the store for that is still waiting (and with it
+  // whatever else waits). Nothing when it asked for none, so that a window that goes touches the
+  // store only when it has something to write.
   void flushSave();
 
   std::shared_ptr<quillet::windowState> state() const { return myState; }
@@ -55,7 +60,7 @@ class winStateWindow : public QWidget, public stateWindow {
   void Show() override;
   void Hide() override;
 
-  // How long a recorded change waits before the store is written.
+  // How long a recorded change waits at most before the store is written.
   static constexpr int saveDelayMs = 400;
 
  protected:
@@ -88,7 +93,7 @@ class winStateWindow : public QWidget, public stateWindow {
  private:
   bool recording() const;
   void saveSoon();
-  QTimer saveTimer;
+  bool saveAsked = false;  // since this window's last write
 };
 
 }  // namespace quillet

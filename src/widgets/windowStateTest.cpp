@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <vector>
 
 #include "core/SerializableStuff.h"
+#include "core/countingPrefs.h"
 #include "core/preferences.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/ui/uiTestApp.h"
 #include "widgets/winStateWindow.h"
@@ -216,6 +219,41 @@ TEST_F(winStateWindowTest, movesAndResizesAreRecordedAndSavedOnce) {
   QCoreApplication::sendPostedEvents();
   EXPECT_GT(w.moved, 0);
   EXPECT_EQ(stored("archives")->left, left);
+}
+
+// Windows opening together each record their place; the store is written once for all of
+// them, and a window that goes writes what still waits at once.
+TEST_F(winStateWindowTest, windowsSavingTogetherWriteTheStoreOnce) {
+  countingPrefs counted(dir.path(), nullptr, "crowd", "prefs", "");
+  // Whether the file holds the window's place as it is now.
+  const auto written = [&](const QRect& g) {
+    const QString place = QStringLiteral("i%1\\ni%2\\n").arg(g.top()).arg(g.left());
+    return QString::fromUtf8(testFiles::readFile(dir.path() + "/crowd")).contains(place);
+  };
+  std::vector<std::unique_ptr<testWindow>> windows;
+  for (int i = 0; i < 8; ++i) {
+    windows.push_back(std::make_unique<testWindow>());
+    windows.back()->Constructor(counted, QStringLiteral("w%1").arg(i));
+  }
+  counted.saves = 0;
+  for (int i = 0; i < 8; ++i) {
+    windows[i]->move(100 + 20 * i, 120 + 20 * i);
+    QCoreApplication::sendPostedEvents();
+  }
+  EXPECT_EQ(counted.saves, 0);
+  runLoopFor(winStateWindow::saveDelayMs + 400);
+  EXPECT_EQ(counted.saves, 1);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(written(windows[i]->geometry())) << i;
+
+  windows[2]->move(500, 400);
+  QCoreApplication::sendPostedEvents();
+  const QRect moved = windows[2]->geometry();
+  EXPECT_FALSE(written(moved));
+  windows[2].reset();
+  EXPECT_EQ(counted.saves, 2);
+  EXPECT_TRUE(written(moved));
+  runLoopFor(winStateWindow::saveDelayMs + 200);
+  EXPECT_EQ(counted.saves, 2);  // nothing was left waiting
 }
 
 }  // namespace
