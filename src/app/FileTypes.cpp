@@ -13,7 +13,7 @@ std::array<FileType, 4>& registry() {
 
 }  // namespace
 
-void _Initialize() {
+void Initialize() {
   const struct {
     const char *name, *type, *creator;
   } rows[] = {{"prefs", "TEXT", "Z*ur"},

@@ -22,9 +22,9 @@ namespace FileTypes {
 
 // Makes and registers the four types; runs once at the very start of the program (again is
 // harmless).
-void _Initialize();
+void Initialize();
 
-// The registered types, empty before _Initialize.
+// The registered types, empty before Initialize.
 const FileType& pPrefs();
 const FileType& pSpecialAny();
 const FileType& pDestlist();

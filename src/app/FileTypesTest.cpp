@@ -6,7 +6,7 @@ namespace quillet {
 namespace {
 
 TEST(FileTypes, fourTypesWithTheirCodesAndNoExtensions) {
-  FileTypes::_Initialize();
+  FileTypes::Initialize();
   const struct {
     const FileType& type;
     const char *name, *macType, *creator;

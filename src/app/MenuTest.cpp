@@ -188,7 +188,7 @@ struct fakeMenuHost : appMenuHost {
 TEST_F(menuBarTest, applicationEnablingFollowsTheLock) {
   fakeMenuHost host;
   appMenuHandlers app(host);
-  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  ApplicationAddMenuHandlers(Menu::instance(), app);
   addedMenuItemStuff::windowMenuSetUp(true);
   Menu::instance().updateAutoReplies({"Lunch", "Away & back"}, {});
   EXPECT_EQ(texts(AutoRepliesMenu()), QStringList({"Lunch", "Away && back", "-", "Edit..."}));
@@ -259,7 +259,7 @@ TEST_F(menuBarTest, helpOpensTheInstalledManual) {
 TEST_F(menuBarTest, quitAndHideAndLockHandlers) {
   fakeMenuHost host;
   appMenuHandlers app(host);
-  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  ApplicationAddMenuHandlers(Menu::instance(), app);
   int ended = 0;
   Menu::instance().standardQuit = [&] { ++ended; };
 
@@ -308,7 +308,7 @@ TEST_F(menuBarTest, quitAndHideAndLockHandlers) {
 TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   fakeMenuHost host;
   appMenuHandlers app(host);
-  _ApplicationAddMenuHandlers(Menu::instance(), app);
+  ApplicationAddMenuHandlers(Menu::instance(), app);
   QWidget main, other;
   Menu::instance().menuBarFor(&main);
   Menu::instance().menuBarFor(&other);

@@ -217,7 +217,7 @@ void appMenuHandlers::doEditGroups() {
   }
 }
 
-void _ApplicationAddMenuHandlers(Menu& bar, appMenuHandlers& h) {
+void ApplicationAddMenuHandlers(Menu& bar, appMenuHandlers& h) {
   const std::pair<const char*, bool (appMenuHandlers::*)()> table[] = {
       {"EditPrefs", &appMenuHandlers::EditPrefs_Action},
       {"AppleAbout", &appMenuHandlers::AppleAbout_Action},

@@ -1,7 +1,7 @@
 #pragma once
 // The application's side of the menu bar: its enabling pass (which items may be chosen while
 // the program is locked or not, and the Quit item's command key) and the handlers of the sixteen
-// items it serves, bound to the bar by _ApplicationAddMenuHandlers. Every handler but Hide and
+// items it serves, bound to the bar by ApplicationAddMenuHandlers. Every handler but Hide and
 // Lock first tells the idle lock that the user was active.
 //
 // The application object is reached through appMenuHost; the windows of the rest of the program
@@ -124,6 +124,6 @@ class appMenuHandlers {
 };
 
 // Binds the sixteen items to the application's handlers, in the order of the binding table.
-void _ApplicationAddMenuHandlers(Menu& bar, appMenuHandlers& handlers);
+void ApplicationAddMenuHandlers(Menu& bar, appMenuHandlers& handlers);
 
 }  // namespace quillet

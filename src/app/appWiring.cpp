@@ -142,7 +142,7 @@ void app::connectAutoRepliesMenu() {
 void app::setUpMenus() {
   Menu& bar = Menu::instance();
   menusSetUp = true;
-  _ApplicationAddMenuHandlers(bar, *menuHandlers);
+  ApplicationAddMenuHandlers(bar, *menuHandlers);
   // Quit's handler answers false once the quit sequence has cleaned up: then the program ends.
   bar.standardQuit = [this] { platform.requestQuit(); };
   addedMenuItemStuff::fileMenuSetup();
