@@ -85,7 +85,7 @@ void betaException(const std::exception& exception, const QString& place) {
   if (h.quit) h.quit();
 }
 
-QString placeOf(const std::source_location& where) {
+QString placeOf(const sourcePlace& where) {
   // The compiler's name carries the return type and the parameters ("void quillet::X::f(int)",
   // "quillet::X::f()::<lambda()>" inside a lambda): the qualified name before the first
   // parenthesis is what a reader looks for.

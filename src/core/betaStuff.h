@@ -2,11 +2,40 @@
 #include <QString>
 #include <exception>
 #include <functional>
-#include <source_location>
 #include <stdexcept>
 #include <type_traits>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace quillet::betaStuff {
+
+#if defined(__cpp_lib_source_location)
+using sourcePlace = std::source_location;
+#else
+// Where a call was made, for a compiler whose C++ library offers no std::source_location (the
+// clang that builds the fuzz targets against Debian 12's library): the same three facts from
+// the compilers' builtins. The function is then named without its class.
+struct sourcePlace {
+  static constexpr sourcePlace current(const char* function = __builtin_FUNCTION(),
+                                       const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) noexcept {
+    sourcePlace here;
+    here.function_ = function;
+    here.file_ = file;
+    here.line_ = line;
+    return here;
+  }
+  constexpr const char* function_name() const noexcept { return function_; }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+  const char* function_ = "";
+  const char* file_ = "";
+  unsigned line_ = 0;
+};
+#endif
 
 // How the reporter reaches the user and ends the program. The core is headless, so these are
 // hooks: the UI layer installs a real message box at start-up, and tests install fakes.
@@ -34,7 +63,7 @@ void betaException(const std::exception& exception, const QString& place);
 
 // Names a place in the code for a report: the function, then the file under src and the line,
 // as in "XJnode::readyRead (transport/XJnode.cpp:120)".
-QString placeOf(const std::source_location& where);
+QString placeOf(const sourcePlace& where);
 
 template <class Body, class Place>
 auto runReporting(Body& body, const Place& place) -> std::invoke_result_t<Body&> {
@@ -54,7 +83,7 @@ auto runReporting(Body& body, const Place& place) -> std::invoke_result_t<Body&>
 // signal handler, a menu or button action, a start-up or quit step, a callback posted back from
 // a worker), so that no exception reaches Qt's event loop; code called from there needs none.
 template <class Body>
-auto guarded(Body&& body, std::source_location where = std::source_location::current())
+auto guarded(Body&& body, sourcePlace where = sourcePlace::current())
     -> std::invoke_result_t<Body&> {
   return runReporting(body, [&] { return placeOf(where); });
 }
@@ -62,8 +91,7 @@ auto guarded(Body&& body, std::source_location where = std::source_location::cur
 // The same, with a detail that the place alone cannot give (the peer of a connection, the
 // message of a window) after the place.
 template <class Body>
-auto guarded(Body&& body, const QString& detail,
-             std::source_location where = std::source_location::current())
+auto guarded(Body&& body, const QString& detail, sourcePlace where = sourcePlace::current())
     -> std::invoke_result_t<Body&> {
   return runReporting(body, [&] { return placeOf(where) + u' ' + detail; });
 }

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <map>
-#include <source_location>
 
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -169,21 +168,21 @@ TEST_F(betaStuffTest, guardedWithADetailReportsItAfterThePlace) {
 
 struct placeProbe {
   static inline int line = 0;
-  static std::map<int, int> templated(std::source_location* where) {
+  static std::map<int, int> templated(betaStuff::sourcePlace* where) {
     line = __LINE__ + 1;
-    *where = std::source_location::current();
+    *where = betaStuff::sourcePlace::current();
     return {};
   }
 };
 
 TEST(betaStuffPlace, namesTheFunctionWithoutTypesAndTheFileUnderSrc) {
-  std::source_location where;
+  betaStuff::sourcePlace where;
   placeProbe::templated(&where);
   EXPECT_EQ(
       betaStuff::placeOf(where),
       QStringLiteral("placeProbe::templated (core/betaStuffTest.cpp:%1)").arg(placeProbe::line));
   // Inside a lambda the place is the function around it.
-  const QString inLambda = betaStuff::placeOf([] { return std::source_location::current(); }());
+  const QString inLambda = betaStuff::placeOf([] { return betaStuff::sourcePlace::current(); }());
   EXPECT_TRUE(inLambda.startsWith(QStringLiteral("betaStuffPlace_namesTheFunction")))
       << inLambda.toStdString();
 }
