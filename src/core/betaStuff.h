@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <version>
 #if defined(__cpp_lib_source_location)
 #include <source_location>
@@ -94,6 +95,19 @@ template <class Body>
 auto guarded(Body&& body, const QString& detail, sourcePlace where = sourcePlace::current())
     -> std::invoke_result_t<Body&> {
   return runReporting(body, [&] { return placeOf(where) + u' ' + detail; });
+}
+
+// Makes `body` a guarded handler to give a signal, a timer or a posted callback: the callable it
+// returns runs `body` with the arguments it is called with (as many as `body` takes), guarded as
+// above with the place where it was made, the line that connects it. So the handler is an entry
+// with a guard of its own and its callees need none:
+//   connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_Action(); }));
+template <class Body>
+auto guardedSlot(Body body, sourcePlace where = sourcePlace::current()) {
+  return [body = std::move(body),
+          where](auto&&... args) mutable -> std::invoke_result_t<Body&, decltype(args)...> {
+    return guarded([&] { return body(std::forward<decltype(args)>(args)...); }, where);
+  };
 }
 
 }  // namespace quillet::betaStuff

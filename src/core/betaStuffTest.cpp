@@ -166,6 +166,40 @@ TEST_F(betaStuffTest, guardedWithADetailReportsItAfterThePlace) {
       << shown[0].toStdString();
 }
 
+TEST_F(betaStuffTest, guardedSlotReportsTheLineThatMadeItAndTakesTheArgumentsItNeeds) {
+  QObject sender;
+  QStringList names;
+  int plainCalls = 0;
+  const int line = __LINE__ + 2;
+  QObject::connect(&sender, &QObject::objectNameChanged, &sender,
+                   betaStuff::guardedSlot([&](const QString& name) {
+                     names << name;
+                     if (name == QStringLiteral("bad")) throw KeyNotFoundException("k");
+                   }));
+  QObject::connect(&sender, &QObject::objectNameChanged, &sender,
+                   betaStuff::guardedSlot([&] { ++plainCalls; }));
+  sender.setObjectName(QStringLiteral("good"));
+  EXPECT_TRUE(shown.isEmpty());
+  sender.setObjectName(QStringLiteral("bad"));
+  EXPECT_EQ(names, QStringList({QStringLiteral("good"), QStringLiteral("bad")}));
+  EXPECT_EQ(plainCalls, 2);  // the failing handler does not stop the signal's other handlers
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("KeyNotFoundException in betaStuffTest_")))
+      << shown[0].toStdString();
+  EXPECT_TRUE(
+      shown[0].endsWith(QStringLiteral("::TestBody (core/betaStuffTest.cpp:%1):  ").arg(line)))
+      << shown[0].toStdString();
+
+  // A handler whose caller takes its answer gets the default one when it fails.
+  std::function<int(int)> answer = betaStuff::guardedSlot([](int x) -> int {
+    if (x < 0) throw 7;
+    return x;
+  });
+  EXPECT_EQ(answer(3), 3);
+  EXPECT_EQ(answer(-1), 0);
+  EXPECT_EQ(quits, 2);
+}
+
 struct placeProbe {
   static inline int line = 0;
   static std::map<int, int> templated(betaStuff::sourcePlace* where) {
