@@ -9,6 +9,7 @@
 
 #include "admin/adminHost.h"
 #include "core/SystemAlerts.h"
+#include "core/betaStuff.h"
 #include "core/listUtilities.h"
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoableKeyChecker.h"
@@ -116,23 +117,29 @@ WindowAdmin::WindowAdmin(adminHost& host, QWidget* parent, std::function<void()>
   setTabOrder(newName_txt, settings_rdb);
   setTabOrder(settings_rdb, name_rdb);
 
-  connect(transmit_but, &QPushButton::clicked, this, [this] { transmit_but_Action(); });
-  connect(clear_but, &QPushButton::clicked, this, [this] { clear_but_Action(); });
+  connect(transmit_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { transmit_but_Action(); }));
+  connect(clear_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { clear_but_Action(); }));
   connect(settingsChoice_pop, &QComboBox::currentIndexChanged, this,
-          [this] { settingsChoice_pop_Change(); });
-  connect(settings_rdb, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) setSelectionThingers();
-  });
-  connect(name_rdb, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) setSelectionThingers();
-  });
-  connect(dests_lb, &QTreeWidget::itemSelectionChanged, this, [this] { enableButtons(); });
-  connect(dests_lb, &destsListBox::statusChange, this, [this] { enableButtons(); });
-  connect(newName_txt, &QTextEdit::textChanged, this, [this] { enableButtons(); });
+          betaStuff::guardedSlot([this] { settingsChoice_pop_Change(); }));
+  connect(settings_rdb, &QRadioButton::toggled, this, betaStuff::guardedSlot([this](bool on) {
+            if (on) setSelectionThingers();
+          }));
+  connect(name_rdb, &QRadioButton::toggled, this, betaStuff::guardedSlot([this](bool on) {
+            if (on) setSelectionThingers();
+          }));
+  connect(dests_lb, &QTreeWidget::itemSelectionChanged, this,
+          betaStuff::guardedSlot([this] { enableButtons(); }));
+  connect(dests_lb, &destsListBox::statusChange, this,
+          betaStuff::guardedSlot([this] { enableButtons(); }));
+  connect(newName_txt, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { enableButtons(); }));
   // A shortcut, so the key works wherever the focus is, the name field included.
   auto* scanTimerKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
-  connect(scanTimerKey, &QShortcut::activated, this,
-          [this] { Event_KeyDown(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier); });
+  connect(scanTimerKey, &QShortcut::activated, this, betaStuff::guardedSlot([this] {
+            Event_KeyDown(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+          }));
 
   Event_Open();
 }
@@ -238,13 +245,11 @@ void WindowAdmin::enableButtons() {
   // Told once the list is settled and whatever called us is over: a user going off reaches us
   // from the handling of a peer's traffic, which must never wait on a person.
   for (int i = 0; i < refused; ++i)
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-          SystemAlerts::SystemAlert(
-              QStringLiteral("You may only change the name of users who are currently on."));
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, betaStuff::guardedSlot([] {
+                                SystemAlerts::SystemAlert(QStringLiteral(
+                                    "You may only change the name of users who are currently on."));
+                              }),
+                              Qt::QueuedConnection);
 }
 
 list WindowAdmin::getCurrentDestsSelectionAsList() const {
@@ -304,22 +309,28 @@ bool WindowAdmin::Event_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void WindowAdmin::keyPressEvent(QKeyEvent* event) {
-  if (Event_KeyDown(event->key(), event->modifiers())) return;
-  QWidget::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    if (Event_KeyDown(event->key(), event->modifiers())) return;
+    QWidget::keyPressEvent(event);
+  });
 }
 
 void WindowAdmin::closeEvent(QCloseEvent* event) {
-  if (destsHandler) destsHandler->cleanup();
-  event->accept();
-  if (!host.quitting() && closed) closed();
+  betaStuff::guarded([&] {
+    if (destsHandler) destsHandler->cleanup();
+    event->accept();
+    if (!host.quitting() && closed) closed();
+  });
 }
 
 void WindowAdmin::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!placed) {
-    placed = true;
-    placeBesideParent();
-  }
+  betaStuff::guarded([&] {
+    QWidget::showEvent(event);
+    if (!placed) {
+      placed = true;
+      placeBesideParent();
+    }
+  });
 }
 
 void WindowAdmin::placeBesideParent() {

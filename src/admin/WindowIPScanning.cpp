@@ -74,9 +74,11 @@ WindowIPScanning::WindowIPScanning(QWidget* parent) : QDialog(parent) {
   setTabOrder(cancel_but, Active_chk);
   setTabOrder(Active_chk, range_chk);
 
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
-  connect(range_chk, &QCheckBox::clicked, this, [this] { range_chk_Action(); });
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
+  connect(range_chk, &QCheckBox::clicked, this,
+          betaStuff::guardedSlot([this] { range_chk_Action(); }));
 }
 
 bool WindowIPScanning::init(IPscanRange& range) {

@@ -96,15 +96,23 @@ WindowIPScanningList::WindowIPScanningList(QWidget* parent) : QDialog(parent) {
   setTabOrder(cancel_but, maxConnections);
   setTabOrder(maxConnections, timeout);
 
-  connect(new_but, &QPushButton::clicked, this, [this] { new_but_Action(); });
-  connect(edit_but, &QPushButton::clicked, this, [this] { edit_but_Action(); });
-  connect(delete_but, &QPushButton::clicked, this, [this] { delete_but_Action(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
-  connect(ranges, &QTreeWidget::itemSelectionChanged, this, [this] { buttonEnabled(); });
-  connect(ranges, &QTreeWidget::itemDoubleClicked, this, [this] { ranges_DoubleClick(); });
-  connect(maxConnections, &QTextEdit::textChanged, this, [this] { buttonEnabled(); });
-  connect(timeout, &QTextEdit::textChanged, this, [this] { buttonEnabled(); });
+  connect(new_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { new_but_Action(); }));
+  connect(edit_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { edit_but_Action(); }));
+  connect(delete_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { delete_but_Action(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
+  connect(ranges, &QTreeWidget::itemSelectionChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(ranges, &QTreeWidget::itemDoubleClicked, this,
+          betaStuff::guardedSlot([this] { ranges_DoubleClick(); }));
+  connect(maxConnections, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(timeout, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
   buttonEnabled();
 }
 

@@ -6,6 +6,7 @@
 #include <QShortcut>
 
 #include "core/appContext.h"
+#include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/ProcessDeclares.h"
@@ -42,15 +43,16 @@ WindowLog::WindowLog(logger& log, preferences& prefs, preferences& winStates,
   setTabOrder(log_txt, clear_but);
   setTabOrder(clear_but, level_pop);
 
-  QObject::connect(clear_but, &QPushButton::clicked, this, [this] { clear_but_Action(); });
+  QObject::connect(clear_but, &QPushButton::clicked, this,
+                   betaStuff::guardedSlot([this] { clear_but_Action(); }));
   // Activated, not index changes: choosing the item already shown still sets its level (the
   // pop-up shows "Off" for a stored level it does not hold).
   QObject::connect(level_pop, &QComboBox::activated, this,
-                   [this](int item) { level_pop_Change(item); });
+                   betaStuff::guardedSlot([this](int item) { level_pop_Change(item); }));
   // Ctrl+H hides the whole program from here as from any window with the menu bar.
   auto* hideKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
   QObject::connect(hideKey, &QShortcut::activated, this,
-                   [] { ProcessDeclares::ProcessShowHideApp(false); });
+                   betaStuff::guardedSlot([] { ProcessDeclares::ProcessShowHideApp(false); }));
 
   Event_Open(dataFolder);
   // With nothing stored the log window starts hidden.
@@ -103,17 +105,19 @@ void WindowLog::level_pop_Change(int item) {
 }
 
 void WindowLog::closeEvent(QCloseEvent* event) {
-  // While the program runs the window only hides: its text and the logger's hold on the field
-  // live on.
-  if (theApp().quitting) {
-    // Closed by the quit: shown or not, it was so at quit, not after this close.
-    storeVisibility();
-    visibilityStored = true;
-    event->accept();
-    return;
-  }
-  event->ignore();
-  hide();
+  betaStuff::guarded([&] {
+    // While the program runs the window only hides: its text and the logger's hold on the field
+    // live on.
+    if (theApp().quitting) {
+      // Closed by the quit: shown or not, it was so at quit, not after this close.
+      storeVisibility();
+      visibilityStored = true;
+      event->accept();
+      return;
+    }
+    event->ignore();
+    hide();
+  });
 }
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "admin/scanWindowsHost.h"
 #include "core/aHash.h"
+#include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "core/stringUtilities.h"
 #include "widgets/anchorLayout.h"
@@ -56,11 +57,14 @@ WindowScanTimer::WindowScanTimer(scanWindowsHost& host, QWidget* parent)
   setTabOrder(timeLength_txt, timeUnit_popUp);
   setTabOrder(timeUnit_popUp, set_but);
 
-  connect(forceScan_chk, &QCheckBox::clicked, this, [this] { forceScan_chk_Action(); });
-  connect(timeLength_txt, &QTextEdit::textChanged, this, [this] { timeLength_txt_TextChange(); });
+  connect(forceScan_chk, &QCheckBox::clicked, this,
+          betaStuff::guardedSlot([this] { forceScan_chk_Action(); }));
+  connect(timeLength_txt, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { timeLength_txt_TextChange(); }));
   connect(timeUnit_popUp, &QComboBox::currentIndexChanged, this,
-          [this] { timeUnit_popUp_Change(); });
-  connect(set_but, &QPushButton::clicked, this, [this] { set_but_Action(); });
+          betaStuff::guardedSlot([this] { timeUnit_popUp_Change(); }));
+  connect(set_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { set_but_Action(); }));
   Event_Open();
 }
 

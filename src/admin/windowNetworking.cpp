@@ -7,6 +7,7 @@
 #include "core/IPutilities.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
+#include "core/betaStuff.h"
 #include "core/nameRules.h"
 #include "core/stringUtilities.h"
 #include "core/ui/IPutilitiesAlerts.h"
@@ -106,19 +107,29 @@ windowNetworking::windowNetworking(networkingHost& host, scanListEditor editScan
   adminNames_txt_Open();
   Bonjour_chk_Open();
 
-  connect(listenPort_txt, &QTextEdit::textChanged, this, [this] { listenPort_txt_TextChange(); });
-  connect(adminNames_txt, &QTextEdit::textChanged, this, [this] { adminNames_txt_TextChange(); });
+  connect(listenPort_txt, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { listenPort_txt_TextChange(); }));
+  connect(adminNames_txt, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { adminNames_txt_TextChange(); }));
   // Every change of a box, by the user or by loading, reaches its handler; the handlers record
   // only the user's.
-  connect(useUDPscanning_chk, &QCheckBox::toggled, this, [this] { useUDPscanning_chk_Action(); });
-  connect(useIPscanning_chk, &QCheckBox::toggled, this, [this] { useIPscanning_chk_Action(); });
-  connect(Bonjour_chk, &QCheckBox::toggled, this, [this] { Bonjour_chk_Action(); });
-  connect(server_chk, &QCheckBox::toggled, this, [this] { server_chk_Action(); });
-  connect(directToServer_chk, &QCheckBox::toggled, this, [this] { directToServer_chk_Action(); });
-  connect(editScanList_but, &QPushButton::clicked, this, [this] { editScanList_but_Action(); });
-  connect(factory_but, &QPushButton::clicked, this, [this] { factory_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
+  connect(useUDPscanning_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { useUDPscanning_chk_Action(); }));
+  connect(useIPscanning_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { useIPscanning_chk_Action(); }));
+  connect(Bonjour_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { Bonjour_chk_Action(); }));
+  connect(server_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { server_chk_Action(); }));
+  connect(directToServer_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { directToServer_chk_Action(); }));
+  connect(editScanList_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { editScanList_but_Action(); }));
+  connect(factory_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { factory_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
   // A document window has no default button of its own: Escape cancels as in a dialog, and
   // Return and Enter confirm, also from the fields, whose filters would refuse them.
   listenPort_txt->installEventFilter(this);
@@ -300,19 +311,25 @@ bool isConfirmKey(const QEvent& event) {
 }  // namespace
 
 void windowNetworking::keyPressEvent(QKeyEvent* event) {
-  if (!isConfirmKey(*event)) return winStateWindow::keyPressEvent(event);
-  ok_but->animateClick();
+  betaStuff::guarded([&] {
+    if (!isConfirmKey(*event)) return winStateWindow::keyPressEvent(event);
+    ok_but->animateClick();
+  });
 }
 
 bool windowNetworking::eventFilter(QObject* watched, QEvent* event) {
-  if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
-  ok_but->animateClick();
-  return true;
+  return betaStuff::guarded([&]() -> bool {
+    if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
+    ok_but->animateClick();
+    return true;
+  });
 }
 
 void windowNetworking::closeEvent(QCloseEvent* event) {
-  closed = true;
-  event->accept();
+  betaStuff::guarded([&] {
+    closed = true;
+    event->accept();
+  });
 }
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "alerts/reminderDefault.h"
+#include "core/betaStuff.h"
 #include "core/dateUtilities.h"
 #include "core/preferences.h"
 #include "core/stringUtilities.h"
@@ -104,32 +105,35 @@ ZQreminderDelayWindow::ZQreminderDelayWindow(preferences& theSettings, QWidget* 
   timeThing1->open();
   dateThing1->open();
 
-  connect(absoulte_rad, &QRadioButton::clicked, this, [this] {
-    delta_rad->setChecked(!absoulte_rad->isChecked());
-    updateEnables();
-  });
-  connect(delta_rad, &QRadioButton::clicked, this, [this] {
-    absoulte_rad->setChecked(!delta_rad->isChecked());
-    updateEnables();
-  });
-  connect(deltaVal_txt, &QTextEdit::textChanged, this, [this] {
-    // The field holds so many digits at most: a longer text (typed or pasted) is refused.
-    if (valueText().size() > reminderDefault::maxValueDigits) {
-      QApplication::beep();
-      deltaVal_txt->setText(lastValue);
-      return;
-    }
-    lastValue = valueText();
-    updateEnables();
-  });
-  connect(deltaUnit_pop, &QComboBox::currentIndexChanged, this, [this] { updateEnables(); });
-  connect(timeThing1, &dateTimeThing::valueChanged, this, [this] { updateEnables(); });
-  connect(dateThing1, &dateTimeThing::valueChanged, this, [this] { updateEnables(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] {
-    ok = true;
-    accept();
-  });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { reject(); });
+  connect(absoulte_rad, &QRadioButton::clicked, this, betaStuff::guardedSlot([this] {
+            delta_rad->setChecked(!absoulte_rad->isChecked());
+            updateEnables();
+          }));
+  connect(delta_rad, &QRadioButton::clicked, this, betaStuff::guardedSlot([this] {
+            absoulte_rad->setChecked(!delta_rad->isChecked());
+            updateEnables();
+          }));
+  connect(deltaVal_txt, &QTextEdit::textChanged, this, betaStuff::guardedSlot([this] {
+            // The field holds so many digits at most: a longer text (typed or pasted) is refused.
+            if (valueText().size() > reminderDefault::maxValueDigits) {
+              QApplication::beep();
+              deltaVal_txt->setText(lastValue);
+              return;
+            }
+            lastValue = valueText();
+            updateEnables();
+          }));
+  connect(deltaUnit_pop, &QComboBox::currentIndexChanged, this,
+          betaStuff::guardedSlot([this] { updateEnables(); }));
+  connect(timeThing1, &dateTimeThing::valueChanged, this,
+          betaStuff::guardedSlot([this] { updateEnables(); }));
+  connect(dateThing1, &dateTimeThing::valueChanged, this,
+          betaStuff::guardedSlot([this] { updateEnables(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] {
+            ok = true;
+            accept();
+          }));
+  connect(cancel_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { reject(); }));
 }
 
 ZQreminderDelayWindow::~ZQreminderDelayWindow() = default;

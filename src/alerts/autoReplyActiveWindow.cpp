@@ -57,7 +57,7 @@ autoReplyActiveWindow::autoReplyActiveWindow(preferencesOrdered& theReplies,
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setTabOrder(reply, PushButton1);
 
-  connect(PushButton1, &QPushButton::clicked, this, [this] { close(); });
+  connect(PushButton1, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { close(); }));
 }
 
 void autoReplyActiveWindow::setup(const QString& name) {
@@ -100,8 +100,10 @@ void autoReplyActiveWindow::Event_EnableMenuItems(const menuHandlingControl::ite
 }
 
 void autoReplyActiveWindow::closeEvent(QCloseEvent* event) {
-  winStateWindow::closeEvent(event);
-  if (auto done = std::exchange(closed, nullptr)) done();  // may let this window go
+  betaStuff::guarded([&] {
+    winStateWindow::closeEvent(event);
+    if (auto done = std::exchange(closed, nullptr)) done();  // may let this window go
+  });
 }
 
 void autoReplyActiveWindow::resizeEvent(QResizeEvent* event) {

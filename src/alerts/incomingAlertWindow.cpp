@@ -197,19 +197,26 @@ void incomingAlertWindow::buildControls() {
   // What is typed there shows: the field comes into view as it takes the focus.
   reply_txt->installEventFilter(this);
 
-  connect(reply_txt, &QLineEdit::textChanged, this, [this] { buttonEnabled(); });
+  connect(reply_txt, &QLineEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
   // Return sends what the field holds, as "Zib" does.
-  connect(reply_txt, &QLineEdit::returnPressed, this, [this] { send_but_Action(); });
-  connect(send_but, &QPushButton::clicked, this, [this] { send_but_Action(); });
-  connect(ignore_but, &QPushButton::clicked, this, [this] { ignore_but_Action(); });
-  connect(open_but, &QPushButton::clicked, this, [this] { open_but_Action(); });
-  connect(save_chk, &QCheckBox::toggled, this, [this] { save_chk_Action(); });
+  connect(reply_txt, &QLineEdit::returnPressed, this,
+          betaStuff::guardedSlot([this] { send_but_Action(); }));
+  connect(send_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { send_but_Action(); }));
+  connect(ignore_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { ignore_but_Action(); }));
+  connect(open_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { open_but_Action(); }));
+  connect(save_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { save_chk_Action(); }));
 
   // Ctrl with a digit wherever the focus is; the fields take no such key themselves.
   for (int digit = 0; digit <= 9; ++digit) {
     auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), this);
     key->setContext(Qt::WindowShortcut);
-    connect(key, &QShortcut::activated, this, [this, digit] { Event_KeyDown(digit, true); });
+    connect(key, &QShortcut::activated, this,
+            betaStuff::guardedSlot([this, digit] { Event_KeyDown(digit, true); }));
   }
 }
 
@@ -333,7 +340,8 @@ void incomingAlertWindow::ZBsetupButtons() {
     setTabOrder(before, button.get());
     before = button.get();
     QPushButton* pressed = button.get();
-    connect(pressed, &QPushButton::clicked, this, [this, pressed] { ZB_but_Action(*pressed); });
+    connect(pressed, &QPushButton::clicked, this,
+            betaStuff::guardedSlot([this, pressed] { ZB_but_Action(*pressed); }));
     buttons.push_back(std::move(button));
   }
   YVb = std::make_unique<YVbuttonGroup>(*zibs, std::move(buttons), YVclient, 0, 12, 18, 28);
@@ -372,19 +380,23 @@ bool incomingAlertWindow::Event_KeyDown(int digit, bool command) {
 // ---------------------------------------------------------------------------------------
 
 void incomingAlertWindow::keyPressEvent(QKeyEvent* event) {
-  // Escape presses neither "Zib" nor "Answer": no key hangs up or answers by accident.
-  if (event->key() == Qt::Key_Escape) return event->accept();
-  winStateWindow::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    // Escape presses neither "Zib" nor "Answer": no key hangs up or answers by accident.
+    if (event->key() == Qt::Key_Escape) return event->accept();
+    winStateWindow::keyPressEvent(event);
+  });
 }
 
 bool incomingAlertWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == reply_txt && event->type() == QEvent::FocusIn) revealReply();
-  if (watched == attachment && event->type() == QEvent::MouseButtonPress) {
-    attachment_MouseDown();
-    return true;
-  }
-  if (Message && watched == Message->viewport()) return messageMouse(event);
-  return winStateWindow::eventFilter(watched, event);
+  return betaStuff::guarded([&]() -> bool {
+    if (watched == reply_txt && event->type() == QEvent::FocusIn) revealReply();
+    if (watched == attachment && event->type() == QEvent::MouseButtonPress) {
+      attachment_MouseDown();
+      return true;
+    }
+    if (Message && watched == Message->viewport()) return messageMouse(event);
+    return winStateWindow::eventFilter(watched, event);
+  });
 }
 
 bool incomingAlertWindow::messageMouse(QEvent* event) {
@@ -423,15 +435,19 @@ bool incomingAlertWindow::messageMouse(QEvent* event) {
 }
 
 void incomingAlertWindow::closeEvent(QCloseEvent* event) {
-  winStateWindow::closeEvent(event);
-  if (closedOnce) return;
-  closedOnce = true;
-  host.alertClosed(this, bringForwardApp);  // may let the last reference to this window go
+  betaStuff::guarded([&] {
+    winStateWindow::closeEvent(event);
+    if (closedOnce) return;
+    closedOnce = true;
+    host.alertClosed(this, bringForwardApp);  // may let the last reference to this window go
+  });
 }
 
 void incomingAlertWindow::changeEvent(QEvent* event) {
-  winStateWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) toFront();
+  betaStuff::guarded([&] {
+    winStateWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) toFront();
+  });
 }
 
 void incomingAlertWindow::revealReply() {

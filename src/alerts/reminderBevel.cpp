@@ -2,6 +2,7 @@
 
 #include "alerts/ZQreminderDelayWindow.h"
 #include "alerts/reminderChoices.h"
+#include "core/betaStuff.h"
 #include "widgets/ConItem.h"
 
 namespace quillet {
@@ -16,7 +17,8 @@ reminderBevel::reminderBevel(preferences& theSettings, const QPixmap& clockIcon,
   customDialog = [this](double& value, QWidget* owner) {
     return ZQreminderDelayWindow::init(value, owner, settings, now);
   };
-  connect(this, &bevelPopUp::Change, this, [this](HCMenu* chosen) { Event_Change(chosen); });
+  connect(this, &bevelPopUp::Change, this,
+          betaStuff::guardedSlot([this](HCMenu* chosen) { Event_Change(chosen); }));
   Event_Open();
 }
 

@@ -122,25 +122,29 @@ void WindowArchives::buildControls() {
   inBox->viewport()->setMouseTracking(true);
 
   delCaption_timer.setInterval(100);
-  connect(&delCaption_timer, &QTimer::timeout, this, [this] { delCaption_timer_Action(); });
-  connect(open_but, &QToolButton::clicked, this, [this] { cmdOpenClose(true); });
-  connect(print_but, &QToolButton::clicked, this, [this] { cmdPrint(); });
-  connect(saveas_but, &QToolButton::clicked, this, [this] { cmdSaveAs(); });
-  connect(delete_but, &QToolButton::clicked, this, [this] { cmdDelete(); });
-  connect(find_but, &QToolButton::clicked, this, [this] { cmdFind(); });
+  connect(&delCaption_timer, &QTimer::timeout, this,
+          betaStuff::guardedSlot([this] { delCaption_timer_Action(); }));
+  connect(open_but, &QToolButton::clicked, this,
+          betaStuff::guardedSlot([this] { cmdOpenClose(true); }));
+  connect(print_but, &QToolButton::clicked, this, betaStuff::guardedSlot([this] { cmdPrint(); }));
+  connect(saveas_but, &QToolButton::clicked, this, betaStuff::guardedSlot([this] { cmdSaveAs(); }));
+  connect(delete_but, &QToolButton::clicked, this, betaStuff::guardedSlot([this] { cmdDelete(); }));
+  connect(find_but, &QToolButton::clicked, this, betaStuff::guardedSlot([this] { cmdFind(); }));
   delete_but->installEventFilter(this);
   folders_ftab->installEventFilter(this);
-  connect(message_lb, &QTreeWidget::itemSelectionChanged, this, [this] { message_lb_Change(); });
-  connect(message_lb, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOpenClose(true); });
+  connect(message_lb, &QTreeWidget::itemSelectionChanged, this,
+          betaStuff::guardedSlot([this] { message_lb_Change(); }));
+  connect(message_lb, &QTreeWidget::itemDoubleClicked, this,
+          betaStuff::guardedSlot([this] { cmdOpenClose(true); }));
   message_lb->cellAction = [this](int32_t row, int32_t column) {
     message_lb_CellAction(row, column);
   };
   connect(message_lb->header(), &QHeaderView::sectionPressed, this,
-          [this](int column) { message_lb_HeaderPressed(column); });
+          betaStuff::guardedSlot([this](int column) { message_lb_HeaderPressed(column); }));
   connect(folders_ftab, &bevelPopUp::MouseDown, this,
-          [this](int, int) { folders_ftab_MouseDown(); });
+          betaStuff::guardedSlot([this](int, int) { folders_ftab_MouseDown(); }));
   connect(folders_ftab, &bevelPopUp::Change, this,
-          [this](HCMenu* menu) { folders_ftab_Change(menu); });
+          betaStuff::guardedSlot([this](HCMenu* menu) { folders_ftab_Change(menu); }));
   folders_ftab_Open();
 }
 
@@ -153,13 +157,15 @@ void WindowArchives::makeNewWindowState() {
 // ---- window events
 
 void WindowArchives::closeEvent(QCloseEvent* event) {
-  // While the program runs the window only hides, keeping its folder, selection and search.
-  if (!closing && !host.quitting()) {
-    event->ignore();
-    hide();
-    return;
-  }
-  event->accept();
+  betaStuff::guarded([&] {
+    // While the program runs the window only hides, keeping its folder, selection and search.
+    if (!closing && !host.quitting()) {
+      event->ignore();
+      hide();
+      return;
+    }
+    event->accept();
+  });
 }
 
 void WindowArchives::closeAtQuit() {
@@ -177,13 +183,15 @@ void WindowArchives::closeAtQuit() {
 }
 
 void WindowArchives::changeEvent(QEvent* event) {
-  winStateWindow::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow()) {
-    Event_Activate();
-  } else {
-    Event_Deactivate();
-  }
+  betaStuff::guarded([&] {
+    winStateWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow()) {
+      Event_Activate();
+    } else {
+      Event_Deactivate();
+    }
+  });
 }
 
 int32_t WindowArchives::linkAt(int32_t position) const {
@@ -197,11 +205,13 @@ void WindowArchives::Event_Activate() { folders_ftab->setEnabled(true); }
 void WindowArchives::Event_Deactivate() { folders_ftab->setEnabled(false); }
 
 void WindowArchives::keyPressEvent(QKeyEvent* event) {
-  if (Event_KeyDown(event->key(), event->modifiers())) {
-    event->accept();
-    return;
-  }
-  winStateWindow::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    if (Event_KeyDown(event->key(), event->modifiers())) {
+      event->accept();
+      return;
+    }
+    winStateWindow::keyPressEvent(event);
+  });
 }
 
 bool WindowArchives::Event_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -222,54 +232,56 @@ bool WindowArchives::handleSpecialCommandKeys(const QString& key, Qt::KeyboardMo
 }
 
 bool WindowArchives::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == folders_ftab && event->type() == QEvent::Resize) {
-    // The pop-up draws its face for its size.
-    folders_ftab->resized();
-    return false;
-  }
-  if (watched == delete_but) {
-    if (event->type() == QEvent::Enter) delete_but_MouseEnter();
-    if (event->type() == QEvent::Leave) delete_but_MouseExit();
-    return false;
-  }
-  if (watched == message_lb && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    return message_lb_KeyDown(key->key(), key->modifiers());
-  }
-  if (watched == inBox && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The menu bar's shortcuts (Copy, Select All, Find Again) still reach the bar.
-    if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_O &&
-        key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+  return betaStuff::guarded([&]() -> bool {
+    if (watched == folders_ftab && event->type() == QEvent::Resize) {
+      // The pop-up draws its face for its size.
+      folders_ftab->resized();
       return false;
-    return inBox_KeyDown(key->key(), key->modifiers());
-  }
-  if (watched == inBox->viewport() &&
-      (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const int32_t link = linkAt(inBox->cursorForPosition(mouse->position().toPoint()).position());
-    inBox->viewport()->setCursor(link >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    if (event->type() == QEvent::MouseButtonRelease && link >= 0 &&
-        mouse->button() == Qt::LeftButton && !inBox->textCursor().hasSelection()) {
-      const int32_t start = URLpos[link];
-      const int32_t length = URLpos[link + 1] - start - 1;
-      // The link opens only through the link helper, whatever its text.
-      stringUtilities::stringUtilitiesShowURL(
-          slicedTextInserter::plainText(*inBox->document(), start, start + length));
     }
-    return false;
-  }
-  if (watched == message_lb->viewport() && event->type() == QEvent::MouseButtonPress) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const bool contextual =
-        mouse->button() == Qt::RightButton ||
-        (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier));
-    if (!contextual) return false;
-    const QModelIndex index = message_lb->indexAt(mouse->position().toPoint());
-    if (!index.isValid()) return false;
-    return message_lb_CellClick(index.row(), index.column(), true);
-  }
-  return winStateWindow::eventFilter(watched, event);
+    if (watched == delete_but) {
+      if (event->type() == QEvent::Enter) delete_but_MouseEnter();
+      if (event->type() == QEvent::Leave) delete_but_MouseExit();
+      return false;
+    }
+    if (watched == message_lb && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      return message_lb_KeyDown(key->key(), key->modifiers());
+    }
+    if (watched == inBox && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The menu bar's shortcuts (Copy, Select All, Find Again) still reach the bar.
+      if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_O &&
+          key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+      return inBox_KeyDown(key->key(), key->modifiers());
+    }
+    if (watched == inBox->viewport() &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const int32_t link = linkAt(inBox->cursorForPosition(mouse->position().toPoint()).position());
+      inBox->viewport()->setCursor(link >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+      if (event->type() == QEvent::MouseButtonRelease && link >= 0 &&
+          mouse->button() == Qt::LeftButton && !inBox->textCursor().hasSelection()) {
+        const int32_t start = URLpos[link];
+        const int32_t length = URLpos[link + 1] - start - 1;
+        // The link opens only through the link helper, whatever its text.
+        stringUtilities::stringUtilitiesShowURL(
+            slicedTextInserter::plainText(*inBox->document(), start, start + length));
+      }
+      return false;
+    }
+    if (watched == message_lb->viewport() && event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const bool contextual =
+          mouse->button() == Qt::RightButton ||
+          (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier));
+      if (!contextual) return false;
+      const QModelIndex index = message_lb->indexAt(mouse->position().toPoint());
+      if (!index.isValid()) return false;
+      return message_lb_CellClick(index.row(), index.column(), true);
+    }
+    return winStateWindow::eventFilter(watched, event);
+  });
 }
 
 // ---- the menu bar

@@ -30,29 +30,26 @@ bool isTrash(const QString& caption) {
 }  // namespace
 
 void WindowArchives::cmdDelete() {
-  betaStuff::guarded([&] {
-    host.resetIdle();
-    const bool forGood = isTrash(folderCaption()) || optionHeld() || !trashInUse();
-    const int32_t selected = message_lb->selCount();
-    if (selected == 0) return;
-    if (forGood && prefs.get(kConfirmDelete).toBool()) {
-      const QString question =
-          selected == 1
-              ? QStringLiteral("Are you sure you want to delete this transcript?")
-              : QStringLiteral("Are you sure you want to delete the selected transcripts?");
-      if (!WindowPrefConfirm::ask()(prefs, kConfirmDelete, question, this)) return;
-    }
-    const int32_t first = message_lb->listIndex();
-    if (isMessageOpen()) cmdOpenClose(true);
-    if (forGood) {
-      message_lb->deleteSelectedRows();
-    } else {
-      message_lb->transferSelectedRows(ZQfolders::kTrash, true);
-    }
-    message_lb->clearSelection();
-    if (first >= 0 && first < message_lb->rowCount()) message_lb->setSelected(first, true);
-    enableInBoxButtons();
-  });
+  host.resetIdle();
+  const bool forGood = isTrash(folderCaption()) || optionHeld() || !trashInUse();
+  const int32_t selected = message_lb->selCount();
+  if (selected == 0) return;
+  if (forGood && prefs.get(kConfirmDelete).toBool()) {
+    const QString question =
+        selected == 1 ? QStringLiteral("Are you sure you want to delete this transcript?")
+                      : QStringLiteral("Are you sure you want to delete the selected transcripts?");
+    if (!WindowPrefConfirm::ask()(prefs, kConfirmDelete, question, this)) return;
+  }
+  const int32_t first = message_lb->listIndex();
+  if (isMessageOpen()) cmdOpenClose(true);
+  if (forGood) {
+    message_lb->deleteSelectedRows();
+  } else {
+    message_lb->transferSelectedRows(ZQfolders::kTrash, true);
+  }
+  message_lb->clearSelection();
+  if (first >= 0 && first < message_lb->rowCount()) message_lb->setSelected(first, true);
+  enableInBoxButtons();
 }
 
 void WindowArchives::cmdEmptyTrash() {
@@ -76,21 +73,17 @@ void WindowArchives::doEmptyTrash() {
 }
 
 void WindowArchives::setDeleteButtonCaption() {
-  betaStuff::guarded([&] {
-    const bool forGood = !trashInUse() || isTrash(folderCaption());
-    delete_but->setText(forGood ? QStringLiteral("Delete") : QStringLiteral("Trash"));
-  });
+  const bool forGood = !trashInUse() || isTrash(folderCaption());
+  delete_but->setText(forGood ? QStringLiteral("Delete") : QStringLiteral("Trash"));
 }
 
 void WindowArchives::enableInBoxButtons() {
-  betaStuff::guarded([&] {
-    const bool rows = message_lb->selCount() > 0;
-    open_but->setEnabled(rows || isMessageOpen());
-    delete_but->setEnabled(rows);
-    print_but->setEnabled(rows);
-    saveas_but->setEnabled(rows);
-    if (refreshMenus) refreshMenus();
-  });
+  const bool rows = message_lb->selCount() > 0;
+  open_but->setEnabled(rows || isMessageOpen());
+  delete_but->setEnabled(rows);
+  print_but->setEnabled(rows);
+  saveas_but->setEnabled(rows);
+  if (refreshMenus) refreshMenus();
 }
 
 void WindowArchives::cmdSetMessagesStatus(const QString& status) {

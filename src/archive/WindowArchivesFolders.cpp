@@ -63,60 +63,58 @@ void WindowArchives::buildFolderMenus() {
 }
 
 void WindowArchives::setupFoldersMenus(const QString& current) {
-  betaStuff::guarded([&] {
-    HCMenu& menu = *FolderMenu;
-    HCMenu& transfer = *FolderMenuTransfer;
-    const bool trashShown = menu.Items.size() > 4 && menu.Items[4]->Text == kTrash;
-    // The user items go first, so that the places of the trash items below are the fixed ones.
-    const int32_t userItems = shownUserFolders.isEmpty() ? 0 : shownUserFolders.size() + 1;
-    for (int32_t i = 0; i < userItems; ++i) {
-      removeItem(menu, FolderOffsetToUserItems);
-      removeItem(transfer, FolderTransferOffsetToUserItems);
+  HCMenu& menu = *FolderMenu;
+  HCMenu& transfer = *FolderMenuTransfer;
+  const bool trashShown = menu.Items.size() > 4 && menu.Items[4]->Text == kTrash;
+  // The user items go first, so that the places of the trash items below are the fixed ones.
+  const int32_t userItems = shownUserFolders.isEmpty() ? 0 : shownUserFolders.size() + 1;
+  for (int32_t i = 0; i < userItems; ++i) {
+    removeItem(menu, FolderOffsetToUserItems);
+    removeItem(transfer, FolderTransferOffsetToUserItems);
+  }
+  shownUserFolders.clear();
+  if (!trashInUse()) {
+    FolderOffsetToUserItems = 4;
+    FolderTransferOffsetToUserItems = 1;
+    TotalFolderMenuItems = 8;
+    FolderBuiltInItemsCount = 2;
+    if (trashShown) {
+      removeItem(menu, 4);
+      menu.Items.pop_back();
+      removeItem(transfer, 1);
     }
-    shownUserFolders.clear();
-    if (!trashInUse()) {
-      FolderOffsetToUserItems = 4;
-      FolderTransferOffsetToUserItems = 1;
-      TotalFolderMenuItems = 8;
-      FolderBuiltInItemsCount = 2;
-      if (trashShown) {
-        removeItem(menu, 4);
-        menu.Items.pop_back();
-        removeItem(transfer, 1);
-      }
-    } else {
-      FolderOffsetToUserItems = 5;
-      FolderTransferOffsetToUserItems = 2;
-      TotalFolderMenuItems = 10;
-      FolderBuiltInItemsCount = 3;
-      if (!trashShown) {
-        insertItem(menu, 4, kTrash);
-        menu.Items.push_back(item(QStringLiteral("Empty Trash")));
-        insertItem(transfer, 1, kTrash);
-      }
+  } else {
+    FolderOffsetToUserItems = 5;
+    FolderTransferOffsetToUserItems = 2;
+    TotalFolderMenuItems = 10;
+    FolderBuiltInItemsCount = 3;
+    if (!trashShown) {
+      insertItem(menu, 4, kTrash);
+      menu.Items.push_back(item(QStringLiteral("Empty Trash")));
+      insertItem(transfer, 1, kTrash);
     }
-    setDeleteButtonCaption();
+  }
+  setDeleteButtonCaption();
 
-    QStringList names;
-    folders.keysAsStringList(names);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-      const int byName = QString::compare(a, b, Qt::CaseInsensitive);
-      return byName != 0 ? byName < 0 : a < b;
-    });
-    if (names.isEmpty()) return;
-    insertItem(menu, FolderOffsetToUserItems, QStringLiteral("-"));
-    transfer.Items.push_back(item(QStringLiteral("-")));
-    for (int32_t i = 0; i < names.size(); ++i) {
-      // A name is shown as it is: "&" stays a letter (the presenter keeps it literal).
-      insertItem(menu, FolderOffsetToUserItems + 1 + i, names[i]);
-      transfer.Items.push_back(item(names[i]));
-      if (same(names[i], current)) {
-        menu.Items[static_cast<size_t>(FolderOffsetToUserItems + 1 + i)]->Checked = true;
-        folders_ftab->setCaption(names[i]);
-      }
-    }
-    shownUserFolders = names;
+  QStringList names;
+  folders.keysAsStringList(names);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int byName = QString::compare(a, b, Qt::CaseInsensitive);
+    return byName != 0 ? byName < 0 : a < b;
   });
+  if (names.isEmpty()) return;
+  insertItem(menu, FolderOffsetToUserItems, QStringLiteral("-"));
+  transfer.Items.push_back(item(QStringLiteral("-")));
+  for (int32_t i = 0; i < names.size(); ++i) {
+    // A name is shown as it is: "&" stays a letter (the presenter keeps it literal).
+    insertItem(menu, FolderOffsetToUserItems + 1 + i, names[i]);
+    transfer.Items.push_back(item(names[i]));
+    if (same(names[i], current)) {
+      menu.Items[static_cast<size_t>(FolderOffsetToUserItems + 1 + i)]->Checked = true;
+      folders_ftab->setCaption(names[i]);
+    }
+  }
+  shownUserFolders = names;
 }
 
 void WindowArchives::folders_ftab_MouseDown() {

@@ -1,5 +1,6 @@
 #include "archive/WindowArchivesNote.h"
 
+#include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "widgets/anchorLayout.h"
 
@@ -31,10 +32,13 @@ WindowArchivesNote::WindowArchivesNote(preferences& prefs, QWidget* parent)
   layout->add(ok_but, {388, 48, 69, 20}, L::lockRight | L::lockBottom);
   setMinimumSize(layout->grown(QSize(64, 64)));
 
-  connect(note_text, &QLineEdit::textChanged, this, [this] { buttonEnabled(); });
-  connect(dontShow_chk, &QCheckBox::toggled, this, [this] { buttonEnabled(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+  connect(note_text, &QLineEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(dontShow_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
 }
 
 void WindowArchivesNote::buttonEnabled() {

@@ -1,5 +1,6 @@
 #include "archive/WindowFind.h"
 
+#include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "widgets/anchorLayout.h"
 
@@ -42,9 +43,11 @@ WindowFind::WindowFind(preferences& prefs, QWidget* parent) : QDialog(parent), p
   setTabOrder(subjects_only_chk, ok_but);
   setTabOrder(ok_but, cancel_but);
 
-  connect(find_txt, &QTextEdit::textChanged, this, [this] { find_txt_TextChange(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+  connect(find_txt, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { find_txt_TextChange(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
 }
 
 void WindowFind::buttonEnabled() { ok_but->setEnabled(!find_txt->text().isEmpty()); }

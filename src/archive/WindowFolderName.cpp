@@ -2,6 +2,7 @@
 
 #include "archive/ZQfolders.h"
 #include "core/SystemAlerts.h"
+#include "core/betaStuff.h"
 #include "widgets/anchorLayout.h"
 
 namespace quillet {
@@ -36,9 +37,11 @@ WindowFolderName::WindowFolderName(ZQfolders& folders, QWidget* parent)
   setTabOrder(OK_but, Cancel_but);
   name_Open();
 
-  connect(name, &QTextEdit::textChanged, this, [this] { name_TextChange(); });
-  connect(OK_but, &QPushButton::clicked, this, [this] { OK_but_Action(); });
-  connect(Cancel_but, &QPushButton::clicked, this, [this] { Cancel_but_Action(); });
+  connect(name, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { name_TextChange(); }));
+  connect(OK_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { OK_but_Action(); }));
+  connect(Cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { Cancel_but_Action(); }));
 }
 
 void WindowFolderName::name_Open() { name->init(true, QStringLiteral(";|")); }

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "widgets/anchorLayout.h"
 
@@ -27,17 +28,20 @@ WindowPrefConfirm::WindowPrefConfirm(preferences& prefs, QWidget* parent)
   layout->add(ok_but, {372, 67, 69, 20}, L::lockRight | L::lockBottom);
   setMinimumSize(layout->grown(QSize(64, 64)));
 
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
 }
 
 void WindowPrefConfirm::keyPressEvent(QKeyEvent* event) {
-  // Escape is not bound to Cancel: the question waits for an answer.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    // Escape is not bound to Cancel: the question waits for an answer.
+    if (event->key() == Qt::Key_Escape) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }
 
 void WindowPrefConfirm::ok_but_Action() {

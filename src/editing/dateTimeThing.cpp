@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/betaStuff.h"
 #include "core/tickClock.h"
 #include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
@@ -133,7 +134,8 @@ dateTimeArrows::dateTimeArrows(QWidget* parent) : QWidget(parent) {
     arrow->setArrowType(isUp ? Qt::UpArrow : Qt::DownArrow);
     arrow->setAutoRepeat(true);
     arrow->setFocusPolicy(Qt::NoFocus);
-    connect(arrow, &QToolButton::clicked, this, [this, isUp] { isUp ? up() : down(); });
+    connect(arrow, &QToolButton::clicked, this,
+            betaStuff::guardedSlot([this, isUp] { isUp ? up() : down(); }));
     layout->addWidget(arrow);
   }
 }

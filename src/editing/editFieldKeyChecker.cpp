@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "core/betaStuff.h"
 #include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
 
@@ -70,18 +71,20 @@ void editFieldKeyChecker::EnableMenuItems(const itemLookup& item) {
 }
 
 void editFieldKeyChecker::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Paste)) {
-    if (editPaste()) return event->accept();
-    return QLineEdit::keyPressEvent(event);
-  }
-  const QString key = editKeys::fromEvent(*event);
-  if (event->modifiers() & Qt::ControlModifier) return QLineEdit::keyPressEvent(event);
-  // Return, Enter and Escape are the window's (its default and cancel buttons), not characters.
-  using editKeys::is;
-  if (is(key, editKeys::returnKey) || is(key, editKeys::enter) || is(key, editKeys::escape))
-    return QLineEdit::keyPressEvent(event);
-  if (!key.isEmpty() && !textOk(key)) return event->accept();
-  QLineEdit::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    if (event->matches(QKeySequence::Paste)) {
+      if (editPaste()) return event->accept();
+      return QLineEdit::keyPressEvent(event);
+    }
+    const QString key = editKeys::fromEvent(*event);
+    if (event->modifiers() & Qt::ControlModifier) return QLineEdit::keyPressEvent(event);
+    // Return, Enter and Escape are the window's (its default and cancel buttons), not characters.
+    using editKeys::is;
+    if (is(key, editKeys::returnKey) || is(key, editKeys::enter) || is(key, editKeys::escape))
+      return QLineEdit::keyPressEvent(event);
+    if (!key.isEmpty() && !textOk(key)) return event->accept();
+    QLineEdit::keyPressEvent(event);
+  });
 }
 
 void editFieldKeyChecker::inputMethodEvent(QInputMethodEvent* event) {
@@ -93,8 +96,10 @@ void editFieldKeyChecker::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void editFieldKeyChecker::dropEvent(QDropEvent* event) {
-  if (event->mimeData() && !textOk(event->mimeData()->text())) return event->ignore();
-  QLineEdit::dropEvent(event);
+  betaStuff::guarded([&] {
+    if (event->mimeData() && !textOk(event->mimeData()->text())) return event->ignore();
+    QLineEdit::dropEvent(event);
+  });
 }
 
 void editFieldKeyChecker::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "core/betaStuff.h"
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
@@ -75,7 +76,8 @@ editFieldUndoable::editFieldUndoable(QWidget* parent, const coreFactory& make)
   myMenuHandler = std::make_unique<undoerMenuHandler>(*myCore);
   anUndoableSelstartTimer.setSingleShot(true);
   anUndoableSelstartTimer.setInterval(5);
-  connect(this, &QTextEdit::textChanged, this, [this] { myCore->textChanged(); });
+  connect(this, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { myCore->textChanged(); }));
   setMultiLine(false);
 }
 
@@ -153,40 +155,42 @@ bool editFieldUndoable::menuHandler(const QString& name) { return editItems.run(
 void editFieldUndoable::EnableMenuItems(const itemLookup& item) { editItems.enable(*myCore, item); }
 
 void editFieldUndoable::keyPressEvent(QKeyEvent* event) {
-  switch (editKeys::clipboardKeyOf(*event)) {
-    case editKeys::clipboardKey::cut:
-      return (void)myCore->editCut();
-    case editKeys::clipboardKey::copy:
-      return (void)myCore->editCopy();
-    case editKeys::clipboardKey::paste:
-      return (void)myCore->editPaste();
-    case editKeys::clipboardKey::none:
-      break;
-  }
-  const bool command = event->modifiers() & Qt::ControlModifier;
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
-  const QString key = editKeys::fromEvent(*event);
-  if (key.isEmpty()) return QTextEdit::keyPressEvent(event);
-  // Escape is the window's (its cancel button), and so are Return and Enter when the field
-  // leaves them (its default button).
-  using editKeys::is;
-  if (is(key, editKeys::escape)) return event->ignore();
-  if (myCore->keyDownEvent(key, command, shift)) return event->accept();
-  if (is(key, editKeys::returnKey) || is(key, editKeys::enter)) return event->ignore();
-  if (command && !isNavigation(key)) {
-    // Word deletion is the platform's; it is made a step like any other deletion.
-    if (!shift && (is(key, editKeys::backspace) || is(key, editKeys::forwardDelete))) {
-      QTextCursor word = textCursor();
-      word.clearSelection();
-      const bool back = is(key, editKeys::backspace);
-      word.movePosition(back ? QTextCursor::PreviousWord : QTextCursor::NextWord,
-                        QTextCursor::KeepAnchor);
-      if (!myCore->readOnly) myCore->deleteChars(word.anchor() - word.position());
-      return event->accept();
+  betaStuff::guarded([&] {
+    switch (editKeys::clipboardKeyOf(*event)) {
+      case editKeys::clipboardKey::cut:
+        return (void)myCore->editCut();
+      case editKeys::clipboardKey::copy:
+        return (void)myCore->editCopy();
+      case editKeys::clipboardKey::paste:
+        return (void)myCore->editPaste();
+      case editKeys::clipboardKey::none:
+        break;
     }
-    return event->ignore();  // a command key nobody took is left to the window
-  }
-  QTextEdit::keyPressEvent(event);
+    const bool command = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const QString key = editKeys::fromEvent(*event);
+    if (key.isEmpty()) return QTextEdit::keyPressEvent(event);
+    // Escape is the window's (its cancel button), and so are Return and Enter when the field
+    // leaves them (its default button).
+    using editKeys::is;
+    if (is(key, editKeys::escape)) return event->ignore();
+    if (myCore->keyDownEvent(key, command, shift)) return event->accept();
+    if (is(key, editKeys::returnKey) || is(key, editKeys::enter)) return event->ignore();
+    if (command && !isNavigation(key)) {
+      // Word deletion is the platform's; it is made a step like any other deletion.
+      if (!shift && (is(key, editKeys::backspace) || is(key, editKeys::forwardDelete))) {
+        QTextCursor word = textCursor();
+        word.clearSelection();
+        const bool back = is(key, editKeys::backspace);
+        word.movePosition(back ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                          QTextCursor::KeepAnchor);
+        if (!myCore->readOnly) myCore->deleteChars(word.anchor() - word.position());
+        return event->accept();
+      }
+      return event->ignore();  // a command key nobody took is left to the window
+    }
+    QTextEdit::keyPressEvent(event);
+  });
 }
 
 void editFieldUndoable::inputMethodEvent(QInputMethodEvent* event) {
@@ -218,14 +222,16 @@ QMimeData* editFieldUndoable::createMimeDataFromSelection() const {
 }
 
 void editFieldUndoable::dropEvent(QDropEvent* event) {
-  // Dropped here rather than by the control, which would group the change into an edit block
-  // reported after the step, and would move (delete past the history) a drag within the field.
-  if (!canInsertFromMimeData(event->mimeData())) return event->ignore();
-  myTarget->setSelStart(cursorForPosition(event->position().toPoint()).position());
-  insertFromMimeData(event->mimeData());
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  setFocus(Qt::MouseFocusReason);
+  betaStuff::guarded([&] {
+    // Dropped here rather than by the control, which would group the change into an edit block
+    // reported after the step, and would move (delete past the history) a drag within the field.
+    if (!canInsertFromMimeData(event->mimeData())) return event->ignore();
+    myTarget->setSelStart(cursorForPosition(event->position().toPoint()).position());
+    insertFromMimeData(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus(Qt::MouseFocusReason);
+  });
 }
 
 void editFieldUndoable::mousePressEvent(QMouseEvent* event) {
@@ -273,19 +279,22 @@ void editFieldUndoable::takeAsCopy(QDragMoveEvent& event) const {
 }
 
 void editFieldUndoable::contextMenuEvent(QContextMenuEvent* event) {
-  viewport()->setCursor(Qt::ArrowCursor);
-  myCore->highlightWord(cursorForPosition(event->pos()).position());
-  qMenuPresenter presenter(this);
-  myMenuHandler->displayMenu(event->globalPos() + QPoint(5, 10), presenter);
-  viewport()->setCursor(Qt::IBeamCursor);
-  const int start = myTarget->selStart();
-  const int length = myTarget->selLength();
-  anUndoableSelstartTimer.disconnect();
-  connect(&anUndoableSelstartTimer, &QTimer::timeout, this, [this, start, length] {
-    myTarget->setSelStart(start);
-    myTarget->setSelLength(length);
+  betaStuff::guarded([&] {
+    viewport()->setCursor(Qt::ArrowCursor);
+    myCore->highlightWord(cursorForPosition(event->pos()).position());
+    qMenuPresenter presenter(this);
+    myMenuHandler->displayMenu(event->globalPos() + QPoint(5, 10), presenter);
+    viewport()->setCursor(Qt::IBeamCursor);
+    const int start = myTarget->selStart();
+    const int length = myTarget->selLength();
+    anUndoableSelstartTimer.disconnect();
+    connect(&anUndoableSelstartTimer, &QTimer::timeout, this,
+            betaStuff::guardedSlot([this, start, length] {
+              myTarget->setSelStart(start);
+              myTarget->setSelLength(length);
+            }));
+    anUndoableSelstartTimer.start();
   });
-  anUndoableSelstartTimer.start();
 }
 
 void editFieldUndoable::hideEvent(QHideEvent* event) {

@@ -5,7 +5,8 @@
 namespace quillet {
 
 ThrobTimer::ThrobTimer() {
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 void ThrobTimer::Event_Action() {
@@ -18,7 +19,7 @@ void ThrobTimer::Event_Action() {
     sign = -sign;
     pulseLevel = min;
   }
-  betaStuff::guarded([this] { draw(); });
+  draw();
 }
 
 void ThrobTimer::start() { timer.start(); }

@@ -18,6 +18,7 @@
 
 #include "core/SystemAlerts.h"
 #include "core/XJtransferProgress.h"
+#include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/preferencesOrdered.h"
@@ -155,13 +156,15 @@ void WindowMain::makeControls() {
   outBox->installEventFilter(this);
   outBox->core().keyDown = [this](const QString& key) { return outBox_KeyDown(key); };
   outBox->core().commandKey = [this](const QString& key) { return outBox_commandKey(key); };
-  connect(outBox, &QTextEdit::textChanged, this, [this] { enableOutBoxButtons(); });
+  connect(outBox, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { enableOutBoxButtons(); }));
 
   destsPart = makeRecipientList(*this);
   dests_lb = destsPart->control();
 
   send_but = pushButton(this, QStringLiteral("Send"));
-  connect(send_but, &QPushButton::clicked, this, [this] { cmdSendMessage(); });
+  connect(send_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cmdSendMessage(); }));
 
   wellPart = makeAttachmentWell(*this);
   attach_well_mac = wellPart->control();
@@ -185,7 +188,8 @@ void WindowMain::makeControls() {
   flasherPic->setPixmap(pictureFiles::pixmap(QStringLiteral(":/quillet5/statusUnread.png")));
 
   hangup_but = pushButton(this, QStringLiteral("Hang up"));
-  connect(hangup_but, &QPushButton::clicked, this, [this] { cmdSendHangup(); });
+  connect(hangup_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cmdSendHangup(); }));
 
   winMenuSeparator = separator(this);
   winMenuSeparator->setEnabled(false);
@@ -212,14 +216,14 @@ void WindowMain::makeControls() {
 
   ZBbuttonsSeparator = separator(this);
   zb_pop = new zbDisclosure(this);
-  connect(zb_pop, &zbDisclosure::clicked, this, [this] {
-    if (initializingWinStates) return;
-    ZBsetVisible(zb_pop->facing() == 0);
-    if (myState) {
-      myState->setStateFromWindow(*this);
-      winStates->save();
-    }
-  });
+  connect(zb_pop, &zbDisclosure::clicked, this, betaStuff::guardedSlot([this] {
+            if (initializingWinStates) return;
+            ZBsetVisible(zb_pop->facing() == 0);
+            if (myState) {
+              myState->setStateFromWindow(*this);
+              winStates->save();
+            }
+          }));
 
   inBoxPart = makeTranscript(*this);
   inBox = inBoxPart->control();
@@ -540,10 +544,10 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
     // after the hang-up's sender has its answer and with the arrivals of the meantime shown.
     // The transcript is read once the note is given, so one archive holds them all.
     hangupArchiveQueued = true;
-    QTimer::singleShot(0, this, [this] {
-      inBoxPart->cmdTranscriptArchive(false, true);
-      hangupArchiveQueued = false;
-    });
+    QTimer::singleShot(0, this, betaStuff::guardedSlot([this] {
+                         inBoxPart->cmdTranscriptArchive(false, true);
+                         hangupArchiveQueued = false;
+                       }));
   }
   enableOutBoxButtons();
 }
@@ -563,7 +567,7 @@ void WindowMain::ZBsetupButtons() {
       button->resize(69, 18);
       button->hide();
       connect(button.get(), &QPushButton::clicked, this,
-              [this, i] { cmdSendZibBackMessage(i + 1); });
+              betaStuff::guardedSlot([this, i] { cmdSendZibBackMessage(i + 1); }));
       buttons.push_back(std::move(button));
     }
   }
@@ -788,24 +792,28 @@ void WindowMain::EnableMenuItems(const itemLookup& item) {
 }
 
 void WindowMain::keyPressEvent(QKeyEvent* event) {
-  QString key = editKeys::fromEvent(*event);
-  const bool command = event->modifiers() & Qt::ControlModifier;
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
-  // Command-Shift-digit chooses a group by the digit on the key, not by what Shift types.
-  if (command && shift && editKeys::digitOf(*event) >= 0)
-    key = QString::number(editKeys::digitOf(*event));
-  if (!key.isEmpty() && Event_KeyDown(key, command, shift)) return event->accept();
-  winStateWindow::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    QString key = editKeys::fromEvent(*event);
+    const bool command = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    // Command-Shift-digit chooses a group by the digit on the key, not by what Shift types.
+    if (command && shift && editKeys::digitOf(*event) >= 0)
+      key = QString::number(editKeys::digitOf(*event));
+    if (!key.isEmpty() && Event_KeyDown(key, command, shift)) return event->accept();
+    winStateWindow::keyPressEvent(event);
+  });
 }
 
 bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == outBox && event->type() == QEvent::KeyPress)
-    commandHeld = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
-  if (watched == outBox && event->type() == QEvent::FocusIn) host.doResetIdle();
-  if (qobject_cast<QMenuBar*>(watched) &&
-      (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-    menuBarChanged();
-  return winStateWindow::eventFilter(watched, event);
+  return betaStuff::guarded([&]() -> bool {
+    if (watched == outBox && event->type() == QEvent::KeyPress)
+      commandHeld = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
+    if (watched == outBox && event->type() == QEvent::FocusIn) host.doResetIdle();
+    if (qobject_cast<QMenuBar*>(watched) &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+      menuBarChanged();
+    return winStateWindow::eventFilter(watched, event);
+  });
 }
 
 // --- layout ------------------------------------------------------------------------------------
@@ -821,10 +829,14 @@ void WindowMain::dividersOpen() {
   h_div->smallMin = 60;
   h_div->bigC = outBox;
   h_div->bigMin = 65;
-  connect(v_div, &divider::doMove, this, [this](int32_t delta) { v_div_doMove(delta); });
-  connect(h_div, &divider::doMove, this, [this](int32_t delta) { h_div_doMove(delta); });
-  connect(v_div, &divider::dragFinished, this, [this] { dividersDragFinished(); });
-  connect(h_div, &divider::dragFinished, this, [this] { dividersDragFinished(); });
+  connect(v_div, &divider::doMove, this,
+          betaStuff::guardedSlot([this](int32_t delta) { v_div_doMove(delta); }));
+  connect(h_div, &divider::doMove, this,
+          betaStuff::guardedSlot([this](int32_t delta) { h_div_doMove(delta); }));
+  connect(v_div, &divider::dragFinished, this,
+          betaStuff::guardedSlot([this] { dividersDragFinished(); }));
+  connect(h_div, &divider::dragFinished, this,
+          betaStuff::guardedSlot([this] { dividersDragFinished(); }));
 }
 
 void WindowMain::v_div_doMove(int32_t delta) {
@@ -954,17 +966,21 @@ void WindowMain::Event_Close() {
 }
 
 void WindowMain::closeEvent(QCloseEvent* event) {
-  if (Event_CancelClose()) return event->ignore();
-  Event_Close();
-  event->accept();
+  betaStuff::guarded([&] {
+    if (Event_CancelClose()) return event->ignore();
+    Event_Close();
+    event->accept();
+  });
 }
 
 void WindowMain::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    host.doResetIdle();
-    activated = true;
-  }
-  winStateWindow::changeEvent(event);
+  betaStuff::guarded([&] {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+      host.doResetIdle();
+      activated = true;
+    }
+    winStateWindow::changeEvent(event);
+  });
 }
 
 }  // namespace quillet

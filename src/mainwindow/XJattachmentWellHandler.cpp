@@ -89,9 +89,9 @@ XJattachmentWellHandler::XJattachmentWellHandler(imageWell* control,
   };
   pressTimer.setSingleShot(true);
   pressTimer.setInterval(static_cast<int>(tickClock::toMilliseconds(clickTicks)));
-  QObject::connect(&pressTimer, &QTimer::timeout, &pressTimer, [this] {
+  QObject::connect(&pressTimer, &QTimer::timeout, &pressTimer, betaStuff::guardedSlot([this] {
     if (pressed) decidedDrag();
-  });
+  }));
   betaStuff::guarded([&] {
     well = control;
     wellPic = picture;
@@ -117,15 +117,13 @@ int XJattachmentWellHandler::entryIndex(const QString& id) const {
 
 void XJattachmentWellHandler::addAttachments(const QString& id, const QString& bundle,
                                              std::shared_ptr<attachmentsCatalog> catalog) {
-  betaStuff::guarded([&] {
-    if (!catalog || bundle.isEmpty()) return;
-    const int at = entryIndex(id);
-    if (at >= 0)
-      held[static_cast<size_t>(at)] = {id, bundle, std::move(catalog)};
-    else
-      held.push_back({id, bundle, std::move(catalog)});
-    refreshPicture();
-  });
+  if (!catalog || bundle.isEmpty()) return;
+  const int at = entryIndex(id);
+  if (at >= 0)
+    held[static_cast<size_t>(at)] = {id, bundle, std::move(catalog)};
+  else
+    held.push_back({id, bundle, std::move(catalog)});
+  refreshPicture();
 }
 
 void XJattachmentWellHandler::addAttachments(XJmessage& message) {
@@ -137,9 +135,7 @@ void XJattachmentWellHandler::addAttachments(XJmessage& message) {
   });
 }
 
-void XJattachmentWellHandler::clearAttachments() {
-  betaStuff::guarded([this] { held.clear(); });
-}
+void XJattachmentWellHandler::clearAttachments() { held.clear(); }
 
 QString XJattachmentWellHandler::deleteAttachments() {
   QStringList problems;
@@ -227,48 +223,44 @@ void XJattachmentWellHandler::setControlWidth(QWidget* control, int width) {
 }
 
 void XJattachmentWellHandler::refreshPicture() {
-  betaStuff::guarded([this] {
-    if (!wellPic || !well) return;
-    setControlWidth(well, 0);
-    std::vector<QImage> icons;
-    for (const entry& e : held) {
-      for (const item& it : itemsOf(e)) {
-        const QString t = QString::number(it.index);
-        const QString iconKey = QStringLiteral("icn_index") + t;
-        icons.push_back(e.catalog->has(iconKey)
-                            ? fileIconUtilities::decodeIcon(e.catalog->value(
-                                  QStringLiteral("icon") + e.catalog->value(iconKey)))
-                            : nullFilePicture());
-      }
+  if (!wellPic || !well) return;
+  setControlWidth(well, 0);
+  std::vector<QImage> icons;
+  for (const entry& e : held) {
+    for (const item& it : itemsOf(e)) {
+      const QString t = QString::number(it.index);
+      const QString iconKey = QStringLiteral("icn_index") + t;
+      icons.push_back(e.catalog->has(iconKey)
+                          ? fileIconUtilities::decodeIcon(e.catalog->value(
+                                QStringLiteral("icon") + e.catalog->value(iconKey)))
+                          : nullFilePicture());
     }
-    const int n = static_cast<int>(icons.size());
-    if (n == 0) {
-      well->setImage(QImage());
-      setControlWidth(wellPic, 0);
-      return;
-    }
-    setControlWidth(well, iconCell * n + 16);
-    QImage picture(iconCell * n, pictureHeight, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    for (int k = 0; k < n; ++k) painter.drawImage(QPoint(iconCell * k + 1, 1), icons[size_t(k)]);
-    painter.end();
-    well->setImage(picture);
-    setControlWidth(wellPic, well->width() - 12);
-  });
+  }
+  const int n = static_cast<int>(icons.size());
+  if (n == 0) {
+    well->setImage(QImage());
+    setControlWidth(wellPic, 0);
+    return;
+  }
+  setControlWidth(well, iconCell * n + 16);
+  QImage picture(iconCell * n, pictureHeight, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  for (int k = 0; k < n; ++k) painter.drawImage(QPoint(iconCell * k + 1, 1), icons[size_t(k)]);
+  painter.end();
+  well->setImage(picture);
+  setControlWidth(wellPic, well->width() - 12);
 }
 
 void XJattachmentWellHandler::setVisible(bool shown) {
-  betaStuff::guarded([&] {
-    setVisible_(shown);
-    if (throbber) {
-      if (shown)
-        throbber->start();
-      else
-        throbber->stop();
-    }
-    if (wellPic) wellPic->setVisible(shown);
-  });
+  setVisible_(shown);
+  if (throbber) {
+    if (shown)
+      throbber->start();
+    else
+      throbber->stop();
+  }
+  if (wellPic) wellPic->setVisible(shown);
 }
 
 void XJattachmentWellHandler::setVisible_(bool shown) {
@@ -289,44 +281,39 @@ void XJattachmentWellHandler::close() {
 // -----------------------------------------------------------------------
 
 void XJattachmentWellHandler::detatchAll(bool deleteThem) {
-  betaStuff::guarded([&] {
-    // Taken first: a save dialog runs the event loop, and the clean-up or an arrival may change
-    // the entries meanwhile.
-    QStringList paths;
-    for (const entry& e : held)
-      for (const item& it : itemsOf(e)) paths << it.path;
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    for (const QString& path : paths) {
-      if (deleteThem)
-        fileUtilities::fileUtilsFullDelete(path);
-      else
-        doMove(path);
-    }
-    QApplication::restoreOverrideCursor();
-  });
+  // Taken first: a save dialog runs the event loop, and the clean-up or an arrival may change
+  // the entries meanwhile.
+  QStringList paths;
+  for (const entry& e : held)
+    for (const item& it : itemsOf(e)) paths << it.path;
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  for (const QString& path : paths) {
+    if (deleteThem)
+      fileUtilities::fileUtilsFullDelete(path);
+    else
+      doMove(path);
+  }
+  QApplication::restoreOverrideCursor();
 }
 
 void XJattachmentWellHandler::doMove(const QString& path) {
-  betaStuff::guarded([&] {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
-    const QString name = QFileInfo(path).fileName();
-    // The name is the peer's: proposed with its directional controls shown as marks, so it
-    // cannot pass off one extension as another, and the copy saved under it cannot either.
-    const QString proposed = slicedTextInserter::withControlsShown(name);
-    const QString chosen = askSaveTarget ? askSaveTarget(proposed) : QString();
-    if (chosen.isEmpty()) return;
-    const QFileInfo target(chosen);
-    // The name the user kept is the one proposed; a name typed is taken exactly.
-    const QString destination = target.fileName() == proposed
-                                    ? target.absolutePath() + QLatin1Char('/') + proposed
-                                    : target.absoluteFilePath();
-    if (destination == path) return;
-    if (!fileUtilities::fileUtilsMoveFileOrFolder(path, destination))
-      logProblem(
-          QStringLiteral("doMove"),
-          QStringLiteral("could not move %1 to %2").arg(logger::peerText(name), destination));
-  });
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+  const QString name = QFileInfo(path).fileName();
+  // The name is the peer's: proposed with its directional controls shown as marks, so it
+  // cannot pass off one extension as another, and the copy saved under it cannot either.
+  const QString proposed = slicedTextInserter::withControlsShown(name);
+  const QString chosen = askSaveTarget ? askSaveTarget(proposed) : QString();
+  if (chosen.isEmpty()) return;
+  const QFileInfo target(chosen);
+  // The name the user kept is the one proposed; a name typed is taken exactly.
+  const QString destination = target.fileName() == proposed
+                                  ? target.absolutePath() + QLatin1Char('/') + proposed
+                                  : target.absoluteFilePath();
+  if (destination == path) return;
+  if (!fileUtilities::fileUtilsMoveFileOrFolder(path, destination))
+    logProblem(QStringLiteral("doMove"),
+               QStringLiteral("could not move %1 to %2").arg(logger::peerText(name), destination));
 }
 
 bool XJattachmentWellHandler::movedFar(QPoint at) const {

@@ -1,5 +1,6 @@
 #include "mainwindow/attachmentCleanupTimer.h"
 
+#include "core/betaStuff.h"
 #include "core/tickClock.h"
 #include "mainwindow/XJattachmentWellHandler.h"
 
@@ -9,7 +10,8 @@ attachmentCleanupTimer::attachmentCleanupTimer(XJattachmentWellHandler* handler,
                                                const tickClock& clock)
     : handler(handler), endTicks(clock.ticks() + life), clock(clock) {
   timer.setInterval(period);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
   timer.start();
 }
 

@@ -35,52 +35,48 @@ groupsPopUp::groupsPopUp(bevelPopUp& groups_bvb, recipientGroups& groups, recipi
   groups_bvb.setIcon(pictureFiles::pixmap(QStringLiteral(":/quillet5/groups.png")));
   refreshGroups();
   QObject::connect(&groups_bvb, &bevelPopUp::MouseDown, &groups_bvb,
-                   [this](int, int) { refreshGroups(); });
+                   betaStuff::guardedSlot([this](int, int) { refreshGroups(); }));
   QObject::connect(&groups_bvb, &bevelPopUp::Change, &groups_bvb,
-                   [this](HCMenu* chosen) { groups_bvb_Change(chosen); });
+                   betaStuff::guardedSlot([this](HCMenu* chosen) { groups_bvb_Change(chosen); }));
 }
 
 void groupsPopUp::refreshGroups() {
-  betaStuff::guarded([&] {
-    if (!groups_bvb.Menu)
-      groups_bvb.Menu = std::make_shared<HCMenu>();
-    else
-      groups_bvb.Menu->RemoveAll();
-    HCMenu& menu = *groups_bvb.Menu;
-    shownGroups = groups.groupNames();
-    std::sort(shownGroups.begin(), shownGroups.end(), [](const QString& a, const QString& b) {
-      const int folded = a.compare(b, Qt::CaseInsensitive);
-      return folded != 0 ? folded < 0 : a < b;
-    });
-    menu.Items.push_back(item(QStringLiteral("All"), QStringLiteral("0"), 1));
-    if (!shownGroups.isEmpty()) {
-      menu.Items.push_back(std::make_shared<ConItem>(QStringLiteral("-")));
-      for (int32_t n = 1; n <= shownGroups.size(); ++n) {
-        auto group = item(shownGroups[n - 1], n <= 9 ? QString::number(n) : QString(), 1);
-        group->literal = true;
-        menu.Items.push_back(group);
-      }
-    }
-    menu.Items.push_back(std::make_shared<ConItem>(QStringLiteral("-")));
-    menu.Items.push_back(item(QStringLiteral("Edit Groups…"), editGroupsKey, 0));
+  if (!groups_bvb.Menu)
+    groups_bvb.Menu = std::make_shared<HCMenu>();
+  else
+    groups_bvb.Menu->RemoveAll();
+  HCMenu& menu = *groups_bvb.Menu;
+  shownGroups = groups.groupNames();
+  std::sort(shownGroups.begin(), shownGroups.end(), [](const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
   });
+  menu.Items.push_back(item(QStringLiteral("All"), QStringLiteral("0"), 1));
+  if (!shownGroups.isEmpty()) {
+    menu.Items.push_back(std::make_shared<ConItem>(QStringLiteral("-")));
+    for (int32_t n = 1; n <= shownGroups.size(); ++n) {
+      auto group = item(shownGroups[n - 1], n <= 9 ? QString::number(n) : QString(), 1);
+      group->literal = true;
+      menu.Items.push_back(group);
+    }
+  }
+  menu.Items.push_back(std::make_shared<ConItem>(QStringLiteral("-")));
+  menu.Items.push_back(item(QStringLiteral("Edit Groups…"), editGroupsKey, 0));
 }
 
 void groupsPopUp::groups_bvb_Change(HCMenu* menu) {
-  betaStuff::guarded([&] {
-    host.resetIdleTimer();
-    if (!menu || menu->SelectedItem < 0) return;
-    const int32_t position = menu->SelectedItem;
-    if (position == 0) {
-      recipients.selectAllDests();
-    } else if (position == int32_t(menu->Items.size()) - 1) {
-      host.showGroupsEditor();
-    } else {
-      const int32_t group = position - firstGroupPosition;
-      if (group >= 0 && group < shownGroups.size())
-        recipients.selectDestsFromGroup(shownGroups[group]);
-    }
-  });
+  host.resetIdleTimer();
+  if (!menu || menu->SelectedItem < 0) return;
+  const int32_t position = menu->SelectedItem;
+  if (position == 0) {
+    recipients.selectAllDests();
+  } else if (position == int32_t(menu->Items.size()) - 1) {
+    host.showGroupsEditor();
+  } else {
+    const int32_t group = position - firstGroupPosition;
+    if (group >= 0 && group < shownGroups.size())
+      recipients.selectDestsFromGroup(shownGroups[group]);
+  }
 }
 
 bool groupsPopUp::selectGroupByKey(int32_t n) {

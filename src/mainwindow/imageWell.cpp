@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
+#include "core/betaStuff.h"
 #include "mainwindow/imageWellClient.h"
 
 namespace quillet {
@@ -35,21 +36,27 @@ void imageWell::paintEvent(QPaintEvent*) {
 }
 
 void imageWell::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  event->accept();
-  if (client) client->imageWellPressed(event->position().toPoint());
+  betaStuff::guarded([&] {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+    if (client) client->imageWellPressed(event->position().toPoint());
+  });
 }
 
 void imageWell::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
-  event->accept();
-  if (client) client->imageWellMoved(event->position().toPoint());
+  betaStuff::guarded([&] {
+    if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    event->accept();
+    if (client) client->imageWellMoved(event->position().toPoint());
+  });
 }
 
 void imageWell::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  event->accept();
-  if (client) client->imageWellReleased(event->position().toPoint());
+  betaStuff::guarded([&] {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    if (client) client->imageWellReleased(event->position().toPoint());
+  });
 }
 
 }  // namespace quillet

@@ -62,9 +62,10 @@ mainWindowAttachments::mainWindowAttachments(QWidget* window, bevelPopUp* button
     const QPixmap clip(QStringLiteral(":/quillet5/clip.png"));
     if (!clip.isNull()) button->setIcon(clip);
     // Direct: the menu must be filled before the button opens it.
-    connect(button, &bevelPopUp::MouseDown, this, [this] { attachments_bvb_MouseDown(); });
+    connect(button, &bevelPopUp::MouseDown, this,
+            betaStuff::guardedSlot([this] { attachments_bvb_MouseDown(); }));
     connect(button, &bevelPopUp::Change, this,
-            [this](HCMenu* chosen) { attachments_bvb_Change(chosen); });
+            betaStuff::guardedSlot([this](HCMenu* chosen) { attachments_bvb_Change(chosen); }));
   }
   if (window) {
     window->setAcceptDrops(true);
@@ -147,33 +148,35 @@ void mainWindowAttachments::watchDrops(QWidget* field) {
 }
 
 bool mainWindowAttachments::eventFilter(QObject* watched, QEvent* event) {
-  const bool onWindow = watched == window.data();
-  if (!onWindow && watched != outBoxDrops.data()) return QObject::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (acceptsDrop(drag->mimeData())) {
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-      } else {
-        drag->ignore();
+  return betaStuff::guarded([&]() -> bool {
+    const bool onWindow = watched == window.data();
+    if (!onWindow && watched != outBoxDrops.data()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (acceptsDrop(drag->mimeData())) {
+          drag->setDropAction(Qt::CopyAction);
+          drag->accept();
+        } else {
+          drag->ignore();
+        }
+        return true;
       }
-      return true;
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (onWindow && host) host->resetIdle();
+        auto* widget = static_cast<QWidget*>(watched);
+        const QPoint at = widget->mapTo(window.data(), drop->position().toPoint());
+        doDropObjectEvent(drop->mimeData(), at);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+      }
+      default:
+        return QObject::eventFilter(watched, event);
     }
-    case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      if (onWindow && host) host->resetIdle();
-      auto* widget = static_cast<QWidget*>(watched);
-      const QPoint at = widget->mapTo(window.data(), drop->position().toPoint());
-      doDropObjectEvent(drop->mimeData(), at);
-      drop->setDropAction(Qt::CopyAction);
-      drop->accept();
-      return true;
-    }
-    default:
-      return QObject::eventFilter(watched, event);
-  }
+  });
 }
 
 void mainWindowAttachments::attachments_bvb_MouseDown() {

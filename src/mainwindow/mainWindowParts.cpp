@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/betaStuff.h"
 #include "core/dateUtilities.h"
 #include "core/ui/textStyling.h"
 #include "directory/XJdestinationList.h"
@@ -49,10 +50,11 @@ class transcriptPart : public mainTranscript {
                                              [this] { commands.transcriptPrint_but_Action(); },
                                              [this] { commands.transcriptSaveAs_but_Action(); }};
     for (int i = 0; i < 4; ++i) {
-      QObject::connect(buttons[i], &QToolButton::clicked, view, [this, action = actions[i]] {
-        host.doResetIdle();
-        action();
-      });
+      QObject::connect(buttons[i], &QToolButton::clicked, view,
+                       betaStuff::guardedSlot([this, action = actions[i]] {
+                         host.doResetIdle();
+                         action();
+                       }));
     }
     conversation.setButtonsEnabled = [buttons](bool archiveOn, bool others) {
       buttons[0]->setEnabled(archiveOn);

@@ -57,36 +57,39 @@ recipientList::recipientList(destsListBox& dests_lb, typeAhead& destGuessField,
   dests_lb.installEventFilter(this);
   dests_lb.viewport()->installEventFilter(this);
   QObject::connect(&dests_lb, &QTreeWidget::itemSelectionChanged, this,
-                   [this] { dests_lb_Change(); });
+                   betaStuff::guardedSlot([this] { dests_lb_Change(); }));
   QObject::connect(&dests_lb, &QTreeWidget::itemDoubleClicked, this,
-                   [this] { dests_lb_DoubleClick(); });
+                   betaStuff::guardedSlot([this] { dests_lb_DoubleClick(); }));
   // Edit > Select All in the list selects everybody but the user, as "All" of the groups does.
-  QObject::connect(&dests_lb, &destsListBox::doSelectAll, this, [this] { selectAllDests(); });
+  QObject::connect(&dests_lb, &destsListBox::doSelectAll, this,
+                   betaStuff::guardedSlot([this] { selectAllDests(); }));
 }
 
 recipientList::~recipientList() = default;
 
 bool recipientList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &dests_lb) {
-    if (event->type() == QEvent::FocusIn) dests_lb_GotFocus();
-    if (event->type() == QEvent::FocusOut) dests_lb_LostFocus();
-    if (event->type() == QEvent::KeyPress) {
-      auto* press = static_cast<QKeyEvent*>(event);
-      const QString key = editKeys::fromEvent(*press);
-      // A key that types nothing (a modifier alone, a function key) is no part of a name.
-      if (key.isEmpty()) return false;
-      return dests_lb_KeyDown(key, press->modifiers().testFlag(Qt::ShiftModifier),
-                              press->modifiers().testFlag(Qt::ControlModifier));
+  return betaStuff::guarded([&]() -> bool {
+    if (watched == &dests_lb) {
+      if (event->type() == QEvent::FocusIn) dests_lb_GotFocus();
+      if (event->type() == QEvent::FocusOut) dests_lb_LostFocus();
+      if (event->type() == QEvent::KeyPress) {
+        auto* press = static_cast<QKeyEvent*>(event);
+        const QString key = editKeys::fromEvent(*press);
+        // A key that types nothing (a modifier alone, a function key) is no part of a name.
+        if (key.isEmpty()) return false;
+        return dests_lb_KeyDown(key, press->modifiers().testFlag(Qt::ShiftModifier),
+                                press->modifiers().testFlag(Qt::ControlModifier));
+      }
+    } else if (watched == dests_lb.viewport() && event->type() == QEvent::MouseButtonPress) {
+      auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() == Qt::RightButton) {
+        const QModelIndex under = dests_lb.indexAt(press->position().toPoint());
+        return dests_lb_CellClick(under.isValid() ? under.row() : -1, true,
+                                  press->globalPosition().toPoint());
+      }
     }
-  } else if (watched == dests_lb.viewport() && event->type() == QEvent::MouseButtonPress) {
-    auto* press = static_cast<QMouseEvent*>(event);
-    if (press->button() == Qt::RightButton) {
-      const QModelIndex under = dests_lb.indexAt(press->position().toPoint());
-      return dests_lb_CellClick(under.isValid() ? under.row() : -1, true,
-                                press->globalPosition().toPoint());
-    }
-  }
-  return false;
+    return false;
+  });
 }
 
 void recipientList::dests_lb_GotFocus() {
@@ -103,9 +106,7 @@ void recipientList::dests_lb_LostFocus() {
 void recipientList::dests_lb_Change() { host.enableOutBoxButtons(); }
 
 void recipientList::dests_lb_DoubleClick() {
-  betaStuff::guarded([&] {
-    if (host.sendEnabled()) host.sendAndFocusComposition();
-  });
+  if (host.sendEnabled()) host.sendAndFocusComposition();
 }
 
 bool recipientList::dests_lb_CellClick(int32_t row, bool contextual, QPoint globalAt) {
@@ -196,12 +197,10 @@ bool recipientList::dests_lb_KeyDown(const QString& key, bool shift, bool comman
 }
 
 void recipientList::selectAllDests() {
-  betaStuff::guarded([&] {
-    const QString own = destinations.node ? destinations.node->getMyname() : QString();
-    for (int32_t row = 0; row < dests_lb.rowCount(); ++row)
-      if (!XJdestsListBoxHandler::sameName(dests_lb.cell(row, 0), own))
-        dests_lb.setSelected(row, true);
-  });
+  const QString own = destinations.node ? destinations.node->getMyname() : QString();
+  for (int32_t row = 0; row < dests_lb.rowCount(); ++row)
+    if (!XJdestsListBoxHandler::sameName(dests_lb.cell(row, 0), own))
+      dests_lb.setSelected(row, true);
 }
 
 void recipientList::setDestListStyle(const TextAttributes& style) {

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include "core/betaStuff.h"
 #include "core/stringUtilities.h"
 #include "core/ui/desktopOpener.h"
 #include "core/ui/slicedTextInserter.h"
@@ -138,19 +139,21 @@ void transcriptView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void transcriptView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!myLinks.pressed()) return editFieldUndoable::mouseReleaseEvent(event);
-  event->accept();
-  const QPoint at = event->position().toPoint();
-  const auto release = myLinks.mouseUp(at.x(), at.y());
-  if (!release) return;
-  QTextCursor link(document());
-  link.setPosition(release->link.start);
-  link.setPosition(release->link.start + release->link.length, QTextCursor::KeepAnchor);
-  setTextCursor(link);
-  // The link's own text, as it came (the field shows marks for directional controls).
-  if (release->open)
-    stringUtilities::stringUtilitiesShowURL(slicedTextInserter::plainText(
-        *document(), release->link.start, release->link.start + release->link.length));
+  betaStuff::guarded([&] {
+    if (!myLinks.pressed()) return editFieldUndoable::mouseReleaseEvent(event);
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    const auto release = myLinks.mouseUp(at.x(), at.y());
+    if (!release) return;
+    QTextCursor link(document());
+    link.setPosition(release->link.start);
+    link.setPosition(release->link.start + release->link.length, QTextCursor::KeepAnchor);
+    setTextCursor(link);
+    // The link's own text, as it came (the field shows marks for directional controls).
+    if (release->open)
+      stringUtilities::stringUtilitiesShowURL(slicedTextInserter::plainText(
+          *document(), release->link.start, release->link.start + release->link.length));
+  });
 }
 
 void transcriptView::keyPressEvent(QKeyEvent* event) {

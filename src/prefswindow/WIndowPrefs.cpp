@@ -15,6 +15,7 @@
 #include "core/SystemAlerts.h"
 #include "core/TextAttributes.h"
 #include "core/ZQprefs.h"
+#include "core/betaStuff.h"
 #include "core/notifyParams.h"
 #include "core/startupItemsState.h"
 #include "editing/editFieldUndoableKeyChecker.h"
@@ -137,7 +138,8 @@ WIndowPrefs::WIndowPrefs(prefsWindowHost& host) : host(host) {
 
   wire();
   Timer1.setInterval(250);
-  QObject::connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
+  QObject::connect(&Timer1, &QTimer::timeout, this,
+                   betaStuff::guardedSlot([this] { Timer1_Action(); }));
   Timer1.start();
 
   Event_Open();
@@ -360,14 +362,15 @@ void WIndowPrefs::wire() {
   // User actions only: values the program sets never look like edits.
   auto onClick = [this](QAbstractButton* control, void (WIndowPrefs::*handler)()) {
     QObject::connect(control, &QAbstractButton::clicked, this,
-                     [this, handler] { (this->*handler)(); });
+                     betaStuff::guardedSlot([this, handler] { (this->*handler)(); }));
   };
   auto onChoice = [this](QComboBox* control, void (WIndowPrefs::*handler)()) {
-    QObject::connect(control, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+    QObject::connect(control, &QComboBox::activated, this,
+                     betaStuff::guardedSlot([this, handler] { (this->*handler)(); }));
   };
   auto onRelease = [this](QSlider* control, void (WIndowPrefs::*handler)()) {
     QObject::connect(control, &QSlider::valueChanged, this,
-                     [this, handler] { (this->*handler)(); });
+                     betaStuff::guardedSlot([this, handler] { (this->*handler)(); }));
   };
   onChoice(notifyType_pop, &WIndowPrefs::notifyType_pop_Change);
   onClick(icon_chk, &WIndowPrefs::icon_chk_Action);
@@ -393,7 +396,7 @@ void WIndowPrefs::wire() {
   onChoice(textStyleSelect_pop, &WIndowPrefs::textStyleSelect_pop_Change);
   onChoice(textFont_pop, &WIndowPrefs::textFont_pop_Change);
   QObject::connect(TextSize_txt, &QTextEdit::textChanged, this,
-                   [this] { TextSize_txt_TextChange(); });
+                   betaStuff::guardedSlot([this] { TextSize_txt_TextChange(); }));
   onClick(bold_chk, &WIndowPrefs::bold_chk_Action);
   onClick(italic_chk, &WIndowPrefs::italic_chk_Action);
   onClick(copyWithStyle_chk, &WIndowPrefs::copyWithStyle_chk_Action);
@@ -410,9 +413,9 @@ void WIndowPrefs::wire() {
   onClick(ok_but, &WIndowPrefs::ok_but_Action);
   // The menu-shortcut key is Control here.
   auto* reload = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
-  QObject::connect(reload, &QShortcut::activated, this, [this] {
-    Event_KeyDown(QStringLiteral("s"), Qt::ControlModifier | Qt::ShiftModifier);
-  });
+  QObject::connect(reload, &QShortcut::activated, this, betaStuff::guardedSlot([this] {
+                     Event_KeyDown(QStringLiteral("s"), Qt::ControlModifier | Qt::ShiftModifier);
+                   }));
 }
 
 void WIndowPrefs::Event_Open() {
@@ -443,24 +446,28 @@ void WIndowPrefs::cancel_but_Action() { close(); }
 void WIndowPrefs::Event_Close() { host.setCurrentPrefGroup(TabPanel1->currentIndex()); }
 
 void WIndowPrefs::closeEvent(QCloseEvent* event) {
-  Event_Close();
-  recordState();
-  Timer1.stop();
-  winStateWindow::closeEvent(event);
+  betaStuff::guarded([&] {
+    Event_Close();
+    recordState();
+    Timer1.stop();
+    winStateWindow::closeEvent(event);
+  });
 }
 
 void WIndowPrefs::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      ok_but_Action();
-      return;
-    case Qt::Key_Escape:
-      cancel_but_Action();
-      return;
-    default:
-      winStateWindow::keyPressEvent(event);
-  }
+  betaStuff::guarded([&] {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        ok_but_Action();
+        return;
+      case Qt::Key_Escape:
+        cancel_but_Action();
+        return;
+      default:
+        winStateWindow::keyPressEvent(event);
+    }
+  });
 }
 
 bool WIndowPrefs::Event_KeyDown(const QString& key, Qt::KeyboardModifiers held) {

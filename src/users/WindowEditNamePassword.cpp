@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include "core/betaStuff.h"
 #include "core/userIdentity.h"
 #include "users/WindowName.h"
 #include "users/nameField.h"
@@ -93,40 +94,41 @@ WindowEditNamePassword::WindowEditNamePassword(std::function<bool(const QString&
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   resize(layout->sizeHint());
 
-  connect(userName_txt, &QTextEdit::textChanged, this, [this] {
-    if (!initializing) changes.set(nameKey, userName_txt->text());
-    buttonEnable();
-  });
-  connect(dontUse_rdb, &QRadioButton::clicked, this, [this] {
-    setState();
-    buttonEnable();
-  });
-  connect(use_rdb, &QRadioButton::clicked, this, [this] {
-    setState();
-    buttonEnable();
-    // Queued: an arrow key chooses the button first and focuses it afterwards, which would
-    // take the focus straight back from the password field.
-    if (!initializing)
-      QMetaObject::invokeMethod(
-          password1_txt,
-          [this] {
-            if (use_rdb->isChecked() && password1_txt->isEnabled()) password1_txt->setFocus();
-          },
-          Qt::QueuedConnection);
-  });
-  connect(onLaunch_chk, &QCheckBox::clicked, this, [this] {
-    setState();
-    buttonEnable();
-  });
-  connect(onInactive_chk, &QCheckBox::clicked, this, [this] {
-    setState();
-    buttonEnable();
-    if (onInactive_chk->isChecked() && !initializing) min_box->setFocus();
-  });
-  connect(min_box, &QLineEdit::textChanged, this, [this] { buttonEnable(); });
+  connect(userName_txt, &QTextEdit::textChanged, this, betaStuff::guardedSlot([this] {
+            if (!initializing) changes.set(nameKey, userName_txt->text());
+            buttonEnable();
+          }));
+  connect(dontUse_rdb, &QRadioButton::clicked, this, betaStuff::guardedSlot([this] {
+            setState();
+            buttonEnable();
+          }));
+  connect(use_rdb, &QRadioButton::clicked, this, betaStuff::guardedSlot([this] {
+            setState();
+            buttonEnable();
+            // Queued: an arrow key chooses the button first and focuses it afterwards, which would
+            // take the focus straight back from the password field.
+            if (!initializing)
+              QMetaObject::invokeMethod(password1_txt, betaStuff::guardedSlot([this] {
+                                          if (use_rdb->isChecked() && password1_txt->isEnabled())
+                                            password1_txt->setFocus();
+                                        }),
+                                        Qt::QueuedConnection);
+          }));
+  connect(onLaunch_chk, &QCheckBox::clicked, this, betaStuff::guardedSlot([this] {
+            setState();
+            buttonEnable();
+          }));
+  connect(onInactive_chk, &QCheckBox::clicked, this, betaStuff::guardedSlot([this] {
+            setState();
+            buttonEnable();
+            if (onInactive_chk->isChecked() && !initializing) min_box->setFocus();
+          }));
+  connect(min_box, &QLineEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnable(); }));
   for (passwordField* field : {password1_txt, password2_txt})
-    connect(field, &QLineEdit::textChanged, this, [this] { buttonEnable(); });
-  connect(OK_but, &QPushButton::clicked, this, [this] { OK_but_Action(); });
+    connect(field, &QLineEdit::textChanged, this,
+            betaStuff::guardedSlot([this] { buttonEnable(); }));
+  connect(OK_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { OK_but_Action(); }));
   connect(cancel_but, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -218,11 +220,13 @@ void WindowEditNamePassword::buttonEnable() {
 }
 
 void WindowEditNamePassword::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }
 
 void WindowEditNamePassword::OK_but_Action() {

@@ -37,10 +37,12 @@ WindowEnterPassword::WindowEnterPassword(const QPixmap& logo, const tickClock* c
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(password_txt, cancel_but);
     setTabOrder(cancel_but, ok_but);
-    connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-    connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+    connect(ok_but, &QPushButton::clicked, this,
+            betaStuff::guardedSlot([this] { ok_but_Action(); }));
+    connect(cancel_but, &QPushButton::clicked, this,
+            betaStuff::guardedSlot([this] { cancel_but_Action(); }));
     waitTimer.setSingleShot(true);
-    connect(&waitTimer, &QTimer::timeout, this, [this] { waiting(); });
+    connect(&waitTimer, &QTimer::timeout, this, betaStuff::guardedSlot([this] { waiting(); }));
   });
 }
 
@@ -77,26 +79,22 @@ bool WindowEnterPassword::checkPassword(userIdentity& identity) {
 }
 
 void WindowEnterPassword::ok_but_Action() {
-  betaStuff::guarded([&] {
-    if (!checking || waiting()) return;
-    if (!checking->checkPassword(password_txt->text())) {
-      password_txt->clear();
-      wrong_lbl->show();
-      ++failures;
-      waitEnds = clock.ticks() + tickClock::fromMilliseconds(waitMilliseconds(failures));
-      waiting();
-      return;
-    }
-    failures = 0;
-    // Answered: a program that was locked when it last ended asks no more at the next launch.
-    checking->setSave(QStringLiteral("onLaunchOnce"), false);
-    ok = true;
-    accept();
-  });
+  if (!checking || waiting()) return;
+  if (!checking->checkPassword(password_txt->text())) {
+    password_txt->clear();
+    wrong_lbl->show();
+    ++failures;
+    waitEnds = clock.ticks() + tickClock::fromMilliseconds(waitMilliseconds(failures));
+    waiting();
+    return;
+  }
+  failures = 0;
+  // Answered: a program that was locked when it last ended asks no more at the next launch.
+  checking->setSave(QStringLiteral("onLaunchOnce"), false);
+  ok = true;
+  accept();
 }
 
-void WindowEnterPassword::cancel_but_Action() {
-  betaStuff::guarded([&] { reject(); });
-}
+void WindowEnterPassword::cancel_but_Action() { reject(); }
 
 }  // namespace quillet

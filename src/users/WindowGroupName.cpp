@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/SystemAlerts.h"
+#include "core/betaStuff.h"
 #include "core/hash.h"
 #include "users/nameField.h"
 #include "widgets/anchorLayout.h"
@@ -34,10 +35,10 @@ WindowGroupName::WindowGroupName(QWidget* parent) : QDialog(parent) {
   setTabOrder(groupName, cancel_but);
   setTabOrder(cancel_but, ok_but);
 
-  connect(groupName, &QTextEdit::textChanged, this, [this] {
-    if (!initializing) buttonEnabled();
-  });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
+  connect(groupName, &QTextEdit::textChanged, this, betaStuff::guardedSlot([this] {
+            if (!initializing) buttonEnabled();
+          }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
   connect(cancel_but, &QPushButton::clicked, this, &QDialog::reject);
 }
 

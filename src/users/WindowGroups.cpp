@@ -81,13 +81,19 @@ WindowGroups::WindowGroups(ZQgroups& store, const QStringList& users, preference
   });
   groups->addItems(names);
 
-  connect(groups, &QListWidget::itemSelectionChanged, this, [this] { groups_Change(); });
-  connect(groups, &QListWidget::itemDoubleClicked, this, [this] { renameCurGroup(); });
-  connect(new_but, &QPushButton::clicked, this, [this] { new_but_Action(); });
-  connect(rename_but, &QPushButton::clicked, this, [this] { renameCurGroup(); });
-  connect(delete_but, &QPushButton::clicked, this, [this] { delete_but_Action(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+  connect(groups, &QListWidget::itemSelectionChanged, this,
+          betaStuff::guardedSlot([this] { groups_Change(); }));
+  connect(groups, &QListWidget::itemDoubleClicked, this,
+          betaStuff::guardedSlot([this] { renameCurGroup(); }));
+  connect(new_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { new_but_Action(); }));
+  connect(rename_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { renameCurGroup(); }));
+  connect(delete_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { delete_but_Action(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
 
   Constructor(winStates, QStringLiteral("groups"));
   hashStuff::copyHash(store, g);
@@ -133,69 +139,59 @@ void WindowGroups::renameGroup(const QString& oldName, const QString& newName) {
 }
 
 void WindowGroups::renameCurGroup() {
-  betaStuff::guarded([&] {
-    if (curGroupName.isEmpty()) return;
-    QString name = curGroupName;
-    WindowGroupName dialog(this);
-    if (!dialog.init(name, g)) return;
-    if (name.compare(curGroupName, Qt::CaseInsensitive) == 0) return;
-    renameGroup(curGroupName, name);
-    curGroupName = name;
-    setDestsHeader(name);
-    if (QListWidgetItem* row = groups->currentItem(); row && row->isSelected()) row->setText(name);
-  });
+  if (curGroupName.isEmpty()) return;
+  QString name = curGroupName;
+  WindowGroupName dialog(this);
+  if (!dialog.init(name, g)) return;
+  if (name.compare(curGroupName, Qt::CaseInsensitive) == 0) return;
+  renameGroup(curGroupName, name);
+  curGroupName = name;
+  setDestsHeader(name);
+  if (QListWidgetItem* row = groups->currentItem(); row && row->isSelected()) row->setText(name);
 }
 
 void WindowGroups::groups_Change() {
-  betaStuff::guarded([&] {
-    buttonEnabled();
-    const QList<QListWidgetItem*> selected = groups->selectedItems();
-    const QString newName = selected.isEmpty() ? QString() : selected.first()->text();
-    lastGroupName = curGroupName;
-    curGroupName = newName;
-    if (!lastGroupName.isEmpty() && lastGroupName.compare(newName, Qt::CaseInsensitive) != 0)
-      setGroupDests(lastGroupName);
-    selectDests(curGroupName);
-    setDestsHeader(curGroupName);
-    buttonEnabled();
-  });
+  buttonEnabled();
+  const QList<QListWidgetItem*> selected = groups->selectedItems();
+  const QString newName = selected.isEmpty() ? QString() : selected.first()->text();
+  lastGroupName = curGroupName;
+  curGroupName = newName;
+  if (!lastGroupName.isEmpty() && lastGroupName.compare(newName, Qt::CaseInsensitive) != 0)
+    setGroupDests(lastGroupName);
+  selectDests(curGroupName);
+  setDestsHeader(curGroupName);
+  buttonEnabled();
 }
 
 void WindowGroups::new_but_Action() {
-  betaStuff::guarded([&] {
-    QString name;
-    WindowGroupName dialog(this);
-    if (!dialog.init(name, g)) return;
-    groups->clearSelection();
-    g.set(name, QString());
-    groups->addItem(name);
-    groups->setCurrentRow(groups->count() - 1, QItemSelectionModel::ClearAndSelect);
-  });
+  QString name;
+  WindowGroupName dialog(this);
+  if (!dialog.init(name, g)) return;
+  groups->clearSelection();
+  g.set(name, QString());
+  groups->addItem(name);
+  groups->setCurrentRow(groups->count() - 1, QItemSelectionModel::ClearAndSelect);
 }
 
 void WindowGroups::delete_but_Action() {
-  betaStuff::guarded([&] {
-    const QList<QListWidgetItem*> selected = groups->selectedItems();
-    if (selected.isEmpty()) return;
-    g.delete_(selected.first()->text());
-    // The deleted group's check marks are stored nowhere.
-    curGroupName.clear();
-    lastGroupName.clear();
-    std::unique_ptr<QListWidgetItem> gone(groups->takeItem(groups->row(selected.first())));
-    groups->clearSelection();
-    buttonEnabled();
-    selectDests(QString());
-  });
+  const QList<QListWidgetItem*> selected = groups->selectedItems();
+  if (selected.isEmpty()) return;
+  g.delete_(selected.first()->text());
+  // The deleted group's check marks are stored nowhere.
+  curGroupName.clear();
+  lastGroupName.clear();
+  std::unique_ptr<QListWidgetItem> gone(groups->takeItem(groups->row(selected.first())));
+  groups->clearSelection();
+  buttonEnabled();
+  selectDests(QString());
 }
 
 void WindowGroups::ok_but_Action() {
-  betaStuff::guarded([&] {
-    setGroupDests(curGroupName);
-    store.setAllGroups(g, false);
-    recordState();
-    hide();
-    close();
-  });
+  setGroupDests(curGroupName);
+  store.setAllGroups(g, false);
+  recordState();
+  hide();
+  close();
 }
 
 void WindowGroups::cancel_but_Action() {

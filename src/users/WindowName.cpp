@@ -34,8 +34,8 @@ WindowName::WindowName(const QPixmap& logo, QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setTabOrder(name, cancel_but);
   setTabOrder(cancel_but, ok_but);
-  connect(name, &QTextEdit::textChanged, this, [this] { buttonEnabled(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
+  connect(name, &QTextEdit::textChanged, this, betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
   connect(cancel_but, &QPushButton::clicked, this, &QDialog::reject);
   buttonEnabled();
 }

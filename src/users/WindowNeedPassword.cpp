@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/betaStuff.h"
 #include "users/logoDialog.h"
 #include "widgets/anchorLayout.h"
 
@@ -24,10 +25,10 @@ WindowNeedPassword::WindowNeedPassword(const QPixmap& logo, QWidget* parent)
   ok_but->setDefault(true);
   layout->add(ok_but, QRect(210, 83, 69, 20));
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  connect(ok_but, &QPushButton::clicked, this, [this] {
-    ok = true;
-    accept();
-  });
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] {
+            ok = true;
+            accept();
+          }));
   connect(cancel_but, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -39,12 +40,14 @@ bool WindowNeedPassword::init() {
 }
 
 void WindowNeedPassword::keyPressEvent(QKeyEvent* event) {
-  // Cancel is not the cancel button here: Escape does nothing.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  betaStuff::guarded([&] {
+    // Cancel is not the cancel button here: Escape does nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }
 
 }  // namespace quillet

@@ -70,10 +70,13 @@ WindowUsers::WindowUsers(usersWindowHost& host, bool optionHeld, QWidget* parent
   delete_but_Open();
   enableButtons();
 
-  connect(users, &QTreeWidget::itemSelectionChanged, this, [this] { enableButtons(); });
-  connect(delete_but, &QPushButton::clicked, this, [this] { delete_but_Action(); });
-  connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+  connect(users, &QTreeWidget::itemSelectionChanged, this,
+          betaStuff::guardedSlot([this] { enableButtons(); }));
+  connect(delete_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { delete_but_Action(); }));
+  connect(ok_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { ok_but_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
 }
 
 void WindowUsers::users_Open(bool optionHeld) {
@@ -144,57 +147,53 @@ void WindowUsers::enableButtons() {
 }
 
 void WindowUsers::delete_but_Action() {
-  betaStuff::guarded([&] {
-    XJdestinationList* directory = host.destinations();
-    QStringList onNames;
-    const QString me = host.myName();
-    for (int row = users->topLevelItemCount() - 1; row >= 0; --row) {
-      QTreeWidgetItem* item = users->topLevelItem(row);
-      if (!item->isSelected()) continue;
-      const QString name = rowName(row, *users);
-      if (sameName(name, me)) continue;
-      std::shared_ptr<XJdestination> dest = directory ? directory->getDestination(name) : nullptr;
-      if (dest && dest->TCPIPdest.available) {
-        onNames << name;
-        continue;
-      }
-      std::unique_ptr<QTreeWidgetItem> gone(users->takeTopLevelItem(row));
-      deleteNames.append(name);
+  XJdestinationList* directory = host.destinations();
+  QStringList onNames;
+  const QString me = host.myName();
+  for (int row = users->topLevelItemCount() - 1; row >= 0; --row) {
+    QTreeWidgetItem* item = users->topLevelItem(row);
+    if (!item->isSelected()) continue;
+    const QString name = rowName(row, *users);
+    if (sameName(name, me)) continue;
+    std::shared_ptr<XJdestination> dest = directory ? directory->getDestination(name) : nullptr;
+    if (dest && dest->TCPIPdest.available) {
+      onNames << name;
+      continue;
     }
-    const QString pleaseTurnOff = QStringLiteral("currently on.  Please turn off before deleting.");
-    if (onNames.size() == 1) {
-      SystemAlerts::SystemAlert(onNames.first() + QStringLiteral(" is ") + pleaseTurnOff);
-    } else if (onNames.size() > 1) {
-      const QString joined = onNames.join(QStringLiteral(", "));
-      SystemAlerts::SystemAlert(joined.size() < 73
-                                    ? joined + QStringLiteral(" are ") + pleaseTurnOff
-                                    : QStringLiteral("Many users are ") + pleaseTurnOff);
-    }
-    enableButtons();
-  });
+    std::unique_ptr<QTreeWidgetItem> gone(users->takeTopLevelItem(row));
+    deleteNames.append(name);
+  }
+  const QString pleaseTurnOff = QStringLiteral("currently on.  Please turn off before deleting.");
+  if (onNames.size() == 1) {
+    SystemAlerts::SystemAlert(onNames.first() + QStringLiteral(" is ") + pleaseTurnOff);
+  } else if (onNames.size() > 1) {
+    const QString joined = onNames.join(QStringLiteral(", "));
+    SystemAlerts::SystemAlert(joined.size() < 73
+                                  ? joined + QStringLiteral(" are ") + pleaseTurnOff
+                                  : QStringLiteral("Many users are ") + pleaseTurnOff);
+  }
+  enableButtons();
 }
 
 void WindowUsers::ok_but_Action() {
-  betaStuff::guarded([&] {
-    XJdestinationList* directory = host.destinations();
-    bool changed = false;
-    for (int row = 0; directory && row < users->topLevelItemCount(); ++row) {
-      std::shared_ptr<XJdestination> dest = directory->getDestination(rowName(row, *users));
-      if (!dest) continue;  // left the directory while the window was open
-      const bool shown = users->topLevelItem(row)->checkState(nameColumn) == Qt::Checked;
-      const bool hidden = !dest->getData(hiddenKey).isEmpty();
-      if (shown == !hidden) continue;
-      dest->setData(hiddenKey, shown ? QString() : QStringLiteral("1"));
-      changed = true;
-    }
-    if (deleteNames.len() > 0) host.sendControlMailToAllDeleteName(deleteNames);
-    if (changed) {
-      directory->refreshStatusClients(QString());
-      directory->save();
-    }
-    hide();
-    close();
-  });
+  XJdestinationList* directory = host.destinations();
+  bool changed = false;
+  for (int row = 0; directory && row < users->topLevelItemCount(); ++row) {
+    std::shared_ptr<XJdestination> dest = directory->getDestination(rowName(row, *users));
+    if (!dest) continue;  // left the directory while the window was open
+    const bool shown = users->topLevelItem(row)->checkState(nameColumn) == Qt::Checked;
+    const bool hidden = !dest->getData(hiddenKey).isEmpty();
+    if (shown == !hidden) continue;
+    dest->setData(hiddenKey, shown ? QString() : QStringLiteral("1"));
+    changed = true;
+  }
+  if (deleteNames.len() > 0) host.sendControlMailToAllDeleteName(deleteNames);
+  if (changed) {
+    directory->refreshStatusClients(QString());
+    directory->save();
+  }
+  hide();
+  close();
 }
 
 void WindowUsers::cancel_but_Action() {
@@ -202,6 +201,8 @@ void WindowUsers::cancel_but_Action() {
   close();
 }
 
-void WindowUsers::reject() { cancel_but_Action(); }
+void WindowUsers::reject() {
+  betaStuff::guarded([&] { cancel_but_Action(); });
+}
 
 }  // namespace quillet

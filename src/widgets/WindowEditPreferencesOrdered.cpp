@@ -5,6 +5,7 @@
 #include <QValidator>
 
 #include "core/SystemAlerts.h"
+#include "core/betaStuff.h"
 #include "core/preferencesOrdered.h"
 #include "widgets/WindowPreferencesOrdered.h"
 #include "widgets/anchorLayout.h"
@@ -69,10 +70,13 @@ WindowEditPreferencesOrdered::WindowEditPreferencesOrdered(QWidget* parent)
   setTabOrder(textField, OK_but);
   setTabOrder(OK_but, Cancel_but);
 
-  connect(nameField, &QLineEdit::textChanged, this, [this] { buttonEnabled(); });
-  connect(textField, &QPlainTextEdit::textChanged, this, [this] { buttonEnabled(); });
-  connect(OK_but, &QPushButton::clicked, this, [this] { OK_but_Action(); });
-  connect(Cancel_but, &QPushButton::clicked, this, [this] { Cancel_but_Action(); });
+  connect(nameField, &QLineEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(textField, &QPlainTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(OK_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { OK_but_Action(); }));
+  connect(Cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { Cancel_but_Action(); }));
 }
 
 bool WindowEditPreferencesOrdered::init(QString& name, QString& text,

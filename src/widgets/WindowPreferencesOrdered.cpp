@@ -12,6 +12,7 @@
 #include "core/Dictionary.h"
 #include "core/PreferencesStuff.h"
 #include "core/aHash.h"
+#include "core/betaStuff.h"
 #include "core/preferencesOrdered.h"
 #include "widgets/anchorLayout.h"
 
@@ -118,21 +119,30 @@ WindowPreferencesOrdered::WindowPreferencesOrdered(
   setTabOrder(up_but, down_but);
   setTabOrder(down_but, factory_but);
 
-  connect(OK_but, &QPushButton::clicked, this, [this] { OK_but_Action(); });
-  connect(Cancel_but, &QPushButton::clicked, this, [this] { Cancel_but_Action(); });
-  connect(New_but, &QPushButton::clicked, this, [this] { New_but_Action(); });
-  connect(Delete_but, &QPushButton::clicked, this, [this] { Delete_but_Action(); });
-  connect(Edit_but, &QPushButton::clicked, this, [this] { Edit_but_Action(); });
-  connect(up_but, &QPushButton::clicked, this, [this] { up_but_Action(); });
-  connect(down_but, &QPushButton::clicked, this, [this] { down_but_Action(); });
-  connect(factory_but, &QPushButton::clicked, this, [this] { factory_but_Action(); });
-  connect(QRlist, &QTreeWidget::itemSelectionChanged, this, [this] { buttonEnabled(); });
-  connect(QRlist, &QTreeWidget::itemDoubleClicked, this, [this] { edit(); });
-  connect(QRlist->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-    if (QRlist_SortColumn(column)) return;
-    QRlist->sortItems(column, nextOrder);
-    nextOrder = nextOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-  });
+  connect(OK_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { OK_but_Action(); }));
+  connect(Cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { Cancel_but_Action(); }));
+  connect(New_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { New_but_Action(); }));
+  connect(Delete_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { Delete_but_Action(); }));
+  connect(Edit_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { Edit_but_Action(); }));
+  connect(up_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { up_but_Action(); }));
+  connect(down_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { down_but_Action(); }));
+  connect(factory_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { factory_but_Action(); }));
+  connect(QRlist, &QTreeWidget::itemSelectionChanged, this,
+          betaStuff::guardedSlot([this] { buttonEnabled(); }));
+  connect(QRlist, &QTreeWidget::itemDoubleClicked, this,
+          betaStuff::guardedSlot([this] { edit(); }));
+  connect(QRlist->header(), &QHeaderView::sectionClicked, this,
+          betaStuff::guardedSlot([this](int column) {
+            if (QRlist_SortColumn(column)) return;
+            QRlist->sortItems(column, nextOrder);
+            nextOrder = nextOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+          }));
   // The window's default and cancel buttons.
   for (auto key : {Qt::Key_Return, Qt::Key_Enter})
     connect(new QShortcut(key, this), &QShortcut::activated, OK_but, &QPushButton::click);
@@ -276,14 +286,16 @@ void WindowPreferencesOrdered::Cancel_but_Action() {
 }
 
 void WindowPreferencesOrdered::closeEvent(QCloseEvent* event) {
-  // The window has no close box; a close from elsewhere (the window manager, quitting) is a
-  // Cancel, so the handler always hears how the window ended.
-  if (!done) {
-    event->ignore();
-    Cancel_but_Action();
-    return;
-  }
-  winStateWindow::closeEvent(event);
+  betaStuff::guarded([&] {
+    // The window has no close box; a close from elsewhere (the window manager, quitting) is a
+    // Cancel, so the handler always hears how the window ended.
+    if (!done) {
+      event->ignore();
+      Cancel_but_Action();
+      return;
+    }
+    winStateWindow::closeEvent(event);
+  });
 }
 
 }  // namespace quillet

@@ -1,11 +1,13 @@
 #include "widgets/flasher.h"
 
+#include "core/betaStuff.h"
+
 namespace quillet {
 
 flasher::flasher(QLabel* canvas, const QPixmap& picture) : pic(canvas), theGraphic(picture) {
   if (pic) pic->setVisible(false);
   setInterval(1000);
-  connect(this, &QTimer::timeout, this, [this] { Action(); });
+  connect(this, &QTimer::timeout, this, betaStuff::guardedSlot([this] { Action(); }));
 }
 
 void flasher::start() {

@@ -121,11 +121,13 @@ messageList::messageList(QWidget* parent) : ListBoxSelectAllable(parent) {
   header()->setSortIndicatorShown(true);
   header()->setStretchLastSection(false);
   header()->setMinimumSectionSize(0);  // the clip column is only 18 pixels wide
-  QObject::connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-    if (column == sortColumn) setColumnSortDirection(column, -columnSortDirection(column));
-    sortColumn = column;
-    sort();
-  });
+  QObject::connect(header(), &QHeaderView::sectionClicked, this,
+                   betaStuff::guardedSlot([this](int column) {
+                     if (column == sortColumn)
+                       setColumnSortDirection(column, -columnSortDirection(column));
+                     sortColumn = column;
+                     sort();
+                   }));
   restoreColumnWidths(false);
 }
 

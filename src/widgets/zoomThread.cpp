@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "core/betaStuff.h"
+
 namespace quillet {
 
 zoomThread::zoomThread(QRect from, QRect to, int32_t countIn, int32_t typeIn)
     : fromRect(from), toRect(to), count(std::max(1, countIn)), type(typeIn) {
   timer.setInterval(stepMs);
-  connect(&timer, &QTimer::timeout, this, [this] { tick(); });
+  connect(&timer, &QTimer::timeout, this, betaStuff::guardedSlot([this] { tick(); }));
 }
 
 QRect zoomThread::stepRect(int32_t n) const {
