@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "core/betaStuff.h"
 #include "core/ui/windowDeclares.h"
 #include "widgets/menuHandlingControl.h"
 
@@ -140,7 +141,8 @@ QMenu* Menu::addMenu(const QString& name, const QString& text) {
   menu->setObjectName(name);
   menu->menuAction()->setObjectName(name);
   menu->menuAction()->setProperty(autoEnableProperty, true);
-  connect(menu.get(), &QMenu::aboutToShow, this, &Menu::enableMenuItems);
+  connect(menu.get(), &QMenu::aboutToShow, this,
+          betaStuff::guardedSlot([this] { enableMenuItems(); }));
   QMenu* made = menu.get();
   order.push_back(made);
   owned.push_back(std::move(menu));
@@ -158,7 +160,8 @@ QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& text,
     action->setText(text);
     action->setShortcut(shortcutOf(shortcut));
     action->setMenuRole(role);
-    connect(action, &QAction::triggered, this, [this, name] { chosen(name); });
+    connect(action, &QAction::triggered, this,
+            betaStuff::guardedSlot([this, name] { chosen(name); }));
   }
   menu->addAction(action);
   return action;
@@ -208,13 +211,15 @@ QString Menu::escapeCaption(const QString& text) {
 
 void Menu::addMenuHandler(QObject* owner, const QString& name, handler h) {
   if (owner && !handlers.contains(owner) && !enablers.contains(owner))
-    connect(owner, &QObject::destroyed, this, [this, owner] { forget(owner); });
+    connect(owner, &QObject::destroyed, this,
+            betaStuff::guardedSlot([this, owner] { forget(owner); }));
   handlers[owner].insert(name.toCaseFolded(), std::move(h));
 }
 
 void Menu::setEnabler(QObject* owner, enabler e) {
   if (owner && !handlers.contains(owner) && !enablers.contains(owner))
-    connect(owner, &QObject::destroyed, this, [this, owner] { forget(owner); });
+    connect(owner, &QObject::destroyed, this,
+            betaStuff::guardedSlot([this, owner] { forget(owner); }));
   enablers.insert(owner, std::move(e));
 }
 
@@ -303,24 +308,26 @@ void Menu::chosen(const QString& name) {
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType()) {
-    auto* widget = static_cast<QWidget*>(watched);
-    if (windowDeclares::isProgramWindow(widget)) giveActionsTo(widget);
-  } else if (event->type() == QEvent::ShortcutOverride) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-      enableMenuItems();
-    // Command keys belong to the bar: a text control's own binding of the same key (Ctrl+Y as
-    // Redo, Ctrl+K as delete to the end of the line) must not override an enabled item. The
-    // override is refused, so the key goes to the item; it reaches the control only when no
-    // enabled item takes it.
-    if ((key->modifiers() & Qt::ControlModifier) && !QApplication::activePopupWidget() &&
-        takesKey(*key)) {
-      event->ignore();
-      return true;
+  return betaStuff::guarded([&]() -> bool {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (windowDeclares::isProgramWindow(widget)) giveActionsTo(widget);
+    } else if (event->type() == QEvent::ShortcutOverride) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        enableMenuItems();
+      // Command keys belong to the bar: a text control's own binding of the same key (Ctrl+Y as
+      // Redo, Ctrl+K as delete to the end of the line) must not override an enabled item. The
+      // override is refused, so the key goes to the item; it reaches the control only when no
+      // enabled item takes it.
+      if ((key->modifiers() & Qt::ControlModifier) && !QApplication::activePopupWidget() &&
+          takesKey(*key)) {
+        event->ignore();
+        return true;
+      }
     }
-  }
-  return QObject::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
+  });
 }
 
 void Menu::updateAutoReplies(const QStringList& names, const std::function<void(QString)>& choose) {
@@ -335,9 +342,9 @@ void Menu::updateAutoReplies(const QStringList& names, const std::function<void(
     auto* entry = new QAction(escapeCaption(*name), m);
     entry->setProperty(replyNameProperty, *name);
     entry->setCheckable(true);
-    connect(entry, &QAction::triggered, this, [choose, n = *name] {
-      if (choose) choose(n);
-    });
+    connect(entry, &QAction::triggered, this, betaStuff::guardedSlot([choose, n = *name] {
+              if (choose) choose(n);
+            }));
     m->insertAction(m->actions().isEmpty() ? nullptr : m->actions().first(), entry);
   }
 }

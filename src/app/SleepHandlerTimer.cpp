@@ -1,6 +1,7 @@
 #include "app/SleepHandlerTimer.h"
 
 #include "app/sleepHost.h"
+#include "core/betaStuff.h"
 #include "core/dateUtilities.h"
 #include "transport/XJstuff.h"
 
@@ -10,7 +11,8 @@ SleepHandlerTimer::SleepHandlerTimer(sleepHost& host, wallClock clock)
     : host(host), now(clock ? std::move(clock) : wallClock(&dateUtilities::nowTotalSeconds)) {
   lastTime = now();
   timer.setInterval(60000);
-  QObject::connect(&timer, &QTimer::timeout, this, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, this,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
   timer.start();
 }
 

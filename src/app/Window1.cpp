@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/appWindows.h"
+#include "core/betaStuff.h"
 
 namespace quillet {
 
@@ -31,10 +32,12 @@ Window1& Window1::instance() {
 bool Window1::Event_CancelClose(bool) const { return false; }
 
 void Window1::closeEvent(QCloseEvent* event) {
-  if (Event_CancelClose(false))
-    event->ignore();
-  else
-    event->accept();
+  betaStuff::guarded([&] {
+    if (Event_CancelClose(false))
+      event->ignore();
+    else
+      event->accept();
+  });
 }
 
 }  // namespace quillet

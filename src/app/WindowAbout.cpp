@@ -8,6 +8,7 @@
 
 #include "app/appResources.h"
 #include "app/appWindows.h"
+#include "core/betaStuff.h"
 
 namespace quillet {
 
@@ -47,7 +48,8 @@ WindowAbout::WindowAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
   version->setFont(versionFont);
 
   Timer1.setInterval(20);
-  QObject::connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
+  QObject::connect(&Timer1, &QTimer::timeout, this,
+                   betaStuff::guardedSlot([this] { Timer1_Action(); }));
 
   logo = new QLabel(Canvas1);
   logo->setGeometry(81, 23, 64, 64);
@@ -117,21 +119,26 @@ void WindowAbout::Timer1_Action() {
 }
 
 void WindowAbout::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  Event_Open();
+  betaStuff::guarded([&] {
+    QDialog::showEvent(event);
+    Event_Open();
+  });
 }
 
 void WindowAbout::mousePressEvent(QMouseEvent* event) {
-  Event_MouseDown(int(event->position().x()), int(event->position().y()));
+  betaStuff::guarded(
+      [&] { Event_MouseDown(int(event->position().x()), int(event->position().y())); });
 }
 
 bool WindowAbout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Canvas2 && event->type() == QEvent::Paint) {
-    QPainter g(Canvas2);
-    Canvas2_Paint(g);
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
+  return betaStuff::guarded([&]() -> bool {
+    if (watched == Canvas2 && event->type() == QEvent::Paint) {
+      QPainter g(Canvas2);
+      Canvas2_Paint(g);
+      return true;
+    }
+    return QDialog::eventFilter(watched, event);
+  });
 }
 
 }  // namespace quillet

@@ -6,6 +6,7 @@
 
 #include "app/appResources.h"
 #include "app/appWindows.h"
+#include "core/betaStuff.h"
 #include "core/ui/desktopOpener.h"
 #include "widgets/anchorLayout.h"
 
@@ -73,11 +74,13 @@ bool WindowQuickTimeFails::quickTime_lbl_MouseDown(int, int) {
 }
 
 bool WindowQuickTimeFails::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == quickTime_lbl && event->type() == QEvent::MouseButtonPress) {
-    const auto* press = static_cast<QMouseEvent*>(event);
-    return quickTime_lbl_MouseDown(int(press->position().x()), int(press->position().y()));
-  }
-  return QWidget::eventFilter(watched, event);
+  return betaStuff::guarded([&]() -> bool {
+    if (watched == quickTime_lbl && event->type() == QEvent::MouseButtonPress) {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      return quickTime_lbl_MouseDown(int(press->position().x()), int(press->position().y()));
+    }
+    return QWidget::eventFilter(watched, event);
+  });
 }
 
 }  // namespace quillet

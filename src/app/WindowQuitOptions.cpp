@@ -1,6 +1,7 @@
 #include "app/WindowQuitOptions.h"
 
 #include "app/appResources.h"
+#include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "core/ui/ProcessDeclares.h"
 #include "widgets/anchorLayout.h"
@@ -58,13 +59,16 @@ WindowQuitOptions::WindowQuitOptions(preferences& p, std::function<void()> hide)
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(15000);
-  connect(Timer1, &QTimer::timeout, this, [this] { doQuit(); });
+  connect(Timer1, &QTimer::timeout, this, betaStuff::guardedSlot([this] { doQuit(); }));
   Timer1->start();
 
-  connect(justHide_but, &QPushButton::clicked, this, [this] { justHide_but_Action(); });
-  connect(Quit_but, &QPushButton::clicked, this, [this] { doQuit(); });
-  connect(dontAsk_chk, &QCheckBox::toggled, this, [this] { dontAsk_chk_Action(); });
-  connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
+  connect(justHide_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { justHide_but_Action(); }));
+  connect(Quit_but, &QPushButton::clicked, this, betaStuff::guardedSlot([this] { doQuit(); }));
+  connect(dontAsk_chk, &QCheckBox::toggled, this,
+          betaStuff::guardedSlot([this] { dontAsk_chk_Action(); }));
+  connect(cancel_but, &QPushButton::clicked, this,
+          betaStuff::guardedSlot([this] { cancel_but_Action(); }));
 }
 
 void WindowQuitOptions::doQuit() {

@@ -37,8 +37,10 @@ WindowXJInternalError::WindowXJInternalError(QWidget* parent)
   // The error's text comes later and can make the box wider.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  QObject::connect(continue_but, &QPushButton::clicked, this, [this] { continue_but_Action(); });
-  QObject::connect(quit_but, &QPushButton::clicked, this, [this] { quit_but_Action(); });
+  QObject::connect(continue_but, &QPushButton::clicked, this,
+                   betaStuff::guardedSlot([this] { continue_but_Action(); }));
+  QObject::connect(quit_but, &QPushButton::clicked, this,
+                   betaStuff::guardedSlot([this] { quit_but_Action(); }));
 }
 
 void WindowXJInternalError::show(const QString& text) {

@@ -6,6 +6,7 @@
 #include "app/Menu.h"
 #include "app/ZQhidingHandler.h"
 #include "app/fileMenuItem.h"
+#include "core/betaStuff.h"
 #include "widgets/windowMenuItem.h"
 
 namespace quillet::addedMenuItemStuff {
@@ -21,7 +22,8 @@ void addWindowItem(QMenu* menu, const QString& type, const QString& text, const 
     item->setText(text);
     item->setType(type);
     if (!key.isEmpty()) item->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + key));
-    QObject::connect(item, &QAction::triggered, item, [item] { item->Event_Action(); });
+    QObject::connect(item, &QAction::triggered, item,
+                     betaStuff::guardedSlot([item] { item->Event_Action(); }));
   }
   menu->addAction(item);
 }

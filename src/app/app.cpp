@@ -135,12 +135,10 @@ bool app::Event_UnhandledException(const std::exception& error) {
 }
 
 void app::Event_Activate() {
-  betaStuff::guarded([this] {
-    inBackground = false;
-    if (!inAppOpen) hidingActivation();
-    // Letting the request go takes it off the desktop.
-    notify.reset();
-  });
+  inBackground = false;
+  if (!inAppOpen) hidingActivation();
+  // Letting the request go takes it off the desktop.
+  notify.reset();
 }
 
 void app::Event_Deactivate() {
@@ -170,10 +168,8 @@ void app::Event_OpenDocument(const QString& item) {
 }
 
 void app::showRequested(const QStringList& files) {
-  betaStuff::guarded([&] {
-    for (const QString& file : files) attachOpenedDocument(*this, file);
-    doActivate();
-  });
+  for (const QString& file : files) attachOpenedDocument(*this, file);
+  doActivate();
 }
 
 void app::showScanTimer() {

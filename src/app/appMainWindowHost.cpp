@@ -14,6 +14,7 @@
 #include "archive/WindowArchivesNote.h"
 #include "core/TextAttributes.h"
 #include "core/ZQprefs.h"
+#include "core/betaStuff.h"
 #include "core/ui/ProcessDeclares.h"
 #include "mainwindow/liveSpellingField.h"
 #include "mainwindow/mainWindowView.h"
@@ -101,9 +102,9 @@ class reminderButton : public reminderPopUp {
       : button(
             new reminderBevel(settings, appResources::clock(), appResources::clockon(), window)) {
     button->Menu->MousePlacement = 3;
-    QObject::connect(button, &reminderBevel::changed, button, [this] {
-      if (changed) changed();
-    });
+    QObject::connect(button, &reminderBevel::changed, button, betaStuff::guardedSlot([this] {
+                       if (changed) changed();
+                     }));
   }
   QWidget* control() override { return button; }
   double reminderDelay() override { return button->reminderDelay; }

@@ -98,8 +98,9 @@ bool app::runOpen() {
   const QString dataFolder = folderStore->getFolderData();
   // A store that fails later may fail inside the handling of an arriving message: the window
   // that says so waits for the event loop.
-  storeTrouble::setListener(
-      [this] { QTimer::singleShot(0, this, [this] { reportStoreTrouble(); }); });
+  storeTrouble::setListener([this] {
+    QTimer::singleShot(0, this, betaStuff::guardedSlot([this] { reportStoreTrouble(); }));
+  });
   checkStorageWritable(dataFolder);
   // The network pass phrase's key and the identity file's key come from where the last start
   // kept them. Without them each deliberately slow derivation is on its way on a worker while

@@ -7,7 +7,8 @@ namespace quillet {
 autoMailDeleter::autoMailDeleter(std::function<void()> action) : action(std::move(action)) {
   timer.setSingleShot(true);
   timer.setInterval(firstDelay);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
   timer.start();
 }
 

@@ -4,12 +4,14 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include "core/betaStuff.h"
+
 namespace quillet {
 
 caretBlinkTimeout::caretBlinkTimeout(std::chrono::milliseconds timeout)
     : timeout(timeout), flashTime(QGuiApplication::styleHints()->cursorFlashTime()) {
   timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, this, [this] { timedOut(); });
+  QObject::connect(&timer, &QTimer::timeout, this, betaStuff::guardedSlot([this] { timedOut(); }));
   if (flashTime <= 0) return;
   QCoreApplication::instance()->installEventFilter(this);
   sinceInput.start();
@@ -23,19 +25,21 @@ caretBlinkTimeout::~caretBlinkTimeout() {
 }
 
 bool caretBlinkTimeout::eventFilter(QObject*, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::FocusIn:
-      userActed();
-      break;
-    default:
-      break;
-  }
-  return false;
+  return betaStuff::guarded([&]() -> bool {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::FocusIn:
+        userActed();
+        break;
+      default:
+        break;
+    }
+    return false;
+  });
 }
 
 void caretBlinkTimeout::userActed() {

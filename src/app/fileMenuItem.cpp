@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/addedMenuItemStuff.h"
+#include "core/betaStuff.h"
 
 namespace quillet {
 
@@ -12,7 +13,7 @@ fileMenuItem::fileMenuItem(const QString& text, QObject* parent) : QAction(paren
     setSeparator(true);
   } else {
     setText(text);
-    connect(this, &QAction::triggered, this, [this] { Event_Action(); });
+    connect(this, &QAction::triggered, this, betaStuff::guardedSlot([this] { Event_Action(); }));
   }
 }
 

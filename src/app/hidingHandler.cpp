@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/appResources.h"
+#include "core/betaStuff.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/ui/windowDeclares.h"
 
@@ -40,14 +41,14 @@ void hidingHandler::addWST() {
   wst->setToolTip(QApplication::applicationName());
   auto* menu = new QMenu;  // deleted with the icon
   QObject::connect(menu->addAction(QObject::tr("Show")), &QAction::triggered, menu,
-                   [this] { trayShow(); });
+                   betaStuff::guardedSlot([this] { trayShow(); }));
   QObject::connect(menu->addAction(QObject::tr("Quit")), &QAction::triggered, menu,
-                   [this] { trayQuit(); });
+                   betaStuff::guardedSlot([this] { trayQuit(); }));
   wst->setContextMenu(menu);
   QObject::connect(wst.get(), &QSystemTrayIcon::activated, wst.get(),
-                   [this](QSystemTrayIcon::ActivationReason why) {
+                   betaStuff::guardedSlot([this](QSystemTrayIcon::ActivationReason why) {
                      if (why == QSystemTrayIcon::Trigger) wstMouseLeftButtonDown();
-                   });
+                   }));
   wst->show();
 }
 

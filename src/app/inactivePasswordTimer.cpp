@@ -12,7 +12,8 @@ inactivePasswordTimer::inactivePasswordTimer(idleLockHost& host, const tickClock
     : host(host), clock(clock) {
   betaStuff::guarded([this] {
     timer.setInterval(10000);
-    QObject::connect(&timer, &QTimer::timeout, this, [this] { Event_Action(); });
+    QObject::connect(&timer, &QTimer::timeout, this,
+                     betaStuff::guardedSlot([this] { Event_Action(); }));
     if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
   });
 }
@@ -51,30 +52,30 @@ void inactivePasswordTimer::stopMe() {
 }
 
 void inactivePasswordTimer::Event_Action() {
-  betaStuff::guarded([this] {
-    const double elapsed = double(clock.ticks()) - timeSinceActive;
-    if (timeToWait < elapsed) {
-      host.doInactivePasswordTimerAction();
-      timer.stop();
-    }
-  });
+  const double elapsed = double(clock.ticks()) - timeSinceActive;
+  if (timeToWait < elapsed) {
+    host.doInactivePasswordTimerAction();
+    timer.stop();
+  }
 }
 
 bool inactivePasswordTimer::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::MouseMove:
-      // Only a widget's own events: the same event also passes the filter on its way through
-      // the window, and the count needs one reset, not several.
-      if (watched->isWidgetType() && usePassWhenInactive) doReset();
-      break;
-    default:
-      break;
-  }
-  return false;
+  return betaStuff::guarded([&]() -> bool {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::MouseMove:
+        // Only a widget's own events: the same event also passes the filter on its way through
+        // the window, and the count needs one reset, not several.
+        if (watched->isWidgetType() && usePassWhenInactive) doReset();
+        break;
+      default:
+        break;
+    }
+    return false;
+  });
 }
 
 }  // namespace quillet

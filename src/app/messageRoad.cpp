@@ -104,8 +104,8 @@ void messageRoad::queueArrival(arrival entry) {
 void messageRoad::queueTurn() {
   if (turnQueued || pending.empty() || !host.mainWindow()) return;
   turnQueued = true;
-  QMetaObject::invokeMethod(
-      &turns, [this] { showTurn(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&turns, betaStuff::guardedSlot([this] { showTurn(); }),
+                            Qt::QueuedConnection);
 }
 
 void messageRoad::showTurn() {
@@ -219,20 +219,18 @@ void messageRoad::selectForAnswer(XJmessage& message) {
 }
 
 void messageRoad::setAutoReplyActive(const QString& name) {
-  betaStuff::guarded([&] {
-    if (sameText(name, fields.autoReplyActive)) return;
-    auto& window = fields.autoReplyActiveWin;
-    if (name.isEmpty()) {
-      window = nullptr;  // its close event is the caller
-    } else {
-      if (!window)
-        window = host.makeAutoReplyWindow(name);
-      else
-        window->setup(name);
-      if (window) window->showWindow();
-    }
-    fields.autoReplyActive = name;
-  });
+  if (sameText(name, fields.autoReplyActive)) return;
+  auto& window = fields.autoReplyActiveWin;
+  if (name.isEmpty()) {
+    window = nullptr;  // its close event is the caller
+  } else {
+    if (!window)
+      window = host.makeAutoReplyWindow(name);
+    else
+      window->setup(name);
+    if (window) window->showWindow();
+  }
+  fields.autoReplyActive = name;
 }
 
 // --- notification ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "archive/archiveParts.h"
 #include "core/PreferencesStuff.h"
 #include "core/SystemAlerts.h"
+#include "core/betaStuff.h"
 #include "core/singleInstance.h"
 #include "core/tickClock.h"
 #include "core/ui/ProcessDeclares.h"
@@ -54,9 +55,9 @@ bool programPlatform::otherCopyRunning(const QString& storageFolder, const QStri
   if (!oneCopy) {
     oneCopy = std::make_unique<singleInstance>(storageFolder);
     QObject::connect(oneCopy.get(), &singleInstance::showRequested, oneCopy.get(),
-                     [this](const QStringList& later) {
+                     betaStuff::guardedSlot([this](const QStringList& later) {
                        if (onShowRequested) onShowRequested(later);
-                     });
+                     }));
   }
   return oneCopy->macProcessSameCreatorRunning(QStringLiteral("VQEX"), handed);
 }

@@ -1,5 +1,6 @@
 #include "app/quitTimer.h"
 
+#include "core/betaStuff.h"
 #include "core/tickClock.h"
 
 namespace quillet {
@@ -11,7 +12,7 @@ quitTimer::quitTimer(const tickClock& c, std::function<int32_t()> count, std::fu
       finish(std::move(done)) {
   setInterval(33);
   setSingleShot(false);
-  connect(this, &QTimer::timeout, this, [this] { Event_Action(); });
+  connect(this, &QTimer::timeout, this, betaStuff::guardedSlot([this] { Event_Action(); }));
   start();
 }
 

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "app/sounds.h"
+#include "core/betaStuff.h"
 #include "core/preferences.h"
 
 namespace quillet {
@@ -13,11 +14,11 @@ void sendSoundThread::Run() {
   if (!application) return;
   QMetaObject::invokeMethod(
       application,
-      [table = &table, prefs = &prefs, alive = table.liveness()] {
+      betaStuff::guardedSlot([table = &table, prefs = &prefs, alive = table.liveness()] {
         if (alive.expired()) return;
         table->playNamedSound(prefs->get(QStringLiteral("sendSound")).toString(),
                               prefs->get(QStringLiteral("sendSoundVolume")).toInt());
-      },
+      }),
       Qt::QueuedConnection);
 }
 

@@ -21,6 +21,7 @@
 #include "app/caretBlinkTimeout.h"
 #include "app/programPlatform.h"
 #include "app/quitSequence.h"
+#include "core/betaStuff.h"
 #include "core/stringUtilities.h"
 #include "core/ui/SystemAlertsBox.h"
 #include "core/ui/betaMessageBox.h"
@@ -67,13 +68,15 @@ void onSignal(int) {
 void catchEndSignals(quillet::app& owner, QObject& context) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* reader = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &context);
-  QObject::connect(reader, &QSocketNotifier::activated, &context, [&owner] {
-    char one = 0;
-    [[maybe_unused]] const auto got = ::read(signalPipe[0], &one, 1);
-    // False means the quit sequence is through; true that it waits for the last sends and ends
-    // the program itself. Any question open meanwhile goes with the event loops it runs in.
-    if (!owner.quitter->quitBySignal()) QCoreApplication::quit();
-  });
+  QObject::connect(reader, &QSocketNotifier::activated, &context,
+                   quillet::betaStuff::guardedSlot([&owner] {
+                     char one = 0;
+                     [[maybe_unused]] const auto got = ::read(signalPipe[0], &one, 1);
+                     // False means the quit sequence is through; true that it waits for the last
+                     // sends and ends the program itself. Any question open meanwhile goes with the
+                     // event loops it runs in.
+                     if (!owner.quitter->quitBySignal()) QCoreApplication::quit();
+                   }));
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -104,22 +107,23 @@ int main(int argc, char** argv) {
     application.owner = &owner;
     platform.onShowRequested = [&owner](const QStringList& files) { owner.showRequested(files); };
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
-                     [&owner](Qt::ApplicationState state) {
+                     quillet::betaStuff::guardedSlot([&owner](Qt::ApplicationState state) {
                        if (state == Qt::ApplicationActive)
                          owner.Event_Activate();
                        else
                          owner.Event_Deactivate();
-                     });
+                     }));
     catchEndSignals(owner, application);
     // The start-up is the first event of the loop.
-    QTimer::singleShot(0, &application, [&owner] {
-      if (!owner.Event_Open()) return;
-      // The lab's tests cannot choose from a menu offscreen: in a lab peer (tools/lab sets
-      // QUILLET_LAB_PEER) they name the automatic reply to make active instead.
-      const QString reply = qEnvironmentVariable("QUILLET_LAB_AUTOREPLY");
-      if (qEnvironmentVariableIsSet("QUILLET_LAB_PEER") && !reply.isEmpty())
-        owner.road->road.setAutoReplyActive(reply);
-    });
+    QTimer::singleShot(0, &application, quillet::betaStuff::guardedSlot([&owner] {
+                         if (!owner.Event_Open()) return;
+                         // The lab's tests cannot choose from a menu offscreen: in a lab peer
+                         // (tools/lab sets QUILLET_LAB_PEER) they name the automatic reply to make
+                         // active instead.
+                         const QString reply = qEnvironmentVariable("QUILLET_LAB_AUTOREPLY");
+                         if (qEnvironmentVariableIsSet("QUILLET_LAB_PEER") && !reply.isEmpty())
+                           owner.road->road.setAutoReplyActive(reply);
+                       }));
     code = QApplication::exec();
     application.owner = nullptr;
   }
