@@ -13,10 +13,8 @@ XJtransferProgress::XJtransferProgress(progress* display, staticTextView* captio
   if (progressDisplay) progressDisplay->client = this;
   showTimer.setSingleShot(true);
   showTimer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&showTimer, &QTimer::timeout, &showTimer, [this] {
-    // An error that escaped into Qt's event loop would end the program unreported.
-    betaStuff::guarded([this] { Event_Action(); });
-  });
+  QObject::connect(&showTimer, &QTimer::timeout, &showTimer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 std::vector<XJtransferProgress::item>::iterator XJtransferProgress::find(const QString& key) {

@@ -34,11 +34,9 @@ preferences::preferences(hash* defaults, const QString& fileName, const QString&
 preferences::preferences() {
   saveTimer.setSingleShot(true);
   // A store that found no folder has been reported already and has nothing to write to.
-  QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, [this] {
-    betaStuff::guarded([this] {
-      if (!file().isEmpty()) save();
-    });
-  });
+  QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, betaStuff::guardedSlot([this] {
+    if (!file().isEmpty()) save();
+  }));
 }
 
 preferences::~preferences() {

@@ -12,10 +12,8 @@ namespace quillet {
 progress::progress(progressClient* client, int32_t period, progressBarView* bar)
     : client(client), bar(bar) {
   timer.setInterval(period);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-    // An error that escaped into Qt's event loop would end the program unreported.
-    betaStuff::guarded([this] { Event_Action(); });
-  });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 void progress::setMaximum(double maximum) {

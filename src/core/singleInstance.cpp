@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/appContext.h"
+#include "core/betaStuff.h"
 #include "core/logger.h"
 
 namespace quillet {
@@ -124,14 +125,16 @@ bool singleInstance::listen(const QString& name) {
     QLocalServer::removeServer(name);
     if (!server->listen(name)) return false;
   }
-  connect(server.get(), &QLocalServer::newConnection, this, &singleInstance::acceptConnections);
+  connect(server.get(), &QLocalServer::newConnection, this,
+          betaStuff::guardedSlot([this] { acceptConnections(); }));
   server_ = std::move(server);
   return true;
 }
 
 void singleInstance::acceptConnections() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    connect(socket, &QLocalSocket::readyRead, this,
+            betaStuff::guardedSlot([this, socket] { readRequest(socket); }));
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // A launch that connects and says nothing is not waited for.
     QTimer::singleShot(requestMilliseconds, socket, [socket] { socket->abort(); });

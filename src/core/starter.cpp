@@ -9,10 +9,8 @@ namespace quillet {
 
 starter::starter() {
   timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-    // An error that escaped into Qt's event loop would end the program unreported.
-    betaStuff::guarded([this] { Event_Action(); });
-  });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 void starter::start(int32_t delay, starterClient* newClient) {

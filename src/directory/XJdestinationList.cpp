@@ -13,6 +13,7 @@
 namespace quillet {
 
 using betaStuff::guarded;
+using betaStuff::guardedSlot;
 
 namespace {
 
@@ -32,8 +33,7 @@ XJdestinationList::XJdestinationList(const QString& listFile, const QString& del
       subnetMask([] { return destinationStuff::localIPv4().mask; }) {
   guarded([&] {
     saveTimer.setSingleShot(true);
-    QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer,
-                     [this] { guarded([&] { save(); }); });
+    QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, guardedSlot([this] { save(); }));
     deletedNames = std::make_unique<CoreDeletedNames>(deletedNamesFile);
     privateNotes = std::make_unique<corePrivateNotes>(notesFile);
     openOrCreate();

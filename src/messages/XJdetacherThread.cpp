@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <atomic>
 
+#include "core/betaStuff.h"
 #include "messages/attachmentsStuff.h"
 
 namespace quillet {
@@ -77,7 +78,7 @@ void XJdetacherThread::Event_Run() {
   };
   // Dropped with the application when it is already gone: nobody is left to tell.
   if (auto* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, betaStuff::guardedSlot(std::move(report)), Qt::QueuedConnection);
   catalog.reset();
   client = nullptr;
 }

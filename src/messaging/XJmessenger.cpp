@@ -23,6 +23,7 @@
 namespace quillet {
 
 using betaStuff::guarded;
+using betaStuff::guardedSlot;
 
 const QString XJmessenger::kNotStored = QStringLiteral("the message could not be stored");
 
@@ -85,15 +86,14 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     // A recipient that the directory still shows on-line from the last run gives no change of
     // status to send its mail on: that mail is offered once the start-up is over.
     if (!resume.isEmpty())
-      QTimer::singleShot(0, later.get(), [this, resume] {
-        guarded([&] {
-          for (const QString& id : resume) {
-            auto delivery = getDelivery(id);
-            if (delivery && delivery->isMessageNotDelvered() && delivery->delay == 0)
-              queuePendingMessage(delivery);
-          }
-        });
-      });
+      QTimer::singleShot(
+          0, later.get(), guardedSlot([this, resume] {
+            for (const QString& id : resume) {
+              auto delivery = getDelivery(id);
+              if (delivery && delivery->isMessageNotDelvered() && delivery->delay == 0)
+                queuePendingMessage(delivery);
+            }
+          }));
   });
 }
 

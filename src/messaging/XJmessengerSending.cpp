@@ -15,6 +15,7 @@
 namespace quillet {
 
 using betaStuff::guarded;
+using betaStuff::guardedSlot;
 
 namespace {
 const QString kRefusedPrefix =
@@ -28,7 +29,7 @@ void XJmessenger::sendAsync(const QString& id, const QString& text, const list& 
     auto thread =
         std::make_shared<XJsenderThread>(*this, id, text, destinations, progress,
                                          std::move(attacher), std::move(extras), folderAfterSend);
-    QTimer::singleShot(0, later.get(), [thread] { thread->Event_Run(); });
+    QTimer::singleShot(0, later.get(), guardedSlot([thread] { thread->Event_Run(); }));
   });
 }
 

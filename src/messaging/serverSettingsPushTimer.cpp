@@ -1,5 +1,6 @@
 #include "messaging/serverSettingsPushTimer.h"
 
+#include "core/betaStuff.h"
 #include "messaging/XJmessengerServer.h"
 
 namespace quillet {
@@ -8,7 +9,7 @@ serverSettingsPushTimer::serverSettingsPushTimer(XJmessengerServer& messenger)
     : myMessenger(messenger) {
   timer.setSingleShot(true);
   timer.setInterval(kPeriodMs);
-  QObject::connect(&timer, &QTimer::timeout, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 void serverSettingsPushTimer::start() {

@@ -1,12 +1,13 @@
 #include "spelling/CorrectionsThread.h"
 
+#include "core/betaStuff.h"
 #include "spelling/SpellerCorrectionEngine.h"
 
 namespace quillet {
 
 CorrectionsThread::CorrectionsThread(SpellerCorrectionEngine& engine) : myEngine(engine) {
   turn.setInterval(0);
-  QObject::connect(&turn, &QTimer::timeout, &turn, [this] { Event_Run(); });
+  QObject::connect(&turn, &QTimer::timeout, &turn, betaStuff::guardedSlot([this] { Event_Run(); }));
 }
 
 void CorrectionsThread::append(const QString& word) {

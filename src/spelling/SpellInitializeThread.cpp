@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "core/betaStuff.h"
 #include "spelling/SpellerStuff.h"
 
 namespace quillet {
@@ -26,14 +27,14 @@ void SpellInitializeThread::Event_Run(const QString& dictionaryFolder, const QSt
     // The application object outlives every worker; the guard is read on its thread.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, list = std::move(list), userLines, markColor]() mutable {
+        betaStuff::guardedSlot([self, list = std::move(list), userLines, markColor]() mutable {
           if (!self) return;
           SpellerStuff::spellerPublishDictionary(std::move(list));
           SpellerStuff::spellerAddUserLines(userLines);
           SpellerStuff::setIncorrectColor(markColor);
           self->finished = true;
           if (self->whenLoaded) self->whenLoaded(SpellerStuff::spellerIsLoaded());
-        },
+        }),
         Qt::QueuedConnection);
     // The list answers as it stands; its search tables are made here rather than at the first
     // check of each letter, while the event loop already uses it.

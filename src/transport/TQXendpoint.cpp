@@ -56,7 +56,8 @@ std::shared_ptr<TQXendpoint> TQXendpoint::makeAccepted(listenerClient* owner,
   std::shared_ptr<TQXendpoint> e(new TQXendpoint(nullptr, owner, std::move(socket)));
   e->idleTimer.setSingleShot(true);
   e->idleTimer.setInterval(idleLimit);
-  QObject::connect(&e->idleTimer, &QTimer::timeout, [raw = e.get()] { raw->idleExpired(); });
+  QObject::connect(&e->idleTimer, &QTimer::timeout,
+                   betaStuff::guardedSlot([raw = e.get()] { raw->idleExpired(); }));
   e->idleTimer.start();
   return e;
 }

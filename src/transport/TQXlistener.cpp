@@ -19,8 +19,10 @@ TQXlistener::TQXlistener(listenerClient* c, const QHostAddress& address, int32_t
   // Peers call us straight, never through a proxy of the desktop's (see TQXendpoint).
   server.setProxy(QNetworkProxy::NoProxy);
   waitTimer.setInterval(std::chrono::milliseconds(25));
-  QObject::connect(&waitTimer, &QTimer::timeout, [this] { admitWaiting(); });
-  QObject::connect(&server, &QTcpServer::newConnection, [this] { Event_AddSocket(); });
+  QObject::connect(&waitTimer, &QTimer::timeout,
+                   betaStuff::guardedSlot([this] { admitWaiting(); }));
+  QObject::connect(&server, &QTcpServer::newConnection,
+                   betaStuff::guardedSlot([this] { Event_AddSocket(); }));
   QObject::connect(&server, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError e) {
     Event_Error(TQXendpoint::errorCodeFor(e));
   });

@@ -5,6 +5,7 @@
 
 #include "core/IPutilities.h"
 #include "core/appContext.h"
+#include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/nameRules.h"
 #include "directory/XJdestinationList.h"
@@ -42,11 +43,12 @@ UDPnotifier::UDPnotifier(UDPnotifierClient* client, UDPnotifierNode& sender,
                          const QHostAddress& bindAddress, quint16 port,
                          const QHostAddress& broadcastAddress, const tickClock& clock)
     : client(client), sender(sender), clock(clock), myPort(port), broadcast(broadcastAddress) {
-  connect(&socket, &QUdpSocket::readyRead, this, &UDPnotifier::Event_DataAvailable);
+  connect(&socket, &QUdpSocket::readyRead, this,
+          betaStuff::guardedSlot([this] { Event_DataAvailable(); }));
   // Queued, so that an error (a refused bind above all) reaches the client only once the
   // notifier exists in its owner's hands.
-  connect(&socket, &QUdpSocket::errorOccurred, this, &UDPnotifier::Event_Error,
-          Qt::QueuedConnection);
+  connect(&socket, &QUdpSocket::errorOccurred, this,
+          betaStuff::guardedSlot([this] { Event_Error(); }), Qt::QueuedConnection);
   // Hellos go straight onto the office's network, never through a proxy of the desktop's.
   socket.setProxy(QNetworkProxy::NoProxy);
   if (socket.bind(bindAddress, port)) myPort = socket.localPort();

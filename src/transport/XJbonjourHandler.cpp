@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/nameRules.h"
 #include "transport/avahiConnection.h"
@@ -22,12 +23,13 @@ XJbonjourHandler::XJbonjourHandler(bonjourHandlerClient& node,
                                    std::unique_ptr<bonjourFactory> factory, int clearPeriod)
     : sender(node), factory(std::move(factory)) {
   paceTimer.setSingleShot(true);
-  QObject::connect(&paceTimer, &QTimer::timeout, [this] { pace(); });
+  QObject::connect(&paceTimer, &QTimer::timeout, betaStuff::guardedSlot([this] { pace(); }));
   if (!this->factory->available()) return;
   registrar = this->factory->makeRegistrar();
   register_();
   browseLater();
-  QObject::connect(&myTimerClearLookups, &QTimer::timeout, [this] { clearLookups(true); });
+  QObject::connect(&myTimerClearLookups, &QTimer::timeout,
+                   betaStuff::guardedSlot([this] { clearLookups(true); }));
   myTimerClearLookups.start(clearPeriod);
 }
 
@@ -99,9 +101,9 @@ void XJbonjourHandler::browseLater() {
   }
   browseTimer.setSingleShot(true);
   // A scan may have browsed meanwhile; that browse stands.
-  QObject::connect(&browseTimer, &QTimer::timeout, [this] {
+  QObject::connect(&browseTimer, &QTimer::timeout, betaStuff::guardedSlot([this] {
     if (!theBrowser) startBrowse();
-  });
+  }));
   browseTimer.start(QRandomGenerator::global()->bounded(spread + 1));
 }
 

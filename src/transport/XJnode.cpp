@@ -350,15 +350,13 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
       if (!nameRules::isValidUserName(from)) {
         XJstuff::XJNlog(3, "XJnode", "bye with a bad name " + logger::peerText(from));
       } else {
-        QMetaObject::invokeMethod(
-            later.get(),
-            [this, from] {
-              if (!destinations) return;
-              if (auto known = destinations->getDestination(from))
-                peerSaidBye(known->TCPIPdest.ipAddr);
-              destinations->setUnavailable(from);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, from] {
+                                    if (!destinations) return;
+                                    if (auto known = destinations->getDestination(from))
+                                      peerSaidBye(known->TCPIPdest.ipAddr);
+                                    destinations->setUnavailable(from);
+                                  }),
+                                  Qt::QueuedConnection);
       }
       return {};
     }
@@ -368,12 +366,10 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
       if (!nameRules::isValidUserName(name)) {
         XJstuff::XJNlog(3, "XJnode", "delname with a bad name " + logger::peerText(name));
       } else {
-        QMetaObject::invokeMethod(
-            later.get(),
-            [this, name, date] {
-              if (destinations) doDeleteName(name, date);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, name, date] {
+                                    if (destinations) doDeleteName(name, date);
+                                  }),
+                                  Qt::QueuedConnection);
       }
       return {};
     }

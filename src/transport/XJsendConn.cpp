@@ -116,14 +116,14 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
   if (c->unsendable)
     why = msg.lastEncodeError.isEmpty() ? QStringLiteral("unable to encode the message")
                                         : msg.lastEncodeError;
-  QTimer::singleShot(0, [weak = std::weak_ptr<XJsendConn>(c), why] {
-    auto self = weak.lock();
-    if (!self || !self->queued) return;
-    if (self->unsendable)
-      self->fail(why);
-    else
-      self->deQueue();  // no endpoint: the peer cannot be reached
-  });
+  QTimer::singleShot(0, betaStuff::guardedSlot([weak = std::weak_ptr<XJsendConn>(c), why] {
+                       auto self = weak.lock();
+                       if (!self || !self->queued) return;
+                       if (self->unsendable)
+                         self->fail(why);
+                       else
+                         self->deQueue();  // no endpoint: the peer cannot be reached
+                     }));
   return c;
 }
 

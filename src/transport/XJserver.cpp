@@ -49,18 +49,14 @@ int32_t XJserver::currentRestartDelay() const {
 // --- listening ------------------------------------------------------------------------------
 
 void XJserver::startListening() {
-  betaStuff::guarded([&] {
-    startIPlistener();
-    if (useUDP) startUDPnotifier();
-  });
+  startIPlistener();
+  if (useUDP) startUDPnotifier();
 }
 
 void XJserver::stopListening() {
-  betaStuff::guarded([&] {
-    stopIPlistener();
-    stopUDPnotifier();
-    stopBonjour();
-  });
+  stopIPlistener();
+  stopUDPnotifier();
+  stopBonjour();
 }
 
 void XJserver::restartIPListener() {
@@ -74,14 +70,12 @@ void XJserver::restartIPListener() {
 }
 
 void XJserver::startIPlistener() {
-  betaStuff::guarded([&] {
-    if (!listenerIP) {
-      listenerIP = std::make_unique<TQXlistener>(this, addresses.listen, port);
-    } else {
-      listenerIP->setPort(port);
-      listenerIP->startListening();
-    }
-  });
+  if (!listenerIP) {
+    listenerIP = std::make_unique<TQXlistener>(this, addresses.listen, port);
+  } else {
+    listenerIP->setPort(port);
+    listenerIP->startListening();
+  }
 }
 
 void XJserver::stopIPlistener() {
@@ -89,10 +83,8 @@ void XJserver::stopIPlistener() {
 }
 
 void XJserver::setPort(int32_t p) {
-  betaStuff::guarded([&] {
-    port = p;
-    restartIPListener();
-  });
+  port = p;
+  restartIPListener();
 }
 
 QString XJserver::getLocalIPaddress() {
@@ -149,51 +141,43 @@ void XJserver::stopUDPnotifier() {
 }
 
 void XJserver::setUseUDP(bool on) {
-  betaStuff::guarded([&] {
-    if (on == useUDP) return;
-    if (on)
-      startUDPnotifier();
-    else
-      stopUDPnotifier();
-    useUDP = on;
-  });
+  if (on == useUDP) return;
+  if (on)
+    startUDPnotifier();
+  else
+    stopUDPnotifier();
+  useUDP = on;
 }
 
 void XJserver::UDPerror(int32_t) {
-  betaStuff::guarded([&] {
-    const int32_t delay = currentRestartDelay();
-    if (!XJstuff::XJNbadLocalIP) ++errorCount;
-    // After this many restarts in a row, one error is left alone: a socket that keeps failing
-    // costs one restart per delay at most, with a pause now and then.
-    if (errorCount > maxUDPRestarts) {
-      errorCount = -1;
-      return;
-    }
-    stopUDPnotifier();
-    XJstuff::XJNlog(6, "XJServer",
-                    "restarting UDPnotifier in " + QString::number(delay / 1000) + " seconds");
-    if (!UDPrestarter) UDPrestarter = std::make_unique<starter>();
-    UDPrestarter->start(delay, this);
-  });
+  const int32_t delay = currentRestartDelay();
+  if (!XJstuff::XJNbadLocalIP) ++errorCount;
+  // After this many restarts in a row, one error is left alone: a socket that keeps failing
+  // costs one restart per delay at most, with a pause now and then.
+  if (errorCount > maxUDPRestarts) {
+    errorCount = -1;
+    return;
+  }
+  stopUDPnotifier();
+  XJstuff::XJNlog(6, "XJServer",
+                  "restarting UDPnotifier in " + QString::number(delay / 1000) + " seconds");
+  if (!UDPrestarter) UDPrestarter = std::make_unique<starter>();
+  UDPrestarter->start(delay, this);
 }
 
-void XJserver::starterGo() {
-  betaStuff::guarded([&] { startUDPnotifier(); });
-}
+void XJserver::starterGo() { startUDPnotifier(); }
 
 // --- DNS-SD ---------------------------------------------------------------------------------
 
 void XJserver::startBonjour(bool onlyIfEnabled) {
-  betaStuff::guarded([&] {
-    if ((onlyIfEnabled && !useBonjour) || bonjourHandler || !makeBonjourHandler) return;
-    bonjourHandler = makeBonjourHandler(*this);
-    // The browse may wait a moment to start; the handler tells whether it serves.
-    noBonjour = !bonjourHandler || !bonjourHandler->usable();
-    if (noBonjour) {
-      useBonjour = false;
-      stopBonjour();
-    }
-  });
+  if ((onlyIfEnabled && !useBonjour) || bonjourHandler || !makeBonjourHandler) return;
+  bonjourHandler = makeBonjourHandler(*this);
+  // The browse may wait a moment to start; the handler tells whether it serves.
+  noBonjour = !bonjourHandler || !bonjourHandler->usable();
+  if (noBonjour) {
+    useBonjour = false;
+    stopBonjour();
+  }
 }
 
 void XJserver::stopBonjour() {
@@ -203,22 +187,18 @@ void XJserver::stopBonjour() {
 }
 
 void XJserver::registerBonjour() {
-  betaStuff::guarded([&] {
-    if (bonjourHandler) bonjourHandler->register_();
-  });
+  if (bonjourHandler) bonjourHandler->register_();
 }
 
 void XJserver::setUseBonjour(bool on) {
-  betaStuff::guarded([&] {
-    if (on == useBonjour) return;
-    useBonjour = on;
-    if (on)
-      startBonjour(false);
-    else
-      stopBonjour();
-    // The setting stands even when this machine has no DNS-SD now: the next start tries again.
-    useBonjour = on;
-  });
+  if (on == useBonjour) return;
+  useBonjour = on;
+  if (on)
+    startBonjour(false);
+  else
+    stopBonjour();
+  // The setting stands even when this machine has no DNS-SD now: the next start tries again.
+  useBonjour = on;
 }
 
 // --- what the notifier and the DNS-SD handler need of the node -------------------------------

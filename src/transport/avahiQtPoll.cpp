@@ -25,9 +25,8 @@ struct AvahiWatch {
       notifier->setEnabled(on);
     } else if (on) {
       notifier = std::make_unique<QSocketNotifier>(fd, type);
-      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, event] {
-        quillet::betaStuff::guarded([this, event] { fire(event); });
-      });
+      QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                       quillet::betaStuff::guardedSlot([this, event] { fire(event); }));
     }
   }
 
@@ -118,11 +117,9 @@ AvahiTimeout* avahiQtPoll::timeoutNew(const AvahiPoll* api, const struct timeval
   auto* self = static_cast<avahiQtPoll*>(api->userdata);
   auto t = std::make_unique<AvahiTimeout>(self, callback, userdata);
   AvahiTimeout* raw = t.get();
-  QObject::connect(&t->timer, &QTimer::timeout, [raw] {
-    betaStuff::guarded([raw] {
-      if (!raw->freed) raw->callback(raw, raw->userdata);
-    });
-  });
+  QObject::connect(&t->timer, &QTimer::timeout, betaStuff::guardedSlot([raw] {
+    if (!raw->freed) raw->callback(raw, raw->userdata);
+  }));
   t->arm(tv);
   self->timeouts.push_back(std::move(t));
   return raw;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/betaStuff.h"
 #include "transport/XJconn.h"
 
 namespace quillet {
@@ -11,7 +12,7 @@ namespace quillet {
 helloAnswerer::helloAnswerer(pingSender theSend, const tickClock& theClock)
     : send(std::move(theSend)), clock(theClock), random(std::random_device{}()) {
   timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { runDue(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer, betaStuff::guardedSlot([this] { runDue(); }));
 }
 
 helloAnswerer::~helloAnswerer() = default;

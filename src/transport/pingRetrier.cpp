@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/betaStuff.h"
 #include "core/logger.h"
 #include "transport/XJconn.h"
 #include "transport/XJstuff.h"
@@ -18,7 +19,7 @@ const QString kCategory = QStringLiteral("pingRetrier");
 pingRetrier::pingRetrier(pingSender theSend, const tickClock& theClock)
     : send(std::move(theSend)), clock(theClock), random(std::random_device{}()) {
   timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { runDue(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer, betaStuff::guardedSlot([this] { runDue(); }));
 }
 
 pingRetrier::~pingRetrier() = default;

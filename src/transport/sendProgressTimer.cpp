@@ -1,5 +1,6 @@
 #include "transport/sendProgressTimer.h"
 
+#include "core/betaStuff.h"
 #include "transport/XJsendConn.h"
 
 namespace quillet {
@@ -16,7 +17,8 @@ sendProgressTimer::sendProgressTimer(XJsendConn& owner, const QString& theLabel,
         t->deleteLater();
       }) {
   timer->setInterval(checkPeriod);
-  QObject::connect(timer.get(), &QTimer::timeout, [this] { Event_Action(); });
+  QObject::connect(timer.get(), &QTimer::timeout,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
   timer->start();
 }
 

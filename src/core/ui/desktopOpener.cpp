@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/SystemAlerts.h"
+#include "core/betaStuff.h"
 
 namespace quillet::desktopOpener {
 
@@ -27,12 +28,13 @@ constexpr int shownLimit = 300;
 
 void tellNoProgram(const QUrl& url) {
   // Shown from the event loop, after the opener's own signal has been dealt with.
-  QTimer::singleShot(0, QCoreApplication::instance(), [address = shownAddress(url)] {
-    SystemAlerts::SystemAlert(SystemAlerts::cautionAlert,
-                              QStringLiteral("No program is set to open \"%1\".").arg(address),
-                              QStringLiteral("Choose a program for such addresses in the "
-                                             "desktop's settings, then try again."));
-  });
+  QTimer::singleShot(
+      0, QCoreApplication::instance(), betaStuff::guardedSlot([address = shownAddress(url)] {
+        SystemAlerts::SystemAlert(SystemAlerts::cautionAlert,
+                                  QStringLiteral("No program is set to open \"%1\".").arg(address),
+                                  QStringLiteral("Choose a program for such addresses in the "
+                                                 "desktop's settings, then try again."));
+      }));
 }
 
 }  // namespace
@@ -69,18 +71,18 @@ bool openURL(const QUrl& url) {
     process->deleteLater();
   };
   QObject::connect(process, &QProcess::finished, process,
-                   [url, ended](int code, QProcess::ExitStatus status) {
+                   betaStuff::guardedSlot([url, ended](int code, QProcess::ExitStatus status) {
                      // A crash exit is the opener killed (the program quitting, say): nothing
                      // to tell about the address.
                      if (status == QProcess::NormalExit && code != 0) tellNoProgram(url);
                      ended();
-                   });
+                   }));
   QObject::connect(process, &QProcess::errorOccurred, process,
-                   [url, ended](QProcess::ProcessError error) {
+                   betaStuff::guardedSlot([url, ended](QProcess::ProcessError error) {
                      if (error != QProcess::FailedToStart) return;
                      tellNoProgram(url);
                      ended();
-                   });
+                   }));
   process->start();
   return true;
 }

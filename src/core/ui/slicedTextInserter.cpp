@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/betaStuff.h"
 #include "core/ui/textStyling.h"
 
 namespace quillet {
@@ -90,9 +91,9 @@ qsizetype wholeCharacter(const QString& text, qsizetype at) {
 slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), field(field) {
   timer.setSingleShot(true);
   timer.setInterval(0);
-  connect(&timer, &QTimer::timeout, this, [this] {
+  connect(&timer, &QTimer::timeout, this, betaStuff::guardedSlot([this] {
     if (step()) timer.start();
-  });
+  }));
 }
 
 void slicedTextInserter::append(QList<run> runs) {

@@ -1,12 +1,14 @@
 #include "spelling/field/SpellerCorrectionStarter.h"
 
+#include "core/betaStuff.h"
 #include "spelling/field/speller.h"
 
 namespace quillet {
 
 SpellerCorrectionStarter::SpellerCorrectionStarter(speller& field) : mySpeller(&field) {
   timer.setInterval(2000);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 void SpellerCorrectionStarter::Event_Action() {

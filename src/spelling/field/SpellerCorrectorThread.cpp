@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "core/betaStuff.h"
 #include "spelling/field/speller.h"
 #include "spelling/spellerWords.h"
 
@@ -11,7 +12,7 @@ namespace quillet {
 void SpellerCorrectorThread::correct(int32_t end) {
   endPos = end;
   // The field owns this pass and outlives every turn it schedules.
-  QTimer::singleShot(0, &mySpeller, [this] { Event_Run(); });
+  QTimer::singleShot(0, &mySpeller, betaStuff::guardedSlot([this] { Event_Run(); }));
 }
 
 void SpellerCorrectorThread::Event_Run() {
@@ -34,7 +35,7 @@ void SpellerCorrectorThread::slice() {
       corrections.text, scanned, end, corrections.markRanges,
       [&spent, budget] { return spent.elapsed() >= budget; });
   if (scanned <= end) {
-    QTimer::singleShot(0, &mySpeller, [this] { slice(); });
+    QTimer::singleShot(0, &mySpeller, betaStuff::guardedSlot([this] { slice(); }));
     return;
   }
   mySpeller.passEnded(std::move(corrections));  // may end this object: nothing follows

@@ -1,12 +1,14 @@
 #include "spelling/field/SpellerMarkerTimer.h"
 
+#include "core/betaStuff.h"
 #include "spelling/field/speller.h"
 
 namespace quillet {
 
 SpellerMarkerTimer::SpellerMarkerTimer(speller& field) : mySpeller(field) {
   timer.setInterval(500);
-  QObject::connect(&timer, &QTimer::timeout, &timer, [this] { Event_Action(); });
+  QObject::connect(&timer, &QTimer::timeout, &timer,
+                   betaStuff::guardedSlot([this] { Event_Action(); }));
 }
 
 void SpellerMarkerTimer::append(SpellerCorrections result) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTextCharFormat>
 
+#include "core/betaStuff.h"
 #include "editing/qtKeys.h"
 #include "spelling/SpellerStuff.h"
 #include "spelling/field/spellerUndoerMenuHandler.h"
@@ -35,9 +36,12 @@ speller::speller(QWidget* parent, const tickClock& clock)
   auto handler = std::make_unique<spellerUndoerMenuHandler>(*this);
   menu = handler.get();
   setMenuHandler(std::move(handler));
-  connect(this, &QTextEdit::textChanged, this, &speller::Event_TextChange);
-  connect(this, &QTextEdit::cursorPositionChanged, this, &speller::Event_SelChange);
-  connect(this, &QTextEdit::selectionChanged, this, &speller::Event_SelChange);
+  connect(this, &QTextEdit::textChanged, this,
+          betaStuff::guardedSlot([this] { Event_TextChange(); }));
+  connect(this, &QTextEdit::cursorPositionChanged, this,
+          betaStuff::guardedSlot([this] { Event_SelChange(); }));
+  connect(this, &QTextEdit::selectionChanged, this,
+          betaStuff::guardedSlot([this] { Event_SelChange(); }));
 }
 
 speller::~speller() {
