@@ -174,15 +174,11 @@ QString XJdestsListBoxHandler::getCurrentSelections() {
   });
 }
 
-void XJdestsListBoxHandler::setCurrentSelections(const QString& names) {
-  betaStuff::guarded([&] { selectExactly(names); });
-}
+void XJdestsListBoxHandler::setCurrentSelections(const QString& names) { selectExactly(names); }
 
 void XJdestsListBoxHandler::clearAllSelections() {
-  betaStuff::guarded([&] {
-    for (int32_t row = theList.firstSelectedRow(); row >= 0; row = theList.firstSelectedRow())
-      theList.setSelected(row, false);
-  });
+  for (int32_t row = theList.firstSelectedRow(); row >= 0; row = theList.firstSelectedRow())
+    theList.setSelected(row, false);
 }
 
 list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
@@ -207,12 +203,10 @@ int32_t XJdestsListBoxHandler::getCurrentSelectionCount() {
 }
 
 void XJdestsListBoxHandler::selectAllOnDestinations() {
-  betaStuff::guarded([&] {
-    const QString own = ownName();
-    for (int32_t row = 0; row < theList.rowCount(); ++row)
-      theList.setSelected(row, !sameName(rowName(row), own) &&
-                                   !theList.cellTag(row, kColumnUser).toString().isEmpty());
-  });
+  const QString own = ownName();
+  for (int32_t row = 0; row < theList.rowCount(); ++row)
+    theList.setSelected(row, !sameName(rowName(row), own) &&
+                                 !theList.cellTag(row, kColumnUser).toString().isEmpty());
 }
 
 void XJdestsListBoxHandler::setShowOnOff(bool value) {
@@ -282,9 +276,7 @@ int32_t XJdestsListBoxHandler::getDestRow(const QString& name) {
   return -1;
 }
 
-void XJdestsListBoxHandler::selectDestsFromString(const QString& names) {
-  betaStuff::guarded([&] { selectExactly(names); });
-}
+void XJdestsListBoxHandler::selectDestsFromString(const QString& names) { selectExactly(names); }
 
 void XJdestsListBoxHandler::selectExactly(const QString& names) {
   const Dictionary wanted = namesSet(names);

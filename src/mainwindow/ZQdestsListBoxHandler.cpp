@@ -84,61 +84,55 @@ void ZQdestsListBoxHandler::showCount() {
 void ZQdestsListBoxHandler::selectNoDests() { unmarkAllBut(0, -1); }
 
 void ZQdestsListBoxHandler::clearAllSelections() {
-  betaStuff::guarded([&] {
-    selectNoDests();
-    lastRowClicked = lastRowHighlighted = -1;
-    if (buttonExists) {
-      myButton->setCaption(stateLabel(1));
-      myButton->setSmallNum(0);
-    }
-    sendState = 1;
-  });
+  selectNoDests();
+  lastRowClicked = lastRowHighlighted = -1;
+  if (buttonExists) {
+    myButton->setCaption(stateLabel(1));
+    myButton->setSmallNum(0);
+  }
+  sendState = 1;
 }
 
 void ZQdestsListBoxHandler::doMouseUp(int32_t row, bool command, bool shift) {
-  betaStuff::guarded([&] {
-    if (row < 0) return;
-    if (row >= theList.rowCount()) {
-      if (requireCmdKey) selectNoDests();
-      lastRowClicked = lastRowHighlighted = -1;
-    } else if ((command || !requireCmdKey) && markedWithCurrentState(row)) {
-      unmark(row);
-      lastRowClicked = lastRowHighlighted = -1;
+  if (row < 0) return;
+  if (row >= theList.rowCount()) {
+    if (requireCmdKey) selectNoDests();
+    lastRowClicked = lastRowHighlighted = -1;
+  } else if ((command || !requireCmdKey) && markedWithCurrentState(row)) {
+    unmark(row);
+    lastRowClicked = lastRowHighlighted = -1;
+  } else {
+    if (requireCmdKey && (shift || !command)) selectNoDests();
+    if (shift && lastRowClicked >= 0) {
+      const int32_t first = std::min(lastRowClicked, row);
+      const int32_t last = std::max(lastRowClicked, row);
+      for (int32_t r = first; r <= last; ++r) mark(r, sendState);
+      if (requireCmdKey) unmarkAllBut(first, last);
     } else {
-      if (requireCmdKey && (shift || !command)) selectNoDests();
-      if (shift && lastRowClicked >= 0) {
-        const int32_t first = std::min(lastRowClicked, row);
-        const int32_t last = std::max(lastRowClicked, row);
-        for (int32_t r = first; r <= last; ++r) mark(r, sendState);
-        if (requireCmdKey) unmarkAllBut(first, last);
-      } else {
-        mark(row, sendState);
-      }
-      lastRowClicked = lastRowHighlighted = row;
+      mark(row, sendState);
     }
-    showCount();
-  });
+    lastRowClicked = lastRowHighlighted = row;
+  }
+  showCount();
 }
 
 void ZQdestsListBoxHandler::doArrowKey(bool up) {
-  betaStuff::guarded([&] {
-    int32_t target;
-    if (up) {
-      if (lastRowHighlighted < 1) return;
-      target = lastRowHighlighted - 1;
-    } else {
-      if (lastRowHighlighted >= theList.rowCount() - 1) return;
-      target = lastRowHighlighted < 0 ? 0 : lastRowHighlighted + 1;
-    }
-    moveScrollBar(up, target, false);
-    if (requireCmdKey)
-      selectNoDests();
-    else if (lastRowHighlighted >= 0)
-      unmark(lastRowHighlighted);
-    mark(target, sendState);
-    showCount();
-    lastRowHighlighted = target;
-  });
+  int32_t target;
+  if (up) {
+    if (lastRowHighlighted < 1) return;
+    target = lastRowHighlighted - 1;
+  } else {
+    if (lastRowHighlighted >= theList.rowCount() - 1) return;
+    target = lastRowHighlighted < 0 ? 0 : lastRowHighlighted + 1;
+  }
+  moveScrollBar(up, target, false);
+  if (requireCmdKey)
+    selectNoDests();
+  else if (lastRowHighlighted >= 0)
+    unmark(lastRowHighlighted);
+  mark(target, sendState);
+  showCount();
+  lastRowHighlighted = target;
 }
 
 void ZQdestsListBoxHandler::moveScrollBar(bool up, int32_t row, bool jump) {
@@ -165,55 +159,49 @@ bool ZQdestsListBoxHandler::checkDestsFromStringAllCurrentlySelected(const QStri
 }
 
 void ZQdestsListBoxHandler::selectDestsFromString(const QString& names) {
-  betaStuff::guarded([&] {
-    const bool command = commandKeyDown && commandKeyDown();
-    const bool unmarking =
-        (command || !requireCmdKey) && checkDestsFromStringAllCurrentlySelected(names);
-    const int32_t state = unmarking ? 0 : sendState;
-    if (names.isEmpty()) {
-      selectNoDests();
-    } else {
-      const Dictionary named = namesSet(names);
-      for (int32_t row = 0; row < theList.rowCount(); ++row) {
-        if (named.HasKey(theList.cell(row, 0))) {
-          if (state != 0)
-            mark(row, state);
-          else
-            unmark(row);
-        } else if (requireCmdKey && !command) {
+  const bool command = commandKeyDown && commandKeyDown();
+  const bool unmarking =
+      (command || !requireCmdKey) && checkDestsFromStringAllCurrentlySelected(names);
+  const int32_t state = unmarking ? 0 : sendState;
+  if (names.isEmpty()) {
+    selectNoDests();
+  } else {
+    const Dictionary named = namesSet(names);
+    for (int32_t row = 0; row < theList.rowCount(); ++row) {
+      if (named.HasKey(theList.cell(row, 0))) {
+        if (state != 0)
+          mark(row, state);
+        else
           unmark(row);
-        }
+      } else if (requireCmdKey && !command) {
+        unmark(row);
       }
     }
-    lastRowClicked = lastRowHighlighted = -1;
-    showCount();
-  });
+  }
+  lastRowClicked = lastRowHighlighted = -1;
+  showCount();
 }
 
 void ZQdestsListBoxHandler::selectDestsFromGroup(const QString& groupName) {
-  betaStuff::guarded([&] {
-    selectDestsFromString(groupName.isEmpty() || !groups ? QString()
-                                                         : groups->groupMembers(groupName));
-  });
+  selectDestsFromString(groupName.isEmpty() || !groups ? QString()
+                                                       : groups->groupMembers(groupName));
 }
 
 void ZQdestsListBoxHandler::selectAllDests(bool leaveOutOwnName) {
-  betaStuff::guarded([&] { selectDestsFromString(getAllDestinations(leaveOutOwnName)); });
+  selectDestsFromString(getAllDestinations(leaveOutOwnName));
 }
 
 void ZQdestsListBoxHandler::selectDestListStable(const QString& name, bool select) {
-  betaStuff::guarded([&] {
-    const int32_t row = getDestRow(name);
-    if (row >= 0 && select) {
-      mark(row, sendState);
-      moveScrollBar(false, row, true);
-      lastRowHighlighted = row;
-    } else if (row >= 0) {
-      unmark(row);
-    }
-    lastRowClicked = -1;
-    showCount();
-  });
+  const int32_t row = getDestRow(name);
+  if (row >= 0 && select) {
+    mark(row, sendState);
+    moveScrollBar(false, row, true);
+    lastRowHighlighted = row;
+  } else if (row >= 0) {
+    unmark(row);
+  }
+  lastRowClicked = -1;
+  showCount();
 }
 
 void ZQdestsListBoxHandler::selectDest(const QString& name, int32_t state, int32_t row) {

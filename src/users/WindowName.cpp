@@ -62,9 +62,7 @@ bool WindowName::acceptable(const QString& text, bool showAlerts) {
   return false;
 }
 
-void WindowName::buttonEnabled() {
-  betaStuff::guarded([&] { ok_but->setEnabled(!name->text().trimmed().isEmpty()); });
-}
+void WindowName::buttonEnabled() { ok_but->setEnabled(!name->text().trimmed().isEmpty()); }
 
 void WindowName::ok_but_Action() {
   if (!ok_but->isEnabled() || !acceptable(name->text(), true)) return;

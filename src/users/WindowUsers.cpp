@@ -80,50 +80,48 @@ WindowUsers::WindowUsers(usersWindowHost& host, bool optionHeld, QWidget* parent
 }
 
 void WindowUsers::users_Open(bool optionHeld) {
-  betaStuff::guarded([&] {
-    QHeaderView* header = users->header();
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(80);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(statusColumn, QHeaderView::Stretch);
-    users->setColumnWidth(nameColumn, 200);
-    users->setColumnHidden(versionColumn, true);
-    users->setColumnHidden(serverColumn, true);
-    users->setColumnHidden(emptyColumn, true);
-    XJdestinationList* directory = host.destinations();
-    int wider = 70;
-    if (optionHeld) {
-      users->setColumnHidden(versionColumn, false);
-      users->setColumnWidth(versionColumn, 50);
-      wider += 50;
-      if (directory &&
-          directory->getFlagNamesList(serverFlag, false, false, false, QString()).len() >= 2) {
-        users->setColumnHidden(serverColumn, false);
-        users->setColumnWidth(serverColumn, 100);
-        wider += 100;
-      }
+  QHeaderView* header = users->header();
+  header->setStretchLastSection(false);
+  header->setMinimumSectionSize(80);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setSectionResizeMode(statusColumn, QHeaderView::Stretch);
+  users->setColumnWidth(nameColumn, 200);
+  users->setColumnHidden(versionColumn, true);
+  users->setColumnHidden(serverColumn, true);
+  users->setColumnHidden(emptyColumn, true);
+  XJdestinationList* directory = host.destinations();
+  int wider = 70;
+  if (optionHeld) {
+    users->setColumnHidden(versionColumn, false);
+    users->setColumnWidth(versionColumn, 50);
+    wider += 50;
+    if (directory &&
+        directory->getFlagNamesList(serverFlag, false, false, false, QString()).len() >= 2) {
+      users->setColumnHidden(serverColumn, false);
+      users->setColumnWidth(serverColumn, 100);
+      wider += 100;
     }
-    resize(width() + wider, height());
-    if (!directory) return;
+  }
+  resize(width() + wider, height());
+  if (!directory) return;
 
-    QStringList names;
-    directory->getSortedDestinationList(names, host.sortLast(), false);
-    for (const QString& name : names) {
-      std::shared_ptr<XJdestination> dest = directory->getDestination(name);
-      if (!dest) continue;
-      const bool server = dest->flags.contains(serverFlag, Qt::CaseInsensitive);
-      auto* row = new QTreeWidgetItem(users);
-      row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-      row->setData(nameColumn, Qt::UserRole, name);
-      row->setText(nameColumn, server ? name + QStringLiteral(" (server)") : name);
-      row->setCheckState(nameColumn,
-                         dest->getData(hiddenKey).isEmpty() ? Qt::Checked : Qt::Unchecked);
-      row->setText(statusColumn, statusOf(*dest));
-      // The peer's own words: its directional controls shown, so that they reorder nothing.
-      row->setText(versionColumn, slicedTextInserter::withControlsShown(dest->version));
-      row->setText(serverColumn, slicedTextInserter::withControlsShown(dest->getData(serverKey)));
-    }
-  });
+  QStringList names;
+  directory->getSortedDestinationList(names, host.sortLast(), false);
+  for (const QString& name : names) {
+    std::shared_ptr<XJdestination> dest = directory->getDestination(name);
+    if (!dest) continue;
+    const bool server = dest->flags.contains(serverFlag, Qt::CaseInsensitive);
+    auto* row = new QTreeWidgetItem(users);
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setData(nameColumn, Qt::UserRole, name);
+    row->setText(nameColumn, server ? name + QStringLiteral(" (server)") : name);
+    row->setCheckState(nameColumn,
+                       dest->getData(hiddenKey).isEmpty() ? Qt::Checked : Qt::Unchecked);
+    row->setText(statusColumn, statusOf(*dest));
+    // The peer's own words: its directional controls shown, so that they reorder nothing.
+    row->setText(versionColumn, slicedTextInserter::withControlsShown(dest->version));
+    row->setText(serverColumn, slicedTextInserter::withControlsShown(dest->getData(serverKey)));
+  }
 }
 
 void WindowUsers::delete_but_Open() {
