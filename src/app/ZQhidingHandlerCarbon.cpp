@@ -253,7 +253,7 @@ void ZQhidingHandlerCarbon::askForPassword(bool toFront) {
   // Not from inside the event that asked: the prompt runs its own event loop.
   QTimer::singleShot(0, this, betaStuff::guardedSlot([this] {
                        askPending = false;
-                       if (hideState == locked) betaStuff::guarded([&] { askNow(askQuietly); });
+                       if (hideState == locked) askNow(askQuietly);
                      }));
 }
 
