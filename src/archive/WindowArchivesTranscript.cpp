@@ -138,34 +138,32 @@ QString WindowArchives::headerAfterTime(const QLocale& locale, const QString& re
 
 void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append,
                                                  bool styled) {
-  betaStuff::guarded([&] {
-    URLpos.clear();
-    field.setTextColor(Qt::black);
-    if (!append) {
-      inBoxInserter->cancel();
-      field.clear();
+  URLpos.clear();
+  field.setTextColor(Qt::black);
+  if (!append) {
+    inBoxInserter->cancel();
+    field.clear();
+  }
+  QString type, sender, recipients, text;
+  double date = 0;
+  getMessage(id, type, sender, recipients, text, date);
+  const QString header = makeMessageHeader(id, type, sender, recipients, date, false);
+  QTextCharFormat plain;
+  plain.setForeground(Qt::black);
+  QTextCharFormat headerFormat = plain;
+  std::shared_ptr<const TextAttributes> links;
+  if (styled) {
+    if (auto headerStyle = styleOf(prefs, "styleHeader")) {
+      const color c = headerStyle->theColor;
+      headerFormat.setForeground(QColor(c.r, c.g, c.b));
     }
-    QString type, sender, recipients, text;
-    double date = 0;
-    getMessage(id, type, sender, recipients, text, date);
-    const QString header = makeMessageHeader(id, type, sender, recipients, date, false);
-    QTextCharFormat plain;
-    plain.setForeground(Qt::black);
-    QTextCharFormat headerFormat = plain;
-    std::shared_ptr<const TextAttributes> links;
-    if (styled) {
-      if (auto headerStyle = styleOf(prefs, "styleHeader")) {
-        const color c = headerStyle->theColor;
-        headerFormat.setForeground(QColor(c.r, c.g, c.b));
-      }
-      links = styleOf(prefs, "styleWebLink");
-    }
-    // Peer text goes in as plain text, whatever it holds, by slices (slicedTextInserter).
-    inBoxInserter->append({{header, headerFormat, links}, {kCR + text, plain, links}});
-    QTextCursor top(field.document());
-    field.setTextCursor(top);
-    field.verticalScrollBar()->setValue(0);
-  });
+    links = styleOf(prefs, "styleWebLink");
+  }
+  // Peer text goes in as plain text, whatever it holds, by slices (slicedTextInserter).
+  inBoxInserter->append({{header, headerFormat, links}, {kCR + text, plain, links}});
+  QTextCursor top(field.document());
+  field.setTextCursor(top);
+  field.verticalScrollBar()->setValue(0);
 }
 
 void WindowArchives::whenMessageShown(std::function<void()> then) {

@@ -384,25 +384,23 @@ void findState::endPass() {
 }
 
 void findState::nextFolder(int32_t direction) {
-  betaStuff::guarded([&] {
-    const QString caption = smw.folderCaption();
-    QStringList names{QStringLiteral("In")};
-    if (smw.FolderBuiltInItemsCount == 3) names << QStringLiteral("Trash");
-    names += smw.shownUserFolders;
-    const qsizetype here = names.indexOf(caption);
-    messageList& list = *smw.message_lb;
-    if (smw.folders.getFolderID(caption) == ZQfolders::kAll || here < 0) {
-      // "All" is one list: the other end of it.
-      if (smw.isMessageOpen()) smw.cmdOpenClose(false);
-      const int32_t to = direction > 0 ? 0 : list.rowCount() - 1;
-      if (to >= 0) smw.selectOnly(to);
-    } else {
-      const qsizetype n = names.size();
-      smw.cmdLoadFolder(names[((here + (direction > 0 ? 1 : -1)) % n + n) % n]);
-      if (direction < 0 && list.rowCount() > 0) smw.selectOnly(list.rowCount() - 1);
-    }
-    inPass = false;
-  });
+  const QString caption = smw.folderCaption();
+  QStringList names{QStringLiteral("In")};
+  if (smw.FolderBuiltInItemsCount == 3) names << QStringLiteral("Trash");
+  names += smw.shownUserFolders;
+  const qsizetype here = names.indexOf(caption);
+  messageList& list = *smw.message_lb;
+  if (smw.folders.getFolderID(caption) == ZQfolders::kAll || here < 0) {
+    // "All" is one list: the other end of it.
+    if (smw.isMessageOpen()) smw.cmdOpenClose(false);
+    const int32_t to = direction > 0 ? 0 : list.rowCount() - 1;
+    if (to >= 0) smw.selectOnly(to);
+  } else {
+    const qsizetype n = names.size();
+    smw.cmdLoadFolder(names[((here + (direction > 0 ? 1 : -1)) % n + n) % n]);
+    if (direction < 0 && list.rowCount() > 0) smw.selectOnly(list.rowCount() - 1);
+  }
+  inPass = false;
 }
 
 }  // namespace quillet

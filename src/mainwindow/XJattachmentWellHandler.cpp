@@ -167,10 +167,8 @@ QString XJattachmentWellHandler::getAttachmentFolder(const QString& id) const {
 }
 
 QString XJattachmentWellHandler::getAttachmentFolderPath(const QString& id) const {
-  return betaStuff::guarded([&] {
-    const QString folder = getAttachmentFolder(id);
-    return folder.isEmpty() ? folder : folder + QLatin1Char('/');
-  });
+  const QString folder = getAttachmentFolder(id);
+  return folder.isEmpty() ? folder : folder + QLatin1Char('/');
 }
 
 std::vector<XJattachmentWellHandler::item> XJattachmentWellHandler::itemsOf(const entry& e) const {
@@ -353,15 +351,13 @@ void XJattachmentWellHandler::decidedDrag() {
 }
 
 bool XJattachmentWellHandler::handleAttachmentDrag() {
-  return betaStuff::guarded([this] {
-    std::unique_ptr<QMimeData> data = makeDrag();
-    if (!data || !runDrag) return false;
-    doingDrag = true;
-    runDrag(std::move(data));
-    doingDrag = false;
-    startCleanup();
-    return true;
-  });
+  std::unique_ptr<QMimeData> data = makeDrag();
+  if (!data || !runDrag) return false;
+  doingDrag = true;
+  runDrag(std::move(data));
+  doingDrag = false;
+  startCleanup();
+  return true;
 }
 
 std::unique_ptr<QMimeData> XJattachmentWellHandler::makeDrag() const {
@@ -378,32 +374,30 @@ std::unique_ptr<QMimeData> XJattachmentWellHandler::makeDrag() const {
 }
 
 bool XJattachmentWellHandler::deleteAfterDrag() {
-  return betaStuff::guarded([this] {
-    const size_t n = held.size();
-    std::vector<std::pair<QString, QString>> done;  // id and folder
-    for (const entry& e : held) {
-      const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(e.bundle);
-      if (!isFolder(folder)) continue;
-      QByteArray only;
-      const int count = countUpToTwo(folder, only);
-      if (count == 0) {
+  const size_t n = held.size();
+  std::vector<std::pair<QString, QString>> done;  // id and folder
+  for (const entry& e : held) {
+    const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(e.bundle);
+    if (!isFolder(folder)) continue;
+    QByteArray only;
+    const int count = countUpToTwo(folder, only);
+    if (count == 0) {
+      done.emplace_back(e.id, folder);
+    } else if (count == 1 && only == ".DS_Store") {
+      // What a Mac leaves behind in a folder it looked at does not keep the entry.
+      const QByteArray leftover = QFile::encodeName(folder) + "/.DS_Store";
+      struct stat st {};
+      if (::lstat(leftover.constData(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+          ::unlink(leftover.constData()) == 0)
         done.emplace_back(e.id, folder);
-      } else if (count == 1 && only == ".DS_Store") {
-        // What a Mac leaves behind in a folder it looked at does not keep the entry.
-        const QByteArray leftover = QFile::encodeName(folder) + "/.DS_Store";
-        struct stat st {};
-        if (::lstat(leftover.constData(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-            ::unlink(leftover.constData()) == 0)
-          done.emplace_back(e.id, folder);
-      }
     }
-    size_t retired = 0;
-    for (const auto& [id, folder] : done)
-      if (doAttachmentCleanup(id, folder)) ++retired;
-    if (retired > 0) refreshPicture();
-    if (held.empty()) setVisible(false);
-    return retired == n;
-  });
+  }
+  size_t retired = 0;
+  for (const auto& [id, folder] : done)
+    if (doAttachmentCleanup(id, folder)) ++retired;
+  if (retired > 0) refreshPicture();
+  if (held.empty()) setVisible(false);
+  return retired == n;
 }
 
 bool XJattachmentWellHandler::doAttachmentCleanup(const QString& id, const QString& folder) {

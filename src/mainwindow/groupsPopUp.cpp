@@ -80,17 +80,15 @@ void groupsPopUp::groups_bvb_Change(HCMenu* menu) {
 }
 
 bool groupsPopUp::selectGroupByKey(int32_t n) {
-  return betaStuff::guarded([&] {
-    host.resetIdleTimer();
-    refreshGroups();
-    if (n == 0) {
-      recipients.selectAllDests();
-      return true;
-    }
-    if (n < 1 || n > 9 || n > shownGroups.size()) return false;
-    recipients.selectDestsFromGroup(shownGroups[n - 1]);
+  host.resetIdleTimer();
+  refreshGroups();
+  if (n == 0) {
+    recipients.selectAllDests();
     return true;
-  });
+  }
+  if (n < 1 || n > 9 || n > shownGroups.size()) return false;
+  recipients.selectDestsFromGroup(shownGroups[n - 1]);
+  return true;
 }
 
 }  // namespace quillet

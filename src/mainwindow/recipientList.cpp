@@ -110,19 +110,17 @@ void recipientList::dests_lb_DoubleClick() {
 }
 
 bool recipientList::dests_lb_CellClick(int32_t row, bool contextual, QPoint globalAt) {
-  return betaStuff::guarded([&] {
-    if (!contextual) return false;
-    // A click beside the rows still belongs to the list: consumed, and no menu.
-    if (row < 0 || row >= dests_lb.rowCount()) return true;
-    destsCMMselection = dests_lb.cell(row, 0);
-    if (!dests_cm) dests_cm = std::make_shared<HCMenu>();
-    dests_cm->RemoveAll();
-    dests_cm->Items.push_back(std::make_shared<ConItem>(setColorItem));
-    HCMenu* chosen = presenter ? dests_cm->Open(globalAt.x(), globalAt.y(), *presenter)
-                               : dests_cm->Open(globalAt.x(), globalAt.y());
-    if (chosen && chosen->SelectedItem >= 0) dests_cm_Action(chosen->SelectedItem);
-    return true;
-  });
+  if (!contextual) return false;
+  // A click beside the rows still belongs to the list: consumed, and no menu.
+  if (row < 0 || row >= dests_lb.rowCount()) return true;
+  destsCMMselection = dests_lb.cell(row, 0);
+  if (!dests_cm) dests_cm = std::make_shared<HCMenu>();
+  dests_cm->RemoveAll();
+  dests_cm->Items.push_back(std::make_shared<ConItem>(setColorItem));
+  HCMenu* chosen = presenter ? dests_cm->Open(globalAt.x(), globalAt.y(), *presenter)
+                             : dests_cm->Open(globalAt.x(), globalAt.y());
+  if (chosen && chosen->SelectedItem >= 0) dests_cm_Action(chosen->SelectedItem);
+  return true;
 }
 
 void recipientList::dests_cm_Action(int32_t position) {
@@ -155,45 +153,43 @@ void recipientList::showGuess(int32_t row) {
 }
 
 bool recipientList::dests_lb_KeyDown(const QString& key, bool shift, bool command) {
-  return betaStuff::guarded([&] {
-    if (host.keyboardSendMail(key, command)) return true;
-    if (editKeys::is(key, editKeys::up) || editKeys::is(key, editKeys::down)) {
-      forgetTyping();
-      return false;
-    }
-    if (command) return false;
-    if (editKeys::is(key, editKeys::tab)) {
-      forgetTyping();
-      return false;
-    }
-    if (editKeys::is(key, editKeys::returnKey) || key == QLatin1String(";")) {
-      const int32_t row = destsHandler->getDestGuess(destClue);
-      if (row >= 0) dests_lb.setSelected(row, !shift);
-      forgetTyping();
+  if (host.keyboardSendMail(key, command)) return true;
+  if (editKeys::is(key, editKeys::up) || editKeys::is(key, editKeys::down)) {
+    forgetTyping();
+    return false;
+  }
+  if (command) return false;
+  if (editKeys::is(key, editKeys::tab)) {
+    forgetTyping();
+    return false;
+  }
+  if (editKeys::is(key, editKeys::returnKey) || key == QLatin1String(";")) {
+    const int32_t row = destsHandler->getDestGuess(destClue);
+    if (row >= 0) dests_lb.setSelected(row, !shift);
+    forgetTyping();
+    return true;
+  }
+  bool added = false;
+  if (editKeys::is(key, editKeys::backspace)) {
+    destClue.chop(1);
+    if (destClue.isEmpty()) {
+      destGuessField.clear();
+      destsHandler->setCurrentSelections(destGuess);
+      destGuess.clear();
       return true;
     }
-    bool added = false;
-    if (editKeys::is(key, editKeys::backspace)) {
-      destClue.chop(1);
-      if (destClue.isEmpty()) {
-        destGuessField.clear();
-        destsHandler->setCurrentSelections(destGuess);
-        destGuess.clear();
-        return true;
-      }
-    } else {
-      destClue += key;
-      added = true;
-    }
-    const int32_t row = destsHandler->getDestGuess(destClue);
-    if (row >= 0) {
-      showGuess(row);
-    } else {
-      if (added) destClue.chop(key.size());
-      destGuess.clear();
-    }
-    return true;
-  });
+  } else {
+    destClue += key;
+    added = true;
+  }
+  const int32_t row = destsHandler->getDestGuess(destClue);
+  if (row >= 0) {
+    showGuess(row);
+  } else {
+    if (added) destClue.chop(key.size());
+    destGuess.clear();
+  }
+  return true;
 }
 
 void recipientList::selectAllDests() {
