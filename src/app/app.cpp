@@ -34,7 +34,6 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
-#include "core/betaStuff.h"
 #include "core/exceptions.h"
 #include "core/logger.h"
 #include "core/randomGetter.h"

@@ -10,7 +10,6 @@
 #include "core/RegExStuff.h"
 #include "core/SystemAlerts.h"
 #include "core/TextAttributes.h"
-#include "core/betaStuff.h"
 #include "core/nameRules.h"
 #include "directory/XJdestinationList.h"
 #include "transport/XJencryptionStandard.h"
@@ -19,31 +18,29 @@ namespace quillet::appUtilities {
 
 bool validateName(XJdestinationList* destinations, const QString& myname, const QString& name,
                   bool showAlerts) {
-  return betaStuff::guarded([&] {
-    if (destinations) {
-      if (auto known = destinations->getDestination(name)) {
-        const bool caseOfOwnName =
-            known->name != name && name.compare(myname, Qt::CaseInsensitive) == 0;
-        if (!caseOfOwnName) {
-          if (showAlerts)
-            SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
-                                      QStringLiteral("That name is already in use."),
-                                      QStringLiteral("Please choose a different name."));
-          return false;
-        }
+  if (destinations) {
+    if (auto known = destinations->getDestination(name)) {
+      const bool caseOfOwnName =
+          known->name != name && name.compare(myname, Qt::CaseInsensitive) == 0;
+      if (!caseOfOwnName) {
+        if (showAlerts)
+          SystemAlerts::SystemAlert(SystemAlerts::noteAlert,
+                                    QStringLiteral("That name is already in use."),
+                                    QStringLiteral("Please choose a different name."));
+        return false;
       }
     }
-    // Peers refuse a name beyond the name rule's length, so such a name is refused here too.
-    const bool badCharacters =
-        RegExStuff::REsearch(name, QStringLiteral("[^a-zA-Z0-9,. '-]")).has_value();
-    if (badCharacters || (!name.isEmpty() && !nameRules::isValidUserName(name))) {
-      if (showAlerts)
-        SystemAlerts::SystemAlert(SystemAlerts::noteAlert, QStringLiteral("Invalid name."),
-                                  QStringLiteral("Names may only contain numbers and letters."));
-      return false;
-    }
-    return true;
-  });
+  }
+  // Peers refuse a name beyond the name rule's length, so such a name is refused here too.
+  const bool badCharacters =
+      RegExStuff::REsearch(name, QStringLiteral("[^a-zA-Z0-9,. '-]")).has_value();
+  if (badCharacters || (!name.isEmpty() && !nameRules::isValidUserName(name))) {
+    if (showAlerts)
+      SystemAlerts::SystemAlert(SystemAlerts::noteAlert, QStringLiteral("Invalid name."),
+                                QStringLiteral("Names may only contain numbers and letters."));
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<XJencryption> XJnodeClientMakeCrypter(const QString& type, QString& error,

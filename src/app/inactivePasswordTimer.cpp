@@ -23,32 +23,26 @@ inactivePasswordTimer::~inactivePasswordTimer() {
 }
 
 void inactivePasswordTimer::update(hash& identity) {
-  betaStuff::guarded([&] {
-    timeToWait = double(identity.get(QStringLiteral("passTime")).toInt()) * 3600.0;
-    usePassWhenInactive = identity.get(QStringLiteral("onInactive")).toBool();
-    doReset();
-  });
+  timeToWait = double(identity.get(QStringLiteral("passTime")).toInt()) * 3600.0;
+  usePassWhenInactive = identity.get(QStringLiteral("onInactive")).toBool();
+  doReset();
 }
 
 void inactivePasswordTimer::doReset() {
-  betaStuff::guarded([this] {
-    if (usePassWhenInactive) {
-      timeSinceActive = double(clock.ticks());
-      // Restarting a running timer would move its beat with every key press; the beat only
-      // decides how soon after the waiting time the lock comes.
-      if (!timer.isActive()) timer.start();
-    } else {
-      timer.stop();
-      timeSinceActive = 0;
-    }
-  });
+  if (usePassWhenInactive) {
+    timeSinceActive = double(clock.ticks());
+    // Restarting a running timer would move its beat with every key press; the beat only
+    // decides how soon after the waiting time the lock comes.
+    if (!timer.isActive()) timer.start();
+  } else {
+    timer.stop();
+    timeSinceActive = 0;
+  }
 }
 
 void inactivePasswordTimer::stopMe() {
-  betaStuff::guarded([this] {
-    timer.stop();
-    timeSinceActive = 0;
-  });
+  timer.stop();
+  timeSinceActive = 0;
 }
 
 void inactivePasswordTimer::Event_Action() {

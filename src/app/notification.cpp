@@ -16,19 +16,17 @@ std::function<void(bool)>& notification::trayAttention() {
 }
 
 void notification::start() {
-  betaStuff::guarded([this] {
-    std::vector<QWidget*> marked;
-    if (window) {
-      marked.push_back(window);
-    } else {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) marked.push_back(w);
-    }
-    // Duration 0: the mark stays until the user turns to the window.
-    for (QWidget* w : marked) QApplication::alert(w, 0);
-    if (auto& tray = trayAttention()) tray(true);
-    NotificationHandle = !marked.empty() || bool(trayAttention());
-  });
+  std::vector<QWidget*> marked;
+  if (window) {
+    marked.push_back(window);
+  } else {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) marked.push_back(w);
+  }
+  // Duration 0: the mark stays until the user turns to the window.
+  for (QWidget* w : marked) QApplication::alert(w, 0);
+  if (auto& tray = trayAttention()) tray(true);
+  NotificationHandle = !marked.empty() || bool(trayAttention());
 }
 
 void notification::stop() {

@@ -7,7 +7,6 @@
 
 #include "core/PreferencesStuff.h"
 #include "core/SystemAlerts.h"
-#include "core/betaStuff.h"
 #include "core/fileHash.h"
 #include "core/fileUtilities.h"
 #include "core/startupItemsState.h"
@@ -97,10 +96,7 @@ void storageFolder::turnOffOldAutoLaunch(const QString& oldFolder) {
 }
 
 QString storageFolder::getDictionaryFolder() {
-  return betaStuff::guarded([this] {
-    return resourcesFolder.isEmpty() ? fileUtilities::fileUtilsGetResourcesFolder()
-                                     : resourcesFolder;
-  });
+  return resourcesFolder.isEmpty() ? fileUtilities::fileUtilsGetResourcesFolder() : resourcesFolder;
 }
 
 QString storageFolder::getFunnyFile() {

@@ -7,7 +7,6 @@
 #include "archive/WindowPrefConfirm.h"
 #include "archive/ZQfolders.h"
 #include "archive/archiveHost.h"
-#include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "widgets/bevelPopUp.h"
 #include "widgets/messageList.h"
