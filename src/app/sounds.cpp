@@ -55,42 +55,36 @@ void sounds::addFileSounds(const QString& folder) {
 }
 
 QString sounds::getMacOSXSoundsFolder() {
-  return betaStuff::guarded([]() -> QString {
-    for (const QString& folder : {QStringLiteral("/usr/share/sounds/freedesktop/stereo"),
-                                  QDir::home().filePath(QStringLiteral(".local/share/sounds"))}) {
-      if (QFileInfo(folder).isDir()) return folder;
-    }
-    return QString();
-  });
+  for (const QString& folder : {QStringLiteral("/usr/share/sounds/freedesktop/stereo"),
+                                QDir::home().filePath(QStringLiteral(".local/share/sounds"))}) {
+    if (QFileInfo(folder).isDir()) return folder;
+  }
+  return QString();
 }
 
 void sounds::fillSoundMenu(QComboBox& menu, const QString& selected) {
-  betaStuff::guarded([&] {
-    QStringList names = keysAsStringList();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-      return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    int index = -1;
-    const int first = menu.count();
-    for (int i = 0; i < names.size(); ++i) {
-      menu.addItem(names[i]);
-      if (Dictionary::fold(names[i]) == Dictionary::fold(selected)) index = i;
-    }
-    if (index >= 0) menu.setCurrentIndex(first + index);
+  QStringList names = keysAsStringList();
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
   });
+  int index = -1;
+  const int first = menu.count();
+  for (int i = 0; i < names.size(); ++i) {
+    menu.addItem(names[i]);
+    if (Dictionary::fold(names[i]) == Dictionary::fold(selected)) index = i;
+  }
+  if (index >= 0) menu.setCurrentIndex(first + index);
 }
 
 void sounds::playNamedSound(const QString& name, int32_t volume) {
-  betaStuff::guarded([&] {
-    if (volume <= 0) return;
-    const auto sound = get(name);
-    if (!sound) return;
-    sound->setVolume(volume);
-    sound->play();
-    if (mustReload) {
-      if (auto* file = dynamic_cast<soundTQFile*>(sound.get())) file->snd.reset();
-    }
-  });
+  if (volume <= 0) return;
+  const auto sound = get(name);
+  if (!sound) return;
+  sound->setVolume(volume);
+  sound->play();
+  if (mustReload) {
+    if (auto* file = dynamic_cast<soundTQFile*>(sound.get())) file->snd.reset();
+  }
 }
 
 void sounds::addBuiltInSounds(sounds& table) {
