@@ -160,8 +160,7 @@ QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& text,
     action->setText(text);
     action->setShortcut(shortcutOf(shortcut));
     action->setMenuRole(role);
-    connect(action, &QAction::triggered, this,
-            betaStuff::guardedSlot([this, name] { chosen(name); }));
+    connect(action, &QAction::triggered, this, [this, name] { chosen(name); });
   }
   menu->addAction(action);
   return action;
@@ -302,9 +301,14 @@ bool Menu::takesKey(const QKeyEvent& key) const {
 }
 
 void Menu::chosen(const QString& name) {
-  if (dispatch(name)) return;
-  QAction* a = item(name);
-  if (a && a->menuRole() == QAction::QuitRole && standardQuit) standardQuit();
+  // Every choice from the menus comes in here: a failure names the item after the place.
+  betaStuff::guarded(
+      [&] {
+        if (dispatch(name)) return;
+        QAction* a = item(name);
+        if (a && a->menuRole() == QAction::QuitRole && standardQuit) standardQuit();
+      },
+      name);
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event) {

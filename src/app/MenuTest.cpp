@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <stdexcept>
 
 #include "app/Menu.h"
 #include "app/ZQhidingHandler.h"
 #include "app/addedMenuItemStuff.h"
 #include "app/appMenuHandlers.h"
+#include "core/betaStuff.h"
 #include "core/ui/uiTestApp.h"
 #include "editing/dateTimeThing.h"
 #include "editing/editFieldKeyChecker.h"
@@ -303,6 +305,29 @@ TEST_F(menuBarTest, quitAndHideAndLockHandlers) {
   // The version check carries the version unchanged.
   HelpNewVersion()->trigger();
   EXPECT_EQ(host.opened.value(0), "https://www.velmorquay.com/cgi/vcheck.cgi?p=15&v=5.0.1");
+}
+
+TEST_F(menuBarTest, aFailingHandlerIsReportedWithTheItemAndTheNextChoiceStillServes) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  ApplicationAddMenuHandlers(Menu::instance(), app);
+  const betaStuff::betaHooks saved = betaStuff::hooks();
+  QStringList shown;
+  betaStuff::hooks() = {[&](const QString& m) { shown << m; }, [] {}};
+  int prints = 0;
+  Menu::instance().addMenuHandler(nullptr, "filePrint", [&]() -> bool {
+    if (++prints == 1) throw std::runtime_error("handler bug");
+    return true;
+  });
+  FilePrint()->trigger();
+  FilePrint()->trigger();
+  betaStuff::hooks() = saved;
+  EXPECT_EQ(prints, 2);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith("unknownExceptionType in Menu::chosen (app/Menu.cpp:"))
+      << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith(") " + FilePrint()->objectName() + ":  "))
+      << shown[0].toStdString();
 }
 
 TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
