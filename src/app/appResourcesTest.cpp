@@ -8,6 +8,7 @@
 #include "app/appResources.h"
 #include "app/qtSound.h"
 #include "app/sounds.h"
+#include "core/testFiles.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -84,12 +85,12 @@ TEST_F(appResourcesTest, transparentPicturesLeaveOutTheirWhite) {
 // Each start reads the pictures; none of them should bring Qt's image plug-ins (and the libraries
 // under them) into the process.
 TEST_F(appResourcesTest, readingThePicturesLoadsNoImagePlugIn) {
+  if (testFiles::processMaps("/imageformats/"))
+    GTEST_SKIP() << "an earlier test in this process loaded an image plug-in";
   EXPECT_FALSE(appResources::programIcon().isNull());
   for (const char* name : {"destOn", "clip", "statusChecked", "AboutBox"})
     EXPECT_FALSE(appResources::pictureNamed(QString::fromLatin1(name)).isNull()) << name;
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+  EXPECT_FALSE(testFiles::processMaps("/imageformats/"));
 }
 
 TEST_F(appResourcesTest, aMissingPictureIsLookedForAgainButAMissingSoundIsNot) {

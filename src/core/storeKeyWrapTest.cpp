@@ -135,8 +135,8 @@ TEST_F(storeKeyWrapFiles, aKeptPassPhraseKeyStartsWithoutAnyDerivation) {
       {"no file", dir.filePath("none"), phrase},
       {"the store's kept key", kept, password},
   };
-  passwordCipher::forgetKey(phrase);
-  passwordCipher::forgetKey(password);
+  // Keys are cached for the whole process, and an earlier test may have derived one of these.
+  for (const auto& c : refused) passwordCipher::forgetKey(c.passPhrase);
   for (const auto& c : refused) {
     EXPECT_FALSE(storeKeyWrap::adoptKeptPassPhrase(c.keptFile, c.passPhrase)) << c.what;
     EXPECT_FALSE(passwordCipher::isKeyDerived(c.passPhrase)) << c.what;

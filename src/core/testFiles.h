@@ -42,6 +42,13 @@ inline ino_t inodeOf(const QString& path) {
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// Whether a library whose path holds `part` is mapped into this process. Only meaningful in a
+// process of its own: under ctest each test has one, but a whole test program run by hand carries
+// the libraries earlier tests loaded.
+inline bool processMaps(const QByteArray& part) {
+  return readFile(QStringLiteral("/proc/self/maps")).contains(part);
+}
+
 // While it lives, no file of the process can grow past `bytes`: a write beyond that is cut short
 // and the next one fails with EFBIG, as on a full disk (the signal that would end the process is
 // ignored meanwhile).

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/testFiles.h"
 #include "core/ui/pictureFiles.h"
 #include "core/ui/uiTestApp.h"
 
@@ -10,6 +11,8 @@ namespace quillet::pictureFiles {
 namespace {
 
 TEST(pictureFiles, readsAPictureAsItsNameSaysAndLoadsNoImagePlugIn) {
+  if (testFiles::processMaps("/imageformats/"))
+    GTEST_SKIP() << "an earlier test in this process loaded an image plug-in";
   uiTestApp();
   QTemporaryDir dir;
   // A PNG of 5 by 3 pixels of one colour, written as bytes: writing it through Qt could load the
@@ -42,9 +45,7 @@ TEST(pictureFiles, readsAPictureAsItsNameSaysAndLoadsNoImagePlugIn) {
     EXPECT_TRUE(icon(c.file).isNull()) << c.what;
   }
 
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+  EXPECT_FALSE(testFiles::processMaps("/imageformats/"));
 }
 
 }  // namespace
