@@ -75,6 +75,7 @@
 #include "core/PreferencesStuff.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
+#include "core/allocatorTuning.h"
 #include "core/notifyParams.h"
 #include "core/userIdentity.h"
 #include "editing/editFieldUndoable.h"
@@ -596,6 +597,8 @@ void runApart(const QString& shape, const QString& setting, int seconds) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (argc == 5 && QByteArray(argv[1]) == "--one") {
+    // As the program does.
+    allocatorTuning::keepFreedMemoryForReuse();
     tracingApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet 5"));
     QApplication::setQuitOnLastWindowClosed(false);

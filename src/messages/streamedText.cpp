@@ -44,6 +44,18 @@ void preferLargePages(void* data, qsizetype bytes) {
 #endif
 }
 
+// Moves `data` into fresh room for `capacity` elements, asked to be backed by large pages before
+// anything is written there: growing it in place could copy it into fresh small pages, and then
+// the faults of its first megabytes alone would hold the turn.
+template <typename Array>
+void moveIntoRoom(Array& data, qsizetype capacity) {
+  Array room;
+  room.reserve(capacity);
+  preferLargePages(room.data(), room.capacity() * qsizetype(sizeof(*room.constData())));
+  room.append(data.constData(), data.size());
+  data = std::move(room);
+}
+
 }  // namespace
 
 void streamedText::append(QByteArrayView bytes) {
@@ -52,10 +64,8 @@ void streamedText::append(QByteArrayView bytes) {
   // A long text has the room of the longest at once: growing it by copies would hold one turn
   // with each copy, and room not yet written costs no memory.
   if (bytes_.size() > kReserveFrom && text_.capacity() < longest_ + kDecodingRoom) {
-    bytes_.reserve(longest_);
-    text_.reserve(longest_ + kDecodingRoom);
-    preferLargePages(bytes_.data(), bytes_.capacity());
-    preferLargePages(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
+    moveIntoRoom(bytes_, longest_);
+    moveIntoRoom(text_, longest_ + kDecodingRoom);
   }
   // A character is at most four bytes long: a place to cut is among the last few. Bytes that
   // are not UTF-8 may offer none; they are not held back for long.

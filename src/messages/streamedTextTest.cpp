@@ -20,10 +20,14 @@ TEST(streamedText, readsAsTheWholeValueWouldInAnyPieces) {
       "b\xEF\xBB\xBF\xEF\xBB\xBF",          // byte order marks inside the text
       "S" + QByteArray(70000, '\\') + "n",  // long, and no place to cut for a while
       "s" + QByteArray("\xE2\x82\xAC").repeated(30000),
+      // past the size from which room for the longest is reserved: what came before is kept, in
+      // order
+      "s" + QByteArray("ab\\ncd\xC3\xA9 \xE2\x82\xAC").repeated(200000),
   };
   for (const QByteArray& value : texts) {
     const QString whole = CRLFstuff::CRLFdecoder(QString::fromUtf8(value).mid(1));
     for (qsizetype piece : {1, 2, 3, 5, 4096, 1 << 20}) {
+      if (piece < 4096 && value.size() > (1 << 20)) continue;  // a long text in short pieces
       streamedText text(value.size());
       for (qsizetype at = 0; at < value.size(); at += piece)
         text.append(QByteArrayView(value).sliced(at, std::min(piece, value.size() - at)));

@@ -21,6 +21,7 @@
 #include "app/caretBlinkTimeout.h"
 #include "app/programPlatform.h"
 #include "app/quitSequence.h"
+#include "core/allocatorTuning.h"
 #include "core/betaStuff.h"
 #include "core/stringUtilities.h"
 #include "core/ui/SystemAlertsBox.h"
@@ -87,6 +88,8 @@ void catchEndSignals(quillet::app& owner, QObject& context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt starts its threads.
+  quillet::allocatorTuning::keepFreedMemoryForReuse();
   quilletApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillet 5"));
   QApplication::setApplicationVersion(QString::fromLatin1(programVersion));
