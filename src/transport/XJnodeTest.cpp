@@ -60,16 +60,22 @@ TEST(XJnodeTest, ALaterReceiverClientReplacesTheEarlierOne) {
   EXPECT_EQ(node.receiverClientFor("ping"), nullptr);
 }
 
+// The node's sends are recorded, by address, instead of being made.
+void recordPings(XJnode& node, QStringList& pinged) {
+  node.makeSendConn = [&pinged](XJnode&,
+                                const sendRequest& request) -> std::shared_ptr<XJsendConn> {
+    if (auto* to = dynamic_cast<TCPIPaddress*>(request.address.get())) pinged << to->address;
+    return nullptr;
+  };
+}
+
 // A whole office says hello together: the answers do not all leave at once (each of them would
 // meet the same new peer at the same moment), yet every one of them goes, once, within moments.
 TEST(XJnodeTest, AnswersToAnOfficesHellosLeaveSpreadOutAndEachOnce) {
   testApplication();
   XJnode node;
   QStringList pinged;
-  node.makeSendConn = [&](XJnode&, const sendRequest& request) -> std::shared_ptr<XJsendConn> {
-    if (auto* to = dynamic_cast<TCPIPaddress*>(request.address.get())) pinged << to->address;
-    return nullptr;
-  };
+  recordPings(node, pinged);
   constexpr int peers = 249;
   QString label;
   for (int i = 1; i <= peers; ++i)
@@ -89,10 +95,7 @@ TEST(XJnodeTest, APingFromAPeerDropsOurWaitingAnswerAndRetriesToIt) {
   testApplication();
   XJnode node;
   QStringList pinged;
-  node.makeSendConn = [&](XJnode&, const sendRequest& request) -> std::shared_ptr<XJsendConn> {
-    if (auto* to = dynamic_cast<TCPIPaddress*>(request.address.get())) pinged << to->address;
-    return nullptr;
-  };
+  recordPings(node, pinged);
   // The answers leave from the event loop, which has not run yet.
   QString label;
   for (const char* address : {"10.0.1.1", "10.0.1.2"}) node.sendAnsweringPing(address, label);
