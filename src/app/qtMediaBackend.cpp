@@ -1,13 +1,13 @@
 #include "app/qtMediaBackend.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
-#include <QMediaDevices>
 #include <QPluginLoader>
+
+#include "app/mediaModule.h"
 
 namespace quillet::qtMediaBackend {
 
@@ -67,6 +67,10 @@ bool usable() {
   return found;
 }
 
-bool canPlayNow() { return usable() && !QMediaDevices::audioOutputs().isEmpty(); }
+bool canPlayNow() {
+  if (!usable()) return false;
+  mediaModule* media = mediaModule::loaded();
+  return media && media->hasAudioOutput();
+}
 
 }  // namespace quillet::qtMediaBackend

@@ -31,8 +31,8 @@ bool usable();
 // every media object waits for. Found out once per process.
 bool installed();
 
-// usable(), and the machine has an audio output now: no output is a normal state of a machine,
-// not a fault, and playing then stays silent.
+// usable(), the media module loads, and the machine has an audio output now: no output is a
+// normal state of a machine, not a fault, and playing then stays silent.
 bool canPlayNow();
 
 }  // namespace quillet::qtMediaBackend

@@ -90,11 +90,13 @@ TEST(qtMediaBackend, playsOnlyThroughAPluginThatLoads) {
   EXPECT_TRUE(qtMediaBackend::pluginLoads(QCoreApplication::libraryPaths()));
 }
 
-// Whether the backend's plugin is loaded in this process.
-bool backendLoaded() {
+// Whether a library whose file name holds `name` is loaded in this process.
+bool libraryLoaded(const char* name) {
   QFile maps("/proc/self/maps");
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libffmpegmediaplugin");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
+
+bool backendLoaded() { return libraryLoaded("libffmpegmediaplugin"); }
 
 TEST(qtMediaBackend, theStartUpFindsTheBackendWithoutLoadingItsLibraries) {
   if (qEnvironmentVariableIsSet(kChildRole)) {
@@ -102,6 +104,9 @@ TEST(qtMediaBackend, theStartUpFindsTheBackendWithoutLoadingItsLibraries) {
     qtSoundOpener opener;
     EXPECT_TRUE(opener.canPlayFiles());
     EXPECT_FALSE(backendLoaded());
+    // Nor Qt Multimedia and the sound libraries under it: the program does not link them.
+    EXPECT_FALSE(libraryLoaded("libQt6Multimedia"));
+    EXPECT_FALSE(libraryLoaded("libpulse"));
     // The first sound played loads it.
     EXPECT_TRUE(qtMediaBackend::usable());
     EXPECT_TRUE(backendLoaded());

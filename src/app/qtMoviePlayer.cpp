@@ -1,10 +1,7 @@
 #include "app/qtMoviePlayer.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
-
 #include "app/Movie.h"
+#include "app/mediaModule.h"
 #include "app/qtMediaBackend.h"
 
 namespace quillet {
@@ -17,10 +14,10 @@ qtMoviePlayer::~qtMoviePlayer() {
 
 void qtMoviePlayer::makePlayer() {
   if (player || !qtMediaBackend::usable()) return;
-  output = std::make_unique<QAudioOutput>();
-  player = std::make_unique<QMediaPlayer>();
-  player->setAudioOutput(output.get());
-  output->setVolume(volume / 256.0);
+  mediaModule* media = mediaModule::loaded();
+  if (!media) return;
+  player = media->makeMoviePlayer();
+  player->setVolume(volume);
 }
 
 void qtMoviePlayer::stop() {
@@ -30,11 +27,11 @@ void qtMoviePlayer::stop() {
 void qtMoviePlayer::setMovie(std::shared_ptr<Movie> movie) {
   current = std::move(movie);
   if (!current) {
-    if (player) player->setSource(QUrl());
+    if (player) player->setMovie(nullptr);
     return;
   }
   makePlayer();
-  if (player) player->setSource(QUrl::fromLocalFile(current->file));
+  if (player) player->setMovie(current);
 }
 
 void qtMoviePlayer::play() {
@@ -45,7 +42,7 @@ void qtMoviePlayer::play() {
 
 void qtMoviePlayer::setVolume(int32_t v) {
   volume = qBound(0, v, 256);
-  if (output) output->setVolume(volume / 256.0);
+  if (player) player->setVolume(volume);
 }
 
 }  // namespace quillet

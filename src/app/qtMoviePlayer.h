@@ -1,13 +1,10 @@
 #pragma once
-// The shared movie player over QMediaPlayer, for every sound file that is not WAV (Ogg, MP3,
-// AIFF ...). The media objects are made at the first use, so a program that never plays such a
-// file never starts the media backend; without a usable backend none is ever made.
+// The shared movie player, for every sound file that is not WAV (Ogg, MP3, AIFF ...): the media
+// module's player, made at the first use, so a program that never plays such a file never loads
+// the module nor starts the media backend; without a usable backend none is ever made.
 #include <memory>
 
 #include "app/MoviePlayer.h"
-
-class QAudioOutput;
-class QMediaPlayer;
 
 namespace quillet {
 
@@ -27,8 +24,7 @@ class qtMoviePlayer : public MoviePlayer {
 
   std::shared_ptr<Movie> current;
   int32_t volume = 256;
-  std::unique_ptr<QAudioOutput> output;
-  std::unique_ptr<QMediaPlayer> player;
+  std::unique_ptr<MoviePlayer> player;
 };
 
 }  // namespace quillet

@@ -1,9 +1,8 @@
 #include "app/qtSound.h"
 
 #include <QFile>
-#include <QSoundEffect>
-#include <QUrl>
 
+#include "app/mediaModule.h"
 #include "app/qtMediaBackend.h"
 
 namespace quillet {
@@ -22,11 +21,11 @@ bool qtSound::isWave(const QString& file) {
 void qtSound::play() {
   if (!qtMediaBackend::canPlayNow()) return;
   if (!effect) {
-    effect = std::make_unique<QSoundEffect>();
-    effect->setSource(file.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + file)
-                                                        : QUrl::fromLocalFile(file));
+    mediaModule* media = mediaModule::loaded();
+    if (!media) return;
+    effect = media->makeSound(file);
   }
-  effect->setVolume(qBound(0, volume, 100) / 100.0);
+  effect->setVolume(volume);
   effect->play();
 }
 

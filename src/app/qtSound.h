@@ -1,13 +1,11 @@
 #pragma once
-// A WAV file or resource played with QSoundEffect, made at the first play (the effect reads
-// its file in the background and plays once it has it). Without a media backend or an audio
-// output it stays silent.
+// A WAV file or resource played with Qt's sound effect, made by the media module at the first
+// play (the effect reads its file in the background and plays once it has it). Without the
+// module, a media backend or an audio output it stays silent.
 #include <QString>
 #include <memory>
 
 #include "app/Sound.h"
-
-class QSoundEffect;
 
 namespace quillet {
 
@@ -26,7 +24,7 @@ class qtSound : public Sound {
  private:
   QString file;
   int32_t volume = 100;
-  std::unique_ptr<QSoundEffect> effect;
+  std::unique_ptr<Sound> effect;
 };
 
 }  // namespace quillet

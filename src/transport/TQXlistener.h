@@ -46,7 +46,10 @@ class TQXlistener : public listener, public starterClient {
   static constexpr int32_t MaximumWaiting = 192;
   // What a waiting connection may have read before it gets its slot.
   static constexpr qint64 waitingReadBuffer = 4 * 1024;
-  static constexpr std::chrono::milliseconds defaultWaitLimit{5000};
+  // Nearly as long as a peer waits for the answer to a ping before it gives up (pingRetrier's
+  // attemptLimit): a busy program at an office's start takes its waiting calls in order, while
+  // a call refused sooner only comes back later, behind the others.
+  static constexpr std::chrono::milliseconds defaultWaitLimit{9000};
   static constexpr std::chrono::milliseconds refusalLinger{5000};
   // The kernel's queue of connections not yet taken: a hundred peers may call at once while the
   // program is busy.

@@ -244,6 +244,11 @@ void XJnode::peerSaidBye(const QString& address) {
   pingRetries->forget(address);
 }
 
+void XJnode::peerPinged(const QString& address) {
+  helloAnswers->forget(address);
+  pingRetries->forget(address);
+}
+
 void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet) {
   if (!destinations) return;
   list available;

@@ -114,6 +114,10 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   void pingEnded(const QString& address, const XJsendConn& conn, pingRetrier::outcome result);
   // The peer at `address` said bye: its ping is not tried again.
   void peerSaidBye(const QString& address);
+  // The peer at `address` pinged us and had our answer: it knows us, and we know it, so our
+  // answer to its hello, if it still waits, and our retries to it are dropped. When an office
+  // starts together, each pair then meets over one connection rather than two.
+  void peerPinged(const QString& address);
   // A "bye" to every available peer but ourselves; with `skipOwnSubnet` only to those outside
   // our subnet (the UDP notifier says good-bye to the rest).
   void sendGoodBye(bool skipOwnSubnet);

@@ -60,16 +60,22 @@ TEST(XJnodeTest, ALaterReceiverClientReplacesTheEarlierOne) {
   EXPECT_EQ(node.receiverClientFor("ping"), nullptr);
 }
 
+// The node's sends are recorded, by address, instead of being made.
+void recordPings(XJnode& node, QStringList& pinged) {
+  node.makeSendConn = [&pinged](XJnode&,
+                                const sendRequest& request) -> std::shared_ptr<XJsendConn> {
+    if (auto* to = dynamic_cast<TCPIPaddress*>(request.address.get())) pinged << to->address;
+    return nullptr;
+  };
+}
+
 // A whole office says hello together: the answers do not all leave at once (each of them would
 // meet the same new peer at the same moment), yet every one of them goes, once, within moments.
 TEST(XJnodeTest, AnswersToAnOfficesHellosLeaveSpreadOutAndEachOnce) {
   testApplication();
   XJnode node;
   QStringList pinged;
-  node.makeSendConn = [&](XJnode&, const sendRequest& request) -> std::shared_ptr<XJsendConn> {
-    if (auto* to = dynamic_cast<TCPIPaddress*>(request.address.get())) pinged << to->address;
-    return nullptr;
-  };
+  recordPings(node, pinged);
   constexpr int peers = 249;
   QString label;
   for (int i = 1; i <= peers; ++i)
@@ -81,6 +87,32 @@ TEST(XJnodeTest, AnswersToAnOfficesHellosLeaveSpreadOutAndEachOnce) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(pinged.size(), peers);
   EXPECT_EQ(QSet<QString>(pinged.begin(), pinged.end()).size(), peers);
+}
+
+// A peer that pinged us knows us from our answer: our own answer to its hello, still waiting,
+// and our retries to it are dropped, so each pair of an office meets over one connection.
+TEST(XJnodeTest, APingFromAPeerDropsOurWaitingAnswerAndRetriesToIt) {
+  testApplication();
+  XJnode node;
+  QStringList pinged;
+  recordPings(node, pinged);
+  // The answers leave from the event loop, which has not run yet.
+  QString label;
+  for (const char* address : {"10.0.1.1", "10.0.1.2"}) node.sendAnsweringPing(address, label);
+  ASSERT_TRUE(node.helloAnswers->isWaiting("10.0.1.1"));
+  // A peer that found us busy is followed.
+  node.pingRetries->ended("10.0.1.3", nullptr, pingRetrier::outcome::busy);
+  ASSERT_TRUE(node.pingRetries->isFollowed("10.0.1.3"));
+
+  node.peerPinged("10.0.1.1");
+  node.peerPinged("10.0.1.3");
+  EXPECT_FALSE(node.helloAnswers->isWaiting("10.0.1.1"));
+  EXPECT_FALSE(node.pingRetries->isFollowed("10.0.1.3"));
+  QElapsedTimer waited;
+  waited.start();
+  while (!pinged.contains("10.0.1.2") && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(pinged, QStringList{"10.0.1.2"});
 }
 
 TEST(XJstuffTest, LogsOnlyThroughTheLoggerItWasGiven) {

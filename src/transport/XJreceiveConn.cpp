@@ -367,6 +367,11 @@ void XJreceiveConn::finishMessage() {
       returnResult(answer.text);
     else
       returnError(answer.text);
+    if (answer.accepted && conn &&
+        msg->get(QStringLiteral("type"))
+                .toString()
+                .compare(QLatin1String("ping"), Qt::CaseInsensitive) == 0)
+      host.pingAnswered(conn->getAddress());
   }
   // A refused message keeps nothing: its bundle goes with it.
   if (refused)

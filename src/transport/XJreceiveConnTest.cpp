@@ -105,8 +105,11 @@ TEST_F(XJreceiveConnTest, aPlainMessageIsHandedOverAndAcknowledged) {
   ASSERT_TRUE(eve);
   EXPECT_EQ(eve->TCPIPdest.ipAddr, peerIP);
   // A ping's result is the hello packet, with "." on a line of its own.
+  EXPECT_TRUE(receiver.pingedBy.isEmpty());
   EXPECT_EQ(rawExchange(receiver.port(), head + "type\r\nping\r\n.\r\n"),
             "+\r\nBee\r\nlinux\r\n5.1\r\ns\r\n.\r\n");
+  // Its answer told the peer of us: the host hears of it, with the peer's address.
+  EXPECT_EQ(receiver.pingedBy, QStringList{peerIP});
   // A second message on the same connection is not read.
   EXPECT_EQ(rawExchange(receiver.port(), message + message), "+\r\n.\r\n");
   EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));

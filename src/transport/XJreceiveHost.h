@@ -52,6 +52,11 @@ class XJreceiveHost {
   // its receive queue. The host may let go of its last reference here; the connection keeps
   // itself alive until the call that led here returns and touches nothing of the host after.
   virtual void receiveDeQueue(XJreceiveConn& conn) = 0;
+
+  // A "ping" from `address` was answered: that peer knows us now (our answer names us) and we
+  // know it, so whatever ping of ours to it still waits (an answer to its hello, a retry) has
+  // nothing left to tell. Called after the reply went out.
+  virtual void pingAnswered(const QString& address) = 0;
 };
 
 }  // namespace quillet

@@ -135,6 +135,7 @@ class XJserver : public listenerClient,
   crypterHolder& receiveCrypterHolder() override;
   std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memoryBudget; }
   void receiveDeQueue(XJreceiveConn& conn) override;
+  void pingAnswered(const QString& address) override;
 
   std::unique_ptr<TQXlistener> listenerIP;
   std::unique_ptr<starter> IPListenerRestarter;

@@ -63,6 +63,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   void receiveDeQueue(XJreceiveConn& conn) override {
     std::erase_if(receiveQ, [&](const auto& c) { return c.get() == &conn; });
   }
+  void pingAnswered(const QString& address) override { pingedBy << address; }
 
   void listenerClose() override {}
   void listenerBound() override {}
@@ -87,6 +88,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   std::unique_ptr<TQXlistener> listen;
   std::vector<std::shared_ptr<XJreceiveConn>> receiveQ;
   std::vector<std::shared_ptr<XJmessage>> received;
+  QStringList pingedBy;  // addresses whose pings were answered
   std::function<int64_t(const QString&)> freeBytes;
 };
 
