@@ -164,6 +164,8 @@ TEST_F(serverNetworkTest, AServerAtItsConnectionLimitIsAskedAgainNotTakenOffLine
   serverTestPeer& ann = add("Ann");
   serverTestPeer& srv = add("Srv");
   srv.becomeServer();
+  // A call beyond the limits waits for a slot before it is refused; a short wait keeps this quick.
+  srv.server->listenerIP->setWaitLimit(std::chrono::milliseconds(1000));
   ASSERT_TRUE(ann.meet(srv));
   // Meeting a server asks it for its name list: that exchange ends first.
   spinFor(500);

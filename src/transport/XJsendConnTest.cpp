@@ -183,6 +183,8 @@ TEST_F(XJsendConnTest, repliesBecomeOutcomes) {
 
 TEST_F(XJsendConnTest, aReceiverAtItsConnectionLimitRefusesAndStaysAvailable) {
   fakeReceiveHost receiver;
+  // A call beyond the limits waits for a slot before it is refused; a short wait keeps this quick.
+  receiver.listen->setWaitLimit(std::chrono::milliseconds(1000));
   // A loopback connection without a chosen source comes from 127.0.0.1, the sender's too: these
   // take every connection the receiver allows from there.
   std::vector<std::unique_ptr<QTcpSocket>> others;
