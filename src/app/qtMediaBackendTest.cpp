@@ -13,6 +13,7 @@
 #include "app/qtMoviePlayer.h"
 #include "app/qtSound.h"
 #include "app/qtSoundOpener.h"
+#include "core/testFiles.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -90,13 +91,7 @@ TEST(qtMediaBackend, playsOnlyThroughAPluginThatLoads) {
   EXPECT_TRUE(qtMediaBackend::pluginLoads(QCoreApplication::libraryPaths()));
 }
 
-// Whether a library whose file name holds `name` is loaded in this process.
-bool libraryLoaded(const char* name) {
-  QFile maps("/proc/self/maps");
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-bool backendLoaded() { return libraryLoaded("libffmpegmediaplugin"); }
+bool backendLoaded() { return testFiles::processMaps("libffmpegmediaplugin"); }
 
 TEST(qtMediaBackend, theStartUpFindsTheBackendWithoutLoadingItsLibraries) {
   if (qEnvironmentVariableIsSet(kChildRole)) {
@@ -105,8 +100,8 @@ TEST(qtMediaBackend, theStartUpFindsTheBackendWithoutLoadingItsLibraries) {
     EXPECT_TRUE(opener.canPlayFiles());
     EXPECT_FALSE(backendLoaded());
     // Nor Qt Multimedia and the sound libraries under it: the program does not link them.
-    EXPECT_FALSE(libraryLoaded("libQt6Multimedia"));
-    EXPECT_FALSE(libraryLoaded("libpulse"));
+    EXPECT_FALSE(testFiles::processMaps("libQt6Multimedia"));
+    EXPECT_FALSE(testFiles::processMaps("libpulse"));
     // The first sound played loads it.
     EXPECT_TRUE(qtMediaBackend::usable());
     EXPECT_TRUE(backendLoaded());
