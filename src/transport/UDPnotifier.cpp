@@ -57,15 +57,21 @@ UDPnotifier::UDPnotifier(UDPnotifierClient* client, UDPnotifierNode& sender,
 UDPnotifier::~UDPnotifier() = default;
 
 void UDPnotifier::sendPacket(const QString& type) {
+  const bool hello = sameText(type, QStringLiteral("hello"));
+  // The hellos that reached us before ours goes out are handled first: their senders hear ours.
+  if (hello) readWaiting();
   socket.writeDatagram(buildDataPacket(type), broadcast, myPort);
   log(6, kTag, "sending " + type + " to  " + broadcast.toString());
+  if (hello) sender.ownHelloSent();
 }
 
 QByteArray UDPnotifier::buildDataPacket(const QString& type) {
   return type.toUtf8() + kCRLF + sender.helloPacketText();
 }
 
-void UDPnotifier::Event_DataAvailable() {
+void UDPnotifier::Event_DataAvailable() { readWaiting(); }
+
+void UDPnotifier::readWaiting() {
   for (int i = 0; i < maxDatagramsPerEvent && socket.hasPendingDatagrams(); ++i) {
     // One byte more than the limit tells an over-long datagram from one that fits exactly.
     const QNetworkDatagram datagram = socket.receiveDatagram(maxDatagramBytes + 1);

@@ -58,6 +58,7 @@ class UDPnotifier : public QObject {
 
   // Reads the waiting datagrams (at most maxDatagramsPerEvent; the socket calls again for more).
   void Event_DataAvailable();
+  void readWaiting();
   // Logs the socket's error and tells the client.
   void Event_Error();
   // Handles one datagram from the IPv4 address `address`.
@@ -65,6 +66,7 @@ class UDPnotifier : public QObject {
 
   void close();
   bool isBound() const;
+  bool socketHasWaiting() { return socket.hasPendingDatagrams(); }
   quint16 port() const { return myPort; }
 
   // The broadcast address of the network of `address` with netmask `mask` (both dotted IPv4);

@@ -36,6 +36,9 @@ class UDPnotifierNode {
   virtual void answerHello(const QString& address, QString& label) = 0;
   // The peer at `address` said bye.
   virtual void peerSaidBye(const QString& address) = 0;
+  // Our own hello has gone out, after every hello that had reached us was handled: those peers
+  // hear ours and answer it, so ours to them need not hurry.
+  virtual void ownHelloSent() = 0;
 };
 
 }  // namespace quillet

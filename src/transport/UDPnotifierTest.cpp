@@ -175,6 +175,25 @@ TEST_F(UDPnotifierTest, EveryWaitingDatagramIsReadAndOverlongOnesDropped) {
   EXPECT_TRUE(log.lines().contains("UDPnotifer\tdatagram from 127.0.0.4 dropped: too long"));
 }
 
+// Hellos that reached us before our own hello goes out are handled before it, so that the node
+// knows which peers hear ours; the node hears of our hello after them, and of a bye not at all.
+TEST_F(UDPnotifierTest, HellosWaitingWhenOursGoesAreHandledFirst) {
+  testApplication();
+  UDPnotifier b(&client, node, QHostAddress("127.0.0.3"), 0, QHostAddress("127.0.0.2"));
+  ASSERT_TRUE(b.isBound());
+  QUdpSocket peer;
+  ASSERT_TRUE(peer.bind(QHostAddress("127.0.0.2"), b.port()));
+  peer.writeDatagram(datagram("hello", "Ann"), QHostAddress("127.0.0.3"), b.port());
+  // Until the datagram waits at our socket, without letting the event loop read it.
+  for (int i = 0; i < 500 && !b.socketHasWaiting(); ++i) QTest::qSleep(2);
+  ASSERT_TRUE(b.socketHasWaiting());
+  b.sendHello();
+  EXPECT_EQ(node.events, (QStringList{"ping 127.0.0.2", "hello sent"}));
+  b.sendGoodbye();
+  EXPECT_EQ(node.events.size(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingDatagrams(); }, 5000));
+}
+
 TEST_F(UDPnotifierTest, ABindThatFailsReachesTheClientAfterConstruction) {
   testApplication();
   UDPnotifier first(nullptr, node, QHostAddress("127.0.0.3"), 0, QHostAddress("127.0.0.2"));

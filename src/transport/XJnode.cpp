@@ -244,6 +244,8 @@ void XJnode::peerSaidBye(const QString& address) {
   pingRetries->forget(address);
 }
 
+void XJnode::ownHelloSent() { helloAnswers->ownHelloSent(); }
+
 void XJnode::peerPinged(const QString& address) {
   helloAnswers->forget(address);
   pingRetries->forget(address);

@@ -118,6 +118,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // answer to its hello, if it still waits, and our retries to it are dropped. When an office
   // starts together, each pair then meets over one connection rather than two.
   void peerPinged(const QString& address);
+  // Our hello has gone out: the answers to hellos heard before it wait (helloAnswerer).
+  void ownHelloSent();
   // A "bye" to every available peer but ourselves; with `skipOwnSubnet` only to those outside
   // our subnet (the UDP notifier says good-bye to the rest).
   void sendGoodBye(bool skipOwnSubnet);

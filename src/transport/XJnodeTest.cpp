@@ -76,6 +76,7 @@ TEST(XJnodeTest, AnswersToAnOfficesHellosLeaveSpreadOutAndEachOnce) {
   XJnode node;
   QStringList pinged;
   recordPings(node, pinged);
+  node.ownHelloSent();  // the hellos come after ours
   constexpr int peers = 249;
   QString label;
   for (int i = 1; i <= peers; ++i)
@@ -96,6 +97,7 @@ TEST(XJnodeTest, APingFromAPeerDropsOurWaitingAnswerAndRetriesToIt) {
   XJnode node;
   QStringList pinged;
   recordPings(node, pinged);
+  node.ownHelloSent();
   // The answers leave from the event loop, which has not run yet.
   QString label;
   for (const char* address : {"10.0.1.1", "10.0.1.2"}) node.sendAnsweringPing(address, label);

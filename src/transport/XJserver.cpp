@@ -220,6 +220,8 @@ void XJserver::answerHello(const QString& address, QString& label) {
 
 void XJserver::peerSaidBye(const QString& address) { node.peerSaidBye(address); }
 
+void XJserver::ownHelloSent() { node.ownHelloSent(); }
+
 void XJserver::pingAnswered(const QString& address) { node.peerPinged(address); }
 
 QString XJserver::bonjourName() { return node.myname; }

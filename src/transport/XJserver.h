@@ -120,6 +120,7 @@ class XJserver : public listenerClient,
   XJdestinationList& destinations() override;
   void answerHello(const QString& address, QString& label) override;
   void peerSaidBye(const QString& address) override;
+  void ownHelloSent() override;
   // --- bonjourHandlerClient -------------------------------------------------------------
   QString bonjourName() override;
   int32_t bonjourPort() override;

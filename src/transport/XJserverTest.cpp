@@ -172,6 +172,7 @@ TEST_F(serverTest, HelloAndByeReachTheOtherPeersNotifier) {
   a.server->startListening();
   b.server->startListening();
   ASSERT_TRUE(a.server->notifier && b.server->notifier);
+  b.node->ownHelloSent();  // Bob said hello before Ann: he answers hers
 
   a.server->notifier->sendHello();
   ASSERT_TRUE(waitFor([&] { return b.node->destinations->isAvailable("Ann"); }));

@@ -28,6 +28,7 @@ class fakeTransportNode : public UDPnotifierNode, public networkScannerHost {
   // The notifier's side.
   void answerHello(const QString& address, QString& label) override { sendPing(address, 0, label); }
   void peerSaidBye(const QString& address) override { events << "bye " + address; }
+  void ownHelloSent() override { events << "hello sent"; }
   QByteArray helloPacketText() override {
     return (name + "\r\n" + platform + "\r\n" + theVersion + "\r\n" + flags + "\r\n").toUtf8();
   }

@@ -50,7 +50,8 @@ void helloAnswerer::hello(const QString& address) {
     wait = pick(window);
   else if (window > 0)
     wait = std::uniform_int_distribution<int64_t>(0, window)(random);
-  due.insert(address, now + std::clamp<int64_t>(wait, 0, window));
+  const int64_t held = helloGone ? 0 : heardFirstGrace.count();
+  due.insert(address, now + held + std::clamp<int64_t>(wait, 0, window));
   arm();
 }
 
@@ -64,10 +65,19 @@ void helloAnswerer::forget(const QString& address) {
   if (due.remove(address)) arm();
 }
 
+void helloAnswerer::ownHelloSent() {
+  helloGone = true;
+  if (due.isEmpty()) return;
+  const int64_t later = nowMs() + heardFirstGrace.count();
+  for (auto it = due.begin(); it != due.end(); ++it) it.value() = std::max(it.value(), later);
+  arm();
+}
+
 void helloAnswerer::clear() {
   due.clear();
   heard.clear();
   lastForgotten = INT64_MIN / 2;
+  helloGone = false;
   flying.clear();
   timer.stop();
 }

@@ -13,6 +13,14 @@
 // wait their turn in the order of their moments. Nothing is lost: an answer whose moment has
 // come is sent as soon as a place is free, unless the peer said bye meanwhile.
 //
+// A hello heard before our own went out needs no quick answer: its sender was listening when we
+// said hello, so it hears ours and answers it with a ping, which tells both sides of each other
+// (the node then drops our answer). When an office starts together most pairs hear each other
+// that way, and both answering would make two connections of every such pair. So a hello heard
+// before our first one is answered only heardFirstGrace later, and when our hello goes out the
+// answers still waiting wait heardFirstGrace from then: each goes only if that peer's ping has
+// not come by then (our hello was lost on its way, say).
+//
 // The timer calls runDue; tests drive it with a hand-moved clock. Event-loop thread only.
 #include <QHash>
 #include <QString>
@@ -46,8 +54,12 @@ class helloAnswerer {
   void hello(const QString& address);
   // A ping over `conn` ended, however: its place in flight is free.
   void ended(const XJconn* conn);
-  // The peer at `address` said bye: its waiting answer is dropped.
+  // The peer at `address` said bye, or pinged us and had our answer: its waiting answer is
+  // dropped.
   void forget(const QString& address);
+  // Our own hello has just gone out: the answers still waiting wait heardFirstGrace from now.
+  void ownHelloSent();
+  bool ownHelloGone() const { return helloGone; }
   // Drops everything (the node is closing).
   void clear();
 
@@ -72,6 +84,9 @@ class helloAnswerer {
   std::chrono::milliseconds spreadPerPeer{6};
   std::chrono::milliseconds maxWindow{4000};
   std::chrono::milliseconds heardWithin{30000};
+  // About as long as a peer's ping may take to reach us while a whole office starts: its own
+  // window, its wait for a place in flight and our listener's wait for a slot.
+  std::chrono::milliseconds heardFirstGrace{10000};
   // The wait of one answer within a window of `windowMs`: uniform over it by default, so that
   // the peers that answer one hello come one after the other. Tests set their own.
   std::function<int64_t(int64_t windowMs)> pick;
@@ -94,6 +109,7 @@ class helloAnswerer {
   QHash<QString, int64_t> due;            // address -> ms of its answer
   QHash<QString, int64_t> heard;          // address -> ms of its last hello
   int64_t lastForgotten = INT64_MIN / 2;  // ms when old hellos were last forgotten
+  bool helloGone = false;                 // our own hello has gone out since the start
   int64_t windowFor(qsizetype peers) const;
   std::vector<flight> flying;
   QTimer timer;

@@ -24,7 +24,11 @@ class fakeAnswer : public XJconn {
 
 class helloAnswererTest : public ::testing::Test {
  protected:
-  helloAnswererTest() { testApplication(); }
+  // A node whose own hello has gone out, unless a test starts it afresh (clear).
+  helloAnswererTest() {
+    testApplication();
+    answerer.ownHelloSent();
+  }
 
   static QString peer(int i) { return QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1); }
 
@@ -157,6 +161,32 @@ TEST_F(helloAnswererTest, WhatIsAnsweredAgainAndWhatIsDropped) {
   answerer.clear();
   EXPECT_EQ(answerer.waiting(), 0);
   EXPECT_TRUE(after(10).isEmpty());
+}
+
+// Hellos heard before our own went out wait the grace, counted from our hello: those peers
+// answer ours, and their ping drops our answer, so a pair that heard each other meets over one
+// connection. One whose ping does not come is still answered; hellos heard after ours are
+// answered in the window (at once in a small office), as are those of a later round.
+TEST_F(helloAnswererTest, HellosHeardBeforeOursWaitForTheirPeersPings) {
+  answerer.clear();  // a node starting: our hello has not gone out yet
+  const double grace = double(answerer.heardFirstGrace.count()) / 1000;
+  answerer.hello("10.0.0.2");
+  answerer.hello("10.0.0.3");
+  EXPECT_TRUE(after(1).isEmpty()) << "answered before our hello went out";
+  answerer.ownHelloSent();
+  answerer.hello("10.0.0.4");
+  EXPECT_EQ(after(0.1), QStringList{"10.0.0.4"});
+  answerer.forget("10.0.0.2");  // its ping answered ours
+  EXPECT_TRUE(after(grace - 0.5).isEmpty());
+  EXPECT_EQ(after(1), QStringList{"10.0.0.3"});
+  EXPECT_EQ(answerer.waiting(), 0);
+  endAll();
+
+  // Without our hello for a while, held answers still go.
+  answerer.clear();
+  answerer.hello("10.0.0.5");
+  EXPECT_TRUE(after(grace - 0.5).isEmpty());
+  EXPECT_EQ(after(1), QStringList{"10.0.0.5"});
 }
 
 }  // namespace
