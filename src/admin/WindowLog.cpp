@@ -80,7 +80,7 @@ int WindowLog::itemOfLevel(int32_t logLevel) {
 
 void WindowLog::Event_Open(const QString& dataFolder) {
   QFile file(QDir(dataFolder).filePath(logFileName));
-  if (file.open(QIODevice::ReadOnly)) {
+  if (!dataFolder.isEmpty() && file.open(QIODevice::ReadOnly)) {
     // A CR LF line end of the file is one line end in the field, as the logger's CR is.
     log_txt->insertText(QString::fromUtf8(file.readAll()));
   }

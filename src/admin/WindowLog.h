@@ -21,9 +21,9 @@ class logger;
 
 class WindowLog : public winStateWindow {
  public:
-  // Builds the window over `log`, loads "log" from `dataFolder` into the field, selects the
-  // level of `prefs`' "logLevel" and puts the window where "log" in `winStates` says (hidden
-  // when nothing is stored there).
+  // Builds the window over `log`, loads "log" from `dataFolder` into the field (nothing when
+  // `dataFolder` is empty), selects the level of `prefs`' "logLevel" and puts the window where
+  // "log" in `winStates` says (hidden when nothing is stored there).
   WindowLog(logger& log, preferences& prefs, preferences& winStates, const QString& dataFolder);
   // Stores whether the window is shown (unless a close at quit stored it already), so the next
   // start shows it exactly when it was shown at quit.

@@ -25,7 +25,17 @@ ZQhidingHandler::ZQhidingHandler(hidingHost& h, QWidget* main, QWidget* prompt, 
 void ZQhidingHandler::handleNotification(bool, bool, QWidget*) {}
 
 QWidget* ZQhidingHandler::notifyWindow() {
-  return hideState < locked ? myWindowMain.data() : theWindowEnterPassworddow.data();
+  return hideState < locked ? myWindowMain.data() : prompt();
+}
+
+void ZQhidingHandler::adoptPrompt(QWidget* w) {
+  if (w) theWindowEnterPassworddow = w;
+}
+
+QWidget* ZQhidingHandler::prompt() {
+  // The host's making of it may hand it over through adoptPrompt already.
+  if (!theWindowEnterPassworddow) adoptPrompt(host.passwordPromptWindow());
+  return theWindowEnterPassworddow.data();
 }
 
 void ZQhidingHandler::setPassword(const QString& newPassword) { password = newPassword; }

@@ -27,6 +27,8 @@ class hidingHost {
   virtual void setOnLaunchOnce() = 0;
   // The password prompt, modally: true only after the right password and OK.
   virtual bool checkPassword(const QString& password) = 0;
+  // The password prompt's window, made the first time the lock needs it; null without one.
+  virtual QWidget* passwordPromptWindow() { return nullptr; }
   // Closes every alert window (the message road's closeAllAlerts).
   virtual void closeAllAlerts(bool moveToTranscript) = 0;
   // The tray's Quit: the Quit command.
@@ -53,8 +55,12 @@ class ZQhidingHandler : public hidingHandler {
  public:
   enum : int32_t { shown = 0, behind = 1, hidden = 2, locked = 3, askingPassword = 4 };
 
-  // Keeps the main window, the password prompt and the unlock password.
+  // Keeps the main window, the password prompt and the unlock password. The prompt may be null
+  // while it is not made: the handler then asks the host for it when the lock first needs it.
   ZQhidingHandler(hidingHost& host, QWidget* main, QWidget* prompt, const QString& password);
+
+  // The password prompt made after the handler: it is the one the lock shows from now on.
+  virtual void adoptPrompt(QWidget* prompt);
 
   virtual void doHideForPassword() {}
   virtual void doCorrectPasswordEntered() {}
@@ -79,6 +85,8 @@ class ZQhidingHandler : public hidingHandler {
 
  protected:
   bool trayAvailable() override { return host.hasTray(); }
+  // The prompt's window, made through the host the first time it is needed; null without one.
+  QWidget* prompt();
 
   hidingHost& host;
 };

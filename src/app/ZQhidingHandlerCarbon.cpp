@@ -23,6 +23,13 @@ ZQhidingHandlerCarbon::ZQhidingHandlerCarbon(hidingHost& h, QWidget* main, QWidg
   });
 }
 
+void ZQhidingHandlerCarbon::adoptPrompt(QWidget* w) {
+  if (!w || w == theWindowEnterPassworddow) return;
+  if (theWindowEnterPassworddow) theWindowEnterPassworddow->removeEventFilter(this);
+  ZQhidingHandler::adoptPrompt(w);
+  w->installEventFilter(this);
+}
+
 ZQhidingHandlerCarbon::~ZQhidingHandlerCarbon() {
   for (movedWindow& m : movedWindows)
     if (m.window) m.window->removeEventFilter(this);
@@ -160,6 +167,8 @@ void ZQhidingHandlerCarbon::showHidingWindows() {
 void ZQhidingHandlerCarbon::doHideForPassword() {
   betaStuff::guarded([&] {
     host.setOnLaunchOnce();
+    // Made before anything goes out of sight, so that it is never taken for a window to hide.
+    QWidget* passwordPrompt = prompt();
     // Locked from here on, not from the deactivation that hiding the program may bring: while
     // the prompt or nothing else of the program takes the front, none comes, and every way back
     // in must meet the prompt meanwhile. Asking already, the prompt's answer decides.
@@ -169,7 +178,7 @@ void ZQhidingHandlerCarbon::doHideForPassword() {
     host.bringVisibleCarbonWindowsForward();
     host.ProcessShowHideApp(false);
     // Without a tray the prompt stays on the task bar as the way back to a locked program.
-    if (!host.hasTray() && theWindowEnterPassworddow) theWindowEnterPassworddow->showMinimized();
+    if (!host.hasTray() && passwordPrompt) passwordPrompt->showMinimized();
   });
 }
 
@@ -258,7 +267,7 @@ void ZQhidingHandlerCarbon::askForPassword(bool toFront) {
 }
 
 void ZQhidingHandlerCarbon::promptForward(bool quietly) {
-  QWidget* prompt = theWindowEnterPassworddow;
+  QWidget* prompt = this->prompt();
   if (!prompt) return;
   // Asked by the person (a launch, the tray, the task bar), the prompt comes up from the task bar
   // and takes the keyboard. Asked by an arrival it shows as it is, without the keyboard, which

@@ -40,6 +40,7 @@ class ZQhidingHandlerCarbon : public ZQhidingHandler, private QObject {
   void handleDeactivation() override;
   void doHideWithoutPassword() override;
   void showRequested() override;
+  void adoptPrompt(QWidget* prompt) override;
   void setAlertTopLeft(QWidget* alertWindow);
 
   // Whether the window is out of sight by the handler's doing.

@@ -19,7 +19,8 @@ namespace {
 struct fakeHidingHost : hidingHost {
   bool processVisible = true, hiding = false, passwordRight = true, tray = true;
   QWidget* prompt = nullptr;
-  int launchOnce = 0, prompts = 0, closeAll = 0;
+  QWidget* promptMadeLater = nullptr;  // what passwordPromptWindow makes
+  int launchOnce = 0, prompts = 0, closeAll = 0, promptsMade = 0;
   QStringList calls;
   std::function<void()> atPrompt;
 
@@ -31,6 +32,10 @@ struct fakeHidingHost : hidingHost {
     if (atPrompt) atPrompt();
     if (prompt) prompt->hide();  // as the modal prompt does once answered
     return passwordRight;
+  }
+  QWidget* passwordPromptWindow() override {
+    if (promptMadeLater) ++promptsMade;
+    return promptMadeLater;
   }
   void closeAllAlerts(bool) override { ++closeAll; }
   void ProcessShowHideApp(bool visible) override {
@@ -244,6 +249,34 @@ TEST_F(hidingTest, hideAndLockHoldsWithoutTheDeactivationAndThePromptAsksWhenRai
   EXPECT_EQ(h->hideState, ZQhidingHandler::locked);  // cancelled: locked again
   EXPECT_TRUE(prompt.isMinimized());
   EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(hidingTest, aPromptMadeWhenTheLockFirstNeedsItServesAsOneMadeBefore) {
+  for (const bool tray : {false, true}) {
+    SCOPED_TRACE(tray ? "tray" : "no tray");
+    host.tray = tray;
+    host.promptsMade = host.prompts = 0;
+    host.promptMadeLater = &prompt;
+    auto h = std::make_unique<ZQhidingHandlerCarbon>(host, &main, nullptr, "secret", true);
+    EXPECT_EQ(host.promptsMade, 0);
+    lock(*h);
+    EXPECT_EQ(h->notifyWindow(), &prompt);
+    EXPECT_EQ(prompt.isMinimized(), !tray);
+    EXPECT_FALSE(main.isVisible());
+    // Raised from the task bar, it asks: its events are watched from when it was made.
+    host.passwordRight = false;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&prompt, &activate);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+    EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
+    host.passwordRight = true;
+    h->showRequested();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
+    EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(host.promptsMade, 1);
+    prompt.hide();
+  }
 }
 
 TEST_F(hidingTest, whatComesUpWhileLockedIsHeldUntilTheRightPassword) {

@@ -21,6 +21,7 @@
 #include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
 #include "app/inactivePasswordTimer.h"
+#include "app/logBacklog.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
 #include "app/notification.h"

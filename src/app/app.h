@@ -1,8 +1,8 @@
 #pragma once
 // The application object: the one object that builds the running system at start-up (Event_Open,
-// in a fixed order: settings, log, identity and the unlock prompt, networking settings, node,
-// server, messenger, the other stores, sounds, windows, menus, the hide-and-lock handler, the
-// timers), owns all of it for the whole run, receives the program's application events (activate,
+// in a fixed order: settings, log, identity (the unlock prompt when asked at launch), networking
+// settings, node, server, messenger, the other stores, sounds, windows, menus, the hide-and-lock
+// handler, the timers; the windows most runs never open wait until first needed), owns all of it for the whole run, receives the program's application events (activate,
 // deactivate, open document, unhandled exception), holds the menu handlers, and is the client
 // through which the settings stores, the messenger and the node report.
 //
@@ -42,6 +42,7 @@ class archiveWindowView;
 class messageListMessenger;
 class autoMailDeleter;
 class inactivePasswordTimer;
+class logBacklog;
 class logger;
 class logWindowView;
 class mainWindowView;
@@ -161,13 +162,17 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   std::unique_ptr<logger> theLog;
   std::unique_ptr<XJserver> server;
   std::shared_ptr<QuilletMessenger> messenger;  // the application's messenger
-  std::unique_ptr<logWindowView> theLogWin;
+  std::unique_ptr<logWindowView> theLogWin;     // null until first needed (logWindow)
+  // What the log window will show, while it is not made; null once it is.
+  std::unique_ptr<logBacklog> logHeld;
   std::shared_ptr<notification> notify;  // the pending attention request; null when none
   bool inBackground = false;
   std::unique_ptr<ZQzibBacks> zibBacks;
   int32_t currentPrefGroup = 0;
   std::shared_ptr<SleepHandler> sleeper;
-  std::unique_ptr<archiveWindowView> theArchivesWin;
+  std::unique_ptr<archiveWindowView> theArchivesWin;  // null until first needed (archivesWindow)
+  // The message text style changed while there was no archive window: it gets it when made.
+  bool archiveTextStyleChanged = false;
   // What the archive window is made over; they outlive it.
   std::unique_ptr<archiveHost> archiveSide;
   std::unique_ptr<messageListMessenger> archiveStores;
@@ -178,7 +183,7 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   std::unique_ptr<randomGetter> myRandomGetter;
   std::shared_ptr<inactivePasswordTimer> myInactivePasswordTimer;
   std::shared_ptr<ZQhidingHandler> myHidingHandler;
-  std::unique_ptr<unlockPrompt> theWindowEnterPassword;
+  std::unique_ptr<unlockPrompt> theWindowEnterPassword;  // null until first needed
   bool usePassword = false;
   std::vector<std::shared_ptr<XJmessage>> alertsToDeliver;
   QStringList attachmentsToAdd;
@@ -216,6 +221,20 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   // Shows the scan timer window (the administration window's Ctrl+Shift+T).
   void showScanTimer();
 
+  // ==== windows made when first needed ========================================================
+  // Most runs never open the log or the archive window nor meet the lock, so these are made
+  // the first time something asks for them (the Window menu, the lock, a window stored as shown
+  // at the last quit) rather than at every start. Each gives null before the start-up has made
+  // what it is made over.
+  // The log window, holding everything the log window made at start-up would hold by now.
+  logWindowView* logWindow();
+  // The archive window, showing "In", styled and wired to the menu bar as at start-up.
+  archiveWindowView* archivesWindow();
+  // The unlock prompt; the hide-and-lock handler hears of it when it is made.
+  unlockPrompt* passwordPrompt();
+  // Whether the start-up has come as far as the lock: the menus stay disabled before.
+  bool lockReady = false;
+
  private:
   // --- start-up pieces (appOpen.cpp) ------------------------------------------------------------
   bool runOpen();
@@ -223,6 +242,8 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   bool passwordAtLaunch();
   void makeNodeAndServer(const QString& dataFolder);
   void wireArchiveMenus(WindowArchives& archives);
+  // Whether the window state `name` says the window was shown at the last quit.
+  bool storedVisible(const QString& name) const;
   void registerPrefs();
   void hiddenStartAtLogin();
   QString startupLine() const;

@@ -350,7 +350,7 @@ TEST(appMessengerClient, archiveRowsFollowTheStoresOfTheShownFolder) {
   startedApp s;
   ASSERT_TRUE(s.started);
   auto& a = *s.a;
-  s.platform.archiveWindow->shownFolder = 0;                  // "All"
+  s.archiveWindow().shownFolder = 0;                          // "All"
   a.XJmessengerClientMessageChanged(envelope("1", 3, "hi"));  // Trash is not in "All"
   a.XJmessengerClientMessageChanged(envelope("2", 1, "hi"));
   a.XJmessengerClientMessageDeletedFromFolder("3", 1);
@@ -364,15 +364,16 @@ TEST(appMessengerClient, onlyAServerListsControlMailAndMailBeingSent) {
   startedApp s;
   ASSERT_TRUE(s.started);
   auto& a = *s.a;
-  s.platform.archiveWindow->shownFolder = 2;  // "Sending"
+  appTests::fakeArchiveWindow& archive = s.archiveWindow();
+  archive.shownFolder = 2;  // "Sending"
   a.XJmessengerClientMessageAddedToFolder(envelope("1", 2, "hi"));
-  s.platform.archiveWindow->shownFolder = 1;
+  archive.shownFolder = 1;
   a.XJmessengerClientMessageAddedToFolder(envelope("2", 1, XJenvelope::kControlSubject));
   EXPECT_TRUE(s.platform.journal.isEmpty());
 
   a.node->myFlagsSet("s");
   a.XJmessengerClientMessageAddedToFolder(envelope("3", 1, XJenvelope::kControlSubject));
-  s.platform.archiveWindow->shownFolder = 2;
+  archive.shownFolder = 2;
   a.XJmessengerClientMessageAddedToFolder(envelope("4", 2, "hi"));
   EXPECT_EQ(s.platform.journal, QStringList({"archive.insert 3", "archive.insert 4"}));
 }

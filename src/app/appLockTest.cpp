@@ -142,6 +142,8 @@ TEST(appLock, nothingButThePromptShowsUntilTheRightPassword) {
       ASSERT_TRUE(s.a->Event_Open());
       QWidget* main = s.platform.main;
       ASSERT_TRUE(main->isVisible());
+      // Nothing asked for the password at launch: the prompt is made when the lock first asks.
+      EXPECT_FALSE(s.platform.journal.contains("makeUnlockPrompt"));
       if (kind == lockKind::hideAndLock)
         // The desktop need not report the program leaving.
         s.a->menuHandlers->_appHideLock_Action();
@@ -161,6 +163,7 @@ TEST(appLock, nothingButThePromptShowsUntilTheRightPassword) {
       EXPECT_EQ(visibleWindows(), QStringList());
       ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, 2000));
       for (const QStringList& seen : s.seenAtPrompt) EXPECT_EQ(seen, QStringList());
+      EXPECT_EQ(s.platform.journal.count("makeUnlockPrompt"), 1);
 
       EXPECT_EQ(s.a->myHidingHandler->hideState, ZQhidingHandler::shown);
       EXPECT_TRUE(main->isVisible());

@@ -26,6 +26,7 @@
 #include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
 #include "app/firewallCheck.h"
+#include "app/logBacklog.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
 #include "app/storageFolder.h"
@@ -120,7 +121,8 @@ bool app::runOpen() {
 
   // Every window from the first on, and the task bar, show the program's own picture.
   QApplication::setWindowIcon(appResources::programIcon());
-  theWindowEnterPassword = platform.makeUnlockPrompt();
+  // The unlock prompt is made when the lock first asks (passwordPrompt), at launch below or later.
+  lockReady = true;
   const bool keyAdopted = keyKept && storeKeyWrap::adoptKept(keptIdentityKey, identityPass, netPass,
                                                              userIdentity::fileIn(dataFolder));
   identity = std::make_unique<userIdentity>(
@@ -178,13 +180,14 @@ bool app::runOpen() {
                                             QStringLiteral("prefs"), QStringLiteral("Preferences"));
   makeSoundTable(dataFolder);
 
-  theLogWin = platform.makeLogWindow(*theLog, *prefs, *winStates, dataFolder);
-  theLog->myEditField = &theLogWin->logField();
-  theLogWin->insertText(line);
+  // From here on the log window's text is kept whether or not the window is made.
+  logHeld = std::make_unique<logBacklog>(dataFolder);
+  theLog->myEditField = logHeld.get();
+  logHeld->insertText(line);
+  if (storedVisible(QStringLiteral("log"))) logWindow();
   archiveSide = std::make_unique<appArchiveHost>(*this);
   archiveStores = std::make_unique<archiveMessenger>(*messenger, *folders);
-  theArchivesWin = platform.makeArchiveWindow(
-      archiveParts{*archiveSide, *prefs, *winStates, *folders, *archiveStores});
+  if (storedVisible(QStringLiteral("archives"))) archivesWindow();
   theMainWin = platform.makeMainWindow(*mainHost);
   // What arrived before the main window existed goes down the road now, in order.
   road->road.mainWindowReady();
@@ -249,12 +252,12 @@ bool app::passwordAtLaunch() {
   const QString onLaunchOnce = QStringLiteral("onLaunchOnce");
   if (identity->get(onLaunchOnce).toBool()) {
     // Locked by hide-and-lock when the program last ended: the key stays set until passed.
-    if (!theWindowEnterPassword->checkPassword(*identity)) return false;
+    if (!passwordPrompt()->checkPassword(*identity)) return false;
     identity->setSave(onLaunchOnce, false);
     return true;
   }
   if (identity->get(QStringLiteral("onLaunch")).toBool())
-    return theWindowEnterPassword->checkPassword(*identity);
+    return passwordPrompt()->checkPassword(*identity);
   return true;
 }
 

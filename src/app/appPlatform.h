@@ -80,11 +80,11 @@ class appPlatform {
 
   // --- windows ------------------------------------------------------------------------------
   virtual std::unique_ptr<unlockPrompt> makeUnlockPrompt() = 0;
-  // The log window over `log`, its level stored in `prefs` and its place in `winStates`; it
-  // shows the log file of `dataFolder` as it stood when made.
+  // The log window over `log`, its level stored in `prefs` and its place in `winStates`,
+  // showing `shown` (the log as it would stand in a window made at start-up).
   virtual std::unique_ptr<logWindowView> makeLogWindow(logger& log, preferences& prefs,
                                                        preferences& winStates,
-                                                       const QString& dataFolder) = 0;
+                                                       const QString& shown) = 0;
   virtual std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) = 0;
   // The main window, which asks the application for what it needs through `host`.
   virtual std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) = 0;

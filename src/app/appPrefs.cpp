@@ -10,6 +10,7 @@
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
 #include "app/logWindowView.h"
+#include "archive/ZQfolders.h"
 #include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
@@ -22,6 +23,7 @@
 #include "spelling/SpellerStuff.h"
 #include "transport/XJnode.h"
 #include "transport/XJserver.h"
+#include "widgets/messageListMessenger.h"
 
 namespace quillet {
 
@@ -55,7 +57,10 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
          const auto style = v.as<TextAttributes>();
          if (!style) return;
          if (a.theMainWin) a.theMainWin->setMessageTextStyle(*style);
-         if (a.theArchivesWin) a.theArchivesWin->setMessageTextStyle(*style);
+         if (a.theArchivesWin)
+           a.theArchivesWin->setMessageTextStyle(*style);
+         else
+           a.archiveTextStyleChanged = true;
        }},
       {QStringLiteral("styleMessageList"),
        [](app& a, const variant& v, const variant&) {
@@ -139,7 +144,12 @@ void app::prefChanged(const QString& key, const variant& newValue, const variant
       {QStringLiteral("trashOptions"),
        [](app& a, const variant& v, const variant&) {
          auto* archive = a.theArchivesWin.get();
-         if (!archive) return;
+         if (!archive) {
+           // Without a trash folder, what lay in the trash goes now; a window made later
+           // builds its menus from the setting.
+           if (v.toInt() == 0 && a.archiveStores) a.archiveStores->deleteFolder(ZQfolders::kTrash);
+           return;
+         }
          archive->setupFoldersMenus(archive->folderCaption());
          if (v.toInt() != 0) return;
          // Without a trash folder, what lay in the trash goes now.

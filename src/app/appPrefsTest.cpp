@@ -11,12 +11,17 @@
 #include "app/appMenuHandlers.h"
 #include "app/appShellHosts.h"
 #include "app/appTestSupport.h"
+#include "app/quitSequence.h"
+#include "archive/ZQfolders.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/logger.h"
 #include "core/startupItemsState.h"
+#include "core/storedHash.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJenvelope.h"
+#include "messages/XJmessage.h"
 #include "messaging/XJmessengerServer.h"
 #include "prefswindow/WIndowPrefs.h"
 #include "transport/XJnode.h"
@@ -44,6 +49,7 @@ TEST_P(appPrefsSwitch, mainSettingReachesTheWindows) {
   const switchCase c = GetParam();
   startedApp s;
   ASSERT_TRUE(s.started);
+  s.archiveWindow();
   s.a->prefs->set(c.key, true);
   EXPECT_EQ(s.platform.journal, c.journal);
 }
@@ -63,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(appPrefs, stylesRestyleTheFieldsTheyBelongTo) {
   startedApp s;
   ASSERT_TRUE(s.started);
+  s.archiveWindow();
   auto& prefs = *s.a->prefs;
   prefs.set("styleMessageText", style("Times", 14));
   prefs.set("styleMessageList", style("Courier", 9));
@@ -82,6 +89,20 @@ TEST(appPrefs, stylesRestyleTheFieldsTheyBelongTo) {
   EXPECT_EQ(after[3], "archive.replaceTranscript Header/11 > Header/12");
   EXPECT_TRUE(after[4].endsWith("> Link/11"));
   EXPECT_TRUE(after[6].startsWith("main.replaceSpellError"));
+}
+
+TEST(appPrefs, anArchiveWindowMadeLaterHasTheStylesOfItsTime) {
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  auto& prefs = *s.a->prefs;
+  prefs.set("styleMessageText", style("Times", 14));
+  prefs.set("styleMessageList", style("Courier", 9));
+  prefs.set("copyWithStyle", false);
+  s.platform.journal.clear();
+  s.a->archivesWindow();
+  EXPECT_EQ(s.platform.journal,
+            QStringList({"makeArchiveWindow", "archive.messageTextStyle Times/14",
+                         "archive.messageListStyle Courier/9", "archive.copyWithStyle 0"}));
 }
 
 TEST(appPrefs, listenPortRestartsListeningAndWaitsForTheScanBeforeDiscovery) {
@@ -286,7 +307,7 @@ TEST_P(appPrefsTrash, trashOptionsRebuildTheFolderMenus) {
   const trashCase c = GetParam();
   startedApp s;
   ASSERT_TRUE(s.started);
-  s.platform.archiveWindow->caption = c.shown;
+  s.archiveWindow().caption = c.shown;
   s.a->prefs->set("trashOptions", c.value);
   EXPECT_EQ(s.platform.journal, c.journal);
 }
@@ -299,6 +320,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Trash",
                                 {"archive.setupFoldersMenus Trash", "archive.emptyTrash",
                                  "archive.load In"}}));
+
+// What lies in the Trash goes as the setting says whether or not the archive window was made:
+// at once when the Trash is turned off, at the quit when it is emptied at every quit.
+TEST(appPrefs, theTrashIsEmptiedWithoutAnArchiveWindow) {
+  for (const bool atQuit : {false, true}) {
+    SCOPED_TRACE(atQuit ? "at quit" : "turned off");
+    startedApp s;
+    ASSERT_TRUE(s.started);
+    auto& messenger = *s.a->messenger;
+    for (const auto& [id, folder] : {std::pair{"1", ZQfolders::kTrash}, std::pair{"2", 1}}) {
+      auto m =
+          std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "beta"}, "alpha");
+      m->set("id", QString(id));
+      m->set("text", QString("words"));
+      messenger.messages->set(id, variant(m));
+      messenger.envelopes->set(id, variant(std::make_shared<XJenvelope>(*m, "s", folder, false)));
+    }
+    if (atQuit) {
+      s.a->prefs->set("trashOptions", -1);
+      EXPECT_TRUE(messenger.envelopes->defined("1"));
+      EXPECT_FALSE(s.a->quitter->quitRequest(true));
+      s.a->setQuitting(false);
+    } else {
+      s.a->prefs->set("trashOptions", 0);
+    }
+    EXPECT_FALSE(s.platform.journal.contains("makeArchiveWindow"));
+    EXPECT_FALSE(messenger.envelopes->defined("1"));
+    EXPECT_TRUE(messenger.envelopes->defined("2"));
+  }
+}
 
 TEST(appPrefs, startupStateFollowsTheDesktopAutostart) {
   startedApp s;

@@ -21,6 +21,7 @@
 #include "app/inactivePasswordTimer.h"
 #include "app/quitSequence.h"
 #include "app/sounds.h"
+#include "archive/ZQfolders.h"
 #include "archive/archiveWindowView.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
@@ -38,6 +39,7 @@
 #include "users/WindowUsers.h"
 #include "users/ZQgroups.h"
 #include "users/unlockPrompt.h"
+#include "widgets/messageListMessenger.h"
 
 namespace quillet {
 
@@ -50,7 +52,9 @@ appShellHosts::~appShellHosts() = default;
 
 // --- appMenuHost ------------------------------------------------------------------------------
 
-bool appShellHosts::passwordPromptExists() { return owner.theWindowEnterPassword != nullptr; }
+// The prompt itself is made only when the lock first asks; what counts here is that the start-up
+// has come as far as the lock.
+bool appShellHosts::passwordPromptExists() { return owner.lockReady; }
 
 bool appShellHosts::passwordPromptVisible() {
   return owner.theWindowEnterPassword && owner.theWindowEnterPassword->Visible();
@@ -159,8 +163,14 @@ bool appShellHosts::needPasswordNotice() { return owner.platform.needPasswordNot
 
 bool appShellHosts::checkPassword(const QString&) {
   // The prompt checks against the identity store, which never holds the password itself.
-  return owner.theWindowEnterPassword && owner.identity &&
-         owner.theWindowEnterPassword->checkPassword(*owner.identity);
+  if (!owner.identity) return false;
+  unlockPrompt* prompt = owner.passwordPrompt();
+  return prompt && prompt->checkPassword(*owner.identity);
+}
+
+QWidget* appShellHosts::passwordPromptWindow() {
+  unlockPrompt* prompt = owner.passwordPrompt();
+  return prompt ? prompt->widget() : nullptr;
 }
 
 bool appShellHosts::editNamePassword() {
@@ -268,7 +278,13 @@ QStringList appShellHosts::bundlesStillToDeliver() {
 void appShellHosts::endProgram() { owner.platform.requestQuit(); }
 
 void appShellHosts::closeWindows() {
-  if (owner.theArchivesWin) owner.theArchivesWin->closeAtQuit();
+  if (owner.theArchivesWin) {
+    owner.theArchivesWin->closeAtQuit();
+  } else if (owner.archiveStores && owner.prefs &&
+             owner.prefs->get(QStringLiteral("trashOptions")).toInt() == -1) {
+    // The Trash is emptied at every quit, whether or not the archive window was ever made.
+    owner.archiveStores->deleteFolder(ZQfolders::kTrash);
+  }
   // Its pending edits go as on Cancel.
   if (WIndowPrefs* prefsWindow = WIndowPrefs::current()) prefsWindow->close();
   // What is pending in it goes, as with Cancel.

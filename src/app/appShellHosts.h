@@ -106,6 +106,7 @@ class appShellHosts : public appMenuHost,
   void setOnLaunchOnce() override;
   void closeAllAlerts(bool moveToTranscript) override;
   void quitFromTray() override;
+  QWidget* passwordPromptWindow() override;
 
   // --- idleLockHost ---------------------------------------------------------------------------
   void doInactivePasswordTimerAction() override;

@@ -257,9 +257,10 @@ class fakePlatform : public appPlatform {
     return std::make_unique<fakeUnlockPrompt>(journal, unlockAnswer);
   }
   std::unique_ptr<logWindowView> makeLogWindow(logger&, preferences&, preferences&,
-                                               const QString&) override {
+                                               const QString& shown) override {
     journal << "makeLogWindow";
     auto w = std::make_unique<fakeLogWindow>(journal);
+    w->content = shown;
     logWindow = w.get();
     return w;
   }
@@ -313,6 +314,12 @@ struct startedApp {
     a = std::make_unique<app>(platform);
     started = a->Event_Open();
     platform.journal.clear();
+  }
+  // The archive window, made as its first showing makes it; the journal then starts afresh.
+  fakeArchiveWindow& archiveWindow() {
+    a->archivesWindow();
+    platform.journal.clear();
+    return *platform.archiveWindow;
   }
   fakePlatform platform;
   std::unique_ptr<app> a;

@@ -20,6 +20,7 @@
 #include "app/appScanHost.h"
 #include "app/appShellHosts.h"
 #include "app/inactivePasswordTimer.h"
+#include "app/logBacklog.h"
 #include "app/logWindowView.h"
 #include "app/notification.h"
 #include "app/qtMoviePlayer.h"
@@ -28,6 +29,7 @@
 #include "app/sounds.h"
 #include "app/storageFolder.h"
 #include "archive/WindowArchives.h"
+#include "archive/archiveParts.h"
 #include "archive/windowRebuild.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
@@ -43,6 +45,7 @@
 #include "transport/XJserver.h"
 #include "users/unlockPrompt.h"
 #include "widgets/windowMenuItem.h"
+#include "widgets/windowState.h"
 
 namespace quillet {
 
@@ -139,6 +142,49 @@ void app::connectAutoRepliesMenu() {
   };
 }
 
+bool app::storedVisible(const QString& name) const {
+  if (!winStates || !winStates->defined(name)) return false;
+  const auto state = winStates->get(name).as<windowState>();
+  return state && state->visible;
+}
+
+logWindowView* app::logWindow() {
+  if (theLogWin || !theLog || !logHeld || !prefs || !winStates) return theLogWin.get();
+  theLogWin = platform.makeLogWindow(*theLog, *prefs, *winStates, logHeld->text());
+  // The logger writes to the window from now on; what it wrote meanwhile is in the window.
+  theLog->myEditField = &theLogWin->logField();
+  logHeld.reset();
+  return theLogWin.get();
+}
+
+archiveWindowView* app::archivesWindow() {
+  if (theArchivesWin || !archiveSide || !archiveStores || !prefs || !winStates || !folders)
+    return theArchivesWin.get();
+  theArchivesWin = platform.makeArchiveWindow(
+      archiveParts{*archiveSide, *prefs, *winStates, *folders, *archiveStores});
+  // Made after the start-up told the windows their settings, it hears them now; a style
+  // changed meanwhile reaches it too.
+  if (!inAppOpen) {
+    if (archiveTextStyleChanged)
+      if (const auto style = prefs->get(QStringLiteral("styleMessageText")).as<TextAttributes>())
+        theArchivesWin->setMessageTextStyle(*style);
+    if (const auto style = prefs->get(QStringLiteral("styleMessageList")).as<TextAttributes>())
+      theArchivesWin->setMessageListStyle(*style);
+    theArchivesWin->setCopyPref(prefs->get(QStringLiteral("copyWithStyle")).toBool());
+  }
+  if (menusSetUp)
+    if (auto* archives = dynamic_cast<WindowArchives*>(theArchivesWin.get()))
+      wireArchiveMenus(*archives);
+  return theArchivesWin.get();
+}
+
+unlockPrompt* app::passwordPrompt() {
+  if (theWindowEnterPassword || !lockReady) return theWindowEnterPassword.get();
+  theWindowEnterPassword = platform.makeUnlockPrompt();
+  if (myHidingHandler) myHidingHandler->adoptPrompt(theWindowEnterPassword->widget());
+  return theWindowEnterPassword.get();
+}
+
 void app::setUpMenus() {
   Menu& bar = Menu::instance();
   menusSetUp = true;
@@ -175,14 +221,22 @@ void app::wireArchiveMenus(WindowArchives& archives) {
 
 void app::makeHidingHandler() {
   QWidget* main = theMainWin->widget();
+  // A prompt made at launch is the handler's from the start; else it is made when the lock asks.
   auto handler = std::make_shared<ZQhidingHandlerCarbon>(
-      *hosts, main, theWindowEnterPassword->widget(),
+      *hosts, main, theWindowEnterPassword ? theWindowEnterPassword->widget() : nullptr,
       identity->get(QStringLiteral("password")).toString(), main && main->isActiveWindow());
   myHidingHandler = handler;
+  // The Window menu's items make the log and the archive window when they first show them.
   windowTargets = std::make_unique<addedMenuItemStuff::hidingWindowTargets>(
       *handler, [this] { return theMainWin ? theMainWin->widget() : nullptr; },
-      [this] { return theLogWin ? theLogWin->widget() : nullptr; },
-      [this] { return theArchivesWin ? theArchivesWin->widget() : nullptr; });
+      [this] {
+        logWindowView* log = logWindow();
+        return log ? log->widget() : nullptr;
+      },
+      [this] {
+        archiveWindowView* archives = archivesWindow();
+        return archives ? archives->widget() : nullptr;
+      });
   windowMenuItem::setTargets(windowTargets.get());
   ZQhidingHandlerCarbon* h = handler.get();
   road->hidingNotification = [h](bool open, bool alert, QWidget* window) {

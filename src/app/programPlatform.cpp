@@ -112,9 +112,11 @@ std::unique_ptr<unlockPrompt> programPlatform::makeUnlockPrompt() {
 
 std::unique_ptr<logWindowView> programPlatform::makeLogWindow(logger& log, preferences& prefs,
                                                               preferences& winStates,
-                                                              const QString& dataFolder) {
-  return std::make_unique<logWindowAdapter>(
-      std::make_unique<WindowLog>(log, prefs, winStates, dataFolder));
+                                                              const QString& shown) {
+  // No log file read: what it held at start-up is in `shown` already, with what came since.
+  auto window = std::make_unique<WindowLog>(log, prefs, winStates, QString());
+  window->log_txt->insertText(shown);
+  return std::make_unique<logWindowAdapter>(std::move(window));
 }
 
 std::unique_ptr<archiveWindowView> programPlatform::makeArchiveWindow(const archiveParts& parts) {

@@ -43,7 +43,7 @@ class programPlatform : public appPlatform {
   std::unique_ptr<unlockPrompt> makeUnlockPrompt() override;
   std::unique_ptr<logWindowView> makeLogWindow(logger& log, preferences& prefs,
                                                preferences& winStates,
-                                               const QString& dataFolder) override;
+                                               const QString& shown) override;
   std::unique_ptr<archiveWindowView> makeArchiveWindow(const archiveParts& parts) override;
   std::unique_ptr<mainWindowView> makeMainWindow(mainWindowHost& host) override;
   void showHideApp(bool visible) override;

@@ -2,7 +2,7 @@
 // The archive window: the stored transcripts and messages of one folder at a time in a list, one
 // of them open in a read-only view in the list's place, and the archive's commands (open, print,
 // save, delete or move to the Trash, find, status marks, folders). The application makes the one
-// window at start-up; its close box and Ctrl+W only hide it, and it closes for good only at quit
+// window when it is first shown; its close box and Ctrl+W only hide it, and it closes for good only at quit
 // (closeAtQuit), when it empties the Trash if "trashOptions" is -1 and stores its visibility.
 //
 // The folder shown is the caption of the folder pop-up; the window keeps no other record of it.

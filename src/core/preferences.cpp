@@ -73,7 +73,7 @@ void preferences::initialize(const QString& baseFolder, hash* defaults, const QS
   });
 }
 
-bool preferences::addMissingDefaults(hash& defaults) {
+bool preferences::addMissingDefaults(hash& defaults, bool saveAdded) {
   bool added = false;
   const int32_t n = defaults.len();
   for (int32_t i = 0; i < n; ++i) {
@@ -85,7 +85,7 @@ bool preferences::addMissingDefaults(hash& defaults) {
       added = true;
     }
   }
-  if (added) save();
+  if (added && saveAdded) save();
   return added;
 }
 

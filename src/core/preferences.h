@@ -84,8 +84,8 @@ class preferences : public fileHash {
   void initialize(const QString& baseFolder, hash* defaults, const QString& fileName,
                   const QString& fileType, const QString& folderName);
   // Stores each pair of `defaults` whose key the store lacks (set_), then saves when it stored
-  // one. Gives whether it did.
-  bool addMissingDefaults(hash& defaults);
+  // one and `saveAdded` says so. Gives whether it did.
+  bool addMissingDefaults(hash& defaults, bool saveAdded = true);
 
   // Calls prefChanged(key, newValue, oldValue) on the key's clients, first registered first.
   // Clients registered meanwhile are not called by this notification.

@@ -1,5 +1,7 @@
 #include "core/preferencesOrdered.h"
 
+#include <QFile>
+
 #include "core/PreferencesStuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -25,8 +27,10 @@ void preferencesOrdered::initialize(const QString& folder, const QString& fileNa
     getDefaults(defaults);
     preferences::initialize(folder, nullptr, fileName, QStringLiteral("prefs"), QString());
     // A store that has an order belongs to the user: defaults would only add items that are
-    // not in the order, that is items the user removed.
-    if (!defined(kOrder)) addMissingDefaults(defaults);
+    // not in the order, that is items the user removed. A store never written holds nothing
+    // but the defaults, which every start makes alike: it is written with the first change
+    // rather than at the first start.
+    if (!defined(kOrder)) addMissingDefaults(defaults, QFile::exists(file()));
   });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/listUtilities.h"
@@ -55,11 +56,23 @@ class preferencesOrderedTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(preferencesOrderedTest, firstRunWritesTheDefaultItemsInTheFolderItself) {
-  replies store(dir.path(), "ZibBacks");
+TEST_F(preferencesOrderedTest, firstRunHoldsTheDefaultsAndWritesThemWithTheFirstChange) {
+  {
+    // Defaults alone, which every start makes alike, are not written.
+    replies store(dir.path(), "ZibBacks");
+    EXPECT_EQ(orderOf(store), "Yes,No");
+    EXPECT_FALSE(QFile::exists(file()));
+    store.setSave("No", "No!");
+  }
   EXPECT_EQ(readFile(file()),
-            QByteArray("Yes\r\nsYes, please.\r\nNo\r\nsNo, thanks.\r\n_\r\nsYes\tNo\r\n"));
-  EXPECT_EQ(orderOf(store), "Yes,No");
+            QByteArray("Yes\r\nsYes, please.\r\nNo\r\nsNo!\r\n_\r\nsYes\tNo\r\n"));
+  // A file that has no order yet gets the defaults written in the folder itself at once.
+  ASSERT_TRUE(writeFile(dir.filePath("Older"), "Own\r\nsMine.\r\n"));
+  replies older(dir.path(), "Older");
+  EXPECT_EQ(orderOf(older), "Yes,No");
+  EXPECT_EQ(readFile(dir.filePath("Older")),
+            QByteArray("Own\r\nsMine.\r\nYes\r\nsYes, please.\r\nNo\r\nsNo, thanks.\r\n_\r\n"
+                       "sYes\tNo\r\n"));
 
   preferencesOrdered plain(dir.path(), "AutoReplies");
   EXPECT_EQ(orderOf(plain), "(none)");

@@ -1,6 +1,6 @@
 #pragma once
-// The unlock prompt: asks for the lock password modally. Made hidden at start-up and kept for the
-// whole run; the hide-and-lock handler uses it too.
+// The unlock prompt: asks for the lock password modally. Made hidden when the lock first asks for
+// it and kept for the rest of the run; the hide-and-lock handler uses it too.
 class QWidget;
 
 namespace quillet {

@@ -26,7 +26,9 @@ void winStateWindow::Constructor(preferences& store, const QString& stateName) {
   }
   makeNewWindowState();
   store.set_(stateName, variant(myState));
-  store.save();
+  // The designed place, which the next start would make alike: it joins the store's next write
+  // (with the places the other windows of a start record meanwhile) rather than write alone.
+  saveSoon();
   if (myState->visible && !isVisible()) show();
   initializingWinStates = false;
 }

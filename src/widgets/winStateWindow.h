@@ -2,7 +2,7 @@
 // The base of the program's windows that reopen where the user left them. A subclass builds its
 // controls, then calls Constructor with the window-states store and its state name: a stored
 // state is put back (with the repairs of windowState), and a missing or unusable one is made
-// from the window as built, stored and saved.
+// from the window as built, stored, and saved within saveDelayMs like a recorded change.
 //
 // Moves and resizes are recorded into the state, which is the very record the store holds, and
 // the store is asked to save within saveDelayMs (preferences::saveSoon). The wait is the

@@ -161,6 +161,9 @@ TEST_F(winStateWindowTest, firstBuildStoresTheDesignedPlaceAndSaves) {
   EXPECT_EQ(s->width, 320);
   EXPECT_TRUE(s->visible);
   EXPECT_TRUE(w.isVisible());
+  // Written with the store's next save, not alone.
+  EXPECT_TRUE(store->saveWaiting());
+  runLoopFor(winStateWindow::saveDelayMs + 400);
   EXPECT_TRUE(testFiles::readFile(file()).contains("owindowState.i80\\ni60\\ni240\\ni320\\nbt"));
 }
 

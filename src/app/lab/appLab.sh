@@ -52,12 +52,17 @@ echo "ok: alpha and beta said hello by UDP"
 "$labTool" run "$name" 5 --program "$quillet" >"$work/d.out" 2>&1 &
 deltaPid=$!
 labPids+=($deltaPid)
-for file in Preferences/preferences Data/networking Data/ZibBacks Data/AutoReplies; do
+for file in Preferences/preferences Data/networking; do
   waitFor 20 test -s "$(storage 5)/$file"
   cmp -s "$(storage 5)/$file" "$fixtures/$(basename "$file")" ||
     fail "first run's $file differs from its defaults"
 done
-echo "ok: the first run wrote the default settings, quick and automatic replies"
+# The quick and automatic replies hold their defaults alone, which every start makes alike: they
+# are written with the person's first change (app_tests compare them with the fixtures).
+for file in Data/ZibBacks Data/AutoReplies; do
+  [ ! -e "$(storage 5)/$file" ] || fail "the first run wrote $file, which holds only defaults"
+done
+echo "ok: the first run wrote the default settings and left the replies' defaults unwritten"
 kill -TERM "$deltaPid"
 
 "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "hello from gamma" 30 \
