@@ -8,6 +8,7 @@
 
 #include "messages/attachmentStream.h"
 #include "messages/attachmentsTestFiles.h"
+#include "messages/readAheadInflater.h"
 
 namespace quillet {
 namespace {
@@ -109,6 +110,33 @@ TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
   attachmentStream damaged(garbage, true, false);
   EXPECT_EQ(damaged.read(10).size(), 0);
   EXPECT_TRUE(damaged.failed());
+}
+
+TEST(attachmentStream, readsACompressedBundleInAnyPiecesWhileInflatingAhead) {
+  QTemporaryDir dir;
+  // Several times what the reader inflates ahead, read in pieces that fall across its chunks.
+  const QByteArray content =
+      pattern(6 * readAheadInflater::chunks * readAheadInflater::chunkSize + 12345);
+  const QString file = dir.filePath("z");
+  writeFile(file, deflated(content));
+  attachmentStream in(file, true, false);
+  QByteArray read;
+  for (const int64_t piece : {int64_t{1}, readAheadInflater::chunkSize - 1, int64_t{65537},
+                              3 * readAheadInflater::chunkSize, int64_t{300000}})
+    read += in.read(piece);
+  EXPECT_EQ(read, content.left(read.size()));
+  // Going back while the inflater is ahead starts it over.
+  ASSERT_TRUE(in.setPosition(7));
+  EXPECT_EQ(in.read(100), content.mid(7, 100));
+  // Reading exactly up to the end meets it.
+  ASSERT_TRUE(in.setPosition(content.size() - 5000));
+  EXPECT_FALSE(in.atEnd());
+  EXPECT_EQ(in.read(5000), content.right(5000));
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_FALSE(in.failed());
+  // Left part-way through, with the inflater waiting for room: it is stopped.
+  attachmentStream left(file, true, false);
+  EXPECT_EQ(left.read(10), content.left(10));
 }
 
 TEST(attachmentStream, writesAtTheFastestLevelAndReadsStreamsOfAnyLevel) {
