@@ -98,6 +98,11 @@ bool splitPair(const QString& text, QString& key, QString& value, const QString&
 Dictionary splitToDictionary(const QString& text, const QString& keyValueSeparator,
                              const QString& entrySeparator) {
   Dictionary pairs;
+  // Room for the pairs at once (a catalog of ten thousand items holds over a hundred thousand),
+  // but not more than such a catalog needs: the text may come from a peer and be all
+  // separators.
+  if (!entrySeparator.isEmpty())
+    pairs.reserve(std::min<qsizetype>(text.count(entrySeparator) + 1, qsizetype{1} << 17));
   auto take = [&](const QString& entry) {
     QString key, value;
     if (splitPair(entry, key, value, keyValueSeparator)) pairs.set(key, value);
