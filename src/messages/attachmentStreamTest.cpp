@@ -110,6 +110,22 @@ TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
   attachmentStream damaged(garbage, true, false);
   EXPECT_EQ(damaged.read(10).size(), 0);
   EXPECT_TRUE(damaged.failed());
+
+  // A wrong checksum fails the read that meets the end, a header asking for a preset dictionary
+  // or naming another method fails at once, and so does a stream too short for its header.
+  QByteArray wrongSum = whole, dictionary = whole, method = whole;
+  wrongSum[wrongSum.size() - 1] = static_cast<char>(wrongSum[wrongSum.size() - 1] ^ 1);
+  dictionary[1] = static_cast<char>(0x20 | (31 - (0x7820 % 31)));  // check bits still right
+  method[0] = 0x77;
+  const std::pair<const char*, QByteArray> bad[] = {
+      {"sum", wrongSum}, {"dictionary", dictionary}, {"method", method}, {"short", whole.left(1)}};
+  for (const auto& [name, bytes] : bad) {
+    writeFile(dir.filePath(name), bytes);
+    attachmentStream in(dir.filePath(name), true, false);
+    const QByteArray got = in.read(200001);
+    EXPECT_TRUE(in.failed() && in.atEnd()) << name;
+    EXPECT_EQ(got, std::string(name) == "sum" ? pattern(200000) : QByteArray()) << name;
+  }
 }
 
 TEST(attachmentStream, readsACompressedBundleInAnyPiecesWhileInflatingAhead) {

@@ -12,12 +12,19 @@ namespace {
 
 constexpr int64_t inputSize = 256 * 1024;
 
+// What zlib answers for a damaged stream and for one that needs a preset dictionary: the
+// reasons read the same as when zlib looked at the header and checksum itself.
+constexpr int damagedCode = Z_DATA_ERROR;
+constexpr int dictionaryCode = Z_NEED_DICT;
+
 }  // namespace
 
 readAheadInflater::readAheadInflater(const fileDescriptor& file)
     : file(file), zStream(std::make_unique<z_stream_s>()) {
   std::memset(zStream.get(), 0, sizeof(z_stream_s));
-  if (inflateInit(zStream.get()) != Z_OK) {
+  // Raw deflate: the header and checksum are read here, so that the checksum is computed by the
+  // reader while this thread goes on inflating.
+  if (inflateInit2(zStream.get(), -15) != Z_OK) {
     zStream.reset();
     return;
   }
@@ -49,12 +56,16 @@ int64_t readAheadInflater::read(char* data, int64_t count) {
     const chunk& c = ring[static_cast<size_t>(readIndex)];
     const int64_t n = std::min(count - got, c.size - readOffset);
     std::memcpy(data + got, c.bytes.data() + readOffset, static_cast<size_t>(n));
+    checksum = static_cast<uint32_t>(
+        adler32(checksum, reinterpret_cast<const Bytef*>(data + got), static_cast<uInt>(n)));
     got += n;
     readOffset += n;
     if (readOffset < c.size) continue;
     if (c.last) {
       ended = true;
       failure = c.error;
+      if (failure.isEmpty() && checksum != c.checksum)
+        failure = QStringLiteral("the compressed bundle is damaged (%1)").arg(damagedCode);
       break;
     }
     // Used up: it goes back to the inflating thread.
@@ -103,16 +114,57 @@ bool readAheadInflater::refill(chunk& c) {
   return true;
 }
 
+bool readAheadInflater::readHeader(chunk& c) {
+  if (!refill(c)) return false;
+  if (zStream->avail_in < 2) {
+    c.last = true;
+    c.error = QStringLiteral("the compressed bundle ends too early");
+    return false;
+  }
+  const unsigned cmf = zStream->next_in[0], flg = zStream->next_in[1];
+  // Deflate with a window of at most 32 KiB, and the check bits that make the two bytes a
+  // multiple of 31.
+  if ((cmf * 256 + flg) % 31 != 0 || (cmf & 0x0f) != 8 || (cmf >> 4) > 7)
+    return damaged(c, damagedCode);
+  if (flg & 0x20) return damaged(c, dictionaryCode);
+  zStream->next_in += 2;
+  zStream->avail_in -= 2;
+  headerRead = true;
+  return true;
+}
+
+bool readAheadInflater::readTrailer(chunk& c) {
+  // The checksum of the content, most significant byte first, right after the deflate stream.
+  c.checksum = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (!refill(c)) return false;
+    if (zStream->avail_in == 0) {
+      c.error = QStringLiteral("the compressed bundle ends too early");
+      return false;
+    }
+    c.checksum = (c.checksum << 8) | *zStream->next_in;
+    ++zStream->next_in;
+    --zStream->avail_in;
+  }
+  return true;
+}
+
+bool readAheadInflater::damaged(chunk& c, int code) {
+  c.last = true;
+  c.error = QStringLiteral("the compressed bundle is damaged (%1)").arg(code);
+  return false;
+}
+
 bool readAheadInflater::finishes(int result, chunk& c) {
   if (result == Z_STREAM_END) {
     c.last = true;
+    readTrailer(c);
   } else if (result == Z_BUF_ERROR && zStream->avail_in == 0 && inputEnded) {
     // No input is left and the stream has not ended: the file was cut short.
     c.last = true;
     c.error = QStringLiteral("the compressed bundle ends too early");
   } else if (result != Z_OK && result != Z_BUF_ERROR) {
-    c.last = true;
-    c.error = QStringLiteral("the compressed bundle is damaged (%1)").arg(result);
+    damaged(c, result);
   }
   return c.last;
 }
@@ -121,6 +173,7 @@ void readAheadInflater::fill(chunk& c) {
   c.size = 0;
   c.last = false;
   c.error.clear();
+  if (!headerRead && !readHeader(c)) return;
   while (c.size < chunkSize) {
     if (!refill(c)) return;
     zStream->next_out = reinterpret_cast<Bytef*>(c.bytes.data() + c.size);

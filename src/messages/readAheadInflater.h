@@ -9,9 +9,11 @@
 // joined when the inflater is destroyed, wherever it is.
 //
 // A failure (a read of the file, a damaged or short stream) reaches the reader at the place in
-// the stream where it happened: every byte before it is delivered first. The reader is one
-// thread at a time; the inflating thread touches only the file, the zlib stream and the chunks
-// it has not handed over.
+// the stream where it happened: every byte before it is delivered first. The stream's checksum
+// is computed on the reader's side as the bytes are read, so that the inflating thread, the
+// slower of the two, does nothing else; a wrong checksum fails the read that meets the end. The
+// reader is one thread at a time; the inflating thread touches only the file, the zlib stream and
+// the chunks it has not handed over.
 #include <QString>
 #include <array>
 #include <condition_variable>
@@ -53,6 +55,7 @@ class readAheadInflater {
     int64_t size = 0;
     bool last = false;  // nothing follows: the stream ended, or `error` happened
     QString error;
+    uint32_t checksum = 0;  // of a last chunk without error: the stream's, from its end
   };
 
   // The inflating thread.
@@ -63,11 +66,18 @@ class readAheadInflater {
   bool refill(chunk& c);
   // Whether zlib's answer `result` ends the stream, well or badly (noted in `c`).
   bool finishes(int result, chunk& c);
+  // The zlib header before the deflate stream, and the checksum after it; false on a failure
+  // (in `c`).
+  bool readHeader(chunk& c);
+  bool readTrailer(chunk& c);
+  // Notes the damage in `c`; false.
+  static bool damaged(chunk& c, int code);
 
   const fileDescriptor& file;
   std::unique_ptr<z_stream_s> zStream;
   std::vector<char> input;
   bool inputEnded = false;
+  bool headerRead = false;
   std::array<chunk, chunks> ring;
 
   std::mutex mutex;
@@ -81,6 +91,7 @@ class readAheadInflater {
   bool holding = false;  // ring[readIndex] is the reader's
   bool ended = false;
   QString failure;
+  uint32_t checksum = 1;  // of the bytes read so far (adler32)
 
   std::thread worker;
 };
