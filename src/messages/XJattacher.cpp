@@ -1,13 +1,14 @@
 #include "messages/XJattacher.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/appContext.h"
@@ -31,6 +32,39 @@ void logProblem(const QString& text) {
 bool isPackedFile(const QString& path) {
   const QFileInfo info(path);
   return info.exists() && !info.isDir();
+}
+
+struct folderChild {
+  QString name;
+  bool isFolder = false;
+  int64_t size = 0;
+};
+
+// The files and folders directly in `folder`, hidden ones too, by name (code unit order, as
+// QDir::Name sorts); links and special files are left out, as packing never follows a link.
+// Each is looked at once, relative to the open folder: a folder of ten thousand files is listed
+// without ten thousand walks of its path.
+std::vector<folderChild> folderChildren(const QString& folder) {
+  std::vector<folderChild> children;
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return children;
+  DIR* listing = ::fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return children;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    children.push_back(
+        {QFile::decodeName(entry->d_name), S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_size)});
+  }
+  ::closedir(listing);  // closes fd too
+  std::sort(children.begin(), children.end(),
+            [](const folderChild& a, const folderChild& b) { return a.name < b.name; });
+  return children;
 }
 
 }  // namespace
@@ -69,11 +103,9 @@ int32_t XJattacher::addItem(const QString& path, bool isFolder, int64_t size, in
 
 int32_t XJattacher::addFolderCarbon(const QString& folder, int32_t folderID, QString& refusal) {
   int32_t count = 0;
-  const QFileInfoList children = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& child : children) {
-    if (child.isSymLink() || !(child.isFile() || child.isDir())) continue;
-    count += addItem(child.absoluteFilePath(), child.isDir(), child.size(), folderID, refusal);
+  const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  for (const folderChild& child : folderChildren(folder)) {
+    count += addItem(prefix + child.name, child.isFolder, child.size, folderID, refusal);
     if (!refusal.isEmpty()) return count;
   }
   return std::max(1, count);
