@@ -98,11 +98,25 @@ bool splitPair(const QString& text, QString& key, QString& value, const QString&
 Dictionary splitToDictionary(const QString& text, const QString& keyValueSeparator,
                              const QString& entrySeparator) {
   Dictionary pairs;
-  auto take = [&](const QString& entry) {
-    QString key, value;
-    if (splitPair(entry, key, value, keyValueSeparator)) pairs.set(key, value);
+  // Room for the pairs at once (a catalog of ten thousand items holds over a hundred thousand),
+  // but not more than such a catalog needs: the text may come from a peer and be all
+  // separators.
+  if (!entrySeparator.isEmpty())
+    pairs.reserve(std::min<qsizetype>(text.count(entrySeparator) + 1, qsizetype{1} << 17));
+  // Pieces are looked at in place: only keys and values become strings of their own.
+  const auto take = [&](QStringView entry) {
+    const qsizetype at = entry.indexOf(keyValueSeparator);
+    if (at >= 0)
+      pairs.set(entry.left(at).toString(),
+                variant(entry.mid(at + keyValueSeparator.size()).toString()));
   };
-  take(forEachPiece(text, entrySeparator, Qt::CaseSensitive, take));
+  const QStringView all(text);
+  qsizetype from = 0;
+  if (!entrySeparator.isEmpty())
+    for (qsizetype at; (at = all.indexOf(entrySeparator, from)) >= 0;
+         from = at + entrySeparator.size())
+      take(all.mid(from, at - from));
+  take(all.mid(from));
   return pairs;
 }
 

@@ -1,13 +1,14 @@
 #include "messages/XJattacher.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/appContext.h"
@@ -27,10 +28,45 @@ void logProblem(const QString& text) {
   if (auto* log = theApp().theLog) log->log(3, QStringLiteral("XJattacher"), text);
 }
 
-// What packing looks at: items that exist and are not folders.
-bool isPackedFile(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() && !info.isDir();
+// What packing looks at: items that exist and are not folders (through a link, as the item the
+// user chose). The size of one, or -1 for anything else.
+int64_t packedFileSize(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+struct folderChild {
+  QString name;
+  bool isFolder = false;
+  int64_t size = 0;
+};
+
+// The files and folders directly in `folder`, hidden ones too, by name (code unit order, as
+// QDir::Name sorts); links and special files are left out, as packing never follows a link.
+// Each is looked at once, relative to the open folder: a folder of ten thousand files is listed
+// without ten thousand walks of its path.
+std::vector<folderChild> folderChildren(const QString& folder) {
+  std::vector<folderChild> children;
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return children;
+  DIR* listing = ::fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return children;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    children.push_back(
+        {QFile::decodeName(entry->d_name), S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_size)});
+  }
+  ::closedir(listing);  // closes fd too
+  std::sort(children.begin(), children.end(),
+            [](const folderChild& a, const folderChild& b) { return a.name < b.name; });
+  return children;
 }
 
 }  // namespace
@@ -69,11 +105,9 @@ int32_t XJattacher::addItem(const QString& path, bool isFolder, int64_t size, in
 
 int32_t XJattacher::addFolderCarbon(const QString& folder, int32_t folderID, QString& refusal) {
   int32_t count = 0;
-  const QFileInfoList children = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& child : children) {
-    if (child.isSymLink() || !(child.isFile() || child.isDir())) continue;
-    count += addItem(child.absoluteFilePath(), child.isDir(), child.size(), folderID, refusal);
+  const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  for (const folderChild& child : folderChildren(folder)) {
+    count += addItem(prefix + child.name, child.isFolder, child.size, folderID, refusal);
     if (!refusal.isEmpty()) return count;
   }
   return std::max(1, count);
@@ -157,13 +191,13 @@ bool XJattacher::shouldCompress() const {
   // The files whose names do not tell: judged by a sample of their bytes.
   std::vector<std::pair<QString, int64_t>> unnamed;
   for (const QString& path : attachments) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) continue;
+    const int64_t size = packedFileSize(path);
+    if (size < 0) continue;
     // Creator codes have no place on Linux: the name's extension tells first.
-    if (compressionProbe::hasCompressedExtension(info.fileName()))
-      compressed += info.size();
+    if (compressionProbe::hasCompressedExtension(QFileInfo(path).fileName()))
+      compressed += size;
     else
-      unnamed.emplace_back(path, info.size());
+      unnamed.emplace_back(path, size);
   }
   compressionProbe probe;
   // A file that cannot be read counts by its name alone.
@@ -218,7 +252,9 @@ void XJattacher::encodeFile(const QString& file, attachmentStream& stream, int64
     attachmentsStuff::progressSink sent;
     if (transferProgress)
       sent = [this](int64_t bytes) { transferProgress->increaseSent(progressID, bytes); };
-    ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file read in one piece gains nothing from reading ahead.
+    if (st.st_size > attachmentsStuff::copyChunk)
+      ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     attachmentsStuff::copyStreamData(source, stream, st.st_size, sent);
   } else {
     logProblem(QStringLiteral("cannot read ") + file + QStringLiteral(", sent empty"));
@@ -237,8 +273,7 @@ std::shared_ptr<XJattachments> XJattacher::writeAttachmentsToBundle(
   QString savedCaption;
   if (transferProgress) {
     int64_t total = 0;
-    for (const QString& path : attachments)
-      if (isPackedFile(path)) total += QFileInfo(path).size();
+    for (const QString& path : attachments) total += std::max<int64_t>(0, packedFileSize(path));
     progressID = QString::number(tickClock::monotonic().ticks());
     transferProgress->addItem(progressID, total, 0);
     savedCaption = transferProgress->getCaption();
@@ -246,14 +281,17 @@ std::shared_ptr<XJattachments> XJattacher::writeAttachmentsToBundle(
   int64_t offset = 0;
   for (size_t i = 0; i < attachments.size() && !stream.failed(); ++i) {
     const QString& path = attachments[i];
-    if (!isPackedFile(path)) continue;
-    const QFileInfo info(path);
-    const QString caption = QString(captionTemplate).replace(QLatin1String("$1"), info.fileName());
-    if (progress) {
-      progress->attacherProgressClientSetCaption(caption);
-      progress->attacherProgressClientSetLength(info.size());
+    const int64_t size = packedFileSize(path);
+    if (size < 0) continue;
+    if (progress || transferProgress) {
+      const QString caption =
+          QString(captionTemplate).replace(QLatin1String("$1"), QFileInfo(path).fileName());
+      if (progress) {
+        progress->attacherProgressClientSetCaption(caption);
+        progress->attacherProgressClientSetLength(size);
+      }
+      if (transferProgress) transferProgress->setCaption(caption);
     }
-    if (transferProgress) transferProgress->setCaption(caption);
     QString encoding = mode;
     int64_t length = 0;
     encodeFile(path, stream, length, encoding);

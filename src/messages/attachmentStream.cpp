@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QFile>
 #include <algorithm>
@@ -12,8 +11,6 @@
 namespace quillet {
 
 namespace {
-
-constexpr int64_t zBufferSize = 256 * 1024;
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -34,18 +31,18 @@ attachmentStream::attachmentStream(const QString& file, bool compressed, bool wr
     deflater = std::make_unique<parallelDeflater>(streamBinary, compressionLevel);
     return;
   }
-  zStream = std::make_unique<z_stream_s>();
-  std::memset(zStream.get(), 0, sizeof(z_stream_s));
-  zBuffer.resize(zBufferSize);
-  const int result = inflateInit(zStream.get());
-  if (result != Z_OK) {
-    zStream.reset();
-    fail(QStringLiteral("zlib cannot start (%1)").arg(result));
-  }
+  startInflating();
 }
 
-attachmentStream::~attachmentStream() {
-  if (zStream) inflateEnd(zStream.get());
+// The inflater stops and is joined before the file closes.
+attachmentStream::~attachmentStream() { inflater.reset(); }
+
+bool attachmentStream::startInflating() {
+  inflater.reset();
+  inflater = std::make_unique<readAheadInflater>(streamBinary);
+  if (inflater->started()) return true;
+  inflater.reset();
+  return fail(QStringLiteral("zlib cannot start"));
 }
 
 bool attachmentStream::fail(const QString& why) {
@@ -103,35 +100,12 @@ int64_t attachmentStream::copyPlainTo(const fileDescriptor& target, int64_t coun
 }
 
 int64_t attachmentStream::readCompressed(char* data, int64_t count) {
-  int64_t got = 0;
-  while (got < count && !ended) {
-    if (zStream->avail_in == 0 && !inputEnded) {
-      const int64_t in = streamBinary.readFull(zBuffer.data(), zBufferSize);
-      if (in < 0) {
-        fail(QStringLiteral("cannot read the bundle: %1").arg(errnoText()));
-        break;
-      }
-      if (in < zBufferSize) inputEnded = true;
-      zStream->next_in = reinterpret_cast<Bytef*>(zBuffer.data());
-      zStream->avail_in = static_cast<uInt>(in);
-    }
-    const int64_t want = std::min<int64_t>(count - got, 1 << 30);
-    zStream->next_out = reinterpret_cast<Bytef*>(data + got);
-    zStream->avail_out = static_cast<uInt>(want);
-    const int result = inflate(zStream.get(), Z_NO_FLUSH);
-    got += want - zStream->avail_out;
-    if (result == Z_STREAM_END) {
-      ended = true;
-    } else if (result == Z_BUF_ERROR && zStream->avail_in == 0 && inputEnded) {
-      // No input is left and the stream has not ended: the file was cut short.
-      ended = true;
-      fail(QStringLiteral("the compressed bundle ends too early"));
-    } else if (result != Z_OK && result != Z_BUF_ERROR) {
-      ended = true;
-      fail(QStringLiteral("the compressed bundle is damaged (%1)").arg(result));
-    }
-  }
+  const int64_t got = inflater->read(data, count);
   position += got;
+  if (inflater->atEnd()) {
+    ended = true;
+    if (!inflater->error().isEmpty()) fail(inflater->error());
+  }
   return got;
 }
 
@@ -169,10 +143,11 @@ bool attachmentStream::setPosition(int64_t offset) {
     return true;
   }
   if (offset < position) {
-    if (::lseek(streamBinary.get(), 0, SEEK_SET) < 0 || inflateReset(zStream.get()) != Z_OK)
+    // The inflater reads the file: it stops before the file goes back to its start.
+    inflater.reset();
+    if (::lseek(streamBinary.get(), 0, SEEK_SET) < 0)
       return fail(QStringLiteral("cannot go back in the bundle"));
-    zStream->avail_in = 0;
-    inputEnded = false;
+    if (!startInflating()) return false;
     ended = false;
     position = 0;
   }
@@ -181,6 +156,7 @@ bool attachmentStream::setPosition(int64_t offset) {
 
 bool attachmentStream::close() {
   if (!isOpen()) return !failed();
+  inflater.reset();
   if (deflater && !failed() && !deflater->finish())
     fail(QStringLiteral("cannot write the bundle: %1").arg(errnoText()));
   if (!streamBinary.close() && amWriting)

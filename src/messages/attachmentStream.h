@@ -7,9 +7,10 @@
 // The compressed form is a zlib stream (RFC 1950), written at zlib's fastest level and deflated
 // on several cores at once (parallelDeflater) so that packing keeps up with an office network;
 // every level makes the same format, so a reader takes a stream of any level. A reader inflates
-// only as many bytes as it is asked for, so a small bundle that would inflate to gigabytes costs
-// no more than what the caller chose to read. Memory use is fixed whatever the bundle's size: a
-// few hundred KiB for a reader, a few MiB for a writer.
+// on a thread of its own a little ahead of what it is asked for (readAheadInflater), so that
+// inflating overlaps with the caller's use of the bytes; a small bundle that would inflate to
+// gigabytes still costs no more than what the caller chose to read and a megabyte. Memory use is
+// fixed whatever the bundle's size: about a megabyte for a reader, a few MiB for a writer.
 //
 // Errors are values: a stream that could not be opened, a write that failed, a compressed
 // stream that is damaged or cut short all leave failed() true with the reason in lastError().
@@ -23,8 +24,7 @@
 
 #include "messages/fileDescriptor.h"
 #include "messages/parallelDeflater.h"
-
-struct z_stream_s;
+#include "messages/readAheadInflater.h"
 
 namespace quillet {
 
@@ -82,13 +82,14 @@ class attachmentStream {
   int64_t readPlain(char* data, int64_t count);
   int64_t readCompressed(char* data, int64_t count);
   bool skip(int64_t count);
+  // Starts inflating a compressed reader from the file's current position.
+  bool startInflating();
 
   fileDescriptor streamBinary;
   std::function<bool()> stopCheck;
-  std::unique_ptr<z_stream_s> zStream;         // the inflater of a compressed reader
-  std::unique_ptr<parallelDeflater> deflater;  // the deflater of a compressed writer
-  std::vector<char> zBuffer;                   // compressed bytes on their way to or from the file
-  bool inputEnded = false;                     // a compressed reader has read the whole file
+  // Declared after the file, which they use: they go first.
+  std::unique_ptr<readAheadInflater> inflater;  // the inflater of a compressed reader
+  std::unique_ptr<parallelDeflater> deflater;   // the deflater of a compressed writer
   bool ended = false;
   int64_t position = 0;
   QString error;

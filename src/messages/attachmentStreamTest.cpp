@@ -8,6 +8,7 @@
 
 #include "messages/attachmentStream.h"
 #include "messages/attachmentsTestFiles.h"
+#include "messages/readAheadInflater.h"
 
 namespace quillet {
 namespace {
@@ -109,6 +110,49 @@ TEST(attachmentStream, inflatesNoMoreThanAskedAndNoticesDamage) {
   attachmentStream damaged(garbage, true, false);
   EXPECT_EQ(damaged.read(10).size(), 0);
   EXPECT_TRUE(damaged.failed());
+
+  // A wrong checksum fails the read that meets the end, a header asking for a preset dictionary
+  // or naming another method fails at once, and so does a stream too short for its header.
+  QByteArray wrongSum = whole, dictionary = whole, method = whole;
+  wrongSum[wrongSum.size() - 1] = static_cast<char>(wrongSum[wrongSum.size() - 1] ^ 1);
+  dictionary[1] = static_cast<char>(0x20 | (31 - (0x7820 % 31)));  // check bits still right
+  method[0] = 0x77;
+  const std::pair<const char*, QByteArray> bad[] = {
+      {"sum", wrongSum}, {"dictionary", dictionary}, {"method", method}, {"short", whole.left(1)}};
+  for (const auto& [name, bytes] : bad) {
+    writeFile(dir.filePath(name), bytes);
+    attachmentStream in(dir.filePath(name), true, false);
+    const QByteArray got = in.read(200001);
+    EXPECT_TRUE(in.failed() && in.atEnd()) << name;
+    EXPECT_EQ(got, std::string(name) == "sum" ? pattern(200000) : QByteArray()) << name;
+  }
+}
+
+TEST(attachmentStream, readsACompressedBundleInAnyPiecesWhileInflatingAhead) {
+  QTemporaryDir dir;
+  // Several times what the reader inflates ahead, read in pieces that fall across its chunks.
+  const QByteArray content =
+      pattern(6 * readAheadInflater::chunks * readAheadInflater::chunkSize + 12345);
+  const QString file = dir.filePath("z");
+  writeFile(file, deflated(content));
+  attachmentStream in(file, true, false);
+  QByteArray read;
+  for (const int64_t piece : {int64_t{1}, readAheadInflater::chunkSize - 1, int64_t{65537},
+                              3 * readAheadInflater::chunkSize, int64_t{300000}})
+    read += in.read(piece);
+  EXPECT_EQ(read, content.left(read.size()));
+  // Going back while the inflater is ahead starts it over.
+  ASSERT_TRUE(in.setPosition(7));
+  EXPECT_EQ(in.read(100), content.mid(7, 100));
+  // Reading exactly up to the end meets it.
+  ASSERT_TRUE(in.setPosition(content.size() - 5000));
+  EXPECT_FALSE(in.atEnd());
+  EXPECT_EQ(in.read(5000), content.right(5000));
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_FALSE(in.failed());
+  // Left part-way through, with the inflater waiting for room: it is stopped.
+  attachmentStream left(file, true, false);
+  EXPECT_EQ(left.read(10), content.left(10));
 }
 
 TEST(attachmentStream, writesAtTheFastestLevelAndReadsStreamsOfAnyLevel) {

@@ -40,18 +40,47 @@ attachmentsCatalog::iconSource& installedIconSource() {
   return source;
 }
 
-QString iconFor(const QFileInfo& item) {
+QString iconFor(const QFileInfo& item, bool isFolder) {
   if (const auto& source = installedIconSource()) return source(item);
   static const QString page = plainIcon(false), folder = plainIcon(true);
-  return item.isDir() ? folder : page;
+  return isFolder ? folder : page;
 }
 
 QString number(int64_t n) { return QString::number(n); }
 
-// The creation date where the file system keeps one, else the modification date.
-QDateTime creationDate(const QFileInfo& item) {
-  const QDateTime born = item.birthTime();
-  return born.isValid() ? born : item.lastModified();
+// What the catalog tells of an item, from one look at the file system (links followed, as
+// QFileInfo does).
+struct itemFacts {
+  bool folder = false;
+  int64_t size = 0;
+  int mode = 0;
+  int64_t modifiedMs = 0;
+  int64_t createdMs = 0;  // the modification date where the file system keeps no creation date
+};
+
+int64_t milliseconds(const statx_timestamp& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool lookAt(const QString& path, itemFacts& facts) {
+  struct statx st {};
+  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0,
+              STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0)
+    return false;
+  facts.folder = S_ISDIR(st.stx_mode);
+  facts.size = static_cast<int64_t>(st.stx_size);
+  facts.mode = static_cast<int>(st.stx_mode & 0777);
+  facts.modifiedMs = milliseconds(st.stx_mtime);
+  const int64_t born = (st.stx_mask & STATX_BTIME) ? milliseconds(st.stx_btime) : 0;
+  facts.createdMs = born != 0 ? born : facts.modifiedMs;
+  return true;
+}
+
+// A date as the catalog writes it. Taken as UTC: the instant is the same, without a look at
+// the local time zone for each of thousands of items.
+QString dateText(int64_t ms) {
+  return stringUtilities::doubleToString(
+      dateUtilities::dateTimeToTotalSeconds(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)));
 }
 
 // The entry's modification date as a time the file system takes; false when there is none.
@@ -76,40 +105,35 @@ attachmentsCatalog::iconSource attachmentsCatalog::setIconSource(iconSource sour
 void attachmentsCatalog::buildFromDictionary(const std::vector<QString>& items,
                                              const std::vector<int32_t>& folderIDs) {
   QHash<QString, int64_t> icons;  // icon text to icon index
+  // About eleven keys an item: made room for at once rather than by growing through them.
+  catalog.reserve(catalog.Count() + 12 * static_cast<qsizetype>(items.size()) + 2);
   catalog.set(QStringLiteral("count"), number(static_cast<int64_t>(items.size())));
   for (size_t i = 0; i < items.size(); ++i) {
-    const QFileInfo item(items[i]);
-    if (!item.exists()) {
+    itemFacts facts;
+    if (!lookAt(items[i], facts)) {
       missingFile = true;
       continue;
     }
+    const QFileInfo item(items[i]);
     const QString t = number(static_cast<int64_t>(i));
     catalog.set(QStringLiteral("name") + t,
                 QString::fromLatin1(item.fileName().toUtf8().toBase64()));
-    catalog.set(
-        QStringLiteral("created") + t,
-        stringUtilities::doubleToString(dateUtilities::dateTimeToTotalSeconds(creationDate(item))));
-    catalog.set(QStringLiteral("modified") + t,
-                stringUtilities::doubleToString(
-                    dateUtilities::dateTimeToTotalSeconds(item.lastModified())));
+    catalog.set(QStringLiteral("created") + t, dateText(facts.createdMs));
+    catalog.set(QStringLiteral("modified") + t, dateText(facts.modifiedMs));
     catalog.set(QStringLiteral("nameEncoding") + t,
                 stringUtilities::integerToString(textEncodings::kUTF8));
     if (i < folderIDs.size() && folderIDs[i] >= 0)
       catalog.set(QStringLiteral("folderID") + t, stringUtilities::integerToString(folderIDs[i]));
-    if (item.isDir()) {
+    if (facts.folder) {
       catalog.set(QStringLiteral("size") + t, QString());
     } else {
       // The low 32 bits as a signed number, as the format has it; the attacher refuses files
       // of 2 GiB or more, so this is the whole length.
-      const auto size = static_cast<int32_t>(static_cast<uint32_t>(item.size()));
+      const auto size = static_cast<int32_t>(static_cast<uint32_t>(facts.size));
       catalog.set(QStringLiteral("size") + t, stringUtilities::integerToString(size));
-      struct stat st {};
-      const int mode = ::stat(QFile::encodeName(item.filePath()).constData(), &st) == 0
-                           ? static_cast<int>(st.st_mode & 0777)
-                           : 0644;
-      catalog.set(QStringLiteral("carbonPermissions") + t, QString::number(mode, 8));
+      catalog.set(QStringLiteral("carbonPermissions") + t, QString::number(facts.mode, 8));
     }
-    const QString icon = iconFor(item);
+    const QString icon = iconFor(item, facts.folder);
     auto found = icons.constFind(icon);
     if (found == icons.constEnd()) {
       found = icons.insert(icon, icons.size());

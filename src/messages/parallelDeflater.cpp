@@ -35,9 +35,12 @@ parallelDeflater::deflated parallelDeflater::deflateBlock(const QByteArray& inpu
   z_stream z{};
   // Raw deflate: the zlib header and checksum are written once, around all the blocks.
   if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
-  if (!dictionary.isEmpty() &&
-      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.constData()),
-                           static_cast<uInt>(dictionary.size())) != Z_OK) {
+  // The window's worth at the end of the bytes before.
+  const qsizetype primed = std::min<qsizetype>(dictionary.size(), windowBytes);
+  if (primed > 0 &&
+      deflateSetDictionary(
+          &z, reinterpret_cast<const Bytef*>(dictionary.constData() + dictionary.size() - primed),
+          static_cast<uInt>(primed)) != Z_OK) {
     deflateEnd(&z);
     return out;
   }
@@ -58,10 +61,12 @@ void parallelDeflater::submit(bool last) {
   QByteArray input = std::move(pending);
   pending = QByteArray();
   pending.reserve(static_cast<qsizetype>(blockSize));
+  // The next block may refer back to the end of this one, as one long deflate would. A block
+  // of a window or more is its own primer, shared rather than copied; only a shorter one is
+  // joined to what came before.
   QByteArray primer = dictionary;
-  // The next block may refer back to the end of this one, as one long deflate would.
   dictionary = input.size() >= windowBytes
-                   ? input.right(windowBytes)
+                   ? input
                    : (dictionary + input).right(static_cast<qsizetype>(windowBytes));
   auto task = std::make_shared<std::packaged_task<deflated()>>(
       [input = std::move(input), primer = std::move(primer), level = level, last] {

@@ -54,7 +54,7 @@ class parallelDeflater {
   QThreadPool workers;
   std::deque<std::future<deflated>> running;
   QByteArray pending;     // input not yet handed to a worker
-  QByteArray dictionary;  // the last 32 KiB handed to a worker
+  QByteArray dictionary;  // ends with the last 32 KiB handed to a worker
   uint32_t adler = 1;     // of everything written so far
   bool headerWritten = false;
   bool ok = true;
