@@ -24,9 +24,11 @@ recipientListPart::recipientListPart(WindowMain& window)
       groups(&window.host.groups()) {
   XJdestinationList* directory = window.host.destinations();
   if (!directory) {
-    ownDirectory = std::make_unique<XJdestinationList>(
-        ownFolder.filePath(QStringLiteral("users")), ownFolder.filePath(QStringLiteral("deleted")),
-        ownFolder.filePath(QStringLiteral("notes")), nullptr);
+    ownFolder = std::make_unique<QTemporaryDir>();
+    ownDirectory =
+        std::make_unique<XJdestinationList>(ownFolder->filePath(QStringLiteral("users")),
+                                            ownFolder->filePath(QStringLiteral("deleted")),
+                                            ownFolder->filePath(QStringLiteral("notes")), nullptr);
     directory = ownDirectory.get();
   }
   list = std::make_unique<recipientList>(*box, *strip, *button, *directory, *this, groups);

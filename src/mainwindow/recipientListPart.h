@@ -2,7 +2,8 @@
 // The main window's recipient list as the window uses it (mainRecipientList): the list, its
 // type-ahead strip and its groups pop-up, run by recipientList over the host's directory of
 // known users and its groups store, and the window answering what the list asks of it.
-// A host without a directory gets an empty one of the part's own: the list then shows nobody.
+// A host without a directory gets an empty one of the part's own, in a temporary folder made
+// only then: the list then shows nobody.
 // Event-loop thread only.
 #include <QTemporaryDir>
 #include <memory>
@@ -55,7 +56,7 @@ class recipientListPart : public mainRecipientList, public recipientListHost {
   typeAhead* strip;    // owned by the window
   bevelPopUp* button;  // owned by the window
   storedRecipientGroups groups;
-  QTemporaryDir ownFolder;
+  std::unique_ptr<QTemporaryDir> ownFolder;  // only with a directory of the part's own
   std::unique_ptr<XJdestinationList> ownDirectory;
   std::unique_ptr<recipientList> list;
 };

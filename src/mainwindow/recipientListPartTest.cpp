@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "editing/editFieldUndoable.h"
@@ -44,6 +46,31 @@ TEST_F(recipientListPartTest, TypingPicksRecipientsAndReturnSendsOnceThereIsText
   QTest::keyClick(list, Qt::Key_Return);  // sends; the typed name is not committed
   ASSERT_EQ(host.sends.size(), 1u);
   EXPECT_EQ(host.sends[0].recipients, QStringList{"beta"});
+}
+
+// The window over the program's own directory leaves nothing in the temporary folder: a folder made
+// there at every start stayed behind whenever the program was killed.
+TEST(recipientListPartFolders, NoTemporaryFolderBesideTheHostsDirectory) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QByteArray saved = qgetenv("TMPDIR");
+  const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  QStringList made;
+  {
+    const QDir folder(temporary.path());
+    const auto entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    directoryHost host;
+    const QStringList before = folder.entryList(entries);
+    WindowMain window{host};
+    for (const QString& entry : folder.entryList(entries))
+      if (!before.contains(entry)) made << entry;
+  }
+  if (wasSet)
+    qputenv("TMPDIR", saved);
+  else
+    qunsetenv("TMPDIR");
+  EXPECT_TRUE(made.isEmpty()) << made.join(' ').toStdString();
 }
 
 TEST_F(recipientListPartTest, GroupsFromTheStoreAndTheEditor) {

@@ -255,10 +255,14 @@ void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool ski
   if (!destinations) return;
   list available;
   destinations->getAvailableList(available);
+  // The machine's interfaces are read once for the whole list, not once for each of a large
+  // office's peers.
+  const destinationStuff::localAddress own =
+      skipOwnSubnet ? localInterface() : destinationStuff::localAddress{};
   for (int32_t i = 0; i < available.len(); ++i) {
     auto dest = available.get(i).as<XJdestination>();
     if (!dest || dest->name.compare(myname, Qt::CaseInsensitive) == 0) continue;
-    if (skipOwnSubnet && isAddressInMySubnet(dest->TCPIPdest.ipAddr)) continue;
+    if (skipOwnSubnet && isAddressInSubnetOf(dest->TCPIPdest.ipAddr, own)) continue;
     if (auto address = dest->makeAddress(port, makeTCPendpoint))
       send({message, address, anyPlatform});
   }
@@ -324,8 +328,12 @@ void XJnode::myFlagsClear(const QString& flag) {
 }
 
 bool XJnode::isAddressInMySubnet(const QString& address) {
+  return betaStuff::guarded([&] { return isAddressInSubnetOf(address, localInterface()); });
+}
+
+bool XJnode::isAddressInSubnetOf(const QString& address,
+                                 const destinationStuff::localAddress& own) {
   return betaStuff::guarded([&] {
-    const auto own = localInterface();
     // The whole octets the mask covers: the length of the mask text before its first "0",
     // divided by four ("255.255.255." gives 3).
     const qsizetype zero = own.mask.indexOf('0');

@@ -139,6 +139,9 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // True when `address` starts with the same leading octets as this machine's address, as many
   // as the netmask covers whole. False when the netmask covers no whole octet.
   bool isAddressInMySubnet(const QString& address);
+  // The same, for `own` as this machine's address and netmask.
+  static bool isAddressInSubnetOf(const QString& address,
+                                  const destinationStuff::localAddress& own);
 
   // --- receiving ------------------------------------------------------------------------
   // The reply to one complete received message: "ping" with our hello packet, "bye" and

@@ -422,12 +422,21 @@ TEST_F(nodeTest, GoodByeAndDeleteNameGoToAvailablePeersButUs) {
   for (const auto& address : addresses) address->makeEndpoint(nullptr, 1024, 64000);
   EXPECT_EQ(opened, (QStringList{"10.0.1.200:3484", "10.0.10.5:3484"}));
   sent.clear();
+  // The interfaces are read once for the whole list (a quit in a large office read them once
+  // for each peer).
+  int reads = 0;
+  node->localInterface = [&reads] {
+    ++reads;
+    return destinationStuff::localAddress{"10.0.1.5", "255.255.255.0"};
+  };
+  addPeer("Near2", "10.0.1.201", true);
   node->sendGoodBye(true);
   EXPECT_EQ(sent, QStringList{"10.0.10.5:3484 any bye"});
+  EXPECT_EQ(reads, 1);
   sent.clear();
   messages.clear();
   node->sendDeleteName("Old");
-  EXPECT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent.size(), 3);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0]->get("name").toString(), "Old");
   EXPECT_FALSE(messages[0]->defined("id"));
