@@ -54,8 +54,8 @@ void windowMenuSetUp(bool withArchives) {
 void fileMenuSetup() {
   QMenu* menu = theFileMenu();
   if (!menu) return;
-  // The original ran this only from the Close item's own enabling event, so once no window was
-  // visible at an enabling Close never came back; the bar runs it at every enabling instead.
+  // Runs at every enabling of the bar, not only from the Close item's own: once no window was
+  // visible at an enabling, Close would otherwise never come back.
   if (!menu->property("quilletCloseHooked").toBool()) {
     menu->setProperty("quilletCloseHooked", true);
     Menu::instance().addEnablingHook([] { fileMenuSetup(); });
