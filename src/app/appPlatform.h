@@ -94,7 +94,8 @@ class appPlatform {
   // --- the process --------------------------------------------------------------------------
   // Hides (false) or shows (true) the whole program.
   virtual void showHideApp(bool visible) = 0;
-  // Asks the event loop to end once it next runs.
+  // Asks the event loop to end once it next runs, whatever windows are open: the quit is
+  // certain by then.
   virtual void requestQuit() = 0;
 };
 

@@ -287,8 +287,10 @@ void appShellHosts::closeWindows() {
   }
   // Its pending edits go as on Cancel.
   if (WIndowPrefs* prefsWindow = WIndowPrefs::current()) prefsWindow->close();
-  // What is pending in it goes, as with Cancel.
-  networkingWin.reset();
+  // What is pending in it goes, as with Cancel. Closed, not destroyed: the quit may have come
+  // while the window waits in one of its own dialogs (the scan list), which runs on until the
+  // event loops end; the window goes with the hosts.
+  if (networkingWin) networkingWin->close();
 }
 
 // --- hidingHost -------------------------------------------------------------------------------

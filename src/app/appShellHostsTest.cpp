@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "admin/windowNetworking.h"
 #include "app/appMenuHandlers.h"
 #include "app/appShellHosts.h"
 #include "app/appTestSupport.h"
+#include "core/ZQnetworking.h"
 #include "directory/XJdestinationList.h"
 #include "transport/XJnode.h"
 #include "users/WindowGroups.h"
@@ -82,6 +85,29 @@ TEST_F(appShellHostsTest, theUsersItemShowsTheUsersWindowAsASheetAndItHidesUsers
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(open<WindowUsers>().isEmpty());
   EXPECT_EQ(a.node->destinations->getDestination("Ann")->getData("h"), "1");
+}
+
+// A quit by signal may come while the networking window waits in its scan list: the quit's
+// clean-up closes the window, dropping what is pending in it, but must not destroy it under its
+// own dialog.
+TEST_F(appShellHostsTest, theQuitClosesTheNetworkingWindowEvenWhileItsScanListIsOpen) {
+  const QString before = a.networking->get("IPscanningRangeList").toString();
+  bool alive = false;
+  a.hosts->editScanList = [&](QWidget* parent, QString& ranges, int32_t&, int32_t&) {
+    QPointer<QWidget> window = parent;
+    a.hosts->closeWindows();  // as the quit's clean-up does from inside the dialog's loop
+    alive = !window.isNull();
+    ranges = "10.0.0.1-9:3484:t=Lab";
+    return true;  // the window goes on with the answer
+  };
+  a.hosts->showNetworking();
+  windowNetworking* window = a.hosts->openNetworkingWindow();
+  ASSERT_TRUE(window);
+  window->editScanList_but_Action();
+  EXPECT_TRUE(alive);
+  EXPECT_TRUE(window->isClosed());
+  EXPECT_EQ(a.hosts->openNetworkingWindow(), nullptr);
+  EXPECT_EQ(a.networking->get("IPscanningRangeList").toString(), before);
 }
 
 }  // namespace

@@ -131,8 +131,14 @@ std::unique_ptr<mainWindowView> programPlatform::makeMainWindow(mainWindowHost& 
 void programPlatform::showHideApp(bool visible) { ProcessDeclares::ProcessShowHideApp(visible); }
 
 void programPlatform::requestQuit() {
-  // Queued, so that a request made before the event loop runs ends it as soon as it starts.
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+  // Queued, so that a request made before the event loop runs ends it as soon as it starts. Qt's
+  // quit closes every window first, so that each does its work at closing, and is given up when
+  // one refuses; but a quit asked for here is certain (the good-bye said, the server closed), so
+  // the loop then ends all the same.
+  QTimer::singleShot(0, qApp, [] {
+    QCoreApplication::quit();
+    QCoreApplication::exit(0);
+  });
 }
 
 }  // namespace quillet

@@ -3,12 +3,14 @@
 // have each window saved there as a picture, to look at.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "admin/WindowAdmin.h"
@@ -32,11 +34,14 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appResources.h"
 #include "app/messageRoadFakes.h"
+#include "app/programPlatform.h"
 #include "core/IPscanRange.h"
 #include "core/ZQnetworking.h"
+#include "core/appContext.h"
 #include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
+#include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoable.h"
@@ -346,6 +351,44 @@ TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
     EXPECT_EQ(!window || !window->isVisible(), row.closeBox);
   });
   Menu::drop();
+}
+
+// Qt's quit closes every window first and is given up as soon as one refuses: once the program
+// is quitting, whatever window is open must let the event loop end.
+TEST_F(programWindowsTest, theQuitEndsTheEventLoopWhateverWindowIsOpen) {
+  struct quittingScope {
+    quittingScope() { theApp().quitting = true; }
+    ~quittingScope() { theApp().quitting = false; }
+  } quitting;
+  each([&](const window&, QWidget& shown) {
+    QPointer<QWidget> window = &shown;
+    // Bounded: a quit given up would otherwise leave the loop running for good.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    giveUp.start(3000);
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the window refused the quit";
+    EXPECT_TRUE(!window || !window->isVisible());
+  });
+}
+
+// A quit the program asks for is certain (the good-bye said, the server closed): even a window
+// that refuses to close cannot keep the program running.
+TEST(programPlatform, aCertainQuitEndsTheLoopEvenWhenAWindowRefusesToClose) {
+  uiTestApp();
+  class refusing : public QWidget {
+   protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+  } stubborn;
+  stubborn.show();
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  giveUp.start(3000);
+  programPlatform platform({"quillet"}, "5.0.0");
+  platform.requestQuit();
+  EXPECT_EQ(QApplication::exec(), 0);
 }
 
 }  // namespace

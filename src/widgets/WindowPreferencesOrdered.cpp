@@ -278,23 +278,21 @@ void WindowPreferencesOrdered::OK_but_Action() {
   handler->finished();
 }
 
-void WindowPreferencesOrdered::Cancel_but_Action() {
-  recordState();
-  done = true;
-  close();
-  handler->cancelled();
-}
+void WindowPreferencesOrdered::Cancel_but_Action() { close(); }
 
 void WindowPreferencesOrdered::closeEvent(QCloseEvent* event) {
   betaStuff::guarded([&] {
-    // The window has no close box; a close from elsewhere (the window manager, quitting) is a
-    // Cancel, so the handler always hears how the window ended.
-    if (!done) {
-      event->ignore();
-      Cancel_but_Action();
-      return;
+    // The window has no close box; a close that OK did not start (Cancel, the window manager,
+    // the application's quit) is a Cancel, so the handler always hears how the window ended.
+    // The close is never refused: Qt gives up a whole quit when one window refuses to close.
+    const bool cancelling = !done;
+    if (cancelling) {
+      recordState();
+      done = true;
     }
     winStateWindow::closeEvent(event);
+    event->accept();
+    if (cancelling) handler->cancelled();
   });
 }
 

@@ -5,8 +5,10 @@
 // only; OK replaces the store's whole content with the rows, in their order, and saves it once;
 // Cancel (or closing the window by other means) leaves the store as it was.
 //
-// The window owns its handler and deletes itself once closed; the handler's finished or
-// cancelled runs after it has closed, while it still exists. Main thread only.
+// The window owns its handler and deletes itself once closed. The handler's finished runs after
+// OK has closed the window, its cancelled as any other close is taken, both while the window
+// still exists. A close is never refused, so that the application's quit always closes it.
+// Main thread only.
 #include <QPushButton>
 #include <QTreeWidget>
 #include <memory>

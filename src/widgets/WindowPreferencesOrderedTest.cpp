@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/SystemAlerts.h"
 #include "core/preferencesOrdered.h"
@@ -167,9 +168,36 @@ TEST_F(orderedEditorTest, closingByOtherMeansIsACancel) {
   fill({{"A", "alpha"}});
   const QByteArray before = testFiles::readFile(file());
   open();
-  window->close();
+  select(0);
+  window->Delete_but->click();
+  EXPECT_TRUE(window->close()) << "a close from outside must be taken, not refused";
+  EXPECT_FALSE(window->isVisible());
   closeDown();
+  EXPECT_TRUE(window.isNull());
   EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(finishes, 0);
+  EXPECT_EQ(testFiles::readFile(file()), before);
+}
+
+// Qt's quit closes every window first and is given up when one refuses: an open editor must not
+// keep the program running. It goes as with Cancel, its pending rows dropped.
+TEST_F(orderedEditorTest, theApplicationsQuitEndsTheLoopAndDropsPendingRows) {
+  fill({{"A", "alpha"}, {"B", "beta"}});
+  const QByteArray before = testFiles::readFile(file());
+  open();
+  window->activateWindow();
+  window->factory_but->click();
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  // Bounded: a quit given up would otherwise leave the loop running for good.
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  giveUp.start(3000);
+  EXPECT_EQ(QApplication::exec(), 0) << "the quit was given up with the editor open";
+  closeDown();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(finishes, 0);
   EXPECT_EQ(testFiles::readFile(file()), before);
 }
 

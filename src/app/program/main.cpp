@@ -66,17 +66,17 @@ void onSignal(int) {
   [[maybe_unused]] const auto written = ::write(signalPipe[1], &one, 1);
 }
 
-void catchEndSignals(quillet::app& owner, QObject& context) {
+void catchEndSignals(quillet::app& owner, quillet::programPlatform& platform, QObject& context) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* reader = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &context);
   QObject::connect(reader, &QSocketNotifier::activated, &context,
-                   quillet::betaStuff::guardedSlot([&owner] {
+                   quillet::betaStuff::guardedSlot([&owner, &platform] {
                      char one = 0;
                      [[maybe_unused]] const auto got = ::read(signalPipe[0], &one, 1);
                      // False means the quit sequence is through; true that it waits for the last
                      // sends and ends the program itself. Any question open meanwhile goes with the
                      // event loops it runs in.
-                     if (!owner.quitter->quitBySignal()) QCoreApplication::quit();
+                     if (!owner.quitter->quitBySignal()) platform.requestQuit();
                    }));
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                        else
                          owner.Event_Deactivate();
                      }));
-    catchEndSignals(owner, application);
+    catchEndSignals(owner, platform, application);
     // The start-up is the first event of the loop.
     QTimer::singleShot(0, &application, quillet::betaStuff::guardedSlot([&owner] {
                          if (!owner.Event_Open()) return;
