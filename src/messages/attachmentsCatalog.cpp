@@ -205,7 +205,9 @@ std::shared_ptr<attachmentsCatalog> attachmentsCatalog::topLevelItems() const {
     const QString t = QString::number(i);
     if (has(QStringLiteral("folderID") + t) || !has(QStringLiteral("name") + t)) continue;
     copy(QStringLiteral("name") + t);
-    copy(QStringLiteral("nameEncoding") + t);
+    // UTF-8, this system's own, is what a missing encoding reads as.
+    const QString encodingKey = QStringLiteral("nameEncoding") + t;
+    if (stringUtilities::val(value(encodingKey)) != textEncodings::kUTF8) copy(encodingKey);
     const QString iconKey = QStringLiteral("icn_index") + t;
     copy(iconKey);
     if (has(iconKey)) copy(QStringLiteral("icon") + value(iconKey));

@@ -62,7 +62,7 @@ class attachmentsCatalog : public Serializable {
   bool unserialize(const QString& text) override;
   // A catalog of what a list of the received items shows: of the first "count" entries (at most
   // maxEntries), those at the top level (no "folderID"), each with its name, its name's encoding
-  // and its icon, under its own index; and "count". A received catalog holds far more (dates,
+  // (unless UTF-8, which a missing one reads as) and its icon, under its own index; and "count". A received catalog holds far more (dates,
   // sizes, segments, every nested item) that nobody reads once the bundle is unpacked.
   std::shared_ptr<attachmentsCatalog> topLevelItems() const;
   QString type() override { return QStringLiteral("attachmentsCatalog"); }

@@ -150,11 +150,12 @@ TEST(attachmentsCatalog, topLevelItemsKeepWhatAListOfTheItemsShows) {
   attachmentsCatalog catalog;
   catalog.unserialize(
       "count.4:name0.YQ==:nameEncoding0.134217984:size0.3:modified0.5:icn_index0.1:"
-      "name1.ZA==:size1.:icn_index1.0:name2.Yg==:folderID2.1:icn_index2.1:"
+      "name1.ZA==:nameEncoding1.0:size1.:icn_index1.0:name2.Yg==:folderID2.1:icn_index2.1:"
       "icon0.FOLDER:icon1.PAGE:icon_count.2:name3.Yw==:offset3.0:name7.eg==");
+  // A UTF-8 name needs no encoding: a missing one reads as UTF-8.
   EXPECT_EQ(catalog.topLevelItems()->serialize(),
-            "count.4:name0.YQ==:nameEncoding0.134217984:icn_index0.1:icon1.PAGE:"
-            "name1.ZA==:icn_index1.0:icon0.FOLDER:name3.Yw==");
+            "count.4:name0.YQ==:icn_index0.1:icon1.PAGE:"
+            "name1.ZA==:nameEncoding1.0:icn_index1.0:icon0.FOLDER:name3.Yw==");
   // The count claimed is cut to what a catalog may hold.
   catalog.unserialize("count.99999:name0.YQ==");
   EXPECT_EQ(catalog.topLevelItems()->serialize(), "count.10000:name0.YQ==");
