@@ -139,14 +139,19 @@ bool QuilletMessenger::mayApplyApplicationStores(const std::shared_ptr<XJmessage
          fromAdministrator(message);
 }
 
-void QuilletMessenger::checkPushedTexts(aHash& pushed, bool groupMembers, const QString& sender) {
+void QuilletMessenger::checkPushedTexts(aHash& pushed, bool groups, const QString& sender) {
   QStringList refused;
   for (int32_t i = 0; i < pushed.len(); ++i) {
     QString key;
     variant value;
     pushed.nthPair(i, key, value);
     bool fits = value.isString();
-    if (fits && groupMembers)
+    // A group's or a reply's name is shown inside the program's own words (the groups window's
+    // title, "The ... AutoReply is currently active"), so it follows the name rule: no
+    // directional control can reorder those words. The order of a list of replies is no name.
+    const bool isOrder = !groups && key == QLatin1String(preferencesOrdered::orderKey);
+    if (fits && !isOrder) fits = nameRules::isValidUserName(key);
+    if (fits && groups)
       for (const variant& member : listUtilities::splitList(value.toString(), ";").a)
         fits = fits && nameRules::isValidUserName(member.toString());
     if (!fits) refused << key;

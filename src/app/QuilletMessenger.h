@@ -11,7 +11,8 @@
 // anything else that carries them is refused and logged at level 3 with the sender's name.
 // The main setting that enciphers the identity file ("identityPass") never leaves in a pushed
 // set of main settings, and is never taken from one.
-// Pushed group members must pass the name rule, and every pushed value must be a text. An
+// Pushed group names, group members and reply names must pass the name rule, and every pushed
+// value must be a text. An
 // ordinary message without a writer ("orig") is dropped and logged; every other one is logged as
 // arrived.
 //
@@ -63,9 +64,9 @@ class QuilletMessenger : public XJmessengerServer {
  private:
   // Whether the application's stores in this settings mail may be applied.
   bool mayApplyApplicationStores(const std::shared_ptr<XJmessage>& message);
-  // Drops the pairs whose value is not a text (and, for groups, whose members break the name
-  // rule); each drop is logged with the sender.
-  void checkPushedTexts(aHash& pushed, bool groupMembers, const QString& sender);
+  // Drops the pairs whose value is not a text or whose name breaks the name rule (and, for
+  // `groups`, whose members break it); each drop is logged with the sender.
+  void checkPushedTexts(aHash& pushed, bool groups, const QString& sender);
   static void applyOrdered(preferencesOrdered& store, aHash& pushed, bool merge);
 };
 

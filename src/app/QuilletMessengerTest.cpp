@@ -254,6 +254,28 @@ TEST_F(QuilletMessengerTest, PushedGroupsWithBadMemberNamesAreDropped) {
   EXPECT_EQ(logged.log.lines().size(), 1);
 }
 
+TEST_F(QuilletMessengerTest, PushedGroupAndReplyNamesFollowTheNameRule) {
+  // Each store gets one good name and names that would reorder or pad the program's own words
+  // around them ("The ... AutoReply is currently active", the groups window's title).
+  startStores();
+  engineLog logged;
+  auto m = push("settingsAdmin", "Boss", true);
+  m->set("ZQgroups",
+         storeText({{"Team", "Ann;Bob"}, {"Sales\u202E", "Ann"}, {" Lead", "Bob"}, {"_", "Ann"}}));
+  m->set("ZQzibBacks", storeText({{"C", "see"}, {"Ok\u2067done", "x"}, {"_", "C\tOk\u2067done"}}));
+  m->set("ZQautoReplies", storeText({{"Away", "gone"}, {"Lunch ", "out"}, {"_", "Away\tLunch "}}));
+  receive(m);
+
+  QStringList groups;
+  fakeHost.groups.keysAsStringList(groups);
+  EXPECT_EQ(groups, QStringList{"Team"});
+  EXPECT_EQ(itemsOf(fakeHost.zibBacks), (QStringList{"C=see", "A=ay", "B=bee"}));
+  EXPECT_EQ(itemsOf(fakeHost.replies), QStringList{"Away=gone"});
+  const QStringList lines = logged.log.lines();
+  EXPECT_EQ(lines.size(), 5) << lines.join("\n").toStdString();
+  for (const QString& line : lines) EXPECT_TRUE(line.contains("refused the pushed item"));
+}
+
 TEST_F(QuilletMessengerTest, SendSettingsPushesTheChosenStore) {
   list to;
   to.append("Ann");

@@ -171,7 +171,10 @@ void messageRoad::unpackAttachments(XJmessage& message) {
   auto catalog = message.get("encsCat").as<attachmentsCatalog>();
   auto bundle = message.get("encs").as<fileItem>();
   if (!catalog || !bundle || !startDetacher) return;
-  startDetacher(catalog, bundle->path, this);
+  // The unpacking has the whole catalog; the message, which an alert window may hold for a
+  // long time, keeps only what shows the items, so the rest goes once the unpacking is done.
+  message.set("encsCat", catalog->topLevelItems());
+  startDetacher(std::move(catalog), bundle->path, this);
 }
 
 void messageRoad::finished(const QString& bundle,

@@ -419,6 +419,27 @@ TEST_F(messageRoadTest, AttachmentsAreUnpackedWhetherOrNotAReplyAnswers) {
   EXPECT_EQ(host.sent.size(), 1u);
 }
 
+TEST_F(messageRoadTest, AHandledMessageLetsGoOfItsFullCatalog) {
+  // The unpacking takes the whole catalog; the message, which an alert window keeps, holds
+  // only what shows its items once the unpacking is through with the rest.
+  road.startDetacher = [&](std::shared_ptr<attachmentsCatalog>, const QString& bundle,
+                           detacherClient* client) {
+    client->finished(bundle, nullptr, bundle + "f");
+  };
+  auto full = std::make_shared<attachmentsCatalog>();
+  full->unserialize("count.2:name0.YQ==:size0.3:modified0.1:name1.Yg==:folderID1.0");
+  std::weak_ptr<attachmentsCatalog> watched = full;
+  auto m = arrival("Ann", "alert", "files");
+  m->set("encs", std::make_shared<fileItem>("/tmp/att/1"));
+  m->set("encsCat", std::move(full));
+  arrive(m);
+  EXPECT_TRUE(watched.expired());
+  EXPECT_TRUE(m->hasAttachments());
+  auto kept = m->get("encsCat").as<attachmentsCatalog>();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->serialize(), "count.2:name0.YQ==");
+}
+
 TEST_F(messageRoadTest, SettingTheActiveReply) {
   road.setAutoReplyActive("");  // none active: nothing
   EXPECT_EQ(host.replyWindowsMade, 0);

@@ -69,16 +69,47 @@ bool XJdestinationList::acceptPeerName(const QString& name, const QString& what)
 
 bool XJdestinationList::roomForNewName(const QString& name) {
   if (len() < maxNames || sameText(name, ownName())) return true;
-  const int64_t now = clock->ticks();
-  if (lastFullLog < 0 || now - lastFullLog >= 60 * tickClock::perSecond) {
-    lastFullLog = now;
-    if (auto* l = theApp().theLog)
-      l->log(3, QStringLiteral("XJdestinationList"),
-             QStringLiteral("The list of users holds %1 names: new names such as %2 are not added")
-                 .arg(maxNames)
-                 .arg(logger::peerText(name)));
-  }
+  if (makeRoom(name)) return true;
+  logFullList(QStringLiteral("The list of users holds %1 names: new names such as %2 are not added")
+                  .arg(maxNames)
+                  .arg(logger::peerText(name)));
   return false;
+}
+
+bool XJdestinationList::makeRoom(const QString& newName) {
+  const int64_t ticks = clock->ticks();
+  if (lastFruitlessSearch >= 0 && ticks - lastFruitlessSearch < 60 * tickClock::perSecond)
+    return false;
+  const QString own = ownName();
+  const int32_t count = len();
+  for (int32_t step = 0; step < count; ++step) {
+    const int32_t i = (roomCursor + step) % count;
+    const QString name = nthKey(i);
+    auto dest = nthValue(i).as<XJdestination>();
+    if (sameText(name, own) || (dest && !dest->getData(pingAnsweredKey).isEmpty())) continue;
+    bool holdsMail = false;
+    callClients(
+        [&](XJdestinationStatusClient& c) { holdsMail = holdsMail || c.holdsMailFor(name); });
+    if (holdsMail) continue;
+    fileHash::delete_(name);
+    // The names after it are newer: the next search starts with them.
+    roomCursor = i;
+    logFullList(QStringLiteral("The list of users holds %1 names: %2, which never answered a "
+                               "ping, makes room for new names such as %3")
+                    .arg(maxNames)
+                    .arg(logger::peerText(name), logger::peerText(newName)));
+    callClients([&](XJdestinationStatusClient& c) { c.destinationRemoved(*this, name); });
+    return true;
+  }
+  lastFruitlessSearch = ticks;
+  return false;
+}
+
+void XJdestinationList::logFullList(const QString& text) {
+  const int64_t ticks = clock->ticks();
+  if (lastFullLog >= 0 && ticks - lastFullLog < 60 * tickClock::perSecond) return;
+  lastFullLog = ticks;
+  if (auto* l = theApp().theLog) l->log(3, QStringLiteral("XJdestinationList"), text);
 }
 
 // --- saving -----------------------------------------------------------------------------------
@@ -97,9 +128,22 @@ void XJdestinationList::saveSoon() {
 
 void XJdestinationList::load() {
   selfLoadFileHash::load();
+  // The file may have been written by an older program, or by hand: its names are checked as a
+  // peer's are, and a record must be stored under its own name.
   QStringList strays;
-  for (int32_t i = 0; i < len(); ++i)
-    if (!nthValue(i).as<XJdestination>()) strays << nthKey(i);
+  for (int32_t i = 0; i < len(); ++i) {
+    const QString key = nthKey(i);
+    auto dest = nthValue(i).as<XJdestination>();
+    if (!dest || !acceptPeerName(key, QStringLiteral("a stored entry"))) {
+      strays << key;
+    } else if (!sameText(dest->name, key)) {
+      strays << key;
+      if (auto* l = theApp().theLog)
+        l->log(3, QStringLiteral("XJdestinationList"),
+               QStringLiteral("Refused a stored entry of the name %1 holding the record of %2")
+                   .arg(logger::peerText(key), logger::peerText(dest->name)));
+    }
+  }
   for (const QString& key : strays) fileHash::delete_(key);
 }
 
@@ -165,6 +209,13 @@ void XJdestinationList::setDefault(bool touch) {
 
 void XJdestinationList::touch(const QString& name) {
   if (auto dest = getDestination(name)) dest->touch(now());
+}
+
+const QString XJdestinationList::pingAnsweredKey = QStringLiteral("ping");
+
+void XJdestinationList::pingAnswered(const QString& name) {
+  if (auto dest = getDestination(name))
+    dest->setData(pingAnsweredKey, QString::number(static_cast<int64_t>(now())));
 }
 
 // --- availability -----------------------------------------------------------------------------

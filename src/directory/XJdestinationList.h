@@ -18,10 +18,15 @@
 // turn changes); the changes that follow within the second wait for it to pass. Only the
 // destructor (the node lets the list go at quit) and save itself write at once.
 //
-// Size. The list holds at most maxNames names: a new name beyond is not added, and that is
-// logged at most once a minute. Names are self-declared by peers, and each costs a record in the
-// file (rewritten whole), a row in every window that lists users, and work in every scan of the
-// list; an honest office never comes near it. Records already stored are kept.
+// Size. The list holds at most maxNames names. Names are self-declared by peers, and each costs
+// a record in the file (rewritten whole), a row in every window that lists users, and work in
+// every scan of the list; an honest office never comes near it, but a flood of made-up hellos
+// does. So when the list is full, a name that has never answered a ping (pingAnswered) and for
+// which no status client holds waiting mail makes room for a new one: the oldest such name in
+// the list's order, the search going on from where the last one ended, so a newcomer is the
+// last to be dropped and has time to answer the ping its hello brings. When no name can make
+// room, the new one is not added; that is logged at most once a minute, and the list is not
+// searched again for a minute.
 //
 // Status clients hear destinationStatusChanged when a known destination's mark changes and
 // destinationStatusRefresh when the list changed; a client may register or unregister from
@@ -92,6 +97,10 @@ class XJdestinationList : public selfLoadFileHash {
   void setDefault(bool touch);
   // Both seen times of `name` become now; nothing for an unknown name. No save.
   void touch(const QString& name);
+  // `name` answered a ping: its data value pingAnsweredKey becomes now (whole total seconds),
+  // and a full list keeps it. Nothing for an unknown name. No save.
+  void pingAnswered(const QString& name);
+  static const QString pingAnsweredKey;
 
   // --- availability -------------------------------------------------------------------------
 
@@ -111,7 +120,8 @@ class XJdestinationList : public selfLoadFileHash {
   // --- status clients -----------------------------------------------------------------------
 
   // Whether a record of `name`, which the list does not hold, may be added: the own name always,
-  // another while fewer than maxNames are held. A refusal is logged, at most once a minute.
+  // another while fewer than maxNames are held or when a name makes room for it (see Size
+  // above; the clients hear destinationRemoved). A refusal is logged, at most once a minute.
   bool roomForNewName(const QString& name);
   static constexpr int32_t maxNames = 10000;
 
@@ -231,9 +241,17 @@ class XJdestinationList : public selfLoadFileHash {
   void callClients(const std::function<void(XJdestinationStatusClient&)>& call);
   std::shared_ptr<XJdestination> publicCopy(const XJdestination& record);
 
+  // Drops the first name from roomCursor on, in key order and round again, that never
+  // answered a ping, is not the own one and holds no client's mail; false when there is none.
+  bool makeRoom(const QString& newName);
+  // Logs `text` at level 3 unless the last such line was less than a minute ago.
+  void logFullList(const QString& text);
+
   QTimer saveTimer;
-  QElapsedTimer lastSave;    // since the last write; invalid before the first
-  int64_t lastFullLog = -1;  // ticks of the last "full" log line; -1 before the first
+  QElapsedTimer lastSave;            // since the last write; invalid before the first
+  int64_t lastFullLog = -1;          // ticks of the last "full" log line; -1 before the first
+  int64_t lastFruitlessSearch = -1;  // ticks of the last search that found no room; -1: none
+  int32_t roomCursor = 0;            // where the next search for room begins
 };
 
 }  // namespace quillet

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 #include "core/fakeTickClock.h"
 #include "core/testFiles.h"
@@ -18,7 +19,23 @@ struct hello {
   QString name, platform, version, flags;
 };
 
-class XJdestinationListTest : public ::testing::Test, public destinationListTest {};
+class XJdestinationListTest : public ::testing::Test, public destinationListTest {
+ protected:
+  // A list on `ticks` holding its own record and "User 1" on, up to the most names it holds;
+  // those for which `answered` is true have answered a ping.
+  std::unique_ptr<countingList> fullList(fakeTickClock& ticks,
+                                         const std::function<bool(int32_t)>& answered) {
+    auto list = makeList();
+    list->clock = &ticks;
+    list->setDefault(true);
+    for (int32_t i = 1; i < XJdestinationList::maxNames; ++i) {
+      const QString name = QString("User %1").arg(i);
+      list->addTCPIP(hello{name, "linux", "5", ""}, "10.0.0.2", true);
+      if (answered(i)) list->pingAnswered(name);
+    }
+    return list;
+  }
+};
 
 TEST_F(XJdestinationListTest, writesTheListFileExactlyAndReadsItBack) {
   auto list = makeList();
@@ -60,6 +77,27 @@ TEST_F(XJdestinationListTest, loadingKeepsOnlyReadableDestinations) {
   EXPECT_EQ(list->len(), 1);
   EXPECT_TRUE(list->getDestination("Good"));
   EXPECT_EQ(log.lines().size(), 1);  // the name that breaks the rule
+}
+
+TEST_F(XJdestinationListTest, loadingChecksStoredNamesAsAPeersAreChecked) {
+  // A list written by an older program or by hand: its names meet the rule a peer's name meets,
+  // and a record must be stored under its own name.
+  testLog log;
+  auto record = [](const char* name) {
+    return QByteArray("oXJdest.") + name + "\t\t\t\t0\t0\t0\t\t\t0\t\t\t0\t\r\n";
+  };
+  testFiles::writeFile(path("Quillet 5 users"),
+                       "Good\r\n" + record("Good") + " Lead\r\n" + record("Lead") + "Trail \r\n" +
+                           record("Trail") + "Rtl\u202E\r\n" + record("Rtl") + "Alias\r\n" +
+                           record("Other") + "good2\r\n" + record("Good2"));
+  auto list = makeList();
+  QStringList names;
+  list->keysAsStringList(names);
+  EXPECT_EQ(names, (QStringList{"Good", "good2"}));
+  const QStringList lines = log.lines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines.at(0), "XJdestinationList\tRefused a stored entry of the name  Lead");
+  EXPECT_TRUE(lines.at(3).contains("Alias holding the record of Other"));
 }
 
 TEST_F(XJdestinationListTest, firstHelloMakesARecordAndRefreshes) {
@@ -331,11 +369,8 @@ TEST_F(XJdestinationListTest, hostilePeerNamesAreRefusedAndFieldsCut) {
 TEST_F(XJdestinationListTest, aFullListAddsNoNewNameAndSaysSoOnceAMinute) {
   testLog log;
   fakeTickClock ticks;
-  auto list = makeList();
-  list->clock = &ticks;
-  list->setDefault(true);
-  for (int32_t i = 1; i < XJdestinationList::maxNames; ++i)
-    list->addTCPIP(hello{QString("User %1").arg(i), "linux", "5", ""}, "10.0.0.2", true);
+  // Every name answered a ping: none makes room for a newcomer.
+  auto list = fullList(ticks, [](int32_t) { return true; });
   ASSERT_EQ(list->len(), XJdestinationList::maxNames);
   EXPECT_TRUE(log.lines().isEmpty());
 
@@ -361,6 +396,55 @@ TEST_F(XJdestinationListTest, aFullListAddsNoNewNameAndSaysSoOnceAMinute) {
   list->delete_("User 8", 3900000000, false);
   list->addTCPIP(hello{"Extra 5", "linux", "5", ""}, "10.0.0.3", true);
   EXPECT_TRUE(list->getDestination("Extra 5"));
+  EXPECT_EQ(list->len(), XJdestinationList::maxNames);
+}
+
+TEST_F(XJdestinationListTest, aFullListMakesRoomWithANameThatNeverAnsweredAndHoldsNoMail) {
+  testLog log;
+  fakeTickClock ticks;
+  // Every even name answered a ping; mail waits for "User 3".
+  auto list = fullList(ticks, [](int32_t i) { return i % 2 == 0; });
+  client.mailFor << "User 3";
+  client.heard.clear();
+
+  // The oldest that may go makes room for each newcomer, the search going on where it ended.
+  for (const char* newcomer : {"New 1", "New 2", "New 3"})
+    list->addTCPIP(hello{newcomer, "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_EQ(client.heard, (QStringList{"removed User 1", "refresh New 1", "removed User 5",
+                                       "refresh New 2", "removed User 7", "refresh New 3"}));
+  EXPECT_EQ(list->len(), XJdestinationList::maxNames);
+  for (const char* kept : {"Me", "User 2", "User 3", "User 4", "User 9", "New 1", "New 3"})
+    EXPECT_TRUE(list->getDestination(kept)) << kept;
+  EXPECT_FALSE(list->deletedNames->defined("User 1"));  // it may come back with its next hello
+  ASSERT_EQ(log.lines().size(), 1);                     // once a minute
+  EXPECT_EQ(log.lines().at(0),
+            "XJdestinationList\tThe list of users holds 10000 names: User 1, which never "
+            "answered a ping, makes room for new names such as New 1");
+
+  // The mark of an answer is kept with the list.
+  EXPECT_FALSE(
+      list->getDestination("User 2")->getData(XJdestinationList::pingAnsweredKey).isEmpty());
+  list->save();
+  list.reset();
+  list = makeList();
+  list->clock = &ticks;
+  EXPECT_FALSE(
+      list->getDestination("User 2")->getData(XJdestinationList::pingAnsweredKey).isEmpty());
+
+  // When no name may go, the newcomer is refused, and the list is not searched again for a
+  // minute.
+  for (int32_t i = 0; i < list->len(); ++i) list->pingAnswered(list->nthKey(i));
+  ticks.advanceSeconds(60);
+  list->addTCPIP(hello{"New 4", "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_FALSE(list->getDestination("New 4"));
+  list->getDestination("User 9")->removeData(XJdestinationList::pingAnsweredKey);
+  ticks.advanceSeconds(59);
+  list->addTCPIP(hello{"New 5", "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_FALSE(list->getDestination("New 5"));
+  ticks.advanceSeconds(1);
+  list->addTCPIP(hello{"New 6", "linux", "5", ""}, "10.0.0.3", true);
+  EXPECT_TRUE(list->getDestination("New 6"));
+  EXPECT_FALSE(list->getDestination("User 9"));
   EXPECT_EQ(list->len(), XJdestinationList::maxNames);
 }
 

@@ -27,7 +27,12 @@ class recordingClient : public XJdestinationStatusClient {
   void destinationStatusRefresh(XJdestinationList&, const QString& name) override {
     heard << "refresh " + name;
   }
+  void destinationRemoved(XJdestinationList&, const QString& name) override {
+    heard << "removed " + name;
+  }
+  bool holdsMailFor(const QString& name) override { return mailFor.contains(name); }
   QStringList heard;
+  QStringList mailFor;  // the names it says it holds mail for
 };
 
 // Counts the writes of the list file.

@@ -118,11 +118,15 @@ int XJattachmentWellHandler::entryIndex(const QString& id) const {
 void XJattachmentWellHandler::addAttachments(const QString& id, const QString& bundle,
                                              std::shared_ptr<attachmentsCatalog> catalog) {
   if (!catalog || bundle.isEmpty()) return;
+  // The well may hold its entries for the whole run: it keeps only what it shows of each, so
+  // that the message and its full catalog go once they are handled.
+  auto shown = catalog->topLevelItems();
+  catalog.reset();
   const int at = entryIndex(id);
   if (at >= 0)
-    held[static_cast<size_t>(at)] = {id, bundle, std::move(catalog)};
+    held[static_cast<size_t>(at)] = {id, bundle, std::move(shown)};
   else
-    held.push_back({id, bundle, std::move(catalog)});
+    held.push_back({id, bundle, std::move(shown)});
   refreshPicture();
 }
 
@@ -176,9 +180,9 @@ std::vector<XJattachmentWellHandler::item> XJattachmentWellHandler::itemsOf(cons
   if (!e.catalog) return items;
   const QString folder = attachmentsStuff::getAttachmentFolderFromBundle(e.bundle);
   const double claimed = e.catalog->value(QStringLiteral("count")).toDouble();
-  // No more items than the catalog has names: the count is the peer's word.
-  const int64_t count = static_cast<int64_t>(
-      std::min<double>(std::max(0.0, claimed), static_cast<double>(e.catalog->catalog.Count())));
+  // No more items than a catalog may have: the count is the peer's word.
+  const int64_t count = static_cast<int64_t>(std::min<double>(
+      std::max(0.0, claimed), static_cast<double>(attachmentsCatalog::maxEntries)));
   QSet<QString> seen;
   for (int64_t i = 0; i < count; ++i) {
     const QString t = QString::number(i);

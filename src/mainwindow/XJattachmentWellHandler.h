@@ -69,7 +69,8 @@ class XJattachmentWellHandler : public imageWellClient {
   XJattachmentWellHandler& operator=(const XJattachmentWellHandler&) = delete;
 
   // --- entries ---------------------------------------------------------------------------------
-  // Keeps the bundle and its catalog under `id` (replacing an entry of that id) and redraws.
+  // Keeps the bundle and what the well shows of its catalog (attachmentsCatalog::topLevelItems)
+  // under `id` (replacing an entry of that id) and redraws; `catalog` itself is not kept.
   void addAttachments(const QString& id, const QString& bundle,
                       std::shared_ptr<attachmentsCatalog> catalog);
   // The same from a message's "id", "encs" and "encsCat"; nothing without both.

@@ -173,6 +173,24 @@ TEST_F(wellTest, ShowsOneIconPerTopLevelItemOfEveryEntryInOrder) {
   EXPECT_EQ(well->entries().size(), 1u);
 }
 
+TEST_F(wellTest, KeepsOnlyWhatItShowsOfACatalog) {
+  // A received catalog holds dates, sizes and every nested item; the well, which may keep its
+  // entries for the whole run, holds none of that, nor the catalog itself.
+  const QString b = bundle("100", {"a.txt", "d/one"});
+  auto catalog = makeCatalog({{"a.txt", -1, 0}, {"d"}, {"one", 1, 0}}, {Qt::red});
+  catalog->catalog.set("size0", "5");
+  catalog->catalog.set("modified0", "3900000000");
+  std::weak_ptr<attachmentsCatalog> watched = catalog;
+  well->addAttachments("1", b, std::move(catalog));
+  EXPECT_TRUE(watched.expired());
+  const auto& held = *well->entries()[0].catalog;
+  EXPECT_FALSE(held.has("size0") || held.has("modified0") || held.has("name2"));
+  QStringList items;
+  for (const auto& it : well->itemsOf(well->entries()[0])) items << QFileInfo(it.path).fileName();
+  EXPECT_EQ(items, (QStringList{"a.txt", "d"}));
+  EXPECT_EQ(control->image().pixelColor(1 + 8, 1 + 8).rgb(), QColor(Qt::red).rgb());
+}
+
 // Names a peer wrote into its catalog reach nothing outside the entry's unpack folder, and items
 // inside an attached folder are never taken on their own.
 TEST_F(wellTest, HostileCatalogNamesTouchNothingOutsideTheUnpackFolder) {

@@ -127,6 +127,40 @@ bool XJdestsListBoxHandler::insertNewDestination(XJdestinationList& destinationL
   return true;
 }
 
+void XJdestsListBoxHandler::destinationRemoved(XJdestinationList& destinationList,
+                                               const QString& name) {
+  betaStuff::guarded([&] {
+    if (!removeGoneDestination(destinationList, name))
+      destinationStatusRefresh(destinationList, QString());
+  });
+}
+
+bool XJdestsListBoxHandler::removeGoneDestination(XJdestinationList& destinationList,
+                                                  const QString& name) {
+  if (name.isEmpty() || destinationList.defined(name) ||
+      size_t(destinationList.len()) + 1 != sorted.size() ||
+      theList.rowCount() != int32_t(rowByName.size()))
+    return false;
+  const auto at = std::find_if(sorted.begin(), sorted.end(),
+                               [&](const sortedDestination& e) { return sameName(e.name, name); });
+  if (at == sorted.end()) return false;
+  if (at->shown) {
+    const QString folded = Dictionary::fold(name);
+    const int32_t row = rowByName.value(folded, -1);
+    // A chosen row is a recipient: the rebuild decides what stays chosen.
+    if (row < 0 || row >= theList.rowCount() || !sameName(rowName(row), name) ||
+        theList.selected(row))
+      return false;
+    theList.removeRow(row);
+    rowByName.remove(folded);
+    for (int32_t& other : rowByName)
+      if (other > row) --other;
+  }
+  sorted.erase(at);
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i].destination->index = int32_t(i);
+  return true;
+}
+
 void XJdestsListBoxHandler::fillRow(XJdestination& destination, const QString& name, int32_t row) {
   const QString status = destination.getStatus();
   theList.setCell(row, kColumnUser, name);

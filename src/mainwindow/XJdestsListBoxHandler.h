@@ -41,6 +41,10 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   // Puts in the row of `name` when it is the one destination added since the rows were made
   // (as a new peer makes it), else rebuilds every row from `destinationList`.
   void destinationStatusRefresh(XJdestinationList& destinationList, const QString& name) override;
+  // Takes out the row of `name` when the list has lost just that destination since the rows
+  // were made and the row is not selected (the person chose it), else rebuilds as a refresh
+  // does. A flood of names that make room for each other must not cost the whole list each.
+  void destinationRemoved(XJdestinationList& destinationList, const QString& name) override;
   void destinationListGone(XJdestinationList& destinationList) override;
 
   static destPicture getAvailableIcon(const QString& status);
@@ -95,6 +99,9 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   // rebuild would put it, touching no other row; false, and nothing done, when the list changed
   // otherwise too (or `name` is not such a destination) and only a rebuild will do.
   bool insertNewDestination(XJdestinationList& destinationList, const QString& name);
+  // Takes out the destination `name`, gone from `destinationList` since the rows were made,
+  // touching no other row; false, and nothing done, when only a rebuild will do.
+  bool removeGoneDestination(XJdestinationList& destinationList, const QString& name);
   // Selects the rows named in the ";"-joined `names` and deselects the others.
   void selectExactly(const QString& names);
 

@@ -218,6 +218,40 @@ TEST_F(ZQdestsListBoxHandlerTest, ANewUserTouchesFewRowsOfALongList) {
   EXPECT_EQ(longList.getCurrentSelectionCount(), 0);
 }
 
+// A full list drops a name to make room for each newcomer; a flood of names would otherwise cost
+// a rebuild of every row per name. The other rows keep their places, marks and selection.
+TEST_F(ZQdestsListBoxHandlerTest, AUserDroppedFromALongListTouchesFewRows) {
+  addUsersWithoutHandler(2000);
+  countingBox longBox;
+  ZQdestsListBoxHandler longList(longBox, *destinations, nullptr, false);
+  longList.selectDest("User 0500", 2, -1);
+  longBox.setSelected(longList.getDestRow("User 1500"), true);  // picked without a mark
+  auto drop = [&](const QString& name) {
+    destinations->fileHash::delete_(name);
+    longList.destinationRemoved(*destinations, name);
+  };
+  for (const QString name : {"User 0000", "User 0750", "User 1999"}) {
+    longBox.touches = 0;
+    drop(name);
+    EXPECT_LT(longBox.touches, 40) << name.toStdString();
+    EXPECT_EQ(longList.getDestRow(name), -1);
+  }
+  EXPECT_EQ(longBox.rowCount(), 2003);
+  EXPECT_EQ(longBox.cell(longList.getDestRow("User 0751"), 0), "User 0751");
+  EXPECT_EQ(longList.getDestRow("User 0751"), longList.getDestRow("User 0749") + 1);
+  EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "cc");
+  addUser("User 0750", true);  // a newcomer after a drop still takes a row of its own
+  EXPECT_EQ(longList.getDestRow("User 0751"), longList.getDestRow("User 0750") + 1);
+
+  // The row of a recipient the person chose goes through a rebuild, which keeps the others.
+  drop("User 1500");
+  EXPECT_EQ(longBox.rowCount(), 2003);
+  const list chosen = longList.getCurrentSelectionsAsList(false);
+  ASSERT_EQ(chosen.len(), 1);
+  EXPECT_EQ(chosen.get(0).toString(), "User 0500");
+  EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "cc");
+}
+
 TEST_F(ZQdestsListBoxHandlerTest, NamesGroupsAndAllToggle) {
   handler->selectDestsFromString("ann;cy;Nobody");
   EXPECT_EQ(selectedRows(), (QStringList{"Ann", "Cy"}));

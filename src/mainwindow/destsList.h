@@ -30,6 +30,8 @@ class destsList {
   // Puts a row whose first column holds `text` before `row` (at the end when it is the row
   // count); the rows from there on move down one, keeping their cells, tags and selection.
   virtual void insertRow(int32_t row, const QString& text) = 0;
+  // Takes `row` away; the rows after it move up one, keeping their cells, tags and selection.
+  virtual void removeRow(int32_t row) = 0;
   virtual void deleteAllRows() = 0;
 
   virtual QString cell(int32_t row, int32_t column) const = 0;

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <algorithm>
+#include <memory>
 
 #include "core/ui/pictureFiles.h"
 
@@ -74,6 +75,11 @@ void destsListBox::addRow(const QString& text) {
 void destsListBox::insertRow(int32_t row, const QString& text) {
   insertTopLevelItem(row, new QTreeWidgetItem(QStringList{text}));  // owned by the list
   lastAdded = row;
+}
+
+void destsListBox::removeRow(int32_t row) {
+  std::unique_ptr<QTreeWidgetItem> taken(takeTopLevelItem(row));
+  if (lastAdded > row) --lastAdded;
 }
 
 void destsListBox::deleteAllRows() {

@@ -26,6 +26,7 @@ class destsListBox : public ListBoxSelectAllable, public destsList {
   int32_t lastAddedRow() const override { return lastAdded; }
   void addRow(const QString& text) override;
   void insertRow(int32_t row, const QString& text) override;
+  void removeRow(int32_t row) override;
   void deleteAllRows() override;
   QString cell(int32_t row, int32_t column) const override;
   void setCell(int32_t row, int32_t column, const QString& text) override;

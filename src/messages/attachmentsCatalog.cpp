@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "core/dateUtilities.h"
@@ -148,9 +150,69 @@ QString attachmentsCatalog::serialize() {
   return stringUtilities::joinDictionary(catalog, QStringLiteral("."), QStringLiteral(":"));
 }
 
+namespace {
+
+// Whether a received pair of `key` is one the catalog keeps: a word of the format, followed by
+// an entry's (or an icon's) index below the limit when the word takes one.
+bool keptKey(QStringView key) {
+  static const QSet<QString> plainWords{"count", "icon_count", "compressed"};
+  static const QSet<QString> indexedWords{
+      "name",      "nameencoding", "created",           "modified",
+      "folderid",  "size",         "carbonpermissions", "bndlbit",
+      "icn_index", "icon",         "encoding",          "offset",
+      "bundle_len"};
+  qsizetype digitsFrom = key.size();
+  while (digitsFrom > 0 && key[digitsFrom - 1].isDigit() && key[digitsFrom - 1].unicode() < 0x80)
+    --digitsFrom;
+  const QString word = Dictionary::fold(key.left(digitsFrom).toString());
+  if (digitsFrom == key.size()) return plainWords.contains(word);
+  if (!indexedWords.contains(word)) return false;
+  QStringView digits = key.mid(digitsFrom);
+  while (digits.size() > 1 && digits.front() == u'0') digits = digits.mid(1);
+  return digits.size() <= 9 && digits.toInt() < attachmentsCatalog::maxEntries;
+}
+
+}  // namespace
+
 bool attachmentsCatalog::unserialize(const QString& text) {
-  catalog = stringUtilities::splitToDictionary(text, QStringLiteral("."), QStringLiteral(":"));
+  catalog = Dictionary();
+  const QStringView all(text);
+  // Room for a full catalog's pairs at once, but no more: the text may be all separators.
+  catalog.reserve(std::min<qsizetype>(all.count(u':') + 1, 16 * maxEntries));
+  const auto take = [&](QStringView entry) {
+    const qsizetype at = entry.indexOf(u'.');
+    if (at < 0 || !keptKey(entry.left(at))) return;
+    catalog.set(entry.left(at).toString(), variant(entry.mid(at + 1).toString()));
+  };
+  qsizetype from = 0;
+  for (qsizetype at; (at = all.indexOf(u':', from)) >= 0; from = at + 1)
+    take(all.mid(from, at - from));
+  take(all.mid(from));
   return true;
+}
+
+std::shared_ptr<attachmentsCatalog> attachmentsCatalog::topLevelItems() const {
+  auto kept = std::make_shared<attachmentsCatalog>();
+  const double claimed = stringUtilities::val(value(QStringLiteral("count")));
+  const int64_t count =
+      claimed >= 1 ? static_cast<int64_t>(std::min<double>(claimed, maxEntries)) : 0;
+  kept->catalog.set(QStringLiteral("count"), QString::number(count));
+  auto copy = [&](const QString& key) {
+    const variant found = catalog.lookup(key);
+    if (!found.isNil()) kept->catalog.set(key, found);
+  };
+  for (int64_t i = 0; i < count; ++i) {
+    const QString t = QString::number(i);
+    if (has(QStringLiteral("folderID") + t) || !has(QStringLiteral("name") + t)) continue;
+    copy(QStringLiteral("name") + t);
+    // UTF-8, this system's own, is what a missing encoding reads as.
+    const QString encodingKey = QStringLiteral("nameEncoding") + t;
+    if (stringUtilities::val(value(encodingKey)) != textEncodings::kUTF8) copy(encodingKey);
+    const QString iconKey = QStringLiteral("icn_index") + t;
+    copy(iconKey);
+    if (has(iconKey)) copy(QStringLiteral("icon") + value(iconKey));
+  }
+  return kept;
 }
 
 QString attachmentsCatalog::value(const QString& key) const {

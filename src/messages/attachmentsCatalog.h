@@ -18,7 +18,10 @@
 //   compressed            "1" when the bundle is compressed (set by the attacher)
 //   encoding i, offset i, bundle_len i   a packed file's segment (set by the attacher)
 // The text is every pair as key "." value, joined by ":", in the order the keys were first set.
-// A received catalog is taken as it comes: its values are checked where they are used.
+// A received catalog's values are checked where they are used. Of its pairs, only the keys above
+// are kept, and only those of the first maxEntries entries and icons: an unpacking takes no more,
+// and a peer's catalog may name any number of either, each pair costing a few hundred bytes
+// for as long as the message is held.
 //
 // Filled once (buildFromDictionary on the sending side, unserialize on the receiving side) and
 // only read afterwards, so a filled catalog may be read from a worker thread.
@@ -26,6 +29,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Dictionary.h"
@@ -35,6 +39,9 @@ namespace quillet {
 
 class attachmentsCatalog : public Serializable {
  public:
+  // The most entries (and icons) a catalog may have.
+  static constexpr int64_t maxEntries = 10000;
+
   Dictionary catalog;  // key text to value text
   bool missingFile = false;
 
@@ -51,8 +58,13 @@ class attachmentsCatalog : public Serializable {
                            const std::vector<int32_t>& folderIDs);
 
   QString serialize() override;
-  // Replaces the pairs by those of `text`; accepts every text.
+  // Replaces the pairs by those of `text` that the format knows (see above); accepts every text.
   bool unserialize(const QString& text) override;
+  // A catalog of what a list of the received items shows: of the first "count" entries (at most
+  // maxEntries), those at the top level (no "folderID"), each with its name, its name's encoding
+  // (unless UTF-8, which a missing one reads as) and its icon, under its own index; and "count". A received catalog holds far more (dates,
+  // sizes, segments, every nested item) that nobody reads once the bundle is unpacked.
+  std::shared_ptr<attachmentsCatalog> topLevelItems() const;
   QString type() override { return QStringLiteral("attachmentsCatalog"); }
 
   // The value under `key` as text; empty when missing.

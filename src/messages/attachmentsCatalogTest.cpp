@@ -108,6 +108,61 @@ TEST(attachmentsCatalog, readsEveryTextAsItComes) {
   EXPECT_EQ(copy.serialize(), "");
 }
 
+TEST(attachmentsCatalog, keepsOnlyTheFormatsKeysOfTheEntriesAnUnpackingTakes) {
+  struct keyCase {
+    const char* key;
+    bool kept;
+  };
+  for (const keyCase& c : std::vector<keyCase>{{"count", true},
+                                               {"icon_count", true},
+                                               {"Compressed", true},
+                                               {"name0", true},
+                                               {"NAMEENCODING9999", true},
+                                               {"folderID00042", true},
+                                               {"icon9999", true},
+                                               {"bundle_len7", true},
+                                               {"name10000", false},
+                                               {"icon10000", false},
+                                               {"size0000010000", false},
+                                               {"name99999999999999999999", false},
+                                               {"name", false},
+                                               {"count3", false},
+                                               {"junk", false},
+                                               {"junk1", false},
+                                               {"name\u0663", false}}) {
+    attachmentsCatalog catalog;
+    catalog.unserialize(QString::fromUtf8(c.key) + ".v");
+    EXPECT_EQ(catalog.catalog.Count(), c.kept ? 1 : 0) << c.key;
+  }
+
+  // A catalog that names far more entries than may be taken, with keys of no meaning between
+  // them, holds the pairs of the entries taken and no more.
+  QString text = "count.50001";
+  for (int i = 0; i < 50001; ++i) text += QString(":name%1.YQ==:size%1.3:x%1y.z").arg(i);
+  attachmentsCatalog catalog;
+  catalog.unserialize(text);
+  EXPECT_EQ(catalog.catalog.Count(), 1 + 2 * attachmentsCatalog::maxEntries);
+  EXPECT_EQ(catalog.value("count"), "50001");
+  EXPECT_TRUE(catalog.has("size9999"));
+}
+
+TEST(attachmentsCatalog, topLevelItemsKeepWhatAListOfTheItemsShows) {
+  attachmentsCatalog catalog;
+  catalog.unserialize(
+      "count.4:name0.YQ==:nameEncoding0.134217984:size0.3:modified0.5:icn_index0.1:"
+      "name1.ZA==:nameEncoding1.0:size1.:icn_index1.0:name2.Yg==:folderID2.1:icn_index2.1:"
+      "icon0.FOLDER:icon1.PAGE:icon_count.2:name3.Yw==:offset3.0:name7.eg==");
+  // A UTF-8 name needs no encoding: a missing one reads as UTF-8.
+  EXPECT_EQ(catalog.topLevelItems()->serialize(),
+            "count.4:name0.YQ==:icn_index0.1:icon1.PAGE:"
+            "name1.ZA==:nameEncoding1.0:icn_index1.0:icon0.FOLDER:name3.Yw==");
+  // The count claimed is cut to what a catalog may hold.
+  catalog.unserialize("count.99999:name0.YQ==");
+  EXPECT_EQ(catalog.topLevelItems()->serialize(), "count.10000:name0.YQ==");
+  catalog.unserialize("name0.YQ==");
+  EXPECT_EQ(catalog.topLevelItems()->serialize(), "count.0");
+}
+
 TEST(attachmentsCatalog, decodesNamesByTheirEncoding) {
   attachmentsCatalog catalog;
   catalog.unserialize(

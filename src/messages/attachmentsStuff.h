@@ -29,7 +29,7 @@ namespace quillet::attachmentsStuff {
 // Bytes moved per read and write while copying; memory use stays at one such buffer.
 inline constexpr int64_t copyChunk = 256 * 1024;
 // The most entries a received catalog may have.
-inline constexpr int64_t maxEntries = 10000;
+inline constexpr int64_t maxEntries = attachmentsCatalog::maxEntries;
 // Problems of one run that are logged one by one; the rest are counted.
 inline constexpr int maxLoggedProblems = 20;
 // The deepest a received folder may lie: a top-level folder is at depth 1. Every folder that is

@@ -165,6 +165,20 @@ void XJmessenger::destinationStatusChanged(const QString& name, const QString& s
 
 void XJmessenger::destinationStatusRefresh(XJdestinationList&, const QString&) {}
 
+bool XJmessenger::holdsMailFor(const QString& name) {
+  // Every delivery not yet through has a deadline in the queue: a walk over those, not over the
+  // whole store.
+  if (!expirationQueue) return false;
+  for (const XJmessageExpiration& entry : expirationQueue->entries()) {
+    auto delivery = getDelivery(entry.messageID);
+    if (!delivery) continue;
+    const int32_t state = delivery->getState(name);
+    if (state == XJenvelopeDelivery::kPending || state == XJenvelopeDelivery::kInProgress)
+      return true;
+  }
+  return false;
+}
+
 // --- network scan ------------------------------------------------------------------------
 
 void XJmessenger::scanNetwork() {}

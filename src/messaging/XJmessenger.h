@@ -94,6 +94,8 @@ class XJmessenger : public XJsenderClient,
   void destinationStatusChanged(const QString& name, const QString& status) override;
   // Nothing here.
   void destinationStatusRefresh(XJdestinationList& list, const QString& name) override;
+  // Whether a message not yet delivered waits for `name` (pending, in progress or delayed).
+  bool holdsMailFor(const QString& name) override;
 
   // --- re-queuing -----------------------------------------------------------------------
   // Sends every stored, not delayed delivery still pending for `name` to it alone.

@@ -378,7 +378,8 @@ TEST_F(nameListTest, NoListGrowsTheUsersBeyondTheirLimit) {
   aHash more;
   more.set("Nina", variant(listed("Nina", true, 900)));
   apply("Boss", more);
-  EXPECT_FALSE(node->destinations->getDestination("Nina"));
+  // No listed name ever answered a ping here: one of them makes room.
+  EXPECT_TRUE(node->destinations->getDestination("Nina"));
   EXPECT_EQ(node->destinations->len(), limit);
 }
 

@@ -146,6 +146,9 @@ TEST_F(messengerTest, AnUnreachableRecipientGetsItsMessageWhenBackOnline) {
   ASSERT_TRUE(delivery);
   EXPECT_TRUE(delivery->isMessagePending("Bee"));
   EXPECT_TRUE(ann->messenger->expirationQueue->contains(id));
+  // A full list of users keeps a name that mail waits for.
+  EXPECT_TRUE(ann->messenger->holdsMailFor("bee"));
+  EXPECT_FALSE(ann->messenger->holdsMailFor("Cy"));
 
   // Re-queuing all the mail passes by a peer still marked off-line.
   ann->messenger->reQueueMessages();
@@ -158,6 +161,7 @@ TEST_F(messengerTest, AnUnreachableRecipientGetsItsMessageWhenBackOnline) {
   ann->messenger->queuePendingMessages("Bee");
   ASSERT_TRUE(spinUntil([&] { return beeInbox() == QStringList({"are you there"}); }));
   EXPECT_TRUE(spinUntil([&] { return !ann->messenger->envelopes->defined(id); }));
+  EXPECT_FALSE(ann->messenger->holdsMailFor("Bee"));
 }
 
 TEST_F(messengerTest, UndeliveredMailGoesBackToItsWriterWhenThePeriodEnds) {

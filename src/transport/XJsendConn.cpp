@@ -368,6 +368,7 @@ void XJsendConn::replyComplete() {
       const helloPacket hello(reply.mid(3));
       if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
         node->destinations->addTCPIP(hello, conn->getAddress(), true);
+        node->destinations->pingAnswered(hello.name);
         node->destinations->saveSoon();
       }
     }

@@ -147,6 +147,8 @@ TEST_F(XJsendConnTest, aPingAnsweredWithAHelloPacketRefreshesThatPeer) {
   ASSERT_TRUE(bee);
   EXPECT_EQ(bee->TCPIPdest.ipAddr, receiverIP);
   EXPECT_EQ(bee->version, "5.1");
+  // It answered: a full list keeps it.
+  EXPECT_FALSE(bee->getData(XJdestinationList::pingAnsweredKey).isEmpty());
   auto& list = static_cast<countingList&>(*sender.node.destinations);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !list.savePending(); }, connWaitMs));
   EXPECT_EQ(list.saves, 1);

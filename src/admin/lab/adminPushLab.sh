@@ -5,8 +5,10 @@
 #   - beta names alpha as its administrator in its networking window (Edit > Networking...);
 #   - alpha makes the group "Sales" of every user in its groups editor (Ctrl+J, New, Ctrl+A);
 #   - alpha's administration window (Tools > Administration) sends the groups, added to, to beta
-#     and delta: beta holds "Sales" beside its own "Lunch"; delta, which names no administrator,
-#     keeps its groups file byte for byte and logs the refusal with alpha's name;
+#     and delta: beta holds "Sales" beside its own "Lunch", but not alpha's group whose name
+#     holds a directional control (it would reorder the groups window's title line), whose
+#     refusal it logs; delta, which names no administrator, keeps its groups file byte for byte
+#     and logs the refusal with alpha's name;
 #   - with delta stopped and encryption off on alpha and beta (no peer left that enciphers, so
 #     their exchanges stay plain), alpha pushes its groups, now with "Night", to beta again:
 #     beta refuses the push that did not arrive enciphered, keeps its groups file and logs it.
@@ -114,6 +116,8 @@ done
 for k in 2 3; do
   printf 'Lunch\r\nsbeta;delta\r\n' >"$(data "$k")/groups" && chmod 600 "$(data "$k")/groups"
 done
+# Alpha's own group whose name holds U+2067, a directional isolate.
+printf 'Shift\xe2\x81\xa7B\r\nsbeta\r\n' >"$(data 1)/groups" && chmod 600 "$(data 1)/groups"
 for k in 1 2 3; do start "$k"; done
 for who in beta delta; do
   waitForText "$QUILLET_LAB_DIR/$name/p1/data/Quillet 5 users" 30 "$who" ||
@@ -172,6 +176,12 @@ waitFor 30 eval '[ "$(value "$(data 2)/groups" Sales)" = "salpha;beta;delta" ]' 
   fail "the push added to beta's groups but lost its own: $(cat -A "$(data 2)/groups")"
 grep -qF "$refusal" "$(data 2)/log" && fail "beta refused its administrator's push"
 echo "ok: alpha's push added \"Sales\" to beta's groups"
+grep -qF "Shift" "$(data 1)/groups" || fail "alpha's groups lost its own: $(cat -A "$(data 1)/groups")"
+grep -qF "Shift" "$(data 2)/groups" &&
+  fail "beta took a group whose name breaks the name rule: $(cat -A "$(data 2)/groups")"
+grep -qF 'refused the pushed item "Shift' "$(data 2)/log" ||
+  fail "beta logged no refusal of the group whose name breaks the name rule"
+echo "ok: beta refused and logged the pushed group whose name holds a directional control"
 refuses 3 "$deltaSum" "$deltaGroups"
 echo "ok: delta refused alpha's push, logged it and kept its groups file"
 
