@@ -137,6 +137,43 @@ qsizetype slicedTextInserter::pieceEnd(const QString& text, qsizetype from, bool
   return wholeCharacter(text, from + kUnbrokenPiece);
 }
 
+void slicedTextInserter::placeMap::add(const QString& text) {
+  // The same pieces as the field is given, so the same cuts.
+  int crlfs = 0;  // in text before `from`
+  for (qsizetype from = 0; from < text.size();) {
+    bool cut = false;
+    const qsizetype end = pieceEnd(text, from, cut);
+    for (qsizetype i = from; i + 1 < end; ++i)
+      if (text[i] == u'\r' && text[i + 1] == u'\n') ++crlfs;
+    // A cut after a blank puts the break in the blank's place; only the others add one.
+    if (cut && !text[end - 1].isSpace()) cuts.push_back(length + int(end) - crlfs);
+    from = end;
+  }
+  length += int(text.size()) - crlfs;
+}
+
+int slicedTextInserter::placeMap::fieldPosition(int at) const {
+  return at + int(std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+}
+
+int slicedTextInserter::placeMap::fieldEnd(int at) const {
+  return at + int(std::lower_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+}
+
+int slicedTextInserter::placeMap::textPosition(int position) const {
+  // The k-th added break stands at cuts[k] + k in the field: those before `position` count.
+  size_t before = 0;
+  size_t after = cuts.size();
+  while (before < after) {
+    const size_t middle = (before + after) / 2;
+    if (cuts[middle] + int(middle) < position)
+      before = middle + 1;
+    else
+      after = middle;
+  }
+  return position - int(before);
+}
+
 bool slicedTextInserter::step() {
   QElapsedTimer started;
   started.start();
