@@ -77,6 +77,8 @@ class slicedTextInserter : public QObject {
   // break and none where a long paragraph was cut, with the directional controls shown as marks
   // given back.
   static QString plainText(const QTextDocument& doc, int from = 0, int to = -1);
+  // What a directional control is shown as: visible, and without a direction of its own.
+  static constexpr char16_t controlMark = 0xfffd;
   // `text` with its directional controls shown as the field shows them, for a copy that is only
   // looked at (a printed page); nothing gives them back.
   static QString withControlsShown(QString text);
