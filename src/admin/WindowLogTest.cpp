@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <algorithm>
 
 #include "admin/WindowLog.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
 #include "core/logger.h"
+#include "core/stringUtilities.h"
 #include "core/testFiles.h"
 #include "core/ui/uiTestApp.h"
 
@@ -168,6 +173,51 @@ TEST_F(WindowLogTest, lengthIsThatOfTheTextAsTheLoggerWritesAndCutsIt) {
   EXPECT_LE(view.length(), logger::viewLimit + 200);
   EXPECT_GE(view.length(), logger::viewKeep);
   EXPECT_TRUE(view.text().endsWith(QStringLiteral("second 😀 line\n")));
+}
+
+// A directional control in a line of the log (one logged unescaped, or an old log file's) shows
+// as a mark that turns nothing around it, and the field's text and a copy give it back, through
+// appends, cuts and text put in between.
+TEST_F(WindowLogTest, directionalControlsShowAsMarksAndAreGivenBack) {
+  const QString line = QStringLiteral(u"refused control mail \"x\u202etxt.exe\" from Eve\u2067 ok");
+  testFiles::writeFile(logPath(), (line + QStringLiteral("\r\n")).toUtf8());
+  auto w = open();
+  logTextField& view = *w->log_txt;
+  log.log(4, "", QStringLiteral(u"from \u202bEve\u200f kind \u2066x"));
+  QString expected = view.text();
+  EXPECT_TRUE(expected.startsWith(line + '\n')) << expected.toStdString();
+  EXPECT_TRUE(expected.endsWith(QStringLiteral(u"\tfrom \u202bEve\u200f kind \u2066x\n")));
+
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const QString shown = view.toPlainText();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), stringUtilities::isDirectionControl), 0);
+    EXPECT_EQ(view.text(), expected);
+    EXPECT_EQ(view.length(), expected.size());
+    // A copy of the whole field, and of a stretch that begins past its start.
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    QTextCursor stretch(view.document());
+    stretch.setPosition(3);
+    stretch.setPosition(int(expected.size()) - 3, QTextCursor::KeepAnchor);
+    view.setTextCursor(stretch);
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected.mid(3, expected.size() - 6));
+  };
+  check("shown");
+  view.removeLeading(23);  // into the line, past its first control
+  expected.remove(0, 23);
+  check("cut");
+  QTextCursor between(view.document());
+  between.setPosition(4);
+  view.setTextCursor(between);
+  view.insertText(QStringLiteral(u"a\u202e\r\nb\u2069"));
+  expected.insert(4, QStringLiteral(u"a\u202e\nb\u2069"));
+  check("put in between");
+  view.setText(QStringLiteral(u"\u202dnew text, set whole"));
+  expected = QStringLiteral(u"\u202dnew text, set whole");
+  check("set");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QWindow>
+#include <functional>
 
 #include "alerts/alertsFakes.h"
 #include "alerts/incomingAlertWindow.h"
@@ -24,6 +26,7 @@
 #include "messages/fileItem.h"
 #include "widgets/YVbuttonGroup.h"
 #include "widgets/anchorLayout.h"
+#include "widgets/screenKeeper.h"
 
 namespace quillet {
 namespace {
@@ -194,6 +197,39 @@ TEST_F(incomingAlertWindowTest, TheReplyFieldShowsWhatIsTypedAndReturnSendsIt) {
   QTest::keyClick(w.reply_txt, Qt::Key_Return);
   EXPECT_EQ(host.sent, QStringList{"hang to Ann re 100: On my way"});
   EXPECT_FALSE(isOpen(w));
+}
+
+// An alert that the person has put down at the screen's bottom edge grows by its reply row
+// when the field takes the focus, and comes up as far as it must to stay wholly on the screen.
+TEST_F(incomingAlertWindowTest, GrownForTheReplyItStaysOnTheScreen) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  screenKeeper keeper;
+  auto& w = open(arrival("Ann", "Lunch?"));
+  // This platform activates a window as it shows: the reply field is left for later.
+  w.ignore_but->setFocus();
+  auto turnUntil = [](int ms, const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && !waited.hasExpired(ms))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+  turnUntil(1200, [] { return false; });  // past the time a new window is given to settle
+  const int designed = w.height();
+  const int frameBelow = w.frameGeometry().bottom() - w.geometry().bottom();
+  const QPoint low(100, room.bottom() - frameBelow - designed + 1);
+  w.windowHandle()->setPosition(low);  // as the window manager moves it for the person
+  turnUntil(2000, [&] { return w.geometry().topLeft() == low; });
+  ASSERT_EQ(w.geometry().topLeft(), low);
+  ASSERT_TRUE(room.contains(w.frameGeometry()));
+
+  QApplication::setActiveWindow(&w);
+  w.reply_txt->setFocus(Qt::ActiveWindowFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_GT(w.height(), designed);
+  const QRect frame = w.frameGeometry();
+  EXPECT_TRUE(room.contains(frame))
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_EQ(w.geometry().x(), low.x());  // up, not aside
 }
 
 TEST_F(incomingAlertWindowTest, TheClipShowsOnlyWithAttachmentsAndAnswersWithDetaching) {

@@ -2,8 +2,9 @@
 // The archive window: the stored transcripts and messages of one folder at a time in a list, one
 // of them open in a read-only view in the list's place, and the archive's commands (open, print,
 // save, delete or move to the Trash, find, status marks, folders). The application makes the one
-// window when it is first shown; its close box and Ctrl+W only hide it, and it closes for good only at quit
-// (closeAtQuit), when it empties the Trash if "trashOptions" is -1 and stores its visibility.
+// window when it is first shown; its close box and Ctrl+W only hide it, and it closes for good only
+// at quit (closeAtQuit), when it empties the Trash if "trashOptions" is -1 and stores its
+// visibility.
 //
 // The folder shown is the caption of the folder pop-up; the window keeps no other record of it.
 // Menus whose items come from the user's folders act by item position, never by item text.
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "archive/archiveWindowView.h"
+#include "core/ui/slicedTextInserter.h"
 #include "widgets/HCMenu.h"
 #include "widgets/winStateWindow.h"
 
@@ -35,7 +37,6 @@ class findState;
 class messageList;
 class messageListMessenger;
 class preferences;
-class slicedTextInserter;
 class XJenvelope;
 class XJmessage;
 class ZQfolders;
@@ -156,6 +157,9 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   // ==== controls and fields ====================================================================
   QTextEdit* inBox = nullptr;                   // an undoable field (archiveViews)
   slicedTextInserter* inBoxInserter = nullptr;  // a child of inBox
+  // Places in the transcript's text against places in inBox, which shows a long unbroken line
+  // cut, with breaks of its own.
+  slicedTextInserter::placeMap inBoxPlaces;
   messageList* message_lb = nullptr;
   QToolButton* open_but = nullptr;
   QToolButton* print_but = nullptr;

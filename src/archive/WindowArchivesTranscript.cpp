@@ -160,7 +160,11 @@ void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString
     links = styleOf(prefs, "styleWebLink");
   }
   // Peer text goes in as plain text, whatever it holds, by slices (slicedTextInserter).
-  inBoxInserter->append({{header, headerFormat, links}, {kCR + text, plain, links}});
+  const QString body = kCR + text;
+  if (!append) inBoxPlaces = {};
+  inBoxPlaces.add(header);
+  inBoxPlaces.add(body);
+  inBoxInserter->append({{header, headerFormat, links}, {body, plain, links}});
   QTextCursor top(field.document());
   field.setTextCursor(top);
   field.verticalScrollBar()->setValue(0);

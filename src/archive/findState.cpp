@@ -63,11 +63,7 @@ void findState::initialize(int32_t direction) {
   const int32_t startRow = std::max(0, list.listIndex());
   lastFoundFolder = caption;
   lastFoundID = list.getSelectedMessageID();
-  currentPosition = 0;
-  if (smw.isMessageOpen()) {
-    const QTextCursor cursor = smw.inBox->textCursor();
-    currentPosition = passDirection < 0 ? cursor.selectionStart() : cursor.selectionEnd();
-  }
+  currentPosition = smw.isMessageOpen() ? selectionEdge(passDirection) : 0;
 
   // The folders in the folder menu's order: In, the Trash while it is kept, the user's.
   QVector<int32_t> order{ZQfolders::kIn};
@@ -324,12 +320,17 @@ bool findState::findAgain(int32_t direction) {
     if (subjOnly) {
       ++currentIndex;
     } else {
-      const QTextCursor cursor = smw.inBox->textCursor();
-      currentPosition = direction < 0 ? cursor.selectionStart() : cursor.selectionEnd();
+      currentPosition = selectionEdge(direction);
       positionIndex = currentIndex;
     }
   }
   return find(direction);
+}
+
+int32_t findState::selectionEdge(int32_t direction) const {
+  const QTextCursor cursor = smw.inBox->textCursor();
+  return smw.inBoxPlaces.textPosition(direction < 0 ? cursor.selectionStart()
+                                                    : cursor.selectionEnd());
 }
 
 void findState::showHit(const row& r, int32_t at) {
@@ -348,20 +349,23 @@ void findState::showHit(const row& r, int32_t at) {
         smw.cmdSetMessagesStatus(QStringLiteral("6"));
       }
       smw.inBox->setFocus();
-      // A long message is still going in: the hit is selected once it is there.
-      const int length = static_cast<int>(searchString.size());
-      // The window, not this search, which a new Find may replace in the meantime.
-      smw.whenMessageShown([&window = smw, at, length] {
+      // The hit's place in the view, past the breaks the view adds to a long unbroken line.
+      const int32_t length = static_cast<int32_t>(searchString.size());
+      const int start = smw.inBoxPlaces.fieldPosition(at);
+      const int end = smw.inBoxPlaces.fieldEnd(at + length);
+      // A long message is still going in: the hit is selected once it is there. The window, not
+      // this search, which a new Find may replace in the meantime.
+      smw.whenMessageShown([&window = smw, start, end] {
         QTextCursor cursor(window.inBox->document());
-        cursor.setPosition(at);
-        cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
         window.inBox->setTextCursor(cursor);
         window.inBox->ensureCursorVisible();
       });
-      lastSelStart = at;
-      lastSelLen = static_cast<int32_t>(searchString.size());
+      lastSelStart = start;
+      lastSelLen = end - start;
       positionIndex = currentIndex;
-      currentPosition = passDirection > 0 ? at + lastSelLen : at;
+      currentPosition = passDirection > 0 ? at + length : at;
     } else {
       if (smw.isMessageOpen()) smw.cmdOpenClose(true);
       smw.selectOnly(rowIndex);

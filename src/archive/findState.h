@@ -86,6 +86,9 @@ class findState {
   // rest alone: making the time is the dearest part of reading a transcript.
   static bool timeCannotMatter(const QString& needle, const QLocale& locale);
   std::shared_ptr<XJenvelope> envelopeOf(const row& r);
+  // Where the search goes on from the selection in the open transcript: its start backward, its
+  // end forward, as a place in the transcript's text.
+  int32_t selectionEdge(int32_t direction) const;
   void showHit(const row& r, int32_t at);
   void endPass();
   bool rowStillThere(const row& r);

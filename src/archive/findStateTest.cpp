@@ -10,6 +10,8 @@
 #include "archive/archiveWindowTestSupport.h"
 #include "archive/findState.h"
 #include "core/dateUtilities.h"
+#include "core/ui/eventLoopTurns.h"
+#include "core/ui/slicedTextInserter.h"
 #include "widgets/bevelPopUp.h"
 
 namespace quillet {
@@ -184,6 +186,44 @@ TEST_F(findStateTest, hitsAfterCRLFLineEndsAreMarkedWhereTheyStand) {
   w.doFind("", -1);
   EXPECT_EQ(found(), "needle");
   EXPECT_TRUE(w.inBox->textCursor().block().text().startsWith("two"));
+}
+
+// The view shows a line without a blank cut every so many characters, each cut a break of its
+// own: hits after the cuts, and one across a cut, are marked where they stand, forward and back,
+// and each Find Again goes on from the hit, not from where it would be without the breaks.
+TEST_F(findStateTest, hitsInALongUnbrokenLineAreMarkedWhereTheyStand) {
+  auto& w = *window;
+  QString line = eventLoopTurns::unbrokenLine(6000);
+  const int hits[] = {2045, 3000, 3006, 5000};  // the first across the cut at 2048
+  for (const int at : hits) line.replace(at, 6, QStringLiteral("needle"));
+  add("d", 1, kNow + 10, line);
+  w.cmdLoadFolder("In");
+  auto marked = [&] {
+    // The message goes in by slices, and its hit is marked once it is all in.
+    eventLoopTurns::longestUntil([&] { return !w.inBoxInserter->pending(); });
+    const QTextCursor cursor = w.inBox->textCursor();
+    return slicedTextInserter::plainText(*w.inBox->document(), cursor.selectionStart(),
+                                         cursor.selectionEnd())
+        .toStdString();
+  };
+  // What stands before the hit in the view, as the text has it.
+  auto before = [&] {
+    return slicedTextInserter::plainText(*w.inBox->document(), 0,
+                                         w.inBox->textCursor().selectionStart())
+        .section(u'\n', -1);
+  };
+  for (int i = 0; i < 4; ++i) {
+    w.doFind(i == 0 ? "needle" : "", 1);
+    EXPECT_EQ(selected(), "d") << i;
+    EXPECT_EQ(marked(), "needle") << i;
+    EXPECT_EQ(before().size(), hits[i]) << i;
+  }
+  for (int i = 2; i >= 0; --i) {
+    w.doFind("", -1);
+    EXPECT_EQ(marked(), "needle") << i;
+    EXPECT_EQ(before().size(), hits[i]) << i;
+  }
+  EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(findStateTest, findInNextFolderBeginsThere) {

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include "core/betaStuff.h"
+#include "core/stringUtilities.h"
 
 namespace quillet {
 
@@ -138,7 +139,8 @@ QString logger::peerText(const QString& text) {
       piece = QStringLiteral("\\n");
     } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       piece = QStringLiteral("\\x") + hexDigits(c, 2);
-    } else if (c == 0x2028 || c == 0x2029 || QChar::isSurrogate(c)) {
+    } else if (c == 0x2028 || c == 0x2029 || QChar::isSurrogate(c) ||
+               (c <= 0xffff && stringUtilities::isDirectionControl(QChar(char16_t(c))))) {
       piece = QStringLiteral("\\u") + hexDigits(c, 4);
     } else {
       piece = text.mid(i, units);

@@ -17,9 +17,9 @@ namespace quillet {
 // category and a TAB when there is a category, then the text, unchanged. Lines whose level is
 // at most `logLevel` go to the view (each followed by CR; the view keeps its last 31,000
 // characters once it passes 32,000) and to the file (each followed by CR LF; the file keeps its
-// last 45,000 characters once it has grown past 100,000, twice its cap). A line is added to the file without reading or
-// rewriting it; the file is rewritten only when it is cut (logFile). Level 8 also goes to the
-// system's debugging log, whatever `logLevel` says.
+// last 45,000 characters once it has grown past 100,000, twice its cap). A line is added to the
+// file without reading or rewriting it; the file is rewritten only when it is cut (logFile). Level
+// 8 also goes to the system's debugging log, whatever `logLevel` says.
 class logger {
  public:
   int logLevel = 4;                // the highest level written to the view and the file
@@ -38,8 +38,9 @@ class logger {
   // so an error that recurs inside `log` cannot loop.
   bool isLogging() const { return depth > 0; }
 
-  // Text that came from a peer, made fit for a log line: control characters (C0, DEL, C1 and
-  // the Unicode line and paragraph separators) are escaped as \t, \r, \n or \xHH / \uHHHH, and
+  // Text that came from a peer, made fit for a log line: control characters (C0, DEL, C1, the
+  // Unicode line and paragraph separators, and the directional controls, which would reorder
+  // the rest of the line) are escaped as \t, \r, \n or \xHH / \uHHHH, and
   // the result is cut to at most 200 characters, the last of them "…" when something was cut.
   // `log` itself writes its text unchanged; callers that log peer data pass it through here.
   static QString peerText(const QString& text);

@@ -350,6 +350,9 @@ TEST(loggerPeerText, escapesControlsAndCutsTo200Characters) {
       {QStringLiteral("a\tb\r\nc\x1b[0m\x7f"), QStringLiteral("a\\tb\\r\\nc\\x1B[0m\\x7F")},
       {QStringLiteral("\u0085|\u2028|\u2029"), QStringLiteral("\\x85|\\u2028|\\u2029")},
       {QString(QChar(0xD800)) + 'x', QStringLiteral("\\uD800x")},
+      // A peer's name or kind reorders nothing of the line around it.
+      {QStringLiteral(u"Eve\u202e\u2067x\u2069\u200f\u061c"),
+       QStringLiteral("Eve\\u202E\\u2067x\\u2069\\u200F\\u061C")},
       {QString(200, 'x'), QString(200, 'x')},
       {QString(201, 'x'), QString(199, 'x') + QChar(0x2026)},
       // A surrogate pair is one character; an escape is never split by the cut.

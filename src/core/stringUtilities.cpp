@@ -283,6 +283,12 @@ void stringToUTF8(QString& text) {
   }
 }
 
+bool isDirectionControl(QChar c) {
+  const char16_t u = c.unicode();
+  return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+         (u >= 0x2066 && u <= 0x2069);
+}
+
 QString stringClone(const QString& text) {
   QString copy = text;
   copy.detach();

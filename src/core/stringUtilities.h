@@ -91,4 +91,9 @@ void stringToUTF8(QString& text);
 // An independent copy of `text`.
 QString stringClone(const QString& text);
 
+// A character that sets or changes the direction of the text that follows it: the embeddings,
+// overrides and isolates and their ends, and the marks that set a direction (one at the start
+// of a paragraph turns the whole paragraph). Peer text is never shown with these in force.
+bool isDirectionControl(QChar c);
+
 }  // namespace quillet::stringUtilities

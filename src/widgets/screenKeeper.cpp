@@ -88,19 +88,23 @@ void screenKeeper::shown(QWidget& window) {
   entry->until = framed ? QDeadlineTimer(settleMs) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
-void screenKeeper::changed(QWidget& window) {
+void screenKeeper::changed(QWidget& window, bool onItsOwn) {
   settling* entry = find(&window);
-  if (!entry || !frameKnown(window)) return;
-  if (!entry->framed) {
-    entry->framed = true;
-    entry->until = QDeadlineTimer(settleMs);
-    lastFrame = frameOf(window);
+  const bool framed = frameKnown(window);
+  if (entry && framed) {
+    if (!entry->framed) {
+      entry->framed = true;
+      entry->until = QDeadlineTimer(settleMs);
+      lastFrame = frameOf(window);
+    }
+    if (entry->until.hasExpired()) {
+      windows.removeIf([&window](const settling& e) { return e.window == &window; });
+      entry = nullptr;
+    }
   }
-  if (entry->until.hasExpired()) {
-    windows.removeIf([&window](const settling& e) { return e.window == &window; });
-    return;
-  }
-  keepInside(window, frameOf(window));
+  // While it settles every change places it again; after that only what the program does to
+  // it, never what the window manager does for the person.
+  if ((entry && framed) || onItsOwn) keepInside(window, framed ? frameOf(window) : lastFrame);
 }
 
 bool screenKeeper::eventFilter(QObject* watched, QEvent* event) {
@@ -110,11 +114,21 @@ bool screenKeeper::eventFilter(QObject* watched, QEvent* event) {
         shown(*static_cast<QWidget*>(watched));
       break;
     case QEvent::Paint:
-    case QEvent::Move:
-    case QEvent::Resize:
       if (!windows.isEmpty() && watched->isWidgetType() && find(watched))
-        changed(*static_cast<QWidget*>(watched));
+        changed(*static_cast<QWidget*>(watched), false);
       break;
+    case QEvent::Move:
+    case QEvent::Resize: {
+      if (!watched->isWidgetType()) break;
+      auto& widget = *static_cast<QWidget*>(watched);
+      // A move or resize that the program made itself (a window grown by its layout, or
+      // moved by its code) comes straight from Qt; the window system's, which follow the
+      // person, come as spontaneous events.
+      const bool onItsOwn = !event->spontaneous();
+      if (find(watched) || (onItsOwn && widget.isWindow() && widget.isVisible() && isKept(widget)))
+        changed(widget, onItsOwn);
+      break;
+    }
     case QEvent::Hide:
       if (!windows.isEmpty())
         windows.removeIf([watched](const settling& e) { return !e.window || e.window == watched; });

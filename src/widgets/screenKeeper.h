@@ -9,8 +9,10 @@
 // framed the window, so until then the frame of the last framed window stands in for it. A
 // window that has just come up is still settling (its frame arrives, its layout grows it to fit
 // its texts, the window manager moves it): until a second after it was framed, each of its
-// moves, resizes and paints places it again. Later moves and resizes are the person's and are left
-// alone.
+// moves, resizes and paints places it again. After that a window is placed again whenever the
+// program moves or resizes it (a window that grows as a field is revealed, a layout that grows
+// it to fit a longer text); the moves and resizes the window manager makes for the person are
+// left alone.
 //
 // One lives as long as the program's windows. Main thread only.
 #include <QDeadlineTimer>
@@ -48,7 +50,8 @@ class screenKeeper : public QObject {
   static bool frameKnown(const QWidget& window);
   static QMargins frameOf(const QWidget& window);
   void shown(QWidget& window);
-  void changed(QWidget& window);
+  // `onItsOwn`: the program moved or resized the window, not the window system.
+  void changed(QWidget& window, bool onItsOwn);
   settling* find(const QObject* watched);
 
   QList<settling> windows;

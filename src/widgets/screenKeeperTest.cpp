@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 
 #include "core/ui/uiTestApp.h"
 #include "widgets/screenKeeper.h"
@@ -47,6 +50,55 @@ TEST(screenKeeper, aWindowShownPastTheScreensEdgesComesInside) {
       }
     }
   }
+}
+
+// Long after it came up, a window that the program grows or moves past the screen's edges (as
+// the alert window grows when its reply field takes the focus) comes back inside, at the size it
+// was given; where the window system puts it for the person, it stays.
+TEST(screenKeeper, aShownWindowGrownOrMovedByTheProgramStaysInside) {
+  uiTestApp();
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  screenKeeper keeper;
+  QWidget window;
+  window.setGeometry(100, room.bottom() - 250, 300, 200);
+  window.show();
+  // Past the time a window is given to settle.
+  QElapsedTimer settling;
+  settling.start();
+  while (!settling.hasExpired(1200)) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  const QRect shown = window.geometry();
+  ASSERT_TRUE(room.contains(window.frameGeometry()));
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"grown past the bottom", [&] { window.resize(300, 400); }, {300, 400}},
+      {"moved past the right", [&] { window.move(room.right() - 50, 100); }, {300, 400}},
+      {"grown and moved",
+       [&] { window.setGeometry(room.right() - 50, 100, 350, 450); },
+       {350, 450}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    QCoreApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(room.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(window.size(), c.size);
+  }
+  // The window system moves it for the person, partly off the screen: left there.
+  const QPoint dragged(room.right() - 100, shown.top());
+  window.windowHandle()->setPosition(dragged);
+  QElapsedTimer moving;
+  moving.start();
+  while (window.geometry().topLeft() != dragged && !moving.hasExpired(2000))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.geometry().topLeft(), dragged);
 }
 
 TEST(screenKeeper, menusAndChildrenAreNotWindowsToKeep) {

@@ -8,7 +8,8 @@
 #   - in alpha's archive window the transcript moves to "Folder 01" through the folder pop-up's
 #     "Transfer To", then to the Trash with the Delete key, then is deleted for good from the
 #     Trash after the confirmation;
-#   - Find from "In" finds a text that only the transcript the search reaches last holds, while
+#   - Find from "In" finds a text that only the transcript the search reaches last holds, at the
+#     end of a line of 5,000 characters without a blank, and marks exactly that text, while
 #     gamma's pings are answered within 2 seconds each throughout the search.
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
 # Usage: archiveLab.sh LAB QUILLET SEED PEER ARCHIVESEED. Needs root; skips itself without.

@@ -61,7 +61,13 @@ QString archiveSeeder::write(int32_t i, const std::vector<int32_t>& bucketFolder
   const QString id = QString::number(1600000000000LL + i);
   const int32_t size = 300 + static_cast<int32_t>(random.next() % 3701);
   QString text = wordsOfSize(random, size);
-  if (i == last && !needle.isEmpty()) text += QChar(' ') + needle;
+  if (i == last && !needle.isEmpty()) {
+    // At the end of a line of 5,000 characters without a blank, which the view shows cut in
+    // pieces, each with a break of its own: the hit must still be marked where it stands.
+    QString unbroken(5000, QChar(u'a'));
+    for (qsizetype k = 0; k < unbroken.size(); ++k) unbroken[k] = QChar(char16_t(u'a' + k % 26));
+    text += QChar(13) + unbroken + needle;
+  }
   auto message = std::make_shared<XJmessage>();
   message->set(QStringLiteral("id"), variant(id));
   message->set(QStringLiteral("date"), variant(newest - i));

@@ -27,9 +27,10 @@ class archiveSeeder {
       : data(dataFolder), count(count), userFolders(userFolders), newest(newest) {}
 
   // Writes the stores and the folder list; `needle`, when not empty, goes into the last
-  // transcript's text. `writers` threads write at once, each through stores of its own over the
-  // same folders, all opened before any of them writes (a store that opens its folder removes
-  // the temporaries it finds there, which would be another writer's files in flight).
+  // transcript's text, at the end of a line of 5,000 characters without a blank. `writers` threads
+  // write at once, each through stores of its own over the same folders, all opened before any of
+  // them writes (a store that opens its folder removes the temporaries it finds there, which would
+  // be another writer's files in flight).
   outcome seed(const QString& needle, int32_t writers = 1);
 
   // The name of user folder `k` (1 based).

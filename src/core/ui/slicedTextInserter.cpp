@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/betaStuff.h"
+#include "core/stringUtilities.h"
 #include "core/ui/textStyling.h"
 
 namespace quillet {
@@ -22,7 +23,7 @@ constexpr int kContinuesProperty = QTextFormat::UserProperty + 0x51;
 
 // What a directional control of the text is shown as: visible, and without a direction of its
 // own.
-constexpr QChar kControlMark(0xfffd);
+constexpr QChar kControlMark(slicedTextInserter::controlMark);
 
 // The directional controls of a block, by their places in it, where it shows marks. Kept beside
 // the text rather than in character formats: a format per mark would cut a line into a fragment
@@ -36,14 +37,6 @@ class shownControls : public QTextBlockUserData {
 bool isBreak(QChar c) {
   return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) ||
          c == QChar(0xfdd1);
-}
-
-// The embeddings, overrides and isolates and their ends, and the marks that set a direction
-// (one at the start of a paragraph turns the whole paragraph).
-bool isDirectionControl(QChar c) {
-  const char16_t u = c.unicode();
-  return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
-         (u >= 0x2066 && u <= 0x2069);
 }
 
 // The text of `block`, with the directional controls shown as marks given back.
@@ -60,7 +53,7 @@ void insertLine(QTextCursor& cursor, QString line, const QTextCharFormat& format
   const int start = cursor.positionInBlock();
   shownControls* controls = nullptr;
   for (qsizetype i = 0; i < line.size(); ++i) {
-    if (!isDirectionControl(line[i])) continue;
+    if (!stringUtilities::isDirectionControl(line[i])) continue;
     if (!controls) {
       QTextBlock block = cursor.block();
       if (!block.userData()) block.setUserData(new shownControls);
@@ -135,6 +128,43 @@ qsizetype slicedTextInserter::pieceEnd(const QString& text, qsizetype from, bool
   for (qsizetype i = limit - 1; i > from + kPieceLimit / 2; --i)
     if (text[i].isSpace()) return i + 1;
   return wholeCharacter(text, from + kUnbrokenPiece);
+}
+
+void slicedTextInserter::placeMap::add(const QString& text) {
+  // The same pieces as the field is given, so the same cuts.
+  int crlfs = 0;  // in text before `from`
+  for (qsizetype from = 0; from < text.size();) {
+    bool cut = false;
+    const qsizetype end = pieceEnd(text, from, cut);
+    for (qsizetype i = from; i + 1 < end; ++i)
+      if (text[i] == u'\r' && text[i + 1] == u'\n') ++crlfs;
+    // A cut after a blank puts the break in the blank's place; only the others add one.
+    if (cut && !text[end - 1].isSpace()) cuts.push_back(length + int(end) - crlfs);
+    from = end;
+  }
+  length += int(text.size()) - crlfs;
+}
+
+int slicedTextInserter::placeMap::fieldPosition(int at) const {
+  return at + int(std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+}
+
+int slicedTextInserter::placeMap::fieldEnd(int at) const {
+  return at + int(std::lower_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+}
+
+int slicedTextInserter::placeMap::textPosition(int position) const {
+  // The k-th added break stands at cuts[k] + k in the field: those before `position` count.
+  size_t before = 0;
+  size_t after = cuts.size();
+  while (before < after) {
+    const size_t middle = (before + after) / 2;
+    if (cuts[middle] + int(middle) < position)
+      before = middle + 1;
+    else
+      after = middle;
+  }
+  return position - int(before);
 }
 
 bool slicedTextInserter::step() {
@@ -213,7 +243,7 @@ void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to,
 QString slicedTextInserter::withControlsShown(QString text) {
   // Copied only where it holds one.
   for (qsizetype i = 0; i < text.size(); ++i)
-    if (isDirectionControl(text.at(i))) text[i] = kControlMark;
+    if (stringUtilities::isDirectionControl(text.at(i))) text[i] = kControlMark;
   return text;
 }
 

@@ -77,12 +77,36 @@ class slicedTextInserter : public QObject {
   // break and none where a long paragraph was cut, with the directional controls shown as marks
   // given back.
   static QString plainText(const QTextDocument& doc, int from = 0, int to = -1);
+  // What a directional control is shown as: visible, and without a direction of its own.
+  static constexpr char16_t controlMark = 0xfffd;
   // `text` with its directional controls shown as the field shows them, for a copy that is only
   // looked at (a printed page); nothing gives them back.
   static QString withControlsShown(QString text);
   // Where the piece of `text` that begins at `from` ends, and whether it ends at a cut of a
   // paragraph rather than after a line break or at the end of the text.
   static qsizetype pieceEnd(const QString& text, qsizetype from, bool& cut);
+
+  // Places in texts appended one after another, counted as the field holds them (each CR LF one
+  // break), against places in the field, which has one character more for each break it adds
+  // where it cuts a long line that has no blank to cut at. Whoever searches the texts themselves
+  // marks what it found in the field through this.
+  class placeMap {
+   public:
+    // Adds the cuts of `text`, appended after the texts added before.
+    void add(const QString& text);
+    // The field's place of the character at `at` of the texts.
+    int fieldPosition(int at) const;
+    // The field's place of the end of a stretch of the texts that ends at `at`: before the break
+    // the field added there, if any.
+    int fieldEnd(int at) const;
+    // The place in the texts of the field's place `position`; the place on an added break is
+    // the place of the character after it.
+    int textPosition(int position) const;
+
+   private:
+    std::vector<int> cuts;  // places in the texts before which the field adds a break, ascending
+    int length = 0;         // of the texts added, as the field holds them
+  };
 
  private:
   void insertPiece(const run& r, qsizetype from, qsizetype to, bool cut);

@@ -180,6 +180,45 @@ TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
 // paragraph) reorders nothing after it: the characters that follow it are laid out left to right
 // in the order they came, the control shows as a mark in its place, and copies and the links
 // found give the text exactly as it came.
+// Places in appended texts, as a search of the texts finds them, mark the same characters in
+// the field whatever cuts the field made: every stretch of the texts, taken from the field
+// between the mapped places, reads back as it stands in the texts, and places map back.
+TEST_F(slicedTextInserterTest, PlacesInTheTextsAreTheirPlacesInTheField) {
+  using eventLoopTurns::unbrokenLine;
+  const QString blankAtTheLastCut = unbrokenLine(1023) + u' ' + unbrokenLine(2000);
+  const QString smiles = QString::fromUtf8("\U0001F600").repeated(1500);
+  const QString words = QStringLiteral("word ").repeated(900);
+  const QStringList texts = {
+      // A header whose note is one long unbroken line, ended by a CR.
+      QStringLiteral("Archived on now\rNotes:  ") + unbrokenLine(2500) + u'\r',
+      QStringLiteral("\rone\r\ntwo\r\n") + unbrokenLine(5000) + QStringLiteral(" tail\r\n") +
+          blankAtTheLastCut + QStringLiteral("\r\n") + smiles + u'\n' + words + unbrokenLine(2100) +
+          QStringLiteral(" \r\nlast"),
+  };
+  QList<slicedTextInserter::run> runs;
+  slicedTextInserter::placeMap places;
+  QString held;  // the texts as the field holds them, each line end one "\n"
+  for (const QString& text : texts) {
+    runs.append({text, QTextCharFormat(), nullptr});
+    places.add(text);
+    held +=
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  }
+  inserter.append(runs);
+  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  const QTextDocument& doc = *field.document();
+  ASSERT_GT(doc.characterCount() - 1, held.size());  // the field added breaks of its own
+  EXPECT_EQ(shown(), held);
+  EXPECT_EQ(places.fieldPosition(int(held.size())), doc.characterCount() - 1);
+  for (int at = 0; at < held.size(); ++at) {
+    const int position = places.fieldPosition(at);
+    ASSERT_EQ(places.textPosition(position), at);
+    ASSERT_EQ(slicedTextInserter::plainText(doc, position, places.fieldEnd(at + 3)),
+              held.mid(at, 3))
+        << at;
+  }
+}
+
 TEST_F(slicedTextInserterTest, DirectionalControlsReorderNothingAndAreCopiedBack) {
   const QString after = QStringLiteral("txt.exe www.ab.cd/x?y=z ok");
   const struct {
