@@ -159,6 +159,27 @@ TEST_F(QuilletMessengerTest, EachArrivalTakesItsRoadAndNoneIsFiled) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
+TEST_F(QuilletMessengerTest, AMessageThatComesAgainIsTakenButShownOnce) {
+  // Its sender lost our answer, or a host plays back a recorded connection: "+" again, nothing
+  // shown again, also after a restart.
+  const auto comes = [&](const QString& text, const QString& id = "100") {
+    auto m = arrival("Ann", "alert", text, id);
+    m->set("from", "Ann");
+    return receive(m);
+  };
+  EXPECT_EQ(comes("hi"), "");
+  EXPECT_EQ(comes("hi"), "");
+  messenger.reset();
+  messenger = std::make_unique<recordingMessenger>(data(), nullptr, nullptr, false, QString());
+  messenger->host = &fakeHost;
+  EXPECT_EQ(comes("hi"), "");
+  EXPECT_EQ(fakeHost.arrivals, QStringList{"hi"});
+  // Another message, even under the same id, is shown.
+  EXPECT_EQ(comes("hi again"), "");
+  EXPECT_EQ(comes("hi", "101"), "");
+  EXPECT_EQ(fakeHost.arrivals, (QStringList{"hi", "hi again", "hi"}));
+}
+
 TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndOnesWithoutAUsableWriterDropped) {
   engineLog logged;
   logged.log.log.logLevel = 4;

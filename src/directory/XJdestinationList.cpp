@@ -59,6 +59,14 @@ std::shared_ptr<XJdestination> XJdestinationList::getDestination(const QString& 
 
 QString XJdestinationList::ownName() { return node ? node->getMyname() : QString(); }
 
+bool XJdestinationList::claimsOwnName(const QString& name, const QString& ip) {
+  return sameText(name, ownName()) && !(ownAddress && ownAddress(ip));
+}
+
+void XJdestinationList::logLine(int32_t level, const QString& text) {
+  if (auto* l = theApp().theLog) l->log(level, QStringLiteral("XJdestinationList"), text);
+}
+
 bool XJdestinationList::acceptPeerName(const QString& name, const QString& what) {
   if (nameRules::isValidUserName(name)) return true;
   if (auto* l = theApp().theLog)
@@ -183,8 +191,18 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
     const QString newFlags = nameRules::cutPeerFlags(flags);
     const double time = touch ? now() : 0;
     std::shared_ptr<XJdestination> dest;
+    // Our own record is ours: a peer that says it is us is not let move it.
+    if (claimsOwnName(name, ip)) {
+      logLine(3, QStringLiteral("Refused news of our own name %1 from %2")
+                     .arg(logger::peerText(name), logger::peerText(ip)));
+      return;
+    }
     const QString result = makeIfNotDefined(name, dest, platform, newVersion, newFlags, time);
     if (result == QLatin1String("prevDelete") || !dest) return;
+    if (result == QLatin1String("updated") && !dest->TCPIPdest.ipAddr.isEmpty() &&
+        dest->TCPIPdest.ipAddr != ip)
+      logLine(4, QStringLiteral("The address of %1 changed from %2 to %3")
+                     .arg(logger::peerText(name), dest->TCPIPdest.ipAddr, logger::peerText(ip)));
     dest->TCPIPdest.ipAddr = ip;
     const bool markChanged = dest->TCPIPdest.available != available;
     dest->TCPIPdest.available = available;

@@ -50,6 +50,7 @@
 #include "directory/XJdestinationStatusClient.h"
 #include "directory/XJnodeIdentity.h"
 #include "directory/corePrivateNotes.h"
+#include "directory/destinationStuff.h"
 
 namespace quillet {
 
@@ -82,6 +83,8 @@ class XJdestinationList : public selfLoadFileHash {
                            double time);
   // Learns or refreshes a peer at `ip`: `touch` means heard from directly, now. A new record
   // tells the clients destinationStatusRefresh(name); a changed mark destinationStatusChanged.
+  // A known peer's new address is logged; news of our own name from elsewhere (claimsOwnName)
+  // changes nothing.
   // A known peer keeps its platform and takes the new flags and version; one that stops
   // announcing itself as a server loses its clients (clearListOfServer). No save.
   void addTCPIP(const QString& name, const QString& ip, bool available, const QString& platform,
@@ -101,6 +104,11 @@ class XJdestinationList : public selfLoadFileHash {
   // and a full list keeps it. Nothing for an unknown name. No save.
   void pingAnswered(const QString& name);
   static const QString pingAnsweredKey;
+
+  // True when news of `name` from `ip` is a peer saying it is us: our own name, from an
+  // address that is not this machine's. Such news never moves our own record (addTCPIP
+  // ignores it, logged), and a connection that says so is refused.
+  bool claimsOwnName(const QString& name, const QString& ip);
 
   // --- availability -------------------------------------------------------------------------
 
@@ -224,6 +232,8 @@ class XJdestinationList : public selfLoadFileHash {
   std::function<double()> now;
   // The machine's netmask for areAddressesOnSameSubnet; tests set their own.
   std::function<QString()> subnetMask;
+  // Whether an address is this machine's own, for claimsOwnName; tests set their own.
+  std::function<bool(const QString&)> ownAddress = destinationStuff::isOwnAddress;
   int saveDelay = 1000;  // milliseconds
   // The clock of the once-a-minute log line of a full list; tests set their own.
   const tickClock* clock = &tickClock::monotonic();
@@ -235,6 +245,7 @@ class XJdestinationList : public selfLoadFileHash {
 
  private:
   QString ownName();
+  void logLine(int32_t level, const QString& text);
   bool acceptPeerName(const QString& name, const QString& what);
   list flagNames(const QString& flag, bool wanted, bool availableOnly, bool excludeOwnName,
                  bool seenByMeOnly, const QString& excludeName);

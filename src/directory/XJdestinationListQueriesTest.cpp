@@ -15,6 +15,11 @@ class XJdestinationListQueriesTest : public ::testing::Test, public destinationL
   QString names(const quillet::list& l) { return listUtilities::joinList(l, ","); }
 
   std::unique_ptr<countingList> dests = makeList();
+
+  void SetUp() override {
+    // The own record "Me" is put at this machine's address, as the scanner does.
+    dests->ownAddress = [](const QString& ip) { return ip == "10.0.0.1"; };
+  }
 };
 
 TEST_F(XJdestinationListQueriesTest, flagNamesComeInReverseOrder) {

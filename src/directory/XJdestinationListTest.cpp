@@ -130,6 +130,40 @@ TEST_F(XJdestinationListTest, marksChangeWithHelloAndBye) {
   EXPECT_EQ(client.heard, (QStringList{"changed Ann 2", "changed Ann 1"}));
 }
 
+TEST_F(XJdestinationListTest, ourOwnRecordMovesOnlyForOurOwnAddressesAndMovesAreLogged) {
+  testLog log(4);
+  auto list = makeList();
+  list->ownAddress = [](const QString& ip) { return ip == "127.0.0.1" || ip == "10.0.0.9"; };
+  list->setDefault(true);
+  list->addTCPIP(hello{"Ann", "linux", "5.1", ""}, "10.0.0.2", true);
+  ASSERT_TRUE(log.lines().isEmpty());
+
+  // A peer elsewhere that says it is us, in any spelling, changes nothing of our record.
+  for (const char* claimed : {"Me", "ME"})
+    list->addTCPIP(hello{claimed, "linux", "9.9", "s"}, "10.0.0.66", true);
+  auto me = list->getDestination("Me");
+  EXPECT_EQ(me->TCPIPdest.ipAddr, "127.0.0.1");
+  EXPECT_EQ(me->version, "5.0");
+  EXPECT_EQ(me->flags, "");
+  EXPECT_TRUE(list->claimsOwnName("me", "10.0.0.66"));
+  EXPECT_FALSE(list->claimsOwnName("Ann", "10.0.0.66"));
+  EXPECT_FALSE(list->claimsOwnName("Me", "10.0.0.9"));
+  // Our own address (the scanner's, a ping of ourselves) moves it.
+  list->addTCPIP(hello{"Me", "linux", "5.0", ""}, "10.0.0.9", true);
+  EXPECT_EQ(list->getDestination("Me")->TCPIPdest.ipAddr, "10.0.0.9");
+
+  // A known peer at a new address: moved, and logged.
+  list->addTCPIP(hello{"Ann", "linux", "5.1", ""}, "10.0.0.2", true);
+  list->addTCPIP(hello{"Ann", "linux", "5.1", ""}, "10.0.0.3", true);
+  EXPECT_EQ(list->getDestination("Ann")->TCPIPdest.ipAddr, "10.0.0.3");
+  EXPECT_EQ(
+      log.lines(),
+      (QStringList{"XJdestinationList\tRefused news of our own name Me from 10.0.0.66",
+                   "XJdestinationList\tRefused news of our own name ME from 10.0.0.66",
+                   "XJdestinationList\tThe address of Me changed from 127.0.0.1 to 10.0.0.9",
+                   "XJdestinationList\tThe address of Ann changed from 10.0.0.2 to 10.0.0.3"}));
+}
+
 TEST_F(XJdestinationListTest, newsOlderThanADeletionIsRefused) {
   auto list = makeList();
   const double T = 3800000000;

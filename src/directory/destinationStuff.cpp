@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <algorithm>
 #include <optional>
 
 #include "core/IPutilities.h"
@@ -70,6 +71,15 @@ localAddress localIPv4() {
     }
   }
   return {};
+}
+
+bool isOwnAddress(const QString& ip) {
+  const QHostAddress address(ip);
+  if (address.isNull()) return false;
+  if (address.isLoopback()) return true;
+  const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+  return std::any_of(own.cbegin(), own.cend(),
+                     [&](const QHostAddress& a) { return a.isEqual(address); });
 }
 
 }  // namespace quillet::destinationStuff

@@ -39,4 +39,8 @@ struct localAddress {
 };
 localAddress localIPv4();
 
+// True when `ip` is an address of this machine: a loopback address, or one of its interfaces'.
+// A TCP peer elsewhere cannot connect from such an address, so a connection from it is our own.
+bool isOwnAddress(const QString& ip);
+
 }  // namespace quillet::destinationStuff

@@ -60,6 +60,11 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     envelopeStore = std::make_shared<fHash>(data.filePath("envelopes"));
     envelopes = std::make_unique<storedHash>(envelopeStore);
     expirationQueue = std::make_unique<XJexpirationQueue>(*this);
+    // A sender gives up on a message when its delivery period ends; the hour covers the last
+    // tries around that moment and clocks that differ.
+    received = std::make_unique<receivedMessageIds>(
+        data.filePath("received ids"), [this] { return this->now(); },
+        [this] { return returnAfterDelta + 3600; });
 
     // Deliveries still under way when the program last stopped take up their deadlines again;
     // a send that was running then counts as not sent, and is stored so. The walk reads past
@@ -205,6 +210,16 @@ QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m
           "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
       return QString();
     }
+    // Known before it is given a new id here.
+    const QByteArray key = local || !received ? QByteArray() : receivedMessageIds::keyOf(*message);
+    if (received && received->seen(key)) {
+      // Its sender lost our answer, or a host plays back a recorded connection.
+      makeLogEntry("Message " + logger::peerText(message->get("id").toString()) + " from " +
+                       logger::peerText(message->get("from").toString()) + " written by " +
+                       logger::peerText(writer) + " arrived again; taken once",
+                   loggingLevelMessages);
+      return QString();
+    }
     if (!local && filedBefore(*message)) {
       // Its writer sends it again because the answer to the first send never reached it.
       makeLogEntry("Message from " + logger::peerText(writer) + " arrived again; filed once",
@@ -212,7 +227,9 @@ QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m
       return QString();
     }
     ensureUniqueMessageID(message);
-    return deliverMessage(message, local);
+    const QString result = deliverMessage(message, local);
+    if (received) received->add(key);
+    return result;
   });
 }
 

@@ -42,6 +42,7 @@
 #include "messages/ZQfHash.h"
 #include "messaging/XJexpirationQueue.h"
 #include "messaging/XJmessengerClient.h"
+#include "messaging/receivedMessageIds.h"
 #include "transport/XJnetworkScannerClient.h"
 #include "transport/XJreceiverClient.h"
 #include "transport/XJsenderClient.h"
@@ -263,6 +264,9 @@ class XJmessenger : public XJsenderClient,
   double returnAfterDelta = 259200;       // seconds; the program sets its own after start-up
   XJmessengerClient* client = nullptr;    // not owned; may be null
   std::unique_ptr<XJexpirationQueue> expirationQueue;
+  // The messages taken from peers within the delivery period (file "received ids" of the data
+  // folder): one that comes again is answered and not handed on again.
+  std::unique_ptr<receivedMessageIds> received;
   // Installed by the application from the setting "routing"; null while that is empty.
   std::shared_ptr<XJroutingTable> routingTable;
   int32_t loggingLevelMessages = 4;

@@ -346,11 +346,27 @@ void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QStrin
     refusal = QString::fromLatin1(invalidSenderName);
     return;
   }
+  if (claimsOurName(value)) {
+    refusal = QString::fromLatin1(invalidSenderName);
+    return;
+  }
   if (XJdestinationList* list = host.receiveDestinations(); list && conn) {
     list->addTCPIP(value, conn->getAddress(), true, platform, version, flags, true);
     // Peer traffic writes the list at most once a second, however busy the network is.
     list->saveSoon();
   }
+}
+
+bool XJreceiveConn::claimsOurName(const QString& name) {
+  XJdestinationList* list = host.receiveDestinations();
+  const QString address = conn ? conn->getAddress() : QString();
+  // Our own mail comes back to us over a connection of our own (a message to ourselves, one
+  // returned to us): only that may name us as its sender.
+  if (!list || !list->claimsOwnName(name, address)) return false;
+  XJstuff::XJNlog(3, nodeType,
+                  "refused a message from " + address + " that names us as its sender " +
+                      logger::peerText(name));
+  return true;
 }
 
 void XJreceiveConn::finishMessage() {
@@ -360,6 +376,8 @@ void XJreceiveConn::finishMessage() {
   const QString from = msg->get(QStringLiteral("from")).toString();
   if (msg->defined(QStringLiteral("from")) && !nameRules::isValidUserName(from)) {
     XJstuff::XJNlog(3, nodeType, "refused a message from " + logger::peerText(from));
+    returnError(QString::fromLatin1(invalidSenderName));
+  } else if (claimsOurName(from)) {
     returnError(QString::fromLatin1(invalidSenderName));
   } else {
     const receiveReply answer = host.handleMessage(msg);
@@ -384,7 +402,18 @@ void XJreceiveConn::returnResult(const QString& text) {
       [&] {
         done = true;
         if (!conn) return;
-        conn->dowrite("+\r\n" + text.toUtf8() + ".\r\n");
+        QByteArray answer = "+\r\n" + text.toUtf8();
+        if (crypt.isEnciphered()) {
+          // Sealed, so that the sender knows the answer comes from a holder of the key.
+          const std::optional<QByteArray> seal =
+              cipherFraming::answerSeal(*crypt.crypter(), crypt.openerBytes(), text.toUtf8());
+          if (!seal) {
+            returnError(QStringLiteral("unable to seal the answer"));
+            return;
+          }
+          answer += *seal;
+        }
+        conn->dowrite(answer + ".\r\n");
         // The sender waits for this: it leaves before the window work its message queued.
         conn->flushOutput();
       },

@@ -8,7 +8,8 @@
 // Refused with a "-" reply, after which nothing more is read and any partial bundle is deleted:
 // a bad opener or cipher block (cipherReader's texts), a plain exchange while encryption is
 // required, a message over the wire reader's limits (its texts), a sender name that breaks the
-// name rule ("invalid sender name"), and a connection whose message (values, and pieces still
+// name rule or names our own user from an address that is not this machine's ("invalid sender
+// name"), and a connection whose message (values, and pieces still
 // arriving) would take what all receive connections hold past the host's receiveMemoryBudget
 // ("too much received at once"). A connection that ends before its message is complete keeps
 // nothing either. Bytes after the end line are left unread.
@@ -137,6 +138,8 @@ class XJreceiveConn : public XJconn {
   bool afterRead(XJmessageWireReader::readResult result);
   void pairArrived(int32_t number, const QString& key, const QString& value);
   void finishMessage();
+  // Whether `name`, a sender's, is ours on a connection from elsewhere (logged when so).
+  bool claimsOurName(const QString& name);
 
   XJreceiveHost& host;
   cipherReader crypt;

@@ -265,11 +265,49 @@ TEST_F(XJreceiveConnTest, aPeerThatStallsMidBundleIsClosedAndItsBundleDeleted) {
   expectStillServing("stall");
 }
 
+TEST_F(XJreceiveConnTest, aPeerThatNamesUsAsItsSenderIsRefusedAndMovesNothing) {
+  // The list's own name is "Me"; the test peer connects from 127.0.0.2, which is not ours here.
+  receiver.list->ownAddress = [](const QString& ip) { return ip == "127.0.0.1"; };
+  receiver.list->setDefault(true);
+  const QByteArray claim = "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nfrom\r\nme\r\n";
+  struct claimCase {
+    const char* name;
+    QByteArray bytes;
+  };
+  for (const claimCase& c :
+       {claimCase{"a message", claim + "type\r\nmsg\r\norig\r\nMe\r\ntext\r\nsit is me\r\n.\r\n"},
+        claimCase{"a ping", claim + "type\r\nping\r\n.\r\n"},
+        claimCase{"our name as a later \"from\"",
+                  "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nnote\r\nEve\r\nfrom\r\nMe\r\n"
+                  "type\r\nmsg\r\n.\r\n"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rawExchange(receiver.port(), c.bytes), refusal("invalid sender name"));
+  }
+  EXPECT_TRUE(receiver.received.empty());
+  EXPECT_EQ(receiver.list->getDestination("Me")->TCPIPdest.ipAddr, "127.0.0.1");
+  EXPECT_EQ(log.lines().filter("names us as its sender").size(), 3);
+
+  // Our own mail, over a connection of our own (a message to ourselves, one returned to us).
+  receiver.list->ownAddress = [](const QString&) { return true; };
+  EXPECT_EQ(rawExchange(receiver.port(), claim + "type\r\nmsg\r\n.\r\n"), "+\r\n.\r\n");
+  EXPECT_EQ(receiver.received.size(), 1u);
+}
+
 TEST_F(XJreceiveConnTest, anAcceptedOpenerIsAdoptedAndItsBlocksRead) {
   const QByteArray plain = head + "type\r\nmsg\r\ntext\r\nssecret\r\n.\r\n";
   XJencryptionStandard cipher("shared secret");
-  const QByteArray bytes = opener("shared secret") + *cipher.encryptForSend(plain);
-  EXPECT_EQ(rawExchange(receiver.port(), bytes, 7), "+\r\n.\r\n");
+  const QByteArray ours = opener("shared secret");
+  const QByteArray bytes = ours + *cipher.encryptForSend(plain);
+  // The answer carries the seal of this exchange, which only a holder of the key can make: it
+  // proves nothing for another exchange, nor under another key.
+  const QByteArray answer = rawExchange(receiver.port(), bytes, 7);
+  QByteArray result = "unset";
+  EXPECT_TRUE(cipherFraming::answerSealed(cipher, ours, answer, &result)) << answer.data();
+  EXPECT_EQ(result, "");
+  EXPECT_TRUE(answer.startsWith("+\r\n~") && answer.endsWith("\r\n.\r\n"));
+  EXPECT_FALSE(cipherFraming::answerSealed(cipher, opener("shared secret"), answer));
+  XJencryptionStandard other("another secret");
+  EXPECT_FALSE(cipherFraming::answerSealed(other, ours, answer));
   ASSERT_EQ(receiver.received.size(), 1u);
   EXPECT_EQ(receiver.received[0]->get("text").toString(), "secret");
   EXPECT_TRUE(receiver.received[0]->arrivedEnciphered);
@@ -299,7 +337,7 @@ TEST_F(XJreceiveConnTest, aBadBlockAnywhereInALargeEncipheredBundleRefusesIt) {
     return bytes + tail;
   };
   // Whole, it arrives.
-  EXPECT_EQ(rawExchange(receiver.port(), joined(-1, {})), "+\r\n.\r\n");
+  EXPECT_TRUE(rawExchange(receiver.port(), joined(-1, {})).startsWith("+\r\n~"));
   ASSERT_EQ(receiver.received.size(), 1u);
   auto bundle = receiver.received[0]->get("encs").as<fileItem>();
   ASSERT_TRUE(bundle);

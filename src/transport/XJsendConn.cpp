@@ -150,6 +150,7 @@ void XJsendConn::endpointConnected(endpoint& e) {
             fail(cannotEncipher);
             return;
           }
+          sentOpener = *opener;
           conn->dowrite(*opener);
         }
         writeMessage();
@@ -364,6 +365,19 @@ void XJsendConn::replyComplete() {
   if (reply.size() > maxReply && !accepted(reply)) {
     error = QStringLiteral("reply too long");
   } else if (reply.startsWith('+')) {
+    sealChecked =
+        crypter && cipherFraming::answerSealed(*crypter, sentOpener, reply.left(maxReply));
+    if (crypter && !sealChecked) {
+      XJstuff::XJNlog(3, label + " XJsendConn",
+                      "Unsealed answer to an enciphered message from " + address + " for " +
+                          logger::peerText(destName));
+      // Whoever answers there is not the member: nothing goes there again until the member is
+      // heard from, and its mail waits for that.
+      if (!msgID.isEmpty() && node && node->destinations)
+        node->destinations->setUnavailable(destName);
+      fail(QString::fromLatin1(unsealedAnswer));
+      return;
+    }
     if (isPing && accepted(reply)) {
       const helloPacket hello(reply.mid(3));
       if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
@@ -401,7 +415,7 @@ void XJsendConn::deQueue() {
         if (isPing && node) node->pingEnded(peerAddress, *this, pingOutcome());
         if (msgID.isEmpty()) return;
         QString outcome = error;
-        if (!done && !accepted(reply)) {
+        if (!done && !taken()) {
           if (node && node->destinations) node->destinations->setUnavailable(destName);
           outcome = lastErr == 0
                         ? QStringLiteral("unable to establish TCP/IP connection")
@@ -414,7 +428,7 @@ void XJsendConn::deQueue() {
 
 pingRetrier::outcome XJsendConn::pingOutcome() const {
   using outcome = pingRetrier::outcome;
-  if (accepted(reply)) return outcome::answered;
+  if (taken()) return outcome::answered;
   if (reply.startsWith('-')) return outcome::busy;
   if (!reply.isEmpty()) return outcome::other;
   // Ended here without a reply (aborted, or the message could not go) or by the network.
@@ -426,11 +440,13 @@ void XJsendConn::abort() {
   betaStuff::guarded([&] {
     if (!done) {
       done = true;
-      if (!accepted(reply)) error = QStringLiteral("sending was aborted");
+      if (!taken()) error = QStringLiteral("sending was aborted");
     }
     XJconn::abort();
   });
 }
+
+bool XJsendConn::taken() const { return accepted(reply) && (!crypter || sealChecked); }
 
 void XJsendConn::fail(const QString& why) {
   done = true;

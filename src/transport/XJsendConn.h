@@ -5,11 +5,16 @@
 //
 // The exchange, sender to receiver: [ "~" type "~" check-block ] message-chunks; each text chunk
 // and each bundle block of at most 128000 bytes is written plain or as cipher blocks. Receiver to
-// sender, always plain: "+" CR LF result "." CR LF, or "-" blank error CR LF "." CR LF.
+// sender, always plain: "+" CR LF result "." CR LF, or "-" blank error CR LF "." CR LF. After
+// an enciphered exchange the "+" answer carries the receiver's seal (cipherFraming).
 //
 // Outcomes (empty: delivered):
 //   "+" reply                      ""  (also a "+" reply cut short or whose result lacks its
 //                                       final CR LF: the receiver took the message)
+//   "+" reply to an enciphered     unsealedAnswer (marked unavailable): the answer may come
+//   send without the receiver's    from anyone who took the recipient's address, so the
+//   seal                           message was not delivered (a ping so answered refreshes
+//                                  nobody)
 //   "-" reply / other reply        "recipient did not accept the message and gave the error
 //                                   message: " + its text / the whole reply
 //   abort, watchdog                "sending was aborted"
@@ -84,6 +89,9 @@ class XJsendConn : public XJconn {
   // Ends the send now with "sending was aborted" (unless the reply already said "+").
   void abort() override;
 
+  static constexpr char unsealedAnswer[] =
+      "the answer to an enciphered message was not sealed with the pass phrase";
+
   QByteArray reply;                        // every byte of the reply so far
   XJsenderClient* senderClient = nullptr;  // not owned
   std::shared_ptr<encodedChunkList> message;
@@ -113,6 +121,7 @@ class XJsendConn : public XJconn {
   int32_t delay = 0;
   QString ZQtype;
   bool unsendable = false;  // the message cannot be encoded: no send of it can ever succeed
+  QByteArray sentOpener;    // the opener this exchange began with; empty when plain
 
  protected:
   void leaveQueue() override;
@@ -137,10 +146,14 @@ class XJsendConn : public XJconn {
   // The bytes for the wire: enciphered as blocks with a cipher. Nothing when that failed.
   std::optional<QByteArray> prepare(const QByteArray& data);
   void replyComplete();
+  // Whether the receiver took the message: its reply begins with "+" and, when we enciphered,
+  // carries its seal.
+  bool taken() const;
   // How a ping ended, for the node's retries.
   pingRetrier::outcome pingOutcome() const;
 
   const tickClock& clock;
+  bool sealChecked = false;  // the complete reply carried the receiver's seal
 };
 
 }  // namespace quillet

@@ -8,6 +8,7 @@
 #include "messages/messagesTestSupport.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJsendConn.h"
+#include "transport/cipherFraming.h"
 #include "transport/connTestSupport.h"
 
 namespace quillet {
@@ -57,9 +58,14 @@ class answeringPeer {
       QTcpSocket* s = server.nextPendingConnection();
       QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
         received += s->readAll();
-        if (!received.contains("\r\n.\r\n") || answered || stall) return;
+        if ((!received.contains("\r\n.\r\n") && !anyBytes) || answered || stall) return;
         answered = true;
         if (this->reply.isEmpty()) {
+          s->disconnectFromHost();
+          return;
+        }
+        if (closeAfterReply) {
+          s->write(this->reply);
           s->disconnectFromHost();
           return;
         }
@@ -79,7 +85,9 @@ class answeringPeer {
   qsizetype step;
   QByteArray received;
   bool answered = false;
-  bool stall = false;  // never answer
+  bool stall = false;            // never answer
+  bool closeAfterReply = false;  // write the whole reply, then close
+  bool anyBytes = false;         // answer the first bytes, as a host that cannot read them does
 };
 
 TEST_F(XJsendConnTest, messagesReachTheReceiverPlainAndEnciphered) {
@@ -181,6 +189,51 @@ TEST_F(XJsendConnTest, repliesBecomeOutcomes) {
     EXPECT_EQ(sender.node.destinations->isAvailable("Bee"), !c.unavailable);
     EXPECT_TRUE(peer.received.endsWith("\r\n.\r\n"));
   }
+}
+
+TEST_F(XJsendConnTest, anEncipheredSendTakesOnlyTheReceiversSealedAnswer) {
+  // Whoever took the recipient's address (a hello costs nothing) can answer "+"; only a holder
+  // of the key can seal the answer, and only for the exchange it answers.
+  XJencryptionStandard office("shared secret");
+  XJencryptionStandard stranger("a guess");
+  const auto sealedFor = [](XJencryptionStandard& cipher, const QByteArray& opener) {
+    return "+\r\n" + *cipherFraming::answerSeal(cipher, opener, "") + ".\r\n";
+  };
+  const QByteArray otherExchange = *cipherFraming::opener(office);
+  struct answerCase {
+    const char* name;
+    QByteArray reply;
+  };
+  for (const answerCase& c :
+       {answerCase{"plain", "+\r\n.\r\n"}, answerCase{"cut short", "+\r\n"},
+        answerCase{"a recorded answer to another exchange", sealedFor(office, otherExchange)},
+        answerCase{"sealed under another pass phrase", sealedFor(stranger, otherExchange)},
+        answerCase{"a seal that is not Base64", "+\r\n~@@@@\r\n.\r\n"}}) {
+    SCOPED_TRACE(c.name);
+    answeringPeer peer(c.reply);
+    peer.anyBytes = true;
+    if (c.reply == "+\r\n") peer.closeAfterReply = true;
+    sendingSide sender;
+    sender.node.crypter = std::make_shared<XJencryptionStandard>("shared secret");
+    sender.node.destinations->addTCPIP("Bee", peerIP, true, "linux", "5.0", "", true);
+    const QString outcome =
+        sender.deliver(sendingSide::makeMessage("9", "hi"), peerIP, peer.port());
+    EXPECT_FALSE(outcome.isEmpty());                             // never delivered
+    EXPECT_FALSE(sender.node.destinations->isAvailable("Bee"));  // nor sent there again
+    if (c.reply != "+\r\n") {
+      EXPECT_EQ(outcome, XJsendConn::unsealedAnswer);
+    }
+  }
+
+  // A ping so answered teaches nothing: the hello it carries may be anyone's.
+  answeringPeer peer("+\r\nBee\r\nlinux\r\n5.1\r\n\r\n.\r\n");
+  peer.anyBytes = true;
+  sendingSide sender;
+  sender.node.crypter = std::make_shared<XJencryptionStandard>("shared secret");
+  XJmessage ping(QStringLiteral("ping"), messageOrigin{"linux", "5.0", "", "Ann"}, QString());
+  sender.send(ping, peerIP, peer.port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sender.node.sendQ.empty(); }, connWaitMs));
+  EXPECT_FALSE(sender.node.destinations->getDestination("Bee"));
 }
 
 TEST_F(XJsendConnTest, aReceiverAtItsConnectionLimitRefusesAndStaysAvailable) {

@@ -1,5 +1,7 @@
 #include "transport/cipherFraming.h"
 
+#include <QCryptographicHash>
+
 #include "core/betaStuff.h"
 
 namespace quillet::cipherFraming {
@@ -17,7 +19,39 @@ int32_t refuse(QString& error, const QString& text, qsizetype examined,
   return int32_t(std::max<qsizetype>(examined, 1));
 }
 
+QByteArray sealText(const QByteArray& opener, const QByteArray& result) {
+  return QCryptographicHash::hash(opener, QCryptographicHash::Sha256) +
+         QCryptographicHash::hash(result, QCryptographicHash::Sha256);
+}
+
+const QByteArray answerStart = QByteArrayLiteral("+\r\n");
+const QByteArray answerEnd = QByteArrayLiteral("\r\n.\r\n");
+
 }  // namespace
+
+std::optional<QByteArray> answerSeal(XJencryption& crypter, const QByteArray& opener,
+                                     const QByteArray& result) {
+  const std::optional<QByteArray> sealed = crypter.encryptBlock(sealText(opener, result));
+  if (!sealed) return std::nullopt;
+  return '~' + sealed->toBase64() + "\r\n";
+}
+
+bool answerSealed(XJencryption& crypter, const QByteArray& opener, const QByteArray& reply,
+                  QByteArray* result) {
+  if (!reply.startsWith(answerStart)) return false;
+  const qsizetype end = reply.indexOf(answerEnd);
+  if (end < 0) return false;
+  const qsizetype mark = reply.lastIndexOf('~', end);
+  if (mark < answerStart.size()) return false;
+  const auto seal = QByteArray::fromBase64Encoding(reply.mid(mark + 1, end - mark - 1),
+                                                   QByteArray::AbortOnBase64DecodingErrors);
+  if (!seal || seal.decoded.isEmpty()) return false;
+  const QByteArray text = reply.mid(answerStart.size(), mark - answerStart.size());
+  const std::optional<QByteArray> plain = crypter.decryptBlock(seal.decoded);
+  if (!plain || *plain != sealText(opener, text)) return false;
+  if (result) *result = text;
+  return true;
+}
 
 QByteArray blockHeader(qsizetype cipherTextLength) {
   return QByteArray::number(cipherTextLength) + '.';

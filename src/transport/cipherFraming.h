@@ -7,7 +7,19 @@
 //
 // The opener's check block holds the fixed check text; a receiver that deciphers it to exactly
 // that text holds the same cipher and pass phrase as the sender. After the opener the sender's
-// bytes are cipher blocks, one after another with nothing between them. Replies stay plain.
+// bytes are cipher blocks, one after another with nothing between them.
+//
+// The answer stays plain text, so that any peer can read it, but a "+" answer to an enciphered
+// exchange carries a seal as its last line before the end line:
+//
+//   "+" CR LF result "~" seal CR LF "." CR LF      (seal: Base64 of one cipher text)
+//
+// The seal's plain text is the SHA-256 of the exchange's opener followed by the SHA-256 of the
+// result. Only a holder of the key can make it, and only for this exchange: the opener's check
+// block has a fresh random nonce. A sender that enciphered takes nothing else as "+", so a host
+// without the pass phrase that took a member's address cannot pass for it by answering "+", nor
+// by playing back a member's recorded answer. A reader that knows nothing of seals sees a result
+// with one more line, which the hello packet of a ping answer ignores.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -48,6 +60,15 @@ QByteArray blockHeader(qsizetype cipherTextLength);
 // The opener a sender writes first with `crypter`: "~", its type, "~" and the check text as a
 // cipher block. Nothing when enciphering failed.
 std::optional<QByteArray> opener(XJencryption& crypter);
+
+// The seal line ("~" seal CR LF) that follows `result` in the "+" answer to the exchange that
+// began with `opener`. Nothing when enciphering failed.
+std::optional<QByteArray> answerSeal(XJencryption& crypter, const QByteArray& opener,
+                                     const QByteArray& result);
+// Whether `reply`, a complete "+" answer (up to its first CR LF "." CR LF), carries the seal of
+// the exchange that began with `opener`; `result` then gets the result before the seal.
+bool answerSealed(XJencryption& crypter, const QByteArray& opener, const QByteArray& reply,
+                  QByteArray* result = nullptr);
 
 // Checks the opener at the start of `text`, all bytes received so far on a connection whose
 // first byte is "~". Returns 0 while no decision can be made (wait for more bytes); otherwise

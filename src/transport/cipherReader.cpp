@@ -87,6 +87,7 @@ cipherReader::event cipherReader::next() {
     const int32_t length = cipherFraming::getCrypter(buffer, node, theCrypter, error);
     if (length == 0) return {};
     if (!theCrypter) return refuse(error);
+    opener = buffer.mid(pos, length);
     pos += length;
     state = phase::enciphered;
   }

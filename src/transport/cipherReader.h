@@ -58,6 +58,8 @@ class cipherReader {
   // The exchange's cipher once its opener passed; null before that and for a plain exchange.
   const std::shared_ptr<XJencryption>& crypter() const { return theCrypter; }
   bool isEnciphered() const { return state == phase::enciphered; }
+  // The bytes of the good opener the exchange began with; empty before that and when plain.
+  const QByteArray& openerBytes() const { return opener; }
   // Bytes held that no event has given out yet: a block or header still arriving.
   qsizetype heldBytes() const { return available(); }
 
@@ -74,6 +76,7 @@ class cipherReader {
   qsizetype spaceFrom = 0;     // where the room given by appendSpace starts
   qsizetype blockLength = -1;  // cipher text length of the block being collected; -1: header next
   std::shared_ptr<XJencryption> theCrypter;
+  QByteArray opener;
   QString refusal;
   bool handOver = false;
 };

@@ -29,13 +29,29 @@
 //   appLabPeer watch NAME ADDRESS PEERADDRESS SECONDS
 //     pings PEERADDRESS every 200 ms (one ping at a time) for SECONDS, printing each as "pings"
 //     does, then "longest MS" over them all.
+// A hostile host, without the pass phrase, speaks only bytes:
+//   appLabPeer impostor NAME ADDRESS PEERADDRESS SECONDS
+//     announces NAME by a UDP hello datagram to PEERADDRESS every second, and answers every
+//     connection to ADDRESS with a plain "+" as soon as bytes come, printing "answered FROM";
+//     stops after SECONDS;
+//   appLabPeer relay ADDRESS PEERADDRESS FOLDER SECONDS
+//     passes every connection to ADDRESS on to PEERADDRESS and back, writing what the caller
+//     sent into FOLDER/1, FOLDER/2, ... (one file per connection, once it ended) and printing
+//     "recorded N BYTES"; stops after SECONDS;
+//   appLabPeer replay ADDRESS PEERADDRESS FILE SECONDS
+//     connects from ADDRESS to PEERADDRESS, writes the bytes of FILE and prints the answer's
+//     first line as "answer LINE"; exits 0 once an answer came.
 // Exits 0 when what it waited for came, 1 when the time ran out (pings: when one went
 // unanswered).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <algorithm>
@@ -225,12 +241,115 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   return true;
 }
 
+QTcpServer* listenOn(QObject* parent, const QString& address) {
+  auto* server = new QTcpServer(parent);
+  if (!server->listen(QHostAddress(address), port)) {
+    say(QStringLiteral("cannot listen on %1:%2").arg(address).arg(port));
+    return nullptr;
+  }
+  return server;
+}
+
+int impostor(const QString& name, const QString& address, const QString& peerAddress, int seconds) {
+  QObject owner;
+  QTcpServer* server = listenOn(&owner, address);
+  if (!server) return 1;
+  QObject::connect(server, &QTcpServer::newConnection, [server] {
+    while (QTcpSocket* s = server->nextPendingConnection()) {
+      QObject::connect(s, &QTcpSocket::readyRead, [s] {
+        s->readAll();
+        if (s->property("answered").toBool()) return;
+        s->setProperty("answered", true);
+        s->write("+\r\n.\r\n");
+        s->flush();
+        say(QStringLiteral("answered %1").arg(s->peerAddress().toString()));
+      });
+      QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+  });
+  QUdpSocket udp;
+  if (!udp.bind(QHostAddress(address), 0)) {
+    say(QStringLiteral("cannot bind UDP on %1").arg(address));
+    return 1;
+  }
+  const QByteArray hello = "hello\r\n" + name.toUtf8() + "\r\nlinux\r\n5.0\r\n\r\n";
+  QDeadlineTimer end(seconds * 1000);
+  while (!end.hasExpired()) {
+    udp.writeDatagram(hello, QHostAddress(peerAddress), port);
+    spinFor(1000, [] { return false; });
+  }
+  return 0;
+}
+
+int relay(const QString& address, const QString& peerAddress, const QString& folder, int seconds) {
+  QObject owner;
+  QTcpServer* server = listenOn(&owner, address);
+  if (!server) return 1;
+  int count = 0;
+  QObject::connect(server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* in = server->nextPendingConnection()) {
+      auto* out = new QTcpSocket(in);
+      auto sent = std::make_shared<QByteArray>();
+      const QString file = QDir(folder).filePath(QString::number(++count));
+      out->connectToHost(QHostAddress(peerAddress), port);
+      QObject::connect(in, &QTcpSocket::readyRead, [in, out, sent] {
+        const QByteArray bytes = in->readAll();
+        *sent += bytes;
+        out->write(bytes);
+      });
+      QObject::connect(out, &QTcpSocket::readyRead, [in, out] { in->write(out->readAll()); });
+      QObject::connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
+      QObject::connect(in, &QTcpSocket::disconnected, [in, sent, file] {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) f.write(*sent);
+        say(QStringLiteral("recorded %1 %2").arg(QFileInfo(file).fileName()).arg(sent->size()));
+        in->deleteLater();
+      });
+    }
+  });
+  spinFor(seconds * 1000, [] { return false; });
+  return 0;
+}
+
+int replay(const QString& address, const QString& peerAddress, const QString& file, int seconds) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    say(QStringLiteral("cannot read %1").arg(file));
+    return 1;
+  }
+  QTcpSocket s;
+  s.bind(QHostAddress(address));
+  s.connectToHost(QHostAddress(peerAddress), port);
+  if (!s.waitForConnected(seconds * 1000)) {
+    say(QStringLiteral("no connection"));
+    return 1;
+  }
+  s.write(f.readAll());
+  QByteArray answer;
+  spinFor(seconds * 1000, [&] {
+    answer += s.readAll();
+    return answer.contains("\r\n.\r\n") || s.state() != QAbstractSocket::ConnectedState;
+  });
+  if (answer.isEmpty()) {
+    say(QStringLiteral("no answer"));
+    return 1;
+  }
+  say(QStringLiteral("answer %1").arg(QString::fromUtf8(answer.left(answer.indexOf("\r\n")))));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
   if (args.size() == 4 && args[1] == "udp") return udp(args[2], args[3].toInt());
+  if (args.size() == 6 && args[1] == "impostor")
+    return impostor(args[2], args[3], args[4], args[5].toInt());
+  if (args.size() == 6 && args[1] == "relay")
+    return relay(args[2], args[3], args[4], args[5].toInt());
+  if (args.size() == 6 && args[1] == "replay")
+    return replay(args[2], args[3], args[4], args[5].toInt());
   const bool pinging = args.size() >= 5 && args[1] == "pings";
   const bool watching = args.size() == 6 && args[1] == "watch";
   const QString mode = args.value(1);
@@ -248,7 +367,8 @@ int main(int argc, char** argv) {
         "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | udp "
         "ADDRESS SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS... | watch NAME ADDRESS "
-        "PEERADDRESS SECONDS\n");
+        "PEERADDRESS SECONDS | impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS "
+        "PEERADDRESS FOLDER SECONDS | replay ADDRESS PEERADDRESS FILE SECONDS\n");
     return 2;
   }
   QString text = args.value(6);

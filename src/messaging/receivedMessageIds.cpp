@@ -1,0 +1,122 @@
+#include "messaging/receivedMessageIds.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "core/atomicWriter.h"
+#include "core/betaStuff.h"
+#include "messages/XJmessage.h"
+#include "transport/XJstuff.h"
+
+namespace quillet {
+
+namespace {
+
+// Half a SHA-256: the key stays short in memory and on disk, and no peer text reaches the file.
+constexpr qsizetype keyBytes = 16;
+
+}  // namespace
+
+receivedMessageIds::receivedMessageIds(QString theFile, std::function<double()> theNow,
+                                       std::function<double()> thePeriod)
+    : file(std::move(theFile)), now(std::move(theNow)), period(std::move(thePeriod)) {
+  saveTimer.setSingleShot(true);
+  QObject::connect(&saveTimer, &QTimer::timeout, betaStuff::guardedSlot([this] { save(); }));
+  load();
+}
+
+receivedMessageIds::~receivedMessageIds() {
+  betaStuff::guarded([&] {
+    if (saveTimer.isActive()) save();
+  });
+}
+
+QByteArray receivedMessageIds::keyOf(XJmessage& message) {
+  const QString id = message.get(QStringLiteral("id")).toString();
+  if (id.isEmpty()) return {};
+  // The parts as they came (a repeat is the same message byte for byte), each after its length,
+  // so that no two messages give one text.
+  QByteArray text;
+  for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType", "text"}) {
+    const QByteArray part = message.get(QString::fromLatin1(key)).toString().toUtf8();
+    text += QByteArray::number(part.size()) + ':' + part;
+  }
+  return QCryptographicHash::hash(text, QCryptographicHash::Sha256).left(keyBytes);
+}
+
+bool receivedMessageIds::seen(const QByteArray& key) {
+  if (key.isEmpty()) return false;
+  prune();
+  return arrived.contains(key);
+}
+
+void receivedMessageIds::add(const QByteArray& key) {
+  if (key.isEmpty() || arrived.contains(key)) return;
+  const double at = now();
+  arrived.insert(key, at);
+  order.emplace_back(at, key);
+  prune();
+  if (!saveTimer.isActive()) saveTimer.start(saveDelay);
+}
+
+void receivedMessageIds::prune() {
+  const double oldest = now() - period();
+  while (!order.empty() && (order.front().first < oldest || qsizetype(order.size()) > maxEntries)) {
+    arrived.remove(order.front().second);
+    order.pop_front();
+  }
+}
+
+void receivedMessageIds::load() {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return;
+  // A file larger than a full store can only be damaged or not ours: its newest lines are read.
+  constexpr qint64 maxLine = 64;
+  const qint64 size = in.size();
+  if (size > maxEntries * maxLine) in.seek(size - maxEntries * maxLine);
+  std::vector<std::pair<double, QByteArray>> read;
+  for (const QByteArray& line : in.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() != 2) continue;
+    bool isNumber = false;
+    const double at = parts[0].toDouble(&isNumber);
+    const QByteArray key = QByteArray::fromHex(parts[1]);
+    if (!isNumber || key.size() != keyBytes || key.toHex() != parts[1].toLower()) continue;
+    read.emplace_back(at, key);
+  }
+  std::stable_sort(read.begin(), read.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& entry : read) {
+    if (arrived.contains(entry.second)) continue;
+    arrived.insert(entry.second, entry.first);
+    order.push_back(std::move(entry));
+  }
+  prune();
+}
+
+QString receivedMessageIds::save() {
+  saveTimer.stop();
+  prune();
+  QByteArray bytes;
+  bytes.reserve(qsizetype(order.size()) * (keyBytes * 2 + 16));
+  for (const auto& [at, key] : order)
+    bytes += QByteArray::number(at, 'f', 0) + ' ' + key.toHex() + "\r\n";
+  const QFileInfo info(file);
+  const int folder =
+      ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  QString error = folder < 0 ? QStringLiteral("its folder cannot be opened")
+                             : atomicWriter::replaceAt(
+                                   folder, QFile::encodeName(info.fileName()).constData(), bytes);
+  if (folder >= 0) ::close(folder);
+  if (!error.isEmpty())
+    XJstuff::XJNlog(3, QStringLiteral("receivedMessageIds"),
+                    "the list of received messages could not be written: " + error);
+  return error;
+}
+
+}  // namespace quillet
