@@ -141,6 +141,8 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
     std::shared_ptr<XJdestination> dest;
     const QString result = makeIfNotDefined(name, dest, platform, newVersion, newFlags, time);
     if (result == QLatin1String("prevDelete") || !dest) return;
+    // What a peer proved at one address says nothing of whoever holds another.
+    if (dest->TCPIPdest.ipAddr != ip) dest->answeredPing = false;
     dest->TCPIPdest.ipAddr = ip;
     const bool markChanged = dest->TCPIPdest.available != available;
     dest->TCPIPdest.available = available;
@@ -155,6 +157,15 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
     dest->version = newVersion;
     if (markChanged) notifyStatusClients(name);
     if (touch && !dest->getData(kServerKey).isEmpty()) dest->setData(kServerKey, QString());
+  });
+}
+
+void XJdestinationList::markPingAnswered(const QString& name, const QString& ip) {
+  guarded([&] {
+    auto dest = getDestination(name);
+    if (!dest || dest->answeredPing || dest->TCPIPdest.ipAddr != ip) return;
+    dest->answeredPing = true;
+    if (dest->isProvenServer()) refreshStatusClients(name);
   });
 }
 
