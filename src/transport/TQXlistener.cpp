@@ -1,9 +1,11 @@
 #include "transport/TQXlistener.h"
 
+#include <QHash>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 #include "core/betaStuff.h"
 #include "core/logger.h"
@@ -86,6 +88,64 @@ qsizetype TQXlistener::waitingFrom(const QString& from) const {
                        [&](const waiter& w) { return w.from == from; });
 }
 
+qsizetype TQXlistener::acceptedFrom(const QString& from) const {
+  return std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
+    auto e = w.lock();
+    return e && !e->hasEnded() && e->getAddress() == from;
+  });
+}
+
+bool TQXlistener::takeSlotFor(const QString& from) {
+  prune();
+  if (static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected ||
+      acceptedFrom(from) >= MaximumFromOneAddress)
+    return false;
+  const auto now = std::chrono::steady_clock::now();
+  std::shared_ptr<TQXendpoint> victim;
+  TQXendpoint::standing least;
+  for (const auto& w : accepted) {
+    auto e = w.lock();
+    if (!e || e->hasEnded()) continue;
+    const TQXendpoint::standing s = e->progress();
+    // Only a connection held up by its peer: not one whose bytes wait for us, nor one going on
+    // at a pace.
+    if (now - s.since < evictionGrace || s.waitsOnUs || (s.openerDone && !s.stalled)) continue;
+    const bool less =
+        !victim || std::tuple(s.openerDone, s.bytesPerSecond, s.since) <
+                       std::tuple(least.openerDone, least.bytesPerSecond, least.since);
+    if (less) {
+      victim = e;
+      least = s;
+    }
+  }
+  if (!victim) return false;
+  victim->closeAtLimit("too many connections; closed the one from " + victim->getAddress() +
+                       ", which made the least progress, for one from " + logger::peerText(from));
+  prune();
+  return static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected;
+}
+
+bool TQXlistener::takePlaceFor(const QString& from) {
+  QHash<QString, qsizetype> held;
+  for (const waiter& w : waiting) ++held[w.from];
+  for (auto it = held.begin(); it != held.end(); ++it) it.value() += acceptedFrom(it.key());
+  const qsizetype mine = held.value(from) + (held.contains(from) ? 0 : acceptedFrom(from)) + 1;
+  QString most;
+  qsizetype mostHeld = 0;
+  for (auto it = held.cbegin(); it != held.cend(); ++it)
+    if (it.value() > mostHeld) {
+      most = it.key();
+      mostHeld = it.value();
+    }
+  if (mostHeld <= mine) return false;
+  auto last = std::find_if(waiting.rbegin(), waiting.rend(),
+                           [&](const waiter& w) { return w.from == most; });
+  std::unique_ptr<QTcpSocket> socket = std::move(last->socket);
+  waiting.erase(std::next(last).base());
+  refuse(std::move(socket), most);
+  return true;
+}
+
 void TQXlistener::Event_AddSocket() {
   while (server.hasPendingConnections()) {
     std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
@@ -94,12 +154,12 @@ void TQXlistener::Event_AddSocket() {
     socket->setParent(nullptr);
     const QString from = TQXendpoint::addressText(socket->peerAddress());
     prune();
-    if (waitingFrom(from) == 0 && fits(from)) {
+    if (waitingFrom(from) == 0 && (fits(from) || takeSlotFor(from))) {
       admit(std::move(socket));
       continue;
     }
-    if (static_cast<int32_t>(waiting.size()) >= MaximumWaiting ||
-        waitingFrom(from) >= MaximumFromOneAddress) {
+    if (waitingFrom(from) >= MaximumFromOneAddress ||
+        (static_cast<int32_t>(waiting.size()) >= MaximumWaiting && !takePlaceFor(from))) {
       refuse(std::move(socket), from);
       continue;
     }
@@ -110,30 +170,53 @@ void TQXlistener::Event_AddSocket() {
 }
 
 void TQXlistener::admit(std::unique_ptr<QTcpSocket> socket) {
-  auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit);
+  auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit, openerLimit);
   accepted.push_back(e);
   e->announce();
 }
 
 void TQXlistener::admitWaiting() {
   const auto now = std::chrono::steady_clock::now();
-  // One at a time, looked for afresh each time: admitting reaches the client, which may call
-  // back in. Each round takes one waiter off the queue, so this ends.
+  // What is settled without a slot goes first: waiters given up by their peers, and those that
+  // waited too long.
+  for (auto it = waiting.begin(); it != waiting.end();) {
+    if (it->socket->state() != QAbstractSocket::ConnectedState) {
+      it->socket.release()->deleteLater();
+      it = waiting.erase(it);
+    } else if (now - it->since >= waitLimit) {
+      std::unique_ptr<QTcpSocket> socket = std::move(it->socket);
+      const QString from = it->from;
+      it = waiting.erase(it);
+      refuse(std::move(socket), from);
+    } else {
+      ++it;
+    }
+  }
+  // Then one at a time, looked for afresh each time: admitting reaches the client, which may
+  // call back in. Each round takes one waiter off the queue or ends the walk, so this ends.
   for (qsizetype round = 0, most = static_cast<qsizetype>(waiting.size()); round < most; ++round) {
     prune();
-    auto it = std::find_if(waiting.begin(), waiting.end(), [&](const waiter& w) {
-      return w.socket->state() != QAbstractSocket::ConnectedState || fits(w.from) ||
-             now - w.since >= waitLimit;
+    QHash<QString, qsizetype> held;
+    for (const waiter& w : waiting) ++held[w.from];
+    for (auto h = held.begin(); h != held.end(); ++h) h.value() += acceptedFrom(h.key());
+    // The waiters whose addresses hold the fewest first, each address's in the order they came.
+    std::vector<qsizetype> order(waiting.size());
+    for (qsizetype i = 0; i < qsizetype(order.size()); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+      return held.value(waiting[a].from) < held.value(waiting[b].from);
     });
-    if (it == waiting.end()) break;
-    waiter w = std::move(*it);
-    waiting.erase(it);
-    if (w.socket->state() != QAbstractSocket::ConnectedState)
-      w.socket.release()->deleteLater();  // given up by its peer while it waited
-    else if (fits(w.from))
-      admit(std::move(w.socket));
-    else
-      refuse(std::move(w.socket), w.from);
+    qsizetype chosen = -1;
+    for (qsizetype i : order) {
+      const QString& from = waiting[i].from;
+      if (acceptedFrom(from) >= MaximumFromOneAddress) continue;
+      if (fits(from) || takeSlotFor(from)) chosen = i;
+      // Otherwise every slot is taken and none can be freed now: nobody else gets one either.
+      break;
+    }
+    if (chosen < 0) break;
+    waiter w = std::move(waiting[chosen]);
+    waiting.erase(waiting.begin() + chosen);
+    admit(std::move(w.socket));
   }
   if (waiting.empty()) waitTimer.stop();
 }

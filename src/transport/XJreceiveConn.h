@@ -11,7 +11,8 @@
 // name rule ("invalid sender name"), and a connection whose message (values, and pieces still
 // arriving) would take what all receive connections hold past the host's receiveMemoryBudget
 // ("too much received at once"). A connection that ends before its message is complete keeps
-// nothing either. Bytes after the end line are left unread.
+// nothing either. Bytes after the end line are left unread; those after a refusal are dropped.
+// The endpoint hears when the opener has been read (openerComplete).
 //
 // Large enciphered blocks are deciphered on worker threads (cipherPipeline) and read in their
 // order; while the pipeline is full, nothing more is read from the endpoint, so TCP holds the
@@ -137,6 +138,9 @@ class XJreceiveConn : public XJconn {
   bool afterRead(XJmessageWireReader::readResult result);
   void pairArrived(int32_t number, const QString& key, const QString& value);
   void finishMessage();
+  // Tells the endpoint, once, that the opener is read: enciphered, once its check block passed;
+  // plain, once the sender's name (the fourth pair) has arrived.
+  void openerRead();
 
   XJreceiveHost& host;
   cipherReader crypt;
@@ -155,6 +159,7 @@ class XJreceiveConn : public XJconn {
   int64_t turnLeft = 0;                    // what this turn of the loop may still read
   bool lastBytes = false;                  // the peer has ended: all it left is read at once
   bool laterTurnQueued = false;
+  bool openerTold = false;
 
   // What the connection holds in memory is a share of the host's budget.
   std::shared_ptr<receiveMemoryBudget> memory;
