@@ -234,10 +234,12 @@ TEST_F(TQXendpointTest, ConnectionLimitsRefuseTheExcessWithAReply) {
   EXPECT_EQ(l.waitingCount(), 0);
   EXPECT_EQ(server.accepted.size(), 5u);
   EXPECT_EQ(closedAtLimit(), 6);
-  // 60 more from twelve other addresses: 64 in all are taken, and one more is not refused: it
-  // takes the slot of the oldest of those that have shown nothing since they came.
+  // 60 more from twelve other addresses: 64 in all are taken, and one more that says something
+  // is not refused: it takes the slot of the oldest of those that have shown nothing since they
+  // came.
   for (int a = 12; a < 24; ++a)
     for (int i = 0; i < 5; ++i) connect(QString("127.0.0.%1").arg(a));
+  peers.back()->write("ping");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
   EXPECT_EQ(l.connectedCount(), 64);
   EXPECT_EQ(server.recorders[0]->events, QStringList{"error 103"});
@@ -287,11 +289,18 @@ TEST_F(TQXendpointTest, ANewcomerTakesTheSlotOfTheConnectionThatMadeTheLeastProg
     return which;
   };
   QTest::qWait(int(TQXlistener::evictionGrace.count()) + 100);
+  // A newcomer that says nothing has no claim on a slot: it waits.
   peers.push_back(connectFrom("127.0.0.40", l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+  QTest::qWait(200);
+  EXPECT_EQ(server.accepted.size(), 64u);
+  EXPECT_TRUE(ended().isEmpty());
+  peers.back()->write("ping");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
   EXPECT_EQ(ended(), QList<int>{0});
-  // The newcomer itself has shown nothing either, but has only just come.
+  // The newcomer has only just come: the next takes the slot of another.
   peers.push_back(connectFrom("127.0.0.41", l.getPort()));
+  peers.back()->write("ping");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, waitMs));
   EXPECT_EQ(ended(), (QList<int>{0, 4}));
   EXPECT_EQ(l.connectedCount(), 64);

@@ -63,8 +63,8 @@ int32_t TQXlistener::getPort() const {
 }
 
 void TQXlistener::prune() {
-  std::erase_if(accepted, [](const std::weak_ptr<TQXendpoint>& w) {
-    auto e = w.lock();
+  std::erase_if(accepted, [](const slot& s) {
+    auto e = s.endpoint.lock();
     return !e || e->hasEnded();
   });
 }
@@ -76,11 +76,7 @@ int32_t TQXlistener::connectedCount() {
 
 bool TQXlistener::fits(const QString& from) const {
   if (static_cast<int32_t>(accepted.size()) >= MaximumSocketsConnected) return false;
-  const auto fromThere = std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
-    auto e = w.lock();
-    return e && e->getAddress() == from;
-  });
-  return fromThere < MaximumFromOneAddress;
+  return acceptedFrom(from) < MaximumFromOneAddress;
 }
 
 qsizetype TQXlistener::waitingFrom(const QString& from) const {
@@ -89,10 +85,18 @@ qsizetype TQXlistener::waitingFrom(const QString& from) const {
 }
 
 qsizetype TQXlistener::acceptedFrom(const QString& from) const {
-  return std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
-    auto e = w.lock();
-    return e && !e->hasEnded() && e->getAddress() == from;
+  return std::count_if(accepted.begin(), accepted.end(), [&](const slot& s) {
+    auto e = s.endpoint.lock();
+    return e && !e->hasEnded() && s.from == from;
   });
+}
+
+QHash<QString, qsizetype> TQXlistener::heldByAddress() const {
+  QHash<QString, qsizetype> held;
+  for (const waiter& w : waiting) ++held[w.from];
+  for (const slot& s : accepted)
+    if (auto e = s.endpoint.lock(); e && !e->hasEnded()) ++held[s.from];
+  return held;
 }
 
 bool TQXlistener::takeSlotFor(const QString& from) {
@@ -103,8 +107,8 @@ bool TQXlistener::takeSlotFor(const QString& from) {
   const auto now = std::chrono::steady_clock::now();
   std::shared_ptr<TQXendpoint> victim;
   TQXendpoint::standing least;
-  for (const auto& w : accepted) {
-    auto e = w.lock();
+  for (const slot& slot : accepted) {
+    auto e = slot.endpoint.lock();
     if (!e || e->hasEnded()) continue;
     const TQXendpoint::standing s = e->progress();
     // Only a connection held up by its peer: not one whose bytes wait for us, nor one going on
@@ -126,16 +130,15 @@ bool TQXlistener::takeSlotFor(const QString& from) {
 }
 
 bool TQXlistener::takePlaceFor(const QString& from) {
-  QHash<QString, qsizetype> held;
-  for (const waiter& w : waiting) ++held[w.from];
-  for (auto it = held.begin(); it != held.end(); ++it) it.value() += acceptedFrom(it.key());
-  const qsizetype mine = held.value(from) + (held.contains(from) ? 0 : acceptedFrom(from)) + 1;
+  const QHash<QString, qsizetype> held = heldByAddress();
+  const qsizetype mine = held.value(from) + 1;
+  // Among the addresses that have a waiter to give up.
   QString most;
   qsizetype mostHeld = 0;
-  for (auto it = held.cbegin(); it != held.cend(); ++it)
-    if (it.value() > mostHeld) {
-      most = it.key();
-      mostHeld = it.value();
+  for (const waiter& w : waiting)
+    if (held.value(w.from) > mostHeld) {
+      most = w.from;
+      mostHeld = held.value(w.from);
     }
   if (mostHeld <= mine) return false;
   auto last = std::find_if(waiting.rbegin(), waiting.rend(),
@@ -154,7 +157,11 @@ void TQXlistener::Event_AddSocket() {
     socket->setParent(nullptr);
     const QString from = TQXendpoint::addressText(socket->peerAddress());
     prune();
-    if (waitingFrom(from) == 0 && (fits(from) || takeSlotFor(from))) {
+    // A free slot is taken at once, unless a call from the same address waits for one; a slot
+    // that must be freed goes to whom the queue serves first, so a newcomer takes one at once
+    // only while nobody waits, and only once it has sent something.
+    if (waitingFrom(from) == 0 &&
+        (fits(from) || (waiting.empty() && socket->bytesAvailable() > 0 && takeSlotFor(from)))) {
       admit(std::move(socket));
       continue;
     }
@@ -167,11 +174,12 @@ void TQXlistener::Event_AddSocket() {
     waiting.push_back({std::move(socket), from, std::chrono::steady_clock::now()});
     if (!waitTimer.isActive()) waitTimer.start();
   }
+  if (!waiting.empty()) admitWaiting();
 }
 
 void TQXlistener::admit(std::unique_ptr<QTcpSocket> socket) {
   auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit, openerLimit);
-  accepted.push_back(e);
+  accepted.push_back({e, e->getAddress()});
   e->announce();
 }
 
@@ -196,9 +204,7 @@ void TQXlistener::admitWaiting() {
   // call back in. Each round takes one waiter off the queue or ends the walk, so this ends.
   for (qsizetype round = 0, most = static_cast<qsizetype>(waiting.size()); round < most; ++round) {
     prune();
-    QHash<QString, qsizetype> held;
-    for (const waiter& w : waiting) ++held[w.from];
-    for (auto h = held.begin(); h != held.end(); ++h) h.value() += acceptedFrom(h.key());
+    const QHash<QString, qsizetype> held = heldByAddress();
     // The waiters whose addresses hold the fewest first, each address's in the order they came.
     std::vector<qsizetype> order(waiting.size());
     for (qsizetype i = 0; i < qsizetype(order.size()); ++i) order[i] = i;
@@ -209,8 +215,15 @@ void TQXlistener::admitWaiting() {
     for (qsizetype i : order) {
       const QString& from = waiting[i].from;
       if (acceptedFrom(from) >= MaximumFromOneAddress) continue;
-      if (fits(from) || takeSlotFor(from)) chosen = i;
-      // Otherwise every slot is taken and none can be freed now: nobody else gets one either.
+      if (fits(from)) {
+        chosen = i;
+        break;
+      }
+      // Every slot is taken: only a call that has sent something has a claim on one its peer
+      // holds up. (Closing one for a call that shows nothing would only trade an idle
+      // connection for another.) When none can be freed, nobody else gets one either.
+      if (waiting[i].socket->bytesAvailable() == 0) continue;
+      if (takeSlotFor(from)) chosen = i;
       break;
     }
     if (chosen < 0) break;
