@@ -10,6 +10,7 @@
 #include "core/nameRules.h"
 #include "core/stringUtilities.h"
 #include "directory/TCPIPaddress.h"
+#include "directory/destinationStuff.h"
 
 namespace quillet {
 
@@ -54,6 +55,7 @@ XJdestination::XJdestination(const XJdestination& other)
   TCPIPdest.ipAddr = other.TCPIPdest.ipAddr;
   displayColor = other.displayColor;
   lastTimeSeenByMe = other.lastTimeSeenByMe;
+  answeredPing = other.answeredPing;
   nickname = other.nickname;
   userComments = other.userComments;
   data.emplace();
@@ -140,6 +142,10 @@ bool XJdestination::unserialize(const QString& text) {
 
 bool XJdestination::isAvailable() const {
   return TCPIPdest.available && !TCPIPdest.ipAddr.isEmpty() && lastTimeSeenByMe > 0;
+}
+
+bool XJdestination::isProvenServer() const {
+  return answeredPing && destinationStuff::XJNhasNodeFlag(flags, u"s");
 }
 
 void XJdestination::touch(double time) {

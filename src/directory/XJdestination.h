@@ -81,6 +81,13 @@ class XJdestination : public Serializable {
   QString flags;
   std::optional<Dictionary> data;  // none until the first setData or a text with data
   double lastTimeSeenByAnyone = 0;
+  // Answered a ping of ours at its present address in this run; never stored. A hello datagram
+  // costs its sender nothing and may name any address, a ping's answer needs the address itself:
+  // only a peer that answered is taken as a route or asked for its settings when it calls
+  // itself a server.
+  bool answeredPing = false;
+  // Calls itself a server (flag "s") and answeredPing.
+  bool isProvenServer() const;
 };
 
 }  // namespace quillet

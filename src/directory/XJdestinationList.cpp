@@ -203,6 +203,8 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
         dest->TCPIPdest.ipAddr != ip)
       logLine(4, QStringLiteral("The address of %1 changed from %2 to %3")
                      .arg(logger::peerText(name), dest->TCPIPdest.ipAddr, logger::peerText(ip)));
+    // What a peer proved at one address says nothing of whoever holds another.
+    if (dest->TCPIPdest.ipAddr != ip) dest->answeredPing = false;
     dest->TCPIPdest.ipAddr = ip;
     const bool markChanged = dest->TCPIPdest.available != available;
     dest->TCPIPdest.available = available;
@@ -217,6 +219,15 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
     dest->version = newVersion;
     if (markChanged) notifyStatusClients(name);
     if (touch && !dest->getData(kServerKey).isEmpty()) dest->setData(kServerKey, QString());
+  });
+}
+
+void XJdestinationList::markPingAnswered(const QString& name, const QString& ip) {
+  guarded([&] {
+    auto dest = getDestination(name);
+    if (!dest || dest->answeredPing || dest->TCPIPdest.ipAddr != ip) return;
+    dest->answeredPing = true;
+    if (dest->isProvenServer()) refreshStatusClients(name);
   });
 }
 

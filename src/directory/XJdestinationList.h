@@ -95,6 +95,16 @@ class XJdestinationList : public selfLoadFileHash {
   void addTCPIP(const helloPacket& hello, const QString& ip, bool available) {
     addTCPIP(hello.name, ip, available, hello.platform, hello.version, hello.flags, true);
   }
+  // A ping of ours answered with `hello` by `ip`: addTCPIP (touching), then markPingAnswered.
+  template <class helloPacket>
+  void addPingAnswer(const helloPacket& hello, const QString& ip) {
+    addTCPIP(hello, ip, true);
+    markPingAnswered(hello.name, ip);
+  }
+  // Marks the record of `name`, while it is at `ip`, as having answered a ping of ours (the mark
+  // goes when its address changes). A server's first answer tells the clients
+  // destinationStatusRefresh(name): it may serve as a route from now on. No save.
+  void markPingAnswered(const QString& name, const QString& ip);
   // The own record at 127.0.0.1, marked available, with this system's platform and the node's
   // version.
   void setDefault(bool touch);
@@ -176,6 +186,9 @@ class XJdestinationList : public selfLoadFileHash {
   // this peer has heard from directly, and without `excludeName`.
   list getFlagNamesList(const QString& flag, bool availableOnly, bool excludeOwnName,
                         bool seenByMeOnly, const QString& excludeName);
+  // The other peers that are proven servers (XJdestination::isProvenServer), each put at the
+  // front as above; with `availableOnly` only those isAvailable; never `excludeName`.
+  list getProvenServers(bool availableOnly, const QString& excludeName);
   // The same for names whose flags do not hold `flag` (still none for an empty flag).
   list getNotFlagNamesList(const QString& flag, bool availableOnly, bool excludeOwnName,
                            bool seenByMeOnly, const QString& excludeName);

@@ -50,6 +50,19 @@ list XJdestinationList::getFlagNamesList(const QString& flag, bool availableOnly
   return flagNames(flag, true, availableOnly, excludeOwnName, seenByMeOnly, excludeName);
 }
 
+list XJdestinationList::getProvenServers(bool availableOnly, const QString& excludeName) {
+  list result;
+  const QString own = ownName();
+  for (int32_t i = 0; i < len(); ++i) {
+    auto dest = nthValue(i).as<XJdestination>();
+    if (!dest || !dest->isProvenServer() || sameText(dest->name, own)) continue;
+    if (availableOnly && !dest->isAvailable()) continue;
+    if (!excludeName.isEmpty() && sameText(dest->name, excludeName)) continue;
+    result.push(dest->name);
+  }
+  return result;
+}
+
 list XJdestinationList::getNotFlagNamesList(const QString& flag, bool availableOnly,
                                             bool excludeOwnName, bool seenByMeOnly,
                                             const QString& excludeName) {

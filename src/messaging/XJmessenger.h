@@ -20,6 +20,7 @@
 // Everything runs on the event-loop thread. The asynchronous send runs on a later turn of the
 // loop (XJsenderThread); store walks run to their end without yielding, so nothing changes
 // the stores or the expiration queue under a walk.
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -101,6 +102,17 @@ class XJmessenger : public XJsenderClient,
   // --- re-queuing -----------------------------------------------------------------------
   // Sends every stored, not delayed delivery still pending for `name` to it alone.
   virtual void queuePendingMessages(const QString& name);
+  // The same for every name of `names` (case-folded name -> name), in one walk of the store.
+  void queuePendingMessages(const QHash<QString, QString>& names);
+
+  // What peers' status changes ask of the waiting mail, gathered: a status change costs a
+  // datagram, and a walk of all waiting mail for each would let a flood of them hold the
+  // program. The walk runs on a later turn of the event loop, at most once every
+  // statusWorkSpacing, for all the changes that came meanwhile: reQueueSoon asks for
+  // reQueueMessages, queuePendingSoon for queuePendingMessages(name) (which the re-queue covers).
+  void reQueueSoon();
+  void queuePendingSoon(const QString& name);
+  static constexpr int statusWorkSpacingMs = 250;
 
   // --- sending ----------------------------------------------------------------------------
   // Builds the message (node's makeIDMessage, the extras, "orig" our name) and queues it.
@@ -324,6 +336,14 @@ class XJmessenger : public XJsenderClient,
   int64_t storeFailures = 0;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
+
+ private:
+  void statusWorkSoon();
+  void runStatusWork();
+  bool reQueueWanted = false;
+  QHash<QString, QString> pendingWanted;  // case-folded name -> name
+  bool statusWorkPosted = false;
+  QElapsedTimer sinceStatusWork;  // invalid until the first walk
 };
 
 }  // namespace quillet

@@ -1,6 +1,9 @@
 // The second chance of an outgoing message (offered again when a send fails, a recipient comes
 // back or a server changes) and its last resort (returned to its writer, or deleted, when its
 // delivery period ends).
+#include <QTimer>
+#include <utility>
+
 #include "core/betaStuff.h"
 #include "core/logger.h"
 #include "messaging/XJmessenger.h"
@@ -12,16 +15,53 @@ namespace quillet {
 using betaStuff::guarded;
 
 void XJmessenger::queuePendingMessages(const QString& name) {
-  if (!messages) return;
-  list one;
-  one.append(name);
+  queuePendingMessages(QHash<QString, QString>{{name.toCaseFolded(), name}});
+}
+
+void XJmessenger::queuePendingMessages(const QHash<QString, QString>& names) {
+  if (!messages || names.isEmpty()) return;
   auto walk = iterateEnvelopes();
   std::shared_ptr<XJenvelope> envelope;
   while (walk->nextEnvelope(envelope)) {
     auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
-    if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
-    if (auto message = messages->getM(delivery->id)) sendMessage(message, delivery, one, nullptr);
+    if (!delivery || delivery->delay != 0) continue;
+    list to;
+    for (const variant& pending : delivery->getUndeliveredList().a) {
+      const auto name = names.constFind(pending.toString().toCaseFolded());
+      if (name != names.cend()) to.append(*name);
+    }
+    if (to.len() == 0) continue;
+    if (auto message = messages->getM(delivery->id)) sendMessage(message, delivery, to, nullptr);
   }
+}
+
+void XJmessenger::reQueueSoon() {
+  reQueueWanted = true;
+  statusWorkSoon();
+}
+
+void XJmessenger::queuePendingSoon(const QString& name) {
+  pendingWanted.insert(name.toCaseFolded(), name);
+  statusWorkSoon();
+}
+
+void XJmessenger::statusWorkSoon() {
+  if (statusWorkPosted || !later) return;
+  statusWorkPosted = true;
+  const qint64 since =
+      sinceStatusWork.isValid() ? sinceStatusWork.elapsed() : qint64{statusWorkSpacingMs};
+  const int delay = since >= statusWorkSpacingMs ? 0 : int(statusWorkSpacingMs - since);
+  QTimer::singleShot(delay, later.get(), betaStuff::guardedSlot([this] { runStatusWork(); }));
+}
+
+void XJmessenger::runStatusWork() {
+  statusWorkPosted = false;
+  sinceStatusWork.start();
+  const QHash<QString, QString> names = std::exchange(pendingWanted, {});
+  if (std::exchange(reQueueWanted, false))
+    reQueueMessages();
+  else
+    queuePendingMessages(names);
 }
 
 void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delivery) {

@@ -77,17 +77,19 @@ void XJmessengerServer::destinationStatusChanged(const QString& name, const QStr
     XJdestinationList* directory = node ? node->destinations.get() : nullptr;
     if (!directory) return;
     auto dest = directory->getDestination(name);
-    const bool isServer = dest && XJstuff::XJNhasNodeFlag(dest->flags, u"s");
+    // Only a server that answered a ping of ours routes anything: what anyone else says of
+    // itself changes no route.
+    const bool isServer = dest && dest->isProvenServer();
     bool handled = false;
     if (name.compare(node->myname, Qt::CaseInsensitive) != 0 && isServer) {
       if (status == "2") {
         setServerDestStatusOff(name);
         directory->refreshStatusClients(QString());
       }
-      reQueueMessages();
+      reQueueSoon();
       handled = true;
     }
-    if (status == "1" && !handled) queuePendingMessages(name);
+    if (status == "1" && !handled) queuePendingSoon(name);
     if (!amScanning && amServer()) sendEntireNameList(false, QString());
   });
 }
@@ -96,15 +98,19 @@ void XJmessengerServer::destinationStatusRefresh(XJdestinationList& list, const 
   guarded([&] {
     if (name.isEmpty()) return;
     auto dest = list.getDestination(name);
-    if (dest && XJstuff::XJNhasNodeFlag(dest->flags, u"s") && dest->isAvailable()) {
+    const bool own = name.compare(node->myname, Qt::CaseInsensitive) == 0;
+    // A server is asked for its list once it has answered a ping (it is then refreshed again):
+    // a hello that only claims the flag brings no control mail.
+    if (dest && dest->isProvenServer() && dest->isAvailable() && !own) {
       quillet::list one;
       one.append(name);
       sendControlMailReqSettings("ZQnameList+", one, QString());
+      // It may now carry what waits for the peers it serves.
+      reQueueSoon();
     }
     // A peer new to the directory comes with no change of status: mail written to it before it
     // was known would otherwise wait until it went off-line and came back.
-    if (dest && dest->isAvailable() && name.compare(node->myname, Qt::CaseInsensitive) != 0)
-      queuePendingMessages(name);
+    if (dest && dest->isAvailable() && !own) queuePendingSoon(name);
     if (!amScanning && amServer() && node && !node->changingName) sendEntireNameList(false, name);
   });
 }
@@ -150,7 +156,7 @@ void XJmessengerServer::XJnetworkScannerFinished() {
   if (directory) {
     const bool server = amServer();
     // A client asks only the servers it has itself seen; a server asks every server that is on.
-    const list servers = directory->getFlagNamesList("s", true, true, !server, node->myname);
+    const list servers = directory->getProvenServers(true, node->myname);
     if (servers.len() > 0) sendControlMailReqSettings("ZQnameList+", servers, QString());
     if (server) sendEntireNameList(false, QString());
   }

@@ -81,7 +81,7 @@ list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage>, const list& re
   XJdestinationList* directory = node ? node->destinations.get() : nullptr;
   if (!directory) return recipients;
   const QString myname = node->myname;
-  const list servers = directory->getFlagNamesList("s", false, false, true, myname);
+  const list servers = directory->getProvenServers(false, myname);
   const bool server = amServer();
 
   for (const variant& entry : recipients.a) {
@@ -104,8 +104,10 @@ list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage>, const list& re
     // else through a server we know. With no server known it goes direct.
     QString via = dest->getData("s");
     auto recorded = via.isEmpty() ? nullptr : directory->getDestination(via);
-    if (!recorded || !XJstuff::XJNhasNodeFlag(recorded->flags, u"s"))
-      via = servers.len() > 0 ? pickServer(servers) : QString();
+    const bool usable =
+        recorded && (sameName(via, myname) ? XJstuff::XJNhasNodeFlag(recorded->flags, u"s")
+                                           : recorded->isProvenServer());
+    if (!usable) via = servers.len() > 0 ? pickServer(servers) : QString();
     if (via.isEmpty())
       sendList.append(name);
     else

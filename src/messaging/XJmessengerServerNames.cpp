@@ -184,7 +184,7 @@ void XJmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
     directory->refreshStatusClients(QString());
     if (amServer()) sendEntireNameList(false, sender);
     directory->saveSoon();
-    if (senderIsServer) reQueueMessages();
+    if (senderIsServer) reQueueSoon();
   }
   if (replaced) scanNetwork();
 }

@@ -136,7 +136,9 @@ TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
   srv.node->destinations->makeIfNotDefined("Bee", bee, "linux", "5.0", "", 1000);
   bee->TCPIPdest.available = true;
   ASSERT_FALSE(ann.dest("Bee"));
-  ann.dest("Srv")->TCPIPdest.ipAddr = srv.ip;  // as it would be off loopback
+  // As it would be off loopback: at the one address it answered our ping from.
+  ann.dest("Srv")->TCPIPdest.ipAddr = srv.ip;
+  ann.dest("Srv")->answeredPing = true;
   ann.networking->set("IPscanningRangeList", "127.0.0.20-21:3484:t=Lab,127.0.0.30-31:3484:f=Off");
 
   ann.messenger->scanNetwork();

@@ -71,7 +71,10 @@ TEST_F(serverRoleTest, RoutingOfClientsOfServers) {
   peer("carl", false, false, false, "S");
   peer("dora", false, false, false, "gone");
   peer("eve", false, false, false, "");
-  // Through the recorded server when we know it as one, on or not; else through one that is on.
+  // Through the recorded server once it has answered a ping of ours, on or not; else through
+  // one that did and is on.
+  EXPECT_EQ(route("carl"), "T | T:carl #0");
+  node->destinations->getDestination("S")->answeredPing = true;
   EXPECT_EQ(route("carl"), "S | S:carl #0");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(route("dora;eve"), "T | T:dora;eve #0");
   // The server that is itself a recipient also delivers to its own user.
@@ -310,6 +313,77 @@ TEST_F(serverRoleTest, StatusReactionsOfAServer) {
   messenger->destinationStatusRefresh(*node->destinations, "S");
   EXPECT_EQ(messenger->sent.join('\n'),
             "reqSettings ZQnameList+ to S\nsettings [ZQnameList,ZQnameList+] to ann id ");
+}
+
+// A peer's hello names any address and costs its sender one datagram: a server is taken as a
+// route, and asked for its list, only once it has answered a ping of ours at its address.
+TEST_F(serverRoleTest, AServerServesOnlyOnceItAnsweredAPingAtItsAddress) {
+  peer("bob", true, false);
+  XJdestinationList& dests = *node->destinations;
+  dests.addTCPIP("S", "10.9.0.5", true, "linux", "5.0", "s", true);  // its hello
+  EXPECT_EQ(route("bob"), "bob");
+  EXPECT_TRUE(messenger->sent.isEmpty());
+  dests.markPingAnswered("S", "10.9.0.6");  // an answer from elsewhere proves nothing
+  EXPECT_EQ(route("bob"), "bob");
+  dests.markPingAnswered("S", "10.9.0.5");
+  EXPECT_EQ(messenger->sent.join('\n'), "reqSettings ZQnameList+ to S");
+  EXPECT_EQ(route("bob"), "S | S:bob #0");
+  dests.markPingAnswered("S", "10.9.0.5");  // asked once
+  EXPECT_EQ(messenger->sent.size(), 1);
+  // A hello in its name from another address takes the proof away until that one answers.
+  dests.addTCPIP("S", "10.9.0.7", true, "linux", "5.0", "s", true);
+  EXPECT_EQ(route("bob"), "bob");
+}
+
+// Counts the walks over the waiting mail and records the sends instead of making them.
+class floodMessenger : public XJmessengerServer {
+ public:
+  using XJmessengerServer::XJmessengerServer;
+  std::unique_ptr<XJenvelopeIterator> iterateEnvelopes() override {
+    ++walks;
+    return XJmessengerServer::iterateEnvelopes();
+  }
+  void sendMessage(std::shared_ptr<XJmessage> message, std::shared_ptr<XJenvelopeDelivery>,
+                   const list& to, XJtransferProgress*) override {
+    sends << message->get("id").toString() + " to " + listUtilities::joinList(to, ";");
+  }
+  void sendControlMailReqSettings(const QString&, const list& recipients, const QString&) override {
+    asked << listUtilities::joinList(recipients, ";");
+  }
+  int walks = 0;
+  QStringList sends;
+  QStringList asked;
+};
+
+using statusFloodTest = oneNodeTest<floodMessenger>;
+
+// Hellos claiming the server flag from names that never answer, some known already, some new:
+// the waiting mail is walked once for all of them, nobody is asked for settings, and the mail
+// of a genuine peer that came on-line amid them still leaves.
+TEST_F(statusFloodTest, AFloodOfStatusChangesWalksTheWaitingMailOnce) {
+  peer("ann", true, false);
+  messenger->send("5001", "for ann", names("ann"), nullptr, nullptr, nullptr, 2);
+  for (int i = 0; i < 20; ++i)
+    messenger->send(QString::number(6000 + i), "for zed", names("zed"), nullptr, nullptr, nullptr,
+                    2);
+  XJdestinationList& dests = *node->destinations;
+  constexpr int fakes = 150;
+  for (int i = 0; i < fakes; ++i)
+    dests.addTCPIP(QString("known%1").arg(i), "10.9.0.7", false, "linux", "5.0", "s", true);
+  spinFor(2 * XJmessenger::statusWorkSpacingMs);
+  messenger->walks = 0;
+  messenger->sends.clear();
+
+  for (int i = 0; i < fakes; ++i) {
+    dests.addTCPIP(QString("known%1").arg(i), "10.9.0.7", true, "linux", "5.0", "s", true);
+    dests.addTCPIP(QString("new%1").arg(i), "10.9.0.8", true, "linux", "5.0", "s", true);
+  }
+  dests.addTCPIP("ann", "127.0.0.99", true, "linux", "5.0", "", true);
+  ASSERT_TRUE(spinUntil([&] { return !messenger->sends.isEmpty(); }));
+  spinFor(2 * XJmessenger::statusWorkSpacingMs);
+  EXPECT_EQ(messenger->sends, QStringList{"5001 to ann"});
+  EXPECT_LE(messenger->walks, 2);
+  EXPECT_TRUE(messenger->asked.isEmpty()) << messenger->asked.size();
 }
 
 }  // namespace

@@ -148,14 +148,15 @@ class oneNodeTest : public ::testing::Test {
     XJstuff::XJNinitializeNetworking(nullptr);
   }
 
-  // A peer in the directory. `seen`: heard from directly (with an address); `on`: marked
-  // available; `flags`: "s" for a server; `via`: its recorded server.
+  // A peer in the directory. `seen`: heard from directly (with an address), and its ping
+  // answered; `on`: marked available; `flags`: "s" for a server; `via`: its recorded server.
   std::shared_ptr<XJdestination> peer(const QString& name, bool seen, bool on,
                                       const QString& flags = {}, const QString& via = {}) {
     std::shared_ptr<XJdestination> d;
     node->destinations->makeIfNotDefined(name, d, "linux", "5.0", flags, 1000);
     d->lastTimeSeenByMe = seen ? 1000 : 0;
     d->TCPIPdest.ipAddr = seen ? "127.0.0.99" : "";
+    d->answeredPing = seen;
     d->TCPIPdest.available = on;
     if (!via.isEmpty()) d->setData("s", via);
     return d;

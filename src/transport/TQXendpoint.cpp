@@ -51,14 +51,22 @@ std::shared_ptr<TQXendpoint> TQXendpoint::make(endpointClient* client, const QSt
 
 std::shared_ptr<TQXendpoint> TQXendpoint::makeAccepted(listenerClient* owner,
                                                        std::unique_ptr<QTcpSocket> socket,
-                                                       std::chrono::milliseconds idleLimit) {
+                                                       std::chrono::milliseconds idleLimit,
+                                                       std::chrono::milliseconds openerLimit) {
   socket->setParent(nullptr);
   std::shared_ptr<TQXendpoint> e(new TQXendpoint(nullptr, owner, std::move(socket)));
-  e->idleTimer.setSingleShot(true);
-  e->idleTimer.setInterval(idleLimit);
-  QObject::connect(&e->idleTimer, &QTimer::timeout,
-                   betaStuff::guardedSlot([raw = e.get()] { raw->idleExpired(); }));
-  e->idleTimer.start();
+  e->acceptedAt = std::chrono::steady_clock::now();
+  e->idleLimit = std::max(idleLimit, std::chrono::milliseconds(1));
+  e->countedAtTick = e->bytesArrived();
+  e->progressTimer.setInterval(std::min(e->idleLimit, progressWindow));
+  QObject::connect(&e->progressTimer, &QTimer::timeout,
+                   betaStuff::guardedSlot([raw = e.get()] { raw->progressCheck(); }));
+  e->progressTimer.start();
+  e->openerTimer.setSingleShot(true);
+  e->openerTimer.setInterval(openerLimit);
+  QObject::connect(&e->openerTimer, &QTimer::timeout,
+                   betaStuff::guardedSlot([raw = e.get()] { raw->openerExpired(); }));
+  e->openerTimer.start();
   return e;
 }
 
@@ -72,7 +80,8 @@ TQXendpoint::TQXendpoint(endpointClient* c, listenerClient* owner, std::unique_p
 }
 
 TQXendpoint::~TQXendpoint() {
-  idleTimer.stop();
+  progressTimer.stop();
+  openerTimer.stop();
   // The last holder may let go from inside one of this socket's own signals, so the socket is
   // silenced and closed now but deleted only once control is back in the event loop.
   socket->disconnect();
@@ -107,12 +116,22 @@ QString TQXendpoint::addressText(const QHostAddress& address) {
   return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
-QByteArray TQXendpoint::Read(int32_t count) { return socket->read(std::max<int32_t>(count, 0)); }
+QByteArray TQXendpoint::Read(int32_t count) {
+  QByteArray bytes = socket->read(std::max<int32_t>(count, 0));
+  bytesTaken += bytes.size();
+  return bytes;
+}
 
-QByteArray TQXendpoint::ReadAll() { return socket->readAll(); }
+QByteArray TQXendpoint::ReadAll() {
+  QByteArray bytes = socket->readAll();
+  bytesTaken += bytes.size();
+  return bytes;
+}
 
 int64_t TQXendpoint::readInto(char* data, int64_t count) {
-  return std::max<qint64>(socket->read(data, std::max<int64_t>(count, 0)), 0);
+  const qint64 got = std::max<qint64>(socket->read(data, std::max<int64_t>(count, 0)), 0);
+  bytesTaken += got;
+  return got;
 }
 
 void TQXendpoint::dowrite(const QByteArray& data) {
@@ -166,34 +185,76 @@ int32_t TQXendpoint::getMaxSendSize() { return maxSendSize; }
 void TQXendpoint::abortConnection() {
   // The caller ends the exchange itself, so no event follows.
   ended = true;
-  idleTimer.stop();
+  progressTimer.stop();
+  openerTimer.stop();
   socket->abort();
 }
 
-void TQXendpoint::progressMade() {
-  if (idleTimer.isActive()) idleTimer.start();
+void TQXendpoint::openerComplete() {
+  openerDone = true;
+  openerTimer.stop();
 }
 
-void TQXendpoint::idleExpired() {
+qint64 TQXendpoint::bytesArrived() const { return bytesTaken + socket->bytesAvailable(); }
+
+TQXendpoint::standing TQXendpoint::progress() const {
+  standing s;
+  s.openerDone = openerDone;
+  s.stalled = windowsWithoutProgress > 0;
+  s.waitsOnUs = socket->bytesAvailable() > 0;
+  s.since = acceptedAt;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - acceptedAt).count();
+  s.bytesPerSecond = double(bytesArrived() + bytesSent) / std::max(seconds, 0.001);
+  return s;
+}
+
+void TQXendpoint::progressCheck() {
+  if (ended) return;
+  const qint64 counted = bytesArrived() + bytesSent;
+  const qint64 moved = counted - countedAtTick;
+  countedAtTick = counted;
+  const qint64 windowMs = progressTimer.interval();
+  if (moved >= std::max<qint64>(1, minimumBytesPerSecond * windowMs / 1000)) {
+    windowsWithoutProgress = 0;
+    return;
+  }
+  // Counted in whole windows, so that a timer a little early never cuts the limit short.
+  const qint64 windows = std::max<qint64>(1, (qint64(idleLimit.count()) + windowMs - 1) / windowMs);
+  if (++windowsWithoutProgress < windows) return;
+  closeAtLimit("no progress from " + getAddress() + " for " +
+               stringUtilities::integerToString(static_cast<int32_t>(idleLimit.count() / 1000)) +
+               " s; closed");
+}
+
+void TQXendpoint::openerExpired() {
+  if (ended || openerDone) return;
+  auto keep = weak_from_this().lock();
+  // Bytes the loop has not handed over yet are the program's delay, not the peer's: they are
+  // read first.
+  if (socket->bytesAvailable() > 0 && client) Event_DataAvailable();
+  if (ended || openerDone) return;
+  closeAtLimit(
+      "no opener from " + getAddress() + " within " +
+      stringUtilities::integerToString(static_cast<int32_t>(openerTimer.interval() / 1000)) +
+      " s; closed");
+}
+
+void TQXendpoint::closeAtLimit(const QString& why) {
   if (ended) return;
   auto keep = weak_from_this().lock();
-  XJstuff::XJNlog(
-      5, label + " TQXendpoint:idle",
-      "no progress from " + getAddress() + " for " +
-          stringUtilities::integerToString(static_cast<int32_t>(idleTimer.interval() / 1000)) +
-          " s; closed");
+  XJstuff::XJNlog(5, label + " TQXendpoint:limit", why);
   reportEnd(errorCodeFor(QAbstractSocket::SocketTimeoutError));
   socket->abort();
 }
 
-void TQXendpoint::Event_SendProgress(qint64 bytesSent) {
+void TQXendpoint::Event_SendProgress(qint64 written) {
   auto keep = weak_from_this().lock();
   betaStuff::guarded(
       [&] {
-        progressMade();
+        bytesSent += written;
         if (client)
-          client->endpointSendProgress(clampToInt32(bytesSent),
-                                       clampToInt32(socket->bytesToWrite()));
+          client->endpointSendProgress(clampToInt32(written), clampToInt32(socket->bytesToWrite()));
       },
       label);
 }
@@ -214,7 +275,8 @@ void TQXendpoint::Event_Error(QAbstractSocket::SocketError error) {
 void TQXendpoint::reportEnd(int32_t code) {
   if (ended) return;
   ended = true;
-  idleTimer.stop();
+  progressTimer.stop();
+  openerTimer.stop();
   auto keep = weak_from_this().lock();
   betaStuff::guarded(
       [&] {
@@ -239,7 +301,6 @@ void TQXendpoint::Event_DataAvailable() {
   auto keep = weak_from_this().lock();
   betaStuff::guarded(
       [&] {
-        progressMade();
         if (client)
           client->endpointDataAvailable(*this);
         else

@@ -5,9 +5,14 @@
 // socket is closed when the last holder lets it go. Event-loop thread only.
 //
 // Safety at this level: the read buffer is bounded (readBufferLimit), so a peer that sends
-// faster than we read is held back by TCP instead of filling memory; an accepted connection
-// that makes no progress (no byte read or written) for its idle limit is aborted and reported
-// as an error; addresses are never looked up by name.
+// faster than we read is held back by TCP instead of filling memory; addresses are never looked
+// up by name. An accepted connection is aborted, and reported as an error, when its opener is
+// not complete (openerComplete) within its opener limit, and when it makes no progress for its
+// idle limit. Progress is a rate, not a byte: a window of progressWindow (or the idle limit,
+// when shorter) counts when the bytes that arrived and left in it come to minimumBytesPerSecond,
+// which any peer on a LAN exceeds by far, so a peer trickling a byte now and then holds no slot.
+// The listener reads standing() to pick the connection whose slot a newcomer takes when all are
+// taken.
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QTimer>
@@ -36,6 +41,18 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   static constexpr int32_t maxSendSize = 128000;
   static constexpr qint64 readBufferLimit = 1024 * 1024;
   static constexpr std::chrono::milliseconds defaultIdleLimit{120000};
+  static constexpr std::chrono::milliseconds defaultOpenerLimit{5000};
+  static constexpr std::chrono::milliseconds progressWindow{5000};
+  static constexpr qint64 minimumBytesPerSecond = 1024;
+
+  // How far an accepted connection has come, for the choice of one to close.
+  struct standing {
+    bool openerDone = false;
+    bool stalled = false;       // its last window made no progress
+    bool waitsOnUs = false;     // bytes have arrived that the client has not read yet
+    double bytesPerSecond = 0;  // arrived and sent, over its whole life
+    std::chrono::steady_clock::time_point since;  // accepted
+  };
 
   // An outgoing endpoint to `address` (a literal IP address) and `port`; not connected yet.
   static std::shared_ptr<TQXendpoint> make(endpointClient* client, const QString& address,
@@ -43,7 +60,8 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   // An accepted endpoint over `socket` (taken over), made by TQXlistener; no client yet.
   static std::shared_ptr<TQXendpoint> makeAccepted(listenerClient* owner,
                                                    std::unique_ptr<QTcpSocket> socket,
-                                                   std::chrono::milliseconds idleLimit);
+                                                   std::chrono::milliseconds idleLimit,
+                                                   std::chrono::milliseconds openerLimit);
 
   ~TQXendpoint() override;
   TQXendpoint(const TQXendpoint&) = delete;
@@ -63,6 +81,12 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   QString getAddress() override;
   int32_t getMaxSendSize() override;
   void abortConnection() override;
+  void openerComplete() override;
+
+  standing progress() const;
+  // Closes the connection as the idle limit does, logging `why` (a level 5 line naming the
+  // peer): reported to the client as an error, unsent data dropped.
+  void closeAtLimit(const QString& why);
 
   // True once the connection has ended (closed, failed or aborted).
   bool hasEnded() const { return ended; }
@@ -70,7 +94,7 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   static QString addressText(const QHostAddress& address);
 
   // Event handlers of the socket's signals.
-  void Event_SendProgress(qint64 bytesSent);
+  void Event_SendProgress(qint64 written);
   void Event_SendComplete();
   void Event_Error(QAbstractSocket::SocketError error);
   void Event_DataAvailable();
@@ -84,8 +108,9 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   TQXendpoint(endpointClient* client, listenerClient* owner, std::unique_ptr<QTcpSocket> socket);
   void wire();
   void reportEnd(int32_t code);
-  void progressMade();
-  void idleExpired();
+  void progressCheck();
+  void openerExpired();
+  qint64 bytesArrived() const;
 
   endpointClient* client = nullptr;      // not owned
   listenerClient* myListener = nullptr;  // not owned; set only on an accepted endpoint
@@ -94,7 +119,16 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   int32_t remotePort = 0;
   bool ended = false;
   bool closing = false;  // closeConnection asked for the orderly end
-  QTimer idleTimer;      // accepted endpoints only
+  // Accepted endpoints only.
+  QTimer progressTimer;  // a tick each window
+  QTimer openerTimer;
+  std::chrono::milliseconds idleLimit{0};
+  int32_t windowsWithoutProgress = 0;
+  bool openerDone = false;
+  std::chrono::steady_clock::time_point acceptedAt;
+  qint64 bytesTaken = 0;     // read by the client
+  qint64 bytesSent = 0;      // written to the peer
+  qint64 countedAtTick = 0;  // arrived and sent, at the last tick
 };
 
 }  // namespace quillet

@@ -27,6 +27,7 @@ struct recorder : endpointClient {
   QStringList events;
   QByteArray received;
   bool readData = true;
+  bool openerOnData = false;  // takes the first bytes for the opener, as a receiver does
   std::function<void(endpoint&)> onData;
 
   void endpointDisconnected(endpoint&) override { events << "disconnected"; }
@@ -39,6 +40,7 @@ struct recorder : endpointClient {
     const QByteArray bytes = e.ReadAll();
     received += bytes;
     events << "data " + QString::fromLatin1(bytes);
+    if (openerOnData) e.openerComplete();
     if (onData) onData(e);
   }
   void endpointConnected(endpoint&) override { events << "connected"; }
@@ -55,11 +57,13 @@ struct acceptor : listenerClient {
   std::vector<std::unique_ptr<recorder>> recorders;
   QList<int32_t> errors;
   listener* errorSource = nullptr;
+  bool openerOnData = false;
 
   void listenerClose() override {}
   void listenerBound() override {}
   void listenerNewConnection(std::shared_ptr<endpoint> e) override {
     recorders.push_back(std::make_unique<recorder>());
+    recorders.back()->openerOnData = openerOnData;
     e->setClient(recorders.back().get());
     accepted.push_back(std::move(e));
   }
@@ -230,22 +234,76 @@ TEST_F(TQXendpointTest, ConnectionLimitsRefuseTheExcessWithAReply) {
   EXPECT_EQ(l.waitingCount(), 0);
   EXPECT_EQ(server.accepted.size(), 5u);
   EXPECT_EQ(closedAtLimit(), 6);
-  // 60 more from twelve other addresses: 64 in all are taken, one more waits in vain.
+  // 60 more from twelve other addresses: 64 in all are taken, and one more that says something
+  // is not refused: it takes the slot of the oldest of those that have shown nothing since they
+  // came.
   for (int a = 12; a < 24; ++a)
     for (int i = 0; i < 5; ++i) connect(QString("127.0.0.%1").arg(a));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refusedSoFar() == 7; }, waitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 64; }, waitMs));
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
   EXPECT_EQ(l.connectedCount(), 64);
+  EXPECT_EQ(server.recorders[0]->events, QStringList{"error 103"});
+  EXPECT_EQ(refusedSoFar(), 6);
   EXPECT_EQ(closedAtLimit(), 7);
+  EXPECT_EQ(log.lines()
+                .filter("closed the one from 127.0.0.11, which made the least progress, "
+                        "for one from 127.0.0.23")
+                .size(),
+            1);
   // The refused connections end once their peers have closed.
   EXPECT_TRUE(QTest::qWaitFor([&] { return l.refusingCount() == 0; }, waitMs));
 
-  // A slot that frees up is taken by the next peer.
-  server.accepted[0]->abortConnection();
-  server.accepted.erase(server.accepted.begin());
+  // A slot that frees up is taken by the next peer, and nobody is closed for it.
+  server.accepted[1]->abortConnection();
   connect("127.0.0.30");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 64; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, waitMs));
   EXPECT_EQ(closedAtLimit(), 7);
+}
+
+// Which connection gives up its slot when every one is taken: one its peer holds up, the least
+// progressed first (no opener, then the lowest rate, then the oldest); never one whose bytes wait
+// for us, one past its opener that goes on, nor one that has only just come.
+TEST_F(TQXendpointTest, ANewcomerTakesTheSlotOfTheConnectionThatMadeTheLeastProgress) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  std::vector<std::unique_ptr<QTcpSocket>> peers;
+  for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
+    peers.push_back(connectFrom(QString("127.0.0.%1").arg(11 + i / 5), l.getPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == size_t(i + 1); }, waitMs));
+  }
+  // 0 shows nothing; 1 sends what we leave unread; 2 has its opener read; 3 sends 100 bytes and
+  // every later one a byte.
+  server.recorders[1]->readData = false;
+  server.accepted[2]->openerComplete();
+  for (size_t i = 1; i < peers.size(); ++i)
+    if (i != 2) peers[i]->write(QByteArray(i == 3 ? 100 : 1, 'x'));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return server.accepted[1]->getAvailableDataLength() == 1 &&
+               server.recorders[63]->received.size() == 1;
+      },
+      waitMs));
+  const auto ended = [&] {
+    QList<int> which;
+    for (int i = 0; i < int(server.recorders.size()); ++i)
+      if (server.recorders[i]->ended()) which << i;
+    return which;
+  };
+  QTest::qWait(int(TQXlistener::evictionGrace.count()) + 100);
+  // A newcomer that says nothing has no claim on a slot: it waits.
+  peers.push_back(connectFrom("127.0.0.40", l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+  QTest::qWait(200);
+  EXPECT_EQ(server.accepted.size(), 64u);
+  EXPECT_TRUE(ended().isEmpty());
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
+  EXPECT_EQ(ended(), QList<int>{0});
+  // The newcomer has only just come: the next takes the slot of another.
+  peers.push_back(connectFrom("127.0.0.41", l.getPort()));
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, waitMs));
+  EXPECT_EQ(ended(), (QList<int>{0, 4}));
+  EXPECT_EQ(l.connectedCount(), 64);
 }
 
 // A connection the kernel completes before the listener takes it, as when a peer calls a program
@@ -317,6 +375,7 @@ TEST_F(TQXendpointTest, CallsBeyondTheLimitsWaitForASlotInsteadOfBeingRefused) {
 // room to wait and are taken as slots free up, and none is refused.
 TEST_F(TQXendpointTest, AnOfficesAnswersToOneHelloAllWaitForASlot) {
   acceptor here;
+  here.openerOnData = true;
   TQXlistener l(&here, QHostAddress("127.0.0.2"), 0);
   l.setWaitLimit(std::chrono::milliseconds(3 * waitMs));
   constexpr int callers = 62, callsEach = 4;  // 248 calls
@@ -326,6 +385,7 @@ TEST_F(TQXendpointTest, AnOfficesAnswersToOneHelloAllWaitForASlot) {
       const QByteArray source = "127.0.1." + QByteArray::number(a + 1);
       fds.push_back(kernelConnect(source.constData(), l.getPort()));
       ASSERT_GE(fds.back(), 0);
+      ASSERT_EQ(::send(fds.back(), "ping", 4, 0), 4);
     }
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return here.accepted.size() == size_t(TQXlistener::MaximumSocketsConnected); },
@@ -369,23 +429,63 @@ TEST_F(TQXendpointTest, APeerThatOutrunsTheReaderIsHeldBackNotBuffered) {
       waitMs));
 }
 
+// Progress is a rate that any peer on a LAN exceeds: a byte now and then is none.
 TEST_F(TQXendpointTest, AnAcceptedConnectionWithoutProgressIsClosed) {
   TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
   l.setIdleLimit(std::chrono::milliseconds(300));
-  auto quiet = connectFrom("127.0.0.11", l.getPort());
-  auto talker = connectFrom("127.0.0.12", l.getPort());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 2; }, waitMs));
-  for (int i = 0; i < 6; ++i) {  // progress every 100 ms keeps the talker open
-    talker->write("x");
-    QTest::qWait(100);
+  struct pace {
+    const char* source;
+    qsizetype bytesPer50ms;
+    bool keptOpen;
+  };
+  const std::vector<pace> paces = {
+      {"127.0.0.11", 0, false},   // silent
+      {"127.0.0.12", 1, false},   // a trickle: 20 bytes a second
+      {"127.0.0.13", 500, true},  // 10 KB a second
+  };
+  std::vector<std::unique_ptr<QTcpSocket>> peers;
+  for (const pace& p : paces) peers.push_back(connectFrom(p.source, l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == paces.size(); }, waitMs));
+  for (int i = 0; i < 16; ++i) {
+    for (size_t k = 0; k < paces.size(); ++k)
+      if (paces[k].bytesPer50ms > 0) peers[k]->write(QByteArray(paces[k].bytesPer50ms, 'x'));
+    QTest::qWait(50);
   }
-  const auto& quietEvents = server.recorders[0]->events;
-  const auto& talkerEvents = server.recorders[1]->events;
-  EXPECT_EQ(quietEvents, QStringList{"error 103"});
-  EXPECT_FALSE(server.recorders[1]->ended()) << talkerEvents.join(",").toStdString();
-  EXPECT_EQ(log.lines().filter("no progress from 127.0.0.11 for 0 s; closed").size(), 1);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return quiet->state() == QAbstractSocket::UnconnectedState; }, waitMs));
+  for (size_t k = 0; k < paces.size(); ++k) {
+    SCOPED_TRACE(paces[k].source);
+    const auto& events = server.recorders[k]->events;
+    EXPECT_EQ(server.recorders[k]->ended(), !paces[k].keptOpen);
+    if (!paces[k].keptOpen) {
+      EXPECT_EQ(events.last(), "error 103");
+      EXPECT_EQ(log.lines()
+                    .filter(QString("no progress from %1 for 0 s; closed").arg(paces[k].source))
+                    .size(),
+                1);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return peers[k]->state() == QAbstractSocket::UnconnectedState; }, waitMs));
+    }
+  }
+}
+
+// A connection must deliver its opener within the limit, whatever else it sends or not.
+TEST_F(TQXendpointTest, AnAcceptedConnectionWithoutItsOpenerInTimeIsClosed) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  l.setOpenerLimit(std::chrono::milliseconds(300));
+  auto silent = connectFrom("127.0.0.11", l.getPort());
+  auto chatty = connectFrom("127.0.0.12", l.getPort());  // bytes, never an opener
+  auto peer = connectFrom("127.0.0.13", l.getPort());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 3; }, waitMs));
+  server.recorders[2]->openerOnData = true;
+  peer->write("opener");
+  for (int i = 0; i < 12; ++i) {
+    chatty->write(QByteArray(500, 'x'));
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(server.recorders[0]->events, QStringList{"error 103"});
+  EXPECT_EQ(server.recorders[1]->events.last(), "error 103");
+  EXPECT_FALSE(server.recorders[2]->ended());
+  EXPECT_EQ(log.lines().filter("no opener from 127.0.0.11 within 0 s; closed").size(), 1);
+  EXPECT_EQ(log.lines().filter("no opener from 127.0.0.12 within 0 s; closed").size(), 1);
 }
 
 TEST_F(TQXendpointTest, ListeningErrorsReachTheClientWithTheListener) {

@@ -1,9 +1,11 @@
 #include "transport/TQXlistener.h"
 
+#include <QHash>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 #include "core/betaStuff.h"
 #include "core/logger.h"
@@ -61,8 +63,8 @@ int32_t TQXlistener::getPort() const {
 }
 
 void TQXlistener::prune() {
-  std::erase_if(accepted, [](const std::weak_ptr<TQXendpoint>& w) {
-    auto e = w.lock();
+  std::erase_if(accepted, [](const slot& s) {
+    auto e = s.endpoint.lock();
     return !e || e->hasEnded();
   });
 }
@@ -74,16 +76,77 @@ int32_t TQXlistener::connectedCount() {
 
 bool TQXlistener::fits(const QString& from) const {
   if (static_cast<int32_t>(accepted.size()) >= MaximumSocketsConnected) return false;
-  const auto fromThere = std::count_if(accepted.begin(), accepted.end(), [&](const auto& w) {
-    auto e = w.lock();
-    return e && e->getAddress() == from;
-  });
-  return fromThere < MaximumFromOneAddress;
+  return acceptedFrom(from) < MaximumFromOneAddress;
 }
 
 qsizetype TQXlistener::waitingFrom(const QString& from) const {
   return std::count_if(waiting.begin(), waiting.end(),
                        [&](const waiter& w) { return w.from == from; });
+}
+
+qsizetype TQXlistener::acceptedFrom(const QString& from) const {
+  return std::count_if(accepted.begin(), accepted.end(), [&](const slot& s) {
+    auto e = s.endpoint.lock();
+    return e && !e->hasEnded() && s.from == from;
+  });
+}
+
+QHash<QString, qsizetype> TQXlistener::heldByAddress() const {
+  QHash<QString, qsizetype> held;
+  for (const waiter& w : waiting) ++held[w.from];
+  for (const slot& s : accepted)
+    if (auto e = s.endpoint.lock(); e && !e->hasEnded()) ++held[s.from];
+  return held;
+}
+
+bool TQXlistener::takeSlotFor(const QString& from) {
+  prune();
+  if (static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected ||
+      acceptedFrom(from) >= MaximumFromOneAddress)
+    return false;
+  const auto now = std::chrono::steady_clock::now();
+  std::shared_ptr<TQXendpoint> victim;
+  TQXendpoint::standing least;
+  for (const slot& slot : accepted) {
+    auto e = slot.endpoint.lock();
+    if (!e || e->hasEnded()) continue;
+    const TQXendpoint::standing s = e->progress();
+    // Only a connection held up by its peer: not one whose bytes wait for us, nor one going on
+    // at a pace.
+    if (now - s.since < evictionGrace || s.waitsOnUs || (s.openerDone && !s.stalled)) continue;
+    const bool less =
+        !victim || std::tuple(s.openerDone, s.bytesPerSecond, s.since) <
+                       std::tuple(least.openerDone, least.bytesPerSecond, least.since);
+    if (less) {
+      victim = e;
+      least = s;
+    }
+  }
+  if (!victim) return false;
+  victim->closeAtLimit("too many connections; closed the one from " + victim->getAddress() +
+                       ", which made the least progress, for one from " + logger::peerText(from));
+  prune();
+  return static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected;
+}
+
+bool TQXlistener::takePlaceFor(const QString& from) {
+  const QHash<QString, qsizetype> held = heldByAddress();
+  const qsizetype mine = held.value(from) + 1;
+  // Among the addresses that have a waiter to give up.
+  QString most;
+  qsizetype mostHeld = 0;
+  for (const waiter& w : waiting)
+    if (held.value(w.from) > mostHeld) {
+      most = w.from;
+      mostHeld = held.value(w.from);
+    }
+  if (mostHeld <= mine) return false;
+  auto last = std::find_if(waiting.rbegin(), waiting.rend(),
+                           [&](const waiter& w) { return w.from == most; });
+  std::unique_ptr<QTcpSocket> socket = std::move(last->socket);
+  waiting.erase(std::next(last).base());
+  refuse(std::move(socket), most);
+  return true;
 }
 
 void TQXlistener::Event_AddSocket() {
@@ -94,12 +157,16 @@ void TQXlistener::Event_AddSocket() {
     socket->setParent(nullptr);
     const QString from = TQXendpoint::addressText(socket->peerAddress());
     prune();
-    if (waitingFrom(from) == 0 && fits(from)) {
+    // A free slot is taken at once, unless a call from the same address waits for one; a slot
+    // that must be freed goes to whom the queue serves first, so a newcomer takes one at once
+    // only while nobody waits, and only once it has sent something.
+    if (waitingFrom(from) == 0 &&
+        (fits(from) || (waiting.empty() && socket->bytesAvailable() > 0 && takeSlotFor(from)))) {
       admit(std::move(socket));
       continue;
     }
-    if (static_cast<int32_t>(waiting.size()) >= MaximumWaiting ||
-        waitingFrom(from) >= MaximumFromOneAddress) {
+    if (waitingFrom(from) >= MaximumFromOneAddress ||
+        (static_cast<int32_t>(waiting.size()) >= MaximumWaiting && !takePlaceFor(from))) {
       refuse(std::move(socket), from);
       continue;
     }
@@ -107,33 +174,62 @@ void TQXlistener::Event_AddSocket() {
     waiting.push_back({std::move(socket), from, std::chrono::steady_clock::now()});
     if (!waitTimer.isActive()) waitTimer.start();
   }
+  if (!waiting.empty()) admitWaiting();
 }
 
 void TQXlistener::admit(std::unique_ptr<QTcpSocket> socket) {
-  auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit);
-  accepted.push_back(e);
+  auto e = TQXendpoint::makeAccepted(client, std::move(socket), idleLimit, openerLimit);
+  accepted.push_back({e, e->getAddress()});
   e->announce();
 }
 
 void TQXlistener::admitWaiting() {
   const auto now = std::chrono::steady_clock::now();
-  // One at a time, looked for afresh each time: admitting reaches the client, which may call
-  // back in. Each round takes one waiter off the queue, so this ends.
+  // What is settled without a slot goes first: waiters given up by their peers, and those that
+  // waited too long.
+  for (auto it = waiting.begin(); it != waiting.end();) {
+    if (it->socket->state() != QAbstractSocket::ConnectedState) {
+      it->socket.release()->deleteLater();
+      it = waiting.erase(it);
+    } else if (now - it->since >= waitLimit) {
+      std::unique_ptr<QTcpSocket> socket = std::move(it->socket);
+      const QString from = it->from;
+      it = waiting.erase(it);
+      refuse(std::move(socket), from);
+    } else {
+      ++it;
+    }
+  }
+  // Then one at a time, looked for afresh each time: admitting reaches the client, which may
+  // call back in. Each round takes one waiter off the queue or ends the walk, so this ends.
   for (qsizetype round = 0, most = static_cast<qsizetype>(waiting.size()); round < most; ++round) {
     prune();
-    auto it = std::find_if(waiting.begin(), waiting.end(), [&](const waiter& w) {
-      return w.socket->state() != QAbstractSocket::ConnectedState || fits(w.from) ||
-             now - w.since >= waitLimit;
+    const QHash<QString, qsizetype> held = heldByAddress();
+    // The waiters whose addresses hold the fewest first, each address's in the order they came.
+    std::vector<qsizetype> order(waiting.size());
+    for (qsizetype i = 0; i < qsizetype(order.size()); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+      return held.value(waiting[a].from) < held.value(waiting[b].from);
     });
-    if (it == waiting.end()) break;
-    waiter w = std::move(*it);
-    waiting.erase(it);
-    if (w.socket->state() != QAbstractSocket::ConnectedState)
-      w.socket.release()->deleteLater();  // given up by its peer while it waited
-    else if (fits(w.from))
-      admit(std::move(w.socket));
-    else
-      refuse(std::move(w.socket), w.from);
+    qsizetype chosen = -1;
+    for (qsizetype i : order) {
+      const QString& from = waiting[i].from;
+      if (acceptedFrom(from) >= MaximumFromOneAddress) continue;
+      if (fits(from)) {
+        chosen = i;
+        break;
+      }
+      // Every slot is taken: only a call that has sent something has a claim on one its peer
+      // holds up. (Closing one for a call that shows nothing would only trade an idle
+      // connection for another.) When none can be freed, nobody else gets one either.
+      if (waiting[i].socket->bytesAvailable() == 0) continue;
+      if (takeSlotFor(from)) chosen = i;
+      break;
+    }
+    if (chosen < 0) break;
+    waiter w = std::move(waiting[chosen]);
+    waiting.erase(waiting.begin() + chosen);
+    admit(std::move(w.socket));
   }
   if (waiting.empty()) waitTimer.stop();
 }

@@ -16,7 +16,21 @@
 // is busy, not gone): what the peer still sends is read and dropped until it closes (or
 // refusalLinger passes), so that closing our end never resets the connection before the reply
 // has reached it. At most MaximumRefusing linger so; beyond that a connection is closed at once.
-// Accepted connections are closed after `idleLimit` without progress. Event-loop thread only.
+//
+// Anyone on the network can open connections and leave them idle. So accepted connections are
+// closed when their opener is not read within `openerLimit`, and after `idleLimit` without
+// progress (TQXendpoint says what counts); and when every slot is taken, a newcomer that has
+// sent something (within its address's share) takes the slot of the accepted connection that has
+// made the least progress: one whose opener is not read before one whose opener is, then the lowest
+// rate of bytes, then the oldest. Only a connection held up by its peer gives its slot: never one
+// younger than evictionGrace (it has not had the time to show anything), one whose bytes wait for
+// us to read them (a busy program is not the peer's fault), nor one past its opener whose last
+// window made progress. When no slot can be had, the waiting connections are served by how few
+// their address holds (accepted and waiting), then in the order they came; and a newcomer that
+// finds the queue full takes the place of the last waiter of the address that holds the most, when
+// that is more than its own address would then hold. So peers holding many connections cannot keep
+// one that holds few out. Event-loop thread only.
+#include <QHash>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -38,7 +52,10 @@ class TQXlistener : public listener, public starterClient {
  public:
   static constexpr int32_t MaximumSocketsConnected = 64;
   static constexpr int32_t MaximumFromOneAddress = 5;
-  static constexpr int32_t MaximumRefusing = 64;
+  // A refused call closed at once comes back at once; one that lingers holds only a socket.
+  // Room for as many as can hold a slot or wait for one, so that a host holding hundreds of
+  // connections has them refused at the pace of refusalLinger rather than of its own.
+  static constexpr int32_t MaximumRefusing = 256;
   // Room for the answers of a whole office of 250 to one hello beyond the connected ones: every
   // peer answers a new one within moments, while it is still busy starting, and a refusal would
   // only bring the call back later, together with the others refused. A waiting connection holds
@@ -51,6 +68,7 @@ class TQXlistener : public listener, public starterClient {
   // a call refused sooner only comes back later, behind the others.
   static constexpr std::chrono::milliseconds defaultWaitLimit{9000};
   static constexpr std::chrono::milliseconds refusalLinger{5000};
+  static constexpr std::chrono::milliseconds evictionGrace{500};
   // The kernel's queue of connections not yet taken: a hundred peers may call at once while the
   // program is busy.
   static constexpr int listenBacklog = 256;
@@ -80,6 +98,8 @@ class TQXlistener : public listener, public starterClient {
   bool isListening() const { return server.isListening(); }
   // How long an accepted connection may go without progress; applies to later connections.
   void setIdleLimit(std::chrono::milliseconds limit) { idleLimit = limit; }
+  // How long an accepted connection may take to deliver its opener; applies to later ones.
+  void setOpenerLimit(std::chrono::milliseconds limit) { openerLimit = limit; }
   // How long a connection beyond the limits may wait for a slot; applies from now on.
   void setWaitLimit(std::chrono::milliseconds limit) { waitLimit = limit; }
   // Accepted connections still alive.
@@ -104,6 +124,15 @@ class TQXlistener : public listener, public starterClient {
   // Whether one more connection from `from` stays within the limits.
   bool fits(const QString& from) const;
   qsizetype waitingFrom(const QString& from) const;
+  qsizetype acceptedFrom(const QString& from) const;
+  // How many connections each address holds, accepted and waiting.
+  QHash<QString, qsizetype> heldByAddress() const;
+  // Frees a slot for a newcomer from `from` when every slot is taken and `from` is within its
+  // share, by closing the connection that made the least progress; true when one was closed.
+  bool takeSlotFor(const QString& from);
+  // When the queue is full: refuses the last waiter of the address holding the most, when that
+  // is more than `from` would hold with one more waiter; true when a place was freed.
+  bool takePlaceFor(const QString& from);
   void admit(std::unique_ptr<QTcpSocket> socket);
   // Gives the slots now free to the waiting connections that fit, in order, and refuses those
   // that have waited too long.
@@ -115,8 +144,13 @@ class TQXlistener : public listener, public starterClient {
   QHostAddress listenAddress;
   int32_t port = 0;
   std::chrono::milliseconds idleLimit = TQXendpoint::defaultIdleLimit;
+  std::chrono::milliseconds openerLimit = TQXendpoint::defaultOpenerLimit;
   std::chrono::milliseconds waitLimit = defaultWaitLimit;
-  std::vector<std::weak_ptr<TQXendpoint>> accepted;
+  struct slot {
+    std::weak_ptr<TQXendpoint> endpoint;
+    QString from;  // its peer's address, read once: it is asked for often under a flood
+  };
+  std::vector<slot> accepted;
   std::deque<waiter> waiting;
   QTimer waitTimer;  // runs while connections wait
   int32_t refusing = 0;

@@ -78,7 +78,15 @@ void XJreceiveConn::endpointDataAvailable(endpoint& e) {
   auto keep = weak_from_this().lock();
   betaStuff::guarded(
       [&] {
-        if (done) return;  // later bytes stay unread
+        if (done) {
+          // After the end line later bytes stay unread. A refused peer's are dropped as they
+          // come: its connection then shows as held up by the peer, which the listener closes
+          // first when the slots run short.
+          if (refused)
+            while (e.getAvailableDataLength() > 0 && !e.Read(64 * 1024).isEmpty()) {
+            }
+          return;
+        }
         // A full pipeline reads on once its results have made room.
         if (unsealer && unsealer->full()) return;
         turnLeft = turnBytes;
@@ -155,6 +163,7 @@ void XJreceiveConn::handleData() {
             continue;
           }
           cipherReader::event next = crypt.next();
+          if (crypt.crypter()) openerRead();
           switch (next.what) {
             case cipherReader::kind::wait:
               // Bytes the endpoint held back while the pipeline was full, within the turn's share.
@@ -350,6 +359,7 @@ void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QStrin
     refusal = QString::fromLatin1(invalidSenderName);
     return;
   }
+  openerRead();
   if (XJdestinationList* list = host.receiveDestinations(); list && conn) {
     list->addTCPIP(value, conn->getAddress(), true, platform, version, flags, true);
     // Peer traffic writes the list at most once a second, however busy the network is.
@@ -395,6 +405,12 @@ void XJreceiveConn::finishMessage() {
   if (refused)
     if (auto bundle = msg->get(QStringLiteral("encs")).as<fileItem>())
       QFile::remove(bundle->absolutePath());
+}
+
+void XJreceiveConn::openerRead() {
+  if (openerTold || !conn) return;
+  openerTold = true;
+  conn->openerComplete();
 }
 
 void XJreceiveConn::returnResult(const QString& text) {

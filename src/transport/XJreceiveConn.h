@@ -12,7 +12,8 @@
 // name"), and a connection whose message (values, and pieces still
 // arriving) would take what all receive connections hold past the host's receiveMemoryBudget
 // ("too much received at once"). A connection that ends before its message is complete keeps
-// nothing either. Bytes after the end line are left unread.
+// nothing either. Bytes after the end line are left unread; those after a refusal are dropped.
+// The endpoint hears when the opener has been read (openerComplete).
 //
 // Large enciphered blocks are deciphered on worker threads (cipherPipeline) and read in their
 // order; while the pipeline is full, nothing more is read from the endpoint, so TCP holds the
@@ -140,6 +141,9 @@ class XJreceiveConn : public XJconn {
   void finishMessage();
   // Whether `name`, a sender's, is ours on a connection from elsewhere (logged when so).
   bool claimsOurName(const QString& name);
+  // Tells the endpoint, once, that the opener is read: enciphered, once its check block passed;
+  // plain, once the sender's name (the fourth pair) has arrived.
+  void openerRead();
 
   XJreceiveHost& host;
   cipherReader crypt;
@@ -158,6 +162,7 @@ class XJreceiveConn : public XJconn {
   int64_t turnLeft = 0;                    // what this turn of the loop may still read
   bool lastBytes = false;                  // the peer has ended: all it left is read at once
   bool laterTurnQueued = false;
+  bool openerTold = false;
 
   // What the connection holds in memory is a share of the host's budget.
   std::shared_ptr<receiveMemoryBudget> memory;

@@ -293,6 +293,40 @@ TEST_F(XJreceiveConnTest, aPeerThatNamesUsAsItsSenderIsRefusedAndMovesNothing) {
   EXPECT_EQ(receiver.received.size(), 1u);
 }
 
+// The opener (enciphered: its head and check block; plain: the sender's platform, version,
+// flags and name) must come within the opener limit, or the connection is closed; one whose
+// opener came may pause.
+TEST_F(XJreceiveConnTest, anOpenerNotCompleteInTimeIsClosed) {
+  receiver.listen->setOpenerLimit(std::chrono::milliseconds(300));
+  const QByteArray sealedOpener = opener("shared secret");
+  struct start {
+    const char* name;
+    QByteArray bytes;
+    bool kept;
+  };
+  const std::vector<start> starts = {
+      {"nothing", "", false},
+      {"half an opener", sealedOpener.left(sealedOpener.size() / 2), false},
+      {"three pairs of four", "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nfrom\r\n", false},
+      {"the plain opener", head, true},
+      {"the enciphered opener", sealedOpener, true},
+  };
+  for (const start& c : starts) {
+    SCOPED_TRACE(c.name);
+    QTcpSocket s;
+    s.bind(QHostAddress(peerIP));
+    s.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
+    ASSERT_TRUE(s.waitForConnected(connWaitMs));
+    s.write(c.bytes);
+    QTest::qWait(800);
+    EXPECT_EQ(s.state() == QAbstractSocket::ConnectedState, c.kept);
+    EXPECT_EQ(receiver.receiveQ.size(), c.kept ? 1u : 0u);
+    s.abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+  }
+  expectStillServing("openers");
+}
+
 TEST_F(XJreceiveConnTest, anAcceptedOpenerIsAdoptedAndItsBlocksRead) {
   const QByteArray plain = head + "type\r\nmsg\r\ntext\r\nssecret\r\n.\r\n";
   XJencryptionStandard cipher("shared secret");

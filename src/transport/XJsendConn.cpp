@@ -381,7 +381,7 @@ void XJsendConn::replyComplete() {
     if (isPing && accepted(reply)) {
       const helloPacket hello(reply.mid(3));
       if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
-        node->destinations->addTCPIP(hello, conn->getAddress(), true);
+        node->destinations->addPingAnswer(hello, conn->getAddress());
         node->destinations->pingAnswered(hello.name);
         node->destinations->saveSoon();
       }

@@ -157,6 +157,8 @@ TEST_F(XJsendConnTest, aPingAnsweredWithAHelloPacketRefreshesThatPeer) {
   EXPECT_EQ(bee->version, "5.1");
   // It answered: a full list keeps it.
   EXPECT_FALSE(bee->getData(XJdestinationList::pingAnsweredKey).isEmpty());
+  // Having answered at that address, it may serve as a route should it call itself a server.
+  EXPECT_TRUE(bee->answeredPing);
   auto& list = static_cast<countingList&>(*sender.node.destinations);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !list.savePending(); }, connWaitMs));
   EXPECT_EQ(list.saves, 1);

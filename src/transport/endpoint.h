@@ -44,6 +44,9 @@ class endpoint {
   virtual int32_t getMaxSendSize() = 0;
   // Ends the connection at once; unsent data is dropped.
   virtual void abortConnection() = 0;
+  // The receiving side read the peer's opener (enciphered: its check block too); an accepted
+  // connection that does not get that far in time is closed. Nothing by default.
+  virtual void openerComplete() {}
 };
 
 }  // namespace quillet
