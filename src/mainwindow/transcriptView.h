@@ -54,8 +54,8 @@ class transcriptView : public editFieldUndoable {
   qsizetype outOfViewSize() const { return outOfView.size(); }
 
   // The most the view shows, in characters and in lines (blocks).
-  static constexpr int kViewLimit = 4 * 1024 * 1024;
-  static constexpr int kViewBlockLimit = 100'000;
+  static constexpr int kViewLimit = 512 * 1024;
+  static constexpr int kViewBlockLimit = 12'000;
   int viewLimit = kViewLimit;
   int viewBlockLimit = kViewBlockLimit;
   // The selection as plainText gives it: a long line shown in several blocks copies as one.

@@ -220,6 +220,9 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
       {"3,000 links", eventLoopTurns::manyLinks(3'000), 3'000},
       {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000), 100'000},
   };
+  // All of it in view, to count its links and copy it.
+  view.viewLimit = 1 << 24;
+  view.viewBlockLimit = 1 << 20;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     transcript.addMessageToTranscript(*received("bob", "before"));
