@@ -7,6 +7,8 @@
 //   lines8m    8 MiB of 80-character lines
 //   links3k    "www.ab.cd " 3,000 times (30 KB)
 //   links100k  "www.ab.cd " 100,000 times, then words up to 1 MiB
+//   repeat6x8m six messages of lines8m from one sender, each sent as soon as the one before is
+//              answered: the view grows to 48 MiB while the later ones go in
 // each with the alert windows on (W = alert: the message opens an alert window) and off
 // (W = transcript: it goes into the main window's transcript), and a burst of 2,000 one-line
 // messages from 2,000 names, each at an address of its own, sent by eight senders at once with
@@ -21,26 +23,28 @@
 // setting W:
 //   S_W_reply_ms          the message's last byte handed to the loopback link → the reply's
 //                         first byte read by the sender (loopback carries it in microseconds:
-//                         this is the receiver's time from reading the message to answering)
-//   S_W_longest_slice_ms  the event loop's longest hold, from the message's first byte until it
-//                         is shown: the longest gap between two turns of a zero-interval timer
-//   S_W_shown_ms          the message's first byte → shown (below)
-//   S_W_rss_growth_mb     the process's peak resident size while the message arrives and is
+//                         this is the receiver's time from reading the message to answering);
+//                         of several messages, the longest
+//   S_W_longest_slice_ms  the event loop's longest hold, from the first message's first byte
+//                         until all are shown: the longest gap between two turns of a
+//                         zero-interval timer
+//   S_W_shown_ms          the first message's first byte → all shown (below)
+//   S_W_rss_growth_mb     the process's peak resident size while the messages arrive and are
 //                         shown, less its size before
 // and burst2000_reply_ms_max, burst2000_longest_slice_ms (until every text is shown) and
 // burst2000_windows_open (alert windows open at the end).
-// Shown: the window the message goes to (its alert window, or the transcript) is visible, its
-// document holds the message's whole text, and the document's layout has not grown for half a
-// second; the time counted is that of the last change. An alert window may keep only a part of
-// a very large text (saying so): one whose text has stopped short for a second counts as shown
-// with that part, and the bench says so on standard error. The burst is shown once every text
-// is in an alert window or the transcript.
-// Targets, every shape and both settings: reply_ms ≤ 50, longest_slice_ms ≤ 50, shown_ms ≤ 2,000
-// for the shapes of 1 MiB or less, rss_growth_mb ≤ 40 × the text's MiB + 20; the burst:
-// reply_ms_max ≤ 1,000, longest_slice_ms ≤ 50, windows_open ≤ 32.
-// Each shape and setting runs in a program of its own (this one, "arrival_bench --one SHAPE
-// SETTING SECONDS") in a fresh storage folder, so that one does not weigh on the next; a run
-// that is not through in SECONDS is ended and its missing figures print as "timeout".
+// Shown: every message is answered, the window they go to (the alert window of their sender, or
+// the transcript) is visible, its document holds all their text, and the document's layout has
+// not grown for half a second; the time counted is that of the last change. An alert window may
+// keep only a part of a very large text (saying so): one whose text has stopped short for a
+// second counts as shown with that part, and the bench says so on standard error. The burst is
+// shown once every text is in an alert window or the transcript. Targets, every shape and both
+// settings: reply_ms ≤ 50, longest_slice_ms ≤ 50, shown_ms ≤ 2,000 for the shapes of 1 MiB or less,
+// rss_growth_mb ≤ 40 × the MiB of text received + 20; the burst: reply_ms_max ≤ 1,000,
+// longest_slice_ms ≤ 50, windows_open ≤ 32. Each shape and setting runs in a program of its own
+// (this one, "arrival_bench --one SHAPE SETTING SECONDS") in a fresh storage folder, so that one
+// does not weigh on the next; a run that is not through in SECONDS is ended and its missing figures
+// print as "timeout".
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -80,6 +84,7 @@
 #include "core/userIdentity.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/transcriptView.h"
 #include "messages/XJmessage.h"
 #include "messages/textEncodings.h"
 
@@ -147,16 +152,20 @@ QString links(int count, int64_t length) {
 QString shapeText(const QString& shape) {
   if (shape == "line1m") return oneWord(MiB);
   if (shape == "line15m") return oneWord(15 * MiB);
-  if (shape == "lines8m") return linesOf80(8 * MiB);
+  if (shape == "lines8m" || shape == "repeat6x8m") return linesOf80(8 * MiB);
   if (shape == "links3k") return links(3000, 0);
   if (shape == "links100k") return links(100000, MiB);
   return QString();
 }
 
 const QStringList& shapes() {
-  static const QStringList all = {"line1m", "line15m", "lines8m", "links3k", "links100k"};
+  static const QStringList all = {"line1m",  "line15m",   "lines8m",
+                                  "links3k", "links100k", "repeat6x8m"};
   return all;
 }
+
+// How many times a shape's text is sent, one message after another.
+int shapeMessages(const QString& shape) { return shape == "repeat6x8m" ? 6 : 1; }
 
 // --- the sender side -----------------------------------------------------------------------------
 
@@ -388,9 +397,18 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
     return 1;
   }
   const QString text = shapeText(shape);
-  auto e = std::make_shared<exchange>();
-  e->wire = wireMessage(QStringLiteral("ann"), QStringLiteral("1000"), text);
-  e->source = "127.0.0.3";
+  const int messages = shapeMessages(shape);
+  // Shared with the sender, which may outlive a run that timed out.
+  auto exchanges = std::make_shared<std::vector<exchange>>(messages);
+  for (int i = 0; i < messages; ++i) {
+    exchange& e = (*exchanges)[i];
+    e.wire = wireMessage(QStringLiteral("ann"), QString::number(1000 + i), text);
+    e.source = "127.0.0.3";
+  }
+  const auto allFinished = [exchanges] {
+    return std::all_of(exchanges->begin(), exchanges->end(),
+                       [](const exchange& e) { return bool(e.finished); });
+  };
   QTextEdit* transcript = program.transcript();
   const int transcriptBefore = transcript ? transcript->document()->characterCount() : 0;
 
@@ -399,23 +417,35 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
   double peak = rssBefore;
   loopWatch watch;
   const auto start = clockType::now();
-  std::thread sender([e, port = program.port, seconds] { sendOne(*e, port, seconds * 1000); });
+  // Each message once the one before is answered, as a peer's sender does.
+  std::thread sender([exchanges, port = program.port, seconds] {
+    for (exchange& e : *exchanges) {
+      sendOne(e, port, seconds * 1000);
+      if (e.replyMs < 0 || !e.accepted) break;
+    }
+    for (exchange& e : *exchanges) e.finished = true;
+  });
   bool replyPrinted = false;
   bool shown = false;
   bool partial = false;
   watch.onTurn = [&] {
     if (!peakReset) peak = std::max(peak, statusMiB("VmRSS:"));
-    if (e->finished && !replyPrinted) {
+    if (!replyPrinted && allFinished()) {
       replyPrinted = true;
-      if (e->replyMs < 0)
-        figure(prefix + "reply_ms", QStringLiteral("timeout"));
-      else if (!e->accepted)
-        figure(prefix + "reply_ms", QStringLiteral("refused"));
+      double longestReply = 0;
+      QString failed;
+      for (const exchange& e : *exchanges) {
+        longestReply = std::max(longestReply, e.replyMs);
+        if (failed.isEmpty() && e.replyMs < 0) failed = QStringLiteral("timeout");
+        if (failed.isEmpty() && !e.accepted) failed = QStringLiteral("refused");
+      }
+      if (!failed.isEmpty())
+        figure(prefix + "reply_ms", failed);
       else
-        figure(prefix + "reply_ms", e->replyMs);
+        figure(prefix + "reply_ms", longestReply);
     }
     QTextEdit* view = nullptr;
-    int64_t expected = text.size();
+    int64_t expected = text.size() * messages;
     if (alertWindows) {
       const auto windows = openAlertWindows();
       if (!windows.empty() && windows.front()->isVisible()) view = windows.front()->Message;
@@ -426,9 +456,12 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
     if (!view) return;
     watch.follow(view->document());
     const auto quiet = msBetween(watch.lastChange, clockType::now());
-    const int64_t held = view->document()->characterCount();
+    int64_t held = view->document()->characterCount();
+    // A long transcript moves what it showed out of view; it is still the transcript's.
+    if (auto* t = qobject_cast<transcriptView*>(view)) held += t->outOfViewSize();
     if (held >= expected && quiet >= 500) shown = true;
-    if (alertWindows && held > 1 && held < expected && quiet >= 1000) shown = partial = true;
+    if (alertWindows && replyPrinted && held > 1 && held < expected && quiet >= 1000)
+      shown = partial = true;
   };
   benchSupport::spinUntil([&] { return shown && replyPrinted; }, seconds * 1000);
   watch.onTurn = nullptr;
@@ -441,9 +474,12 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
   figure(prefix + "shown_ms", msBetween(start, watch.lastChange));
   figure(prefix + "rss_growth_mb", peak - rssBefore);
   sender.join();
-  if (qEnvironmentVariableIsSet("ARRIVAL_TRACE"))
-    std::fprintf(stderr, "trace: first byte at %.1f, last byte at %.1f, reply %.1f ms later\n",
-                 msBetween(programBegan, start), msBetween(programBegan, e->lastByte), e->replyMs);
+  if (qEnvironmentVariableIsSet("ARRIVAL_TRACE")) {
+    std::fprintf(stderr, "trace: first byte at %.1f\n", msBetween(programBegan, start));
+    for (const exchange& e : *exchanges)
+      std::fprintf(stderr, "trace: last byte at %.1f, reply %.1f ms later\n",
+                   msBetween(programBegan, e.lastByte), e.replyMs);
+  }
   return 0;
 }
 

@@ -242,8 +242,14 @@ void incomingAlertWindow::addToConversation(const QString& text) {
   const QString added = withoutSubject(text);
   // Plain, whatever the last character was: the appended text's links are not taken.
   showText(QStringLiteral("\n\n") + shownText(added), false);
-  message->set("text", message->get("text").toString() + QStringLiteral("\r\r") + myFrom +
-                           QStringLiteral(": ") + added);
+  // Grown in place: a conversation may hold tens of megabytes, and copying it whole for each
+  // message held the event loop for seconds. The message lets go of the text first, so that the
+  // text is this function's alone (after the first message, whose text it may share).
+  QString conversation = message->get("text").toString();
+  message->set("text", QString());
+  conversation.append(QStringLiteral("\r\r")).append(myFrom).append(QStringLiteral(": "));
+  conversation.append(added);
+  message->set("text", std::move(conversation));
 }
 
 void incomingAlertWindow::showText(const QString& text, bool withLinks) {

@@ -97,6 +97,26 @@ TEST_F(incomingAlertWindowTest, ShowsPlainTextWithoutSubjectAndKeepsItsOwnCopyOf
   EXPECT_EQ(w.ids().len(), 2);
 }
 
+// A conversation of long messages grows where it is, not by a copy of all of it for each message
+// (tens of megabytes copied held the program for seconds).
+TEST_F(incomingAlertWindowTest, AConversationGrowsInPlace) {
+  auto& w = open(arrival("Ann", "first"));
+  const auto text = [&] { return w.msg()->get("text").toString(); };
+  QString expected = text();
+  // Until the conversation has room for one more short message (it grows by more than it needs).
+  qsizetype room = 0;
+  for (int i = 0; i < 20 && room < 20; ++i) {
+    w.addToConversation(QStringLiteral("more %1").arg(i));
+    expected += QStringLiteral("\r\rAnn: more %1").arg(i);
+    room = text().capacity() - text().size();
+  }
+  ASSERT_GE(room, 20);
+  const QChar* before = text().constData();
+  w.addToConversation("last");
+  EXPECT_EQ(text().constData(), before);
+  EXPECT_EQ(text(), expected + QStringLiteral("\r\rAnn: last"));
+}
+
 TEST_F(incomingAlertWindowTest, EachActionSendsRecordsAndClosesAsItShould) {
   struct row {
     const char* name;

@@ -41,6 +41,7 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
   };
   // The caret stays at the end, in view, as each slice goes in.
   inserter->afterSlice = [this] {
+    keepWithinLimits();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     setTextCursor(end);
@@ -88,13 +89,26 @@ void transcriptView::clearTranscript() {
   inserter->cancel();
   clear();
   myLinks.clear();
+  outOfView.clear();
   currentColor.reset();
 }
 
-bool transcriptView::isEmpty() const { return document()->isEmpty() && !inserter->pending(); }
+void transcriptView::keepWithinLimits() {
+  const QTextDocument& doc = *document();
+  if (doc.characterCount() <= viewLimit && doc.blockCount() <= viewBlockLimit) return;
+  // The whole view at once: taking only its start away would lay out all the rest again, the
+  // cost of the whole view for each slice. The colour carries on; the links go with their text.
+  outOfView += slicedTextInserter::plainText(doc);
+  clear();
+  myLinks.clear();
+}
+
+bool transcriptView::isEmpty() const {
+  return outOfView.isEmpty() && document()->isEmpty() && !inserter->pending();
+}
 
 QString transcriptView::plainText() const {
-  return slicedTextInserter::plainText(*document()) + inserter->pendingText();
+  return outOfView + slicedTextInserter::plainText(*document()) + inserter->pendingText();
 }
 
 QMimeData* transcriptView::createMimeDataFromSelection() const {

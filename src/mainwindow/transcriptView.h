@@ -8,7 +8,15 @@
 // An append costs the same whatever the length of the transcript: nothing before the new entry is
 // searched or restyled. A long entry goes in by slices on later turns of the event loop
 // (slicedTextInserter), after the entries before it; the text it keeps (plainText, copies) is
-// whole from the start. Event-loop thread only.
+// whole from the start.
+//
+// Qt's document layout stops laying out by parts once a document grows millions of pixels tall:
+// past that every change lays out the whole document again, and a transcript of a few long
+// messages held the program for minutes. So the view shows at most viewLimit characters and
+// viewBlockLimit lines: when a slice takes it past either, what it shows moves out of view (in
+// one step, a cost of the bound's size) and the view goes on empty. What left the view is still
+// the transcript's: plainText, and so Save As, Print and the archive, give it first.
+// Event-loop thread only.
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -42,6 +50,14 @@ class transcriptView : public editFieldUndoable {
   QString plainText() const;
   // True while an entry is still going in.
   bool showing() const;
+  // How many characters of plainText have left the view.
+  qsizetype outOfViewSize() const { return outOfView.size(); }
+
+  // The most the view shows, in characters and in lines (blocks).
+  static constexpr int kViewLimit = 512 * 1024;
+  static constexpr int kViewBlockLimit = 12'000;
+  int viewLimit = kViewLimit;
+  int viewBlockLimit = kViewBlockLimit;
   // The selection as plainText gives it: a long line shown in several blocks copies as one.
   QMimeData* createMimeDataFromSelection() const override;
 
@@ -65,10 +81,13 @@ class transcriptView : public editFieldUndoable {
 
  private:
   bool linkMouseDown(int x, int y);
+  // Past a limit, moves what the view shows out of view.
+  void keepWithinLimits();
 
   slicedTextInserter* inserter;  // a child of this view
   transcriptLinks myLinks;
   std::optional<QColor> currentColor;  // none: the view's own text colour
+  QString outOfView;                   // the start of plainText, no longer shown
 };
 
 }  // namespace quillet

@@ -220,6 +220,9 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
       {"3,000 links", eventLoopTurns::manyLinks(3'000), 3'000},
       {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000), 100'000},
   };
+  // All of it in view, to count its links and copy it.
+  view.viewLimit = 1 << 24;
+  view.viewBlockLimit = 1 << 20;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     transcript.addMessageToTranscript(*received("bob", "before"));
@@ -255,6 +258,52 @@ TEST_F(transcriptViewTest, aTextOfManyLinesGoesInUncopied) {
   EXPECT_TRUE(view.plainText() == whole);
   eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
   EXPECT_TRUE(view.plainText() == whole);
+}
+
+// A view of many long messages stays within its bounds (past them Qt lays the whole document out
+// again for each slice): what it showed moves out of view, and the transcript still gives all of
+// it, in order, with the links of what is shown still on their text.
+TEST_F(transcriptViewTest, aLongTranscriptStaysWithinTheViewAndWhole) {
+  view.viewLimit = 20'000;
+  view.viewBlockLimit = 400;
+  const QString words = QStringLiteral("see www.ab.cd and some words here ").repeated(60);
+  const struct {
+    const char* name;
+    QString text;
+  } shapes[] = {
+      {"lines with links", (words + QStringLiteral("\r\n")).repeated(4)},
+      {"many short lines", QStringLiteral("x\r\n").repeated(300)},
+      {"one long paragraph", words.repeated(10)},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    QString whole;
+    for (int i = 0; i < 6; ++i) {
+      const QString from = i % 2 ? QStringLiteral("ann") : QStringLiteral("bob");
+      transcript.addMessageToTranscript(*received(from, shape.text));
+      QString lines = shape.text;
+      lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      whole += from + QStringLiteral(": ") + lines + QStringLiteral("\n\n");
+      eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
+      const QTextDocument& doc = *view.document();
+      ASSERT_LE(doc.characterCount(),
+                view.viewLimit + slicedTextInserter::kSliceChars + slicedTextInserter::kPieceLimit);
+      ASSERT_LE(doc.blockCount(), view.viewBlockLimit + slicedTextInserter::kSliceChars +
+                                      slicedTextInserter::kPieceLimit);
+    }
+    EXPECT_GT(view.outOfViewSize(), 0);
+    EXPECT_TRUE(view.plainText() == whole);
+    EXPECT_EQ(view.outOfViewSize() + slicedTextInserter::plainText(*view.document()).size(),
+              whole.size());
+    const QList<int32_t>& links = view.links().table();
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+      ASSERT_EQ(slicedTextInserter::plainText(*view.document(), links[i], links[i + 1] - 1),
+                QStringLiteral("www.ab.cd"));
+    view.clearTranscript();
+    EXPECT_TRUE(view.isEmpty());
+    EXPECT_EQ(view.outOfViewSize(), 0);
+    EXPECT_TRUE(view.plainText().isEmpty());
+  }
 }
 
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {

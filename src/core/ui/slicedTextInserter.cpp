@@ -253,6 +253,7 @@ QString slicedTextInserter::plainText(const QTextDocument& doc, int from, int to
   if (from < 0) from = 0;
   QString text;
   if (from >= to) return text;
+  text.reserve(to - from);  // one allocation, not one per doubling: a view may be megabytes
   for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() < to;
        block = block.next()) {
     const int position = block.position();
