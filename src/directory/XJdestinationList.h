@@ -95,11 +95,13 @@ class XJdestinationList : public selfLoadFileHash {
   void addTCPIP(const helloPacket& hello, const QString& ip, bool available) {
     addTCPIP(hello.name, ip, available, hello.platform, hello.version, hello.flags, true);
   }
-  // A ping of ours answered with `hello` by `ip`: addTCPIP (touching), then markPingAnswered.
+  // A ping of ours answered with `hello` by `ip`: addTCPIP (touching), then markPingAnswered
+  // for this run and pingAnswered for the stored record.
   template <class helloPacket>
   void addPingAnswer(const helloPacket& hello, const QString& ip) {
     addTCPIP(hello, ip, true);
     markPingAnswered(hello.name, ip);
+    pingAnswered(hello.name);
   }
   // Marks the record of `name`, while it is at `ip`, as having answered a ping of ours (the mark
   // goes when its address changes). A server's first answer tells the clients

@@ -382,7 +382,6 @@ void XJsendConn::replyComplete() {
       const helloPacket hello(reply.mid(3));
       if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
         node->destinations->addPingAnswer(hello, conn->getAddress());
-        node->destinations->pingAnswered(hello.name);
         node->destinations->saveSoon();
       }
     }
