@@ -90,7 +90,9 @@ void screenKeeper::shown(QWidget& window) {
 
 void screenKeeper::changed(QWidget& window) {
   settling* entry = find(&window);
-  if (!entry || !frameKnown(window)) return;
+  // Minimised meanwhile, it is the window manager's: a new place would restore it (on X11 Qt maps
+  // a minimised window again when its geometry is set), and the window manager would focus it.
+  if (!entry || !frameKnown(window) || !isKept(window)) return;
   if (!entry->framed) {
     entry->framed = true;
     entry->until = QDeadlineTimer(settleMs);
