@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The locked program's prompt and the keyboard, with the real program on a private Xvfb display
-# with openbox, driven by real X input (xdotool). Alpha (peer 1) locks when left alone for about
-# ten seconds; gamma (peer 2) is the test peer that writes to it; another application (xev, which
+# with openbox, driven by real X input (xdotool). Alpha locks when left alone for about ten
+# seconds; gamma (peer 2) is the test peer that writes to it; another application (xev, which
 # prints every key it gets) is where the person types meanwhile. The whole run is made twice: on a
-# desktop without a tray, and with a tray (trayer) on the display. Each time:
+# desktop without a tray (alpha is peer 1), and with a tray (trayer) on the display (alpha is peer
+# 3, a copy that was never locked: one that ends locked asks for its password at the next start).
+# Each time:
 #   - the idle lock falls due while the person types in the other application, and gamma's
 #     message arrives: neither takes the keyboard from it; what is typed, Return included, goes
 #     there and nowhere else;
@@ -19,9 +21,9 @@ labTool=$1 quillet=$2 seed=$3 peer=$4
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 labNeedTools app_lock_focus_lab Xvfb openbox xdotool xev trayer
 labTestBegin app_lock_focus_lab lkfoc
-labTestUp 2
-A=$("$labTool" addr "$name" 1) G=$("$labTool" addr "$name" 2)
-labOutputs=(a.out later.out send.out other.out "$QUILLET_LAB_DIR/$name/p1/data/Quillet 5/Data/log")
+labTestUp 3
+G=$("$labTool" addr "$name" 2)
+labOutputs=(a.out later.out send.out other.out)
 labDisplay
 password="Heron7Blue"
 
@@ -62,7 +64,7 @@ otherHasFocus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]; }
 keysGot() { grep -c "keysym 0x[0-9a-f]*, $1)" "$work/other.out"; }
 
 startAlpha() {
-  "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" >>"$work/a.out" 2>&1 &
+  "$labTool" run "$name" "$k" --display "$DISPLAY" --program "$quillet" >>"$work/a.out" 2>&1 &
   labPids+=($!)
   main=$(newMainWindow "") || fail "alpha shows no window"
   alphaPid=$(xdotool getwindowpid "$main") || fail "alpha's window names no process"
@@ -72,7 +74,7 @@ stopAlpha() {
   waitFor 30 sh -c "! kill -0 $alphaPid 2>/dev/null" || fail "alpha did not quit"
 }
 laterLaunch() {
-  timeout 30 "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" "$@" \
+  timeout 30 "$labTool" run "$name" "$k" --display "$DISPLAY" --program "$quillet" "$@" \
     >>"$work/later.out" 2>&1 || fail "a later launch failed or did not end"
 }
 message() {
@@ -94,9 +96,13 @@ unlockByLaunch() {
   holds 2 noPrompt || fail "$1: a prompt stays after the right password: [$(listShown)]"
 }
 
+# run MODE K: the run with alpha as peer K, a copy of its own that has never been locked.
 run() {
   local mode=$1 z q r
-  "$labTool" exec "$name" 1 "$seed" alpha --password "$password" --idle-lock >/dev/null ||
+  k=$2
+  A=$("$labTool" addr "$name" "$k")
+  labOutputs+=("$QUILLET_LAB_DIR/$name/p$k/data/Quillet 5/Data/log")
+  "$labTool" exec "$name" "$k" "$seed" alpha --password "$password" --idle-lock >/dev/null ||
     fail "seed alpha"
   startAlpha
   : >"$work/other.out"
@@ -148,10 +154,10 @@ run() {
   stopAlpha
 }
 
-run notray
+run notray 1
 trayer --edge bottom --align right --widthtype request --heighttype pixel --height 24 \
   >"$work/trayer.out" 2>&1 &
 labPids+=($!)
 waitFor 10 sh -c "xdotool search --onlyvisible --class trayer >/dev/null" || fail "no tray shows"
-run tray
+run tray 3
 echo "PASS"
