@@ -19,6 +19,8 @@ set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
+# shellcheck source=lockLabCommon.sh
+. "$(dirname "$0")/lockLabCommon.sh"
 labNeedTools app_lock_focus_lab Xvfb openbox xdotool xev trayer
 labTestBegin app_lock_focus_lab lkfoc
 labTestUp 3
@@ -27,64 +29,12 @@ labOutputs=(a.out later.out send.out other.out)
 labDisplay
 password="Heron7Blue"
 
-# alpha's visible windows, one "ID WIDTH TITLE" line each.
-shown() {
-  local id w
-  for id in $(xdotool search --onlyvisible --pid "$alphaPid" 2>/dev/null); do
-    w=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-    [ -n "$w" ] && ((w > 60)) && echo "$id $w $(xdotool getwindowname "$id")"
-  done
-}
-listShown() {
-  echo "$(shown | cut -d' ' -f3- | paste -sd,); the keyboard's: $(xdotool getactivewindow getwindowname 2>&1 | head -1)"
-}
-nothing() { [ -z "$(shown)" ]; }
-# Only the unlock prompt shows: one window titled "Quillet", far narrower than the main window.
-onlyPrompt() {
-  local s
-  s=$(shown)
-  [ "$(wc -l <<<"$s")" = 1 ] && [[ "$s" =~ ^[0-9]+\ ([0-9]+)\ Quillet$ ]] &&
-    ((BASH_REMATCH[1] < 450))
-}
-atMostPrompt() { nothing || onlyPrompt; }
-promptId() { shown | awk '{print $1}'; }
-mainShows() { shown | awk '$2 >= 450 && $3 == "Quillet"' | grep -q .; }
 # No prompt is left: no narrow window titled "Quillet".
 noPrompt() { ! shown | awk '$2 < 450 && $3 == "Quillet"' | grep -q .; }
 locked() { ! mainShows; }
-holds() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    "${@:2}" || return 1
-    sleep 0.1
-  done
-}
 # The other application has the keyboard.
 otherHasFocus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]; }
 keysGot() { grep -c "keysym 0x[0-9a-f]*, $1)" "$work/other.out"; }
-
-startAlpha() {
-  "$labTool" run "$name" "$k" --display "$DISPLAY" --program "$quillet" >>"$work/a.out" 2>&1 &
-  labPids+=($!)
-  main=$(newMainWindow "") || fail "alpha shows no window"
-  alphaPid=$(xdotool getwindowpid "$main") || fail "alpha's window names no process"
-}
-stopAlpha() {
-  kill -TERM "$alphaPid"
-  waitFor 30 sh -c "! kill -0 $alphaPid 2>/dev/null" || fail "alpha did not quit"
-}
-laterLaunch() {
-  timeout 30 "$labTool" run "$name" "$k" --display "$DISPLAY" --program "$quillet" "$@" \
-    >>"$work/later.out" 2>&1 || fail "a later launch failed or did not end"
-}
-message() {
-  "$labTool" exec "$name" 2 "$peer" send gamma "$G" alpha "$A" "$1" 30 >"$work/send.out" 2>&1 ||
-    fail "gamma's message: $(cat "$work/send.out")"
-}
-expectPrompt() {
-  waitFor 10 onlyPrompt || fail "$1: not the prompt alone: [$(listShown)]"
-  holds 1 onlyPrompt || fail "$1: more than the prompt: [$(listShown)]"
-}
 # A later launch, the prompt alone; the right password; the main window and no prompt.
 unlockByLaunch() {
   laterLaunch
