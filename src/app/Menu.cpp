@@ -174,6 +174,8 @@ QMenuBar* Menu::menuBarFor(QWidget* window) {
 }
 
 void Menu::giveActionsTo(QWidget* window) {
+  // The unlock prompt, for one, serves no command: a locked program opens nothing from its keys.
+  if (!windowDeclares::takesCommands(window)) return;
   // Qt finds an item's shortcut through the title of the menu that holds it, so giving a window
   // the menus' titles covers the items made at run time too: the Close item (made anew at every
   // enabling), the Window menu's items and the AutoReplies entries.

@@ -51,6 +51,7 @@ class Menu : public QObject {
   QMenuBar* menuBarFor(QWidget* window);
   // Makes the shortcuts of every item work while `window` is in front, items added later
   // included. Done for each window of the program as it is shown; doing it again does nothing.
+  // A window marked as taking no commands (windowDeclares::setTakesNoCommands) gets none.
   void giveActionsTo(QWidget* window);
 
   // The item (or menu title) of that name anywhere in the bar, compared without regard to case;

@@ -18,6 +18,8 @@
 #include "core/betaStuff.h"
 #include "core/ui/uiTestApp.h"
 #include "editing/dateTimeThing.h"
+#include "users/WindowEnterPassword.h"
+#include "users/passwordField.h"
 #include "editing/editFieldKeyChecker.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/editFieldUndoableKeyChecker.h"
@@ -372,6 +374,43 @@ TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   addedMenuItemStuff::fileMenuSetup();
   QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(main.isVisible());
+}
+
+// The unlock prompt serves no command: at a locked prompt Ctrl+? opens no Help and Ctrl+Q no
+// Confirm Quit, where any other window of the program opens them.
+TEST_F(menuBarTest, theUnlockPromptsKeysOpenNoOtherWindow) {
+  fakeMenuHost host;
+  appMenuHandlers app(host);
+  ApplicationAddMenuHandlers(Menu::instance(), app);
+  QTemporaryDir dir;
+  host.resources = dir.path();
+  ASSERT_TRUE(QDir(dir.path()).mkpath("manual"));
+  QFile page(dir.filePath("manual/index.html"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  WindowEnterPassword prompt;
+  host.prompt = &prompt;
+  QWidget other;
+  const struct {
+    const char* name;
+    QWidget* window;
+    int opened;
+  } rows[] = {{"another window", &other, 1}, {"the unlock prompt", &prompt, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    host.opened.clear();
+    host.quitRequests = 0;
+    row.window->show();
+    row.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(row.window));
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : row.window;
+    QTest::keyClick(keys, Qt::Key_Question, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(host.opened.size(), row.opened);
+    EXPECT_EQ(host.quitRequests, row.opened);
+    row.window->hide();
+  }
+  EXPECT_TRUE(prompt.password_txt->text().isEmpty());
 }
 
 // Types a key with the text the X11 platform gives it: Control makes letters control

@@ -33,6 +33,8 @@ class hidingHost {
   virtual void closeAllAlerts(bool moveToTranscript) = 0;
   // The tray's Quit: the Quit command.
   virtual void quitFromTray() {}
+  // The right password was given and the windows are back: what waited for it may show.
+  virtual void unlocked() {}
 
   // The platform layer.
   virtual void ProcessShowHideApp(bool visible) { ProcessDeclares::ProcessShowHideApp(visible); }

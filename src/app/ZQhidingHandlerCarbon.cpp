@@ -177,8 +177,10 @@ void ZQhidingHandlerCarbon::doHideForPassword() {
     moveOutVisibleWindows();
     host.bringVisibleCarbonWindowsForward();
     host.ProcessShowHideApp(false);
-    // Without a tray the prompt stays on the task bar as the way back to a locked program.
-    if (!host.hasTray() && passwordPrompt) passwordPrompt->showMinimized();
+    // Without a tray the prompt stays on the task bar as the way back to a locked program. It
+    // goes there without the keyboard: an idle lock falls due while the person may be typing in
+    // another program.
+    if (!host.hasTray()) windowDeclares::showQuietly(passwordPrompt, true);
   });
 }
 
@@ -188,6 +190,7 @@ void ZQhidingHandlerCarbon::doCorrectPasswordEntered() {
     watchShows(false);
     moveBackVisibleWindows();
     if (!host.isCarbonAppVisible()) host.ProcessShowHideApp(true);
+    host.unlocked();
   });
 }
 
@@ -239,7 +242,10 @@ void ZQhidingHandlerCarbon::askNow(bool quietly) {
   moveOutVisibleWindows();
   hideState = askingPassword;
   promptForward(quietly);
-  if (host.checkPassword(password)) {
+  const bool right = host.checkPassword(password);
+  // Shown next by the person (the name-and-password command, say), it takes the keyboard.
+  windowDeclares::setShowWithoutActivating(prompt(), false);
+  if (right) {
     doCorrectPasswordEntered();
   } else {
     doHideForPassword();
@@ -272,8 +278,12 @@ void ZQhidingHandlerCarbon::promptForward(bool quietly) {
   // Asked by the person (a launch, the tray, the task bar), the prompt comes up from the task bar
   // and takes the keyboard. Asked by an arrival it shows as it is, without the keyboard, which
   // may be in another program's field.
-  prompt->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
-  if (quietly) return;
+  windowDeclares::setShowWithoutActivating(prompt, quietly);
+  if (quietly) {
+    // Up before its modal loop starts, which would otherwise have it take the keyboard.
+    windowDeclares::showQuietly(prompt);
+    return;
+  }
   if (prompt->isMinimized()) prompt->setWindowState(prompt->windowState() & ~Qt::WindowMinimized);
   if (prompt->isVisible()) {
     prompt->raise();

@@ -2,6 +2,7 @@
 // program-level calls of the platform recorded by a fake host.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
@@ -20,7 +21,7 @@ struct fakeHidingHost : hidingHost {
   bool processVisible = true, hiding = false, passwordRight = true, tray = true;
   QWidget* prompt = nullptr;
   QWidget* promptMadeLater = nullptr;  // what passwordPromptWindow makes
-  int launchOnce = 0, prompts = 0, closeAll = 0, promptsMade = 0;
+  int launchOnce = 0, prompts = 0, closeAll = 0, promptsMade = 0, unlocks = 0;
   QStringList calls;
   std::function<void()> atPrompt;
 
@@ -38,6 +39,7 @@ struct fakeHidingHost : hidingHost {
     return promptMadeLater;
   }
   void closeAllAlerts(bool) override { ++closeAll; }
+  void unlocked() override { ++unlocks; }
   void ProcessShowHideApp(bool visible) override {
     processVisible = visible;
     calls << (visible ? "showApp" : "hideApp");
@@ -107,6 +109,7 @@ TEST_F(hidingTest, lockAndUnlockBringEveryWindowBackInPlace) {
   EXPECT_EQ(host.calls.filter("prompt").value(0), "prompt secret");
   EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
   EXPECT_FALSE(main.isVisible());
+  EXPECT_EQ(host.unlocks, 0);
 
   // A changed password is the one asked for; the right one brings everything back in place.
   h->setPassword("newer");
@@ -120,6 +123,7 @@ TEST_F(hidingTest, lockAndUnlockBringEveryWindowBackInPlace) {
   EXPECT_EQ(log.pos(), QPoint(300, 340));
   EXPECT_TRUE(host.processVisible);
   EXPECT_EQ(h->notifyWindow(), &main);
+  EXPECT_EQ(host.unlocks, 1);  // what waited for the password may show now
 }
 
 TEST_F(hidingTest, deactivationAndActivationByState) {
@@ -212,9 +216,14 @@ TEST_F(hidingTest, theTrayIconShowsTheProgramAndStaysWhileLocked) {
 TEST_F(hidingTest, withoutATrayTheLockedProgramLeavesItsPromptMinimised) {
   host.tray = false;
   auto h = make();
+  prompt.setWindowModality(Qt::ApplicationModal);  // as the unlock prompt is made
+  prompt.winId();                                  // shown before, at a launch that asked
   lock(*h);
   EXPECT_TRUE(prompt.isVisible());
   EXPECT_TRUE(prompt.isMinimized());
+  // An idle lock falls due while the person may type in another program: the keyboard stays.
+  EXPECT_TRUE(prompt.windowHandle()->property("_q_showWithoutActivating").toBool());
+  EXPECT_NE(QGuiApplication::modalWindow(), prompt.windowHandle());
   h->handleActivation();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(prompt.isVisible());
@@ -281,6 +290,18 @@ TEST_F(hidingTest, aPromptMadeWhenTheLockFirstNeedsItServesAsOneMadeBefore) {
 
 TEST_F(hidingTest, whatComesUpWhileLockedIsHeldUntilTheRightPassword) {
   auto h = make();
+  // The prompt has a native window already, as once it has shown (at a launch that asked): the
+  // platform reads from there whether a showing takes the keyboard.
+  prompt.setWindowModality(Qt::ApplicationModal);  // as the unlock prompt is made
+  prompt.winId();
+  auto quiet = [&] { return prompt.windowHandle()->property("_q_showWithoutActivating").toBool(); };
+  // Whether the prompt is up, without the keyboard, before its modal loop starts: Qt asks the
+  // window manager to activate every modal window it shows.
+  QList<bool> quietAtPrompt;
+  host.atPrompt = [&] {
+    quietAtPrompt << (quiet() && prompt.isVisible() &&
+                      QGuiApplication::modalWindow() != prompt.windowHandle());
+  };
   main.hide();  // closed before the lock: a later launch still asks for it
   lock(*h);
   QWidget other;
@@ -298,7 +319,10 @@ TEST_F(hidingTest, whatComesUpWhileLockedIsHeldUntilTheRightPassword) {
   h->handleNotification(false, true, &alert);
   EXPECT_FALSE(alert.isVisible());
   EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
-  EXPECT_TRUE(prompt.testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_EQ(quietAtPrompt, QList<bool>({false, true}));
+  // Shown next by the person, it takes the keyboard again, modal.
+  EXPECT_FALSE(quiet());
+  EXPECT_EQ(prompt.windowModality(), Qt::ApplicationModal);
   EXPECT_TRUE(alert.isVisible());
   // Once unlocked, windows show as they are asked to.
   QWidget later;

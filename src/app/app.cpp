@@ -20,6 +20,7 @@
 #include "app/appScanWindowsHost.h"
 #include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
+#include "app/heldQuestions.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/logBacklog.h"
 #include "app/logWindowView.h"
@@ -69,6 +70,9 @@ app::app(appPlatform& platform)
       platform(platform),
       scanRequests(std::make_unique<scanRequesterOfApp>(*this)) {
   theInstance = this;
+  questions = std::make_unique<heldQuestions>([this] {
+    return myHidingHandler && myHidingHandler->hideState >= ZQhidingHandler::locked;
+  });
 }
 
 app::~app() {
@@ -130,7 +134,7 @@ bool app::Event_UnhandledException(const std::exception& error) {
   else if (dynamic_cast<const RegExException*>(&error))
     kind = QStringLiteral("RegExException");
   if (kind.isEmpty()) return false;
-  platform.showInternalError(kind);
+  questions->ask([this, kind] { platform.showInternalError(kind); });
   return true;
 }
 

@@ -31,6 +31,7 @@
 namespace quillet {
 
 class appMenuHandlers;
+class heldQuestions;
 class appMessageRoad;
 class appPlatform;
 class appScanHost;
@@ -119,6 +120,9 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   void XJmessengerClientMessageDeletedFromFolder(const QString& messageID,
                                                  int32_t folderID) override;
   bool XJmessengerClientCancelAutoDelete(const QStringList& messageIDs) override;
+  // The first automatic deletion's question, while it is due: true to go ahead. No opens the
+  // preferences at the Archive tab.
+  bool askFirstAutoDelete();
   void XJmessengerClientNetworkScanFinished() override;
   void XJmessengerClientNetworkScanStarting() override;
   void XJmessengerClientChangingMessageStatus(std::shared_ptr<XJenvelope> envelope,
@@ -184,6 +188,8 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   std::shared_ptr<inactivePasswordTimer> myInactivePasswordTimer;
   std::shared_ptr<ZQhidingHandler> myHidingHandler;
   std::unique_ptr<unlockPrompt> theWindowEnterPassword;  // null until first needed
+  // What the program asks on its own waits here while it is locked.
+  std::unique_ptr<heldQuestions> questions;
   bool usePassword = false;
   std::vector<std::shared_ptr<XJmessage>> alertsToDeliver;
   QStringList attachmentsToAdd;

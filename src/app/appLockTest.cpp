@@ -14,6 +14,8 @@
 #include "app/inactivePasswordTimer.h"
 #include "app/messageRoadFakes.h"
 #include "core/ui/ProcessDeclares.h"
+#include "core/exceptions.h"
+#include "core/storeTrouble.h"
 #include "core/ui/windowDeclares.h"
 #include "core/userIdentity.h"
 #include "mainwindow/WindowMain.h"
@@ -195,6 +197,57 @@ TEST(appLock, aLaterLaunchDuringTheLaunchPromptWaitsForThePassword) {
       EXPECT_EQ(s.attachments(), 1);
     }
   }
+}
+
+// What the program asks on its own (the first automatic deletion's question, a store's trouble,
+// an internal error) never shows over a locked program: it waits for the right password, then
+// shows in the order it came.
+TEST(appLock, questionsWaitForTheRightPasswordThenShow) {
+  for (lockKind kind : {lockKind::hideAndLock, lockKind::idle}) {
+    SCOPED_TRACE(name(kind));
+    lockedApp s(kind);
+    s.a = std::make_unique<app>(s.platform);
+    ASSERT_TRUE(s.a->Event_Open());
+    ASSERT_TRUE(s.a->prefs->get("firstAutoDelete").toBool());
+    if (kind == lockKind::hideAndLock)
+      s.a->menuHandlers->_appHideLock_Action();
+    else
+      s.a->myHidingHandler->doInactivePasswordTimerAction();
+    s.platform.journal.clear();
+
+    storeTrouble::reset();  // only the first failed save of a run is told
+    storeTrouble::saveFailed(s.platform.storage() + "/Preferences", "No space left on device");
+    QTest::qWait(20);  // told from the event loop
+    // The deletion that would ask goes no further for now.
+    EXPECT_TRUE(s.a->XJmessengerClientCancelAutoDelete({"1"}));
+    EXPECT_TRUE(s.a->XJmessengerClientCancelAutoDelete({"1"}));  // 12 hours on, still locked
+    EXPECT_TRUE(s.a->Event_UnhandledException(NilObjectException("x")));
+    QTest::qWait(50);
+    const QStringList asked = {"caution Quillet cannot save its files.",
+                               "askYesNo Ok to delete old sent mail and trash?",
+                               "internalError NilObjectException"};
+    for (const QString& question : asked) EXPECT_FALSE(s.platform.journal.contains(question));
+    EXPECT_EQ(visibleWindows(), QStringList());
+
+    // A Cancel at the prompt keeps them waiting.
+    s.answer = false;
+    s.comeIn(wayIn::laterLaunch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 1; }, 2000));
+    QTest::qWait(50);
+    for (const QString& question : asked) EXPECT_FALSE(s.platform.journal.contains(question));
+
+    s.comeIn(wayIn::laterLaunch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return s.platform.journal.contains("internalError NilObjectException"); }, 2000));
+    QStringList shown;
+    for (const QString& line : s.platform.journal)
+      if (asked.contains(line)) shown << line;
+    EXPECT_EQ(shown, asked) << s.platform.journal.join("\n").toStdString();
+    // Agreed to: asked no more.
+    EXPECT_FALSE(s.a->prefs->get("firstAutoDelete").toBool());
+  }
+  storeTrouble::reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appScanHost.h"
+#include "app/heldQuestions.h"
 #include "archive/archiveWindowView.h"
 #include "core/ZQprefs.h"
 #include "core/betaStuff.h"
@@ -52,25 +53,43 @@ void app::XJmessengerClientMessageDeletedFromFolder(const QString& messageID, in
     theArchivesWin->messageIDwasDeleted(messageID);
 }
 
+namespace {
+const QString firstAutoDeleteKey = QStringLiteral("firstAutoDelete");
+}  // namespace
+
 bool app::XJmessengerClientCancelAutoDelete(const QStringList&) {
   bool cancel = false;
   betaStuff::guarded([&] {
-    const QString key = QStringLiteral("firstAutoDelete");
-    if (!prefs || !prefs->get(key).toBool()) return;
-    if (platform.askYesNo(
-            QStringLiteral("Ok to delete old sent mail and trash?"),
-            QStringLiteral(
-                "By default Quillet automatically deletes trash if it is older than one month."))) {
-      // Asked once, and only cleared once the user agreed: a refusal asks again next time.
-      prefs->setSave(key, false);
+    if (!prefs || !prefs->get(firstAutoDeleteKey).toBool()) return;
+    if (questions->holding()) {
+      // The question waits for the unlock, and this run with it: it goes ahead once agreed to.
+      cancel = true;
+      questions->ask(
+          [this] {
+            if (askFirstAutoDelete()) autoDeleteOldMail();
+          },
+          firstAutoDeleteKey);
       return;
     }
-    cancel = true;
-    // The Archive tab, where the Trash's deletion is set.
-    currentPrefGroup = 2;
-    menuHandlers->EditPrefs_Action();
+    cancel = !askFirstAutoDelete();
   });
   return cancel;
+}
+
+bool app::askFirstAutoDelete() {
+  if (!prefs || !prefs->get(firstAutoDeleteKey).toBool()) return true;
+  if (platform.askYesNo(
+          QStringLiteral("Ok to delete old sent mail and trash?"),
+          QStringLiteral(
+              "By default Quillet automatically deletes trash if it is older than one month."))) {
+    // Asked once, and only cleared once the user agreed: a refusal asks again next time.
+    prefs->setSave(firstAutoDeleteKey, false);
+    return true;
+  }
+  // The Archive tab, where the Trash's deletion is set.
+  currentPrefGroup = 2;
+  menuHandlers->EditPrefs_Action();
+  return false;
 }
 
 void app::XJmessengerClientNetworkScanFinished() {

@@ -26,6 +26,7 @@
 #include "app/appShellHosts.h"
 #include "app/autoMailDeleter.h"
 #include "app/firewallCheck.h"
+#include "app/heldQuestions.h"
 #include "app/logBacklog.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
@@ -356,7 +357,7 @@ void app::reportStoreTrouble() {
                                             : QStringLiteral("kept as ") + e.keptAs);
     }
     if (theLog) theLog->log(1, QStringLiteral("storage"), logLine);
-    platform.showCaution(message, explanation);
+    questions->ask([this, message, explanation] { platform.showCaution(message, explanation); });
   }
 }
 

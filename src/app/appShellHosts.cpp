@@ -18,6 +18,7 @@
 #include "app/appMessageRoad.h"
 #include "app/appPlatform.h"
 #include "app/appPrefsWindowHost.h"
+#include "app/heldQuestions.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/quitSequence.h"
 #include "app/sounds.h"
@@ -306,6 +307,8 @@ void appShellHosts::setOnLaunchOnce() {
 void appShellHosts::closeAllAlerts(bool moveToTranscript) {
   if (owner.road) owner.road->road.closeAllAlerts(moveToTranscript);
 }
+void appShellHosts::unlocked() { owner.questions->unlocked(); }
+
 void appShellHosts::quitFromTray() {
   // As the Quit item: false means the quit sequence is through and the program may end.
   if (!owner.menuHandlers->FileQuit_Action()) owner.platform.requestQuit();

@@ -107,6 +107,7 @@ class appShellHosts : public appMenuHost,
   void closeAllAlerts(bool moveToTranscript) override;
   void quitFromTray() override;
   QWidget* passwordPromptWindow() override;
+  void unlocked() override;
 
   // --- idleLockHost ---------------------------------------------------------------------------
   void doInactivePasswordTimerAction() override;

@@ -6,6 +6,7 @@
 
 #include "core/betaStuff.h"
 #include "core/tickClock.h"
+#include "core/ui/windowDeclares.h"
 #include "core/userIdentity.h"
 #include "users/logoDialog.h"
 #include "users/passwordField.h"
@@ -18,6 +19,8 @@ WindowEnterPassword::WindowEnterPassword(const QPixmap& logo, const tickClock* c
                            Qt::WindowCloseButtonHint),
       clock(clock ? *clock : tickClock::monotonic()) {
   betaStuff::guarded([&] {
+    // Command keys do nothing here: a locked program opens no other window from its prompt.
+    windowDeclares::setTakesNoCommands(this);
     auto* layout = logoDialog::lay(*this, QStringLiteral("Quillet"), QSize(299, 123), logo,
                                    QRect(20, 11, 64, 64), Canvas1);
     password_lbl = new QLabel(QStringLiteral("Password:"));

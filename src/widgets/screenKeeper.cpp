@@ -89,6 +89,9 @@ void screenKeeper::shown(QWidget& window) {
 }
 
 void screenKeeper::changed(QWidget& window, bool onItsOwn) {
+  // Minimised meanwhile, it is the window manager's: a new place would restore it (on X11 Qt maps
+  // a minimised window again when its geometry is set), and the window manager would focus it.
+  if (!isKept(window)) return;
   settling* entry = find(&window);
   const bool framed = frameKnown(window);
   if (entry && framed) {

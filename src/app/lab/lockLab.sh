@@ -21,6 +21,8 @@ set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
+# shellcheck source=lockLabCommon.sh
+. "$(dirname "$0")/lockLabCommon.sh"
 labNeedTools app_lock_lab Xvfb openbox xdotool trayer
 labTestBegin app_lock_lab hidlk
 labTestUp 2
@@ -32,65 +34,10 @@ password="Heron7Blue"
 attachment="$QUILLET_LAB_DIR/$name/p1/data/report.txt"
 echo "quarterly figures" >"$attachment"
 
-# alpha's visible windows, one "ID WIDTH TITLE" line each (the tray's icon, docked in the tray,
-# is the tray's).
-shown() {
-  local id w
-  for id in $(xdotool search --onlyvisible --pid "$alphaPid" 2>/dev/null); do
-    w=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-    [ -n "$w" ] && ((w > 60)) && echo "$id $w $(xdotool getwindowname "$id")"
-  done
-}
-# Nothing of alpha shows.
-nothing() { [ -z "$(shown)" ]; }
-# Only the unlock prompt shows: one window titled "Quillet", far narrower than the main window.
-onlyPrompt() {
-  local s
-  s=$(shown)
-  [ "$(wc -l <<<"$s")" = 1 ] && [[ "$s" =~ ^[0-9]+\ ([0-9]+)\ Quillet$ ]] &&
-    ((BASH_REMATCH[1] < 450))
-}
-# Nothing but, at most, the prompt (which an arrival may bring up, without the keyboard).
-atMostPrompt() { nothing || onlyPrompt; }
-promptId() { shown | awk '{print $1}'; }
-# The main window and gamma's alert window show.
-mainShows() { shown | awk '$2 >= 450 && $3 == "Quillet"' | grep -q .; }
 alertShows() { shown | grep -q ' Message from gamma on '; }
-# Holds for SECONDS: fails when CHECK stops holding (a window may come up late).
-holds() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    "${@:2}" || return 1
-    sleep 0.1
-  done
-}
 expectNothing() { holds 2 nothing || fail "$1: alpha shows $(shown | cut -d' ' -f3- | paste -sd,)"; }
 expectAtMostPrompt() {
   holds 2 atMostPrompt || fail "$1: alpha shows $(shown | cut -d' ' -f3- | paste -sd,)"
-}
-expectPrompt() {
-  waitFor 10 onlyPrompt || fail "$1: not the prompt alone: [$(shown | paste -sd,)]"
-  holds 1 onlyPrompt || fail "$1: more than the prompt: [$(shown | paste -sd,)]"
-}
-
-startAlpha() {
-  "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" >>"$work/a.out" 2>&1 &
-  labPids+=($!)
-  main=$(newMainWindow "") || fail "alpha shows no window"
-  alphaPid=$(xdotool getwindowpid "$main") || fail "alpha's window names no process"
-}
-stopAlpha() {
-  kill -TERM "$alphaPid"
-  waitFor 30 sh -c "! kill -0 $alphaPid 2>/dev/null" || fail "alpha did not quit"
-}
-# A later launch, with the files named: hands them over and ends.
-laterLaunch() {
-  timeout 30 "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" "$@" \
-    >>"$work/later.out" 2>&1 || fail "a later launch failed or did not end"
-}
-message() {
-  "$labTool" exec "$name" 2 "$peer" send gamma "$G" alpha "$A" "$1" 30 >"$work/send.out" 2>&1 ||
-    fail "gamma's message: $(cat "$work/send.out")"
 }
 unlock() {
   local p

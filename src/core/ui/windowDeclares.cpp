@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -110,5 +111,40 @@ void SelectWindow(QWidget* window) {
 }
 
 bool isCarbonWindowActive(QWidget* window) { return window && window->isActiveWindow(); }
+
+void setShowWithoutActivating(QWidget* window, bool quietly) {
+  if (!window) return;
+  window->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+  // Qt hands the attribute to the native window only when it makes it; the platform reads this
+  // property of the native window at each showing (on X11: no user time, so the window manager
+  // leaves the focus alone).
+  if (QWindow* native = window->windowHandle())
+    native->setProperty("_q_showWithoutActivating", quietly);
+}
+
+void showQuietly(QWidget* window, bool minimised) {
+  if (!window || window->isVisible()) return;
+  setShowWithoutActivating(window, true);
+  const Qt::WindowModality modality = window->windowModality();
+  window->setWindowModality(Qt::NonModal);
+  // Shown as a normal window that wants no keyboard, then minimised at once: mapped straight into
+  // the minimised state, some window managers restore it when Qt maps it again.
+  window->show();
+  if (minimised) window->showMinimized();
+  // For its later showings; a visible window keeps the modality it was shown with.
+  window->setWindowModality(modality);
+}
+
+namespace {
+constexpr char noCommandsProperty[] = "quilletTakesNoCommands";
+}  // namespace
+
+void setTakesNoCommands(QWidget* window) {
+  if (window) window->setProperty(noCommandsProperty, true);
+}
+
+bool takesCommands(const QWidget* window) {
+  return window && !window->property(noCommandsProperty).toBool();
+}
 
 }  // namespace quillet::windowDeclares

@@ -36,4 +36,21 @@ void SelectWindow(QWidget* window);
 // Whether the window is the active window. False for a null window.
 bool isCarbonWindowActive(QWidget* window);
 
+// Whether the window's next showing leaves the keyboard where it is (in another program's field,
+// say) or takes it as a window shown by the person does. Holds for a window whose native window
+// was made already, which the widget attribute alone no longer reaches. Nothing for a null
+// window.
+void setShowWithoutActivating(QWidget* window, bool quietly);
+
+// Shows a hidden window without taking the keyboard, also a dialog made modal (whose every
+// showing Qt otherwise asks the window manager to activate): it shows as an ordinary window, and
+// a modal loop run on it later keeps it as it is. `minimised` puts it on the task bar instead.
+// Nothing for a null or visible window.
+void showQuietly(QWidget* window, bool minimised = false);
+
+// A window that serves no menu commands: the menu bar's shortcuts do nothing while it is in
+// front, so that its keys open no other window. Marked once, for its whole life.
+void setTakesNoCommands(QWidget* window);
+bool takesCommands(const QWidget* window);
+
 }  // namespace quillet::windowDeclares
