@@ -307,7 +307,12 @@ void appShellHosts::setOnLaunchOnce() {
 void appShellHosts::closeAllAlerts(bool moveToTranscript) {
   if (owner.road) owner.road->road.closeAllAlerts(moveToTranscript);
 }
-void appShellHosts::unlocked() { owner.questions->unlocked(); }
+void appShellHosts::unlocked() {
+  // The right password is the person's latest activity: the idle count and its beat start from
+  // it, not from a click that reached the program while it was locked.
+  if (owner.myInactivePasswordTimer) owner.myInactivePasswordTimer->restart();
+  owner.questions->unlocked();
+}
 
 void appShellHosts::quitFromTray() {
   // As the Quit item: false means the quit sequence is through and the program may end.

@@ -40,6 +40,11 @@ void inactivePasswordTimer::doReset() {
   }
 }
 
+void inactivePasswordTimer::restart() {
+  timer.stop();
+  doReset();
+}
+
 void inactivePasswordTimer::stopMe() {
   timer.stop();
   timeSinceActive = 0;

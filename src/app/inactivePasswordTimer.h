@@ -28,12 +28,15 @@ class inactivePasswordTimer : public QObject {
   void update(hash& identity);
   // The user is active now: the count starts again (on only while the idle lock is wanted).
   void doReset();
+  // doReset with the beat started anew: the first look comes a whole period from now.
+  void restart();
   void stopMe();
   // One look: locks when more than the waiting time has passed since the last activity.
   void Event_Action();
 
   bool isRunning() const { return timer.isActive(); }
   int periodMilliseconds() const { return timer.interval(); }
+  int millisecondsToNextLook() const { return timer.remainingTime(); }
 
   double timeSinceActive = 0;  // ticks of the last activity; 0 while off
   double timeToWait = 0;       // ticks

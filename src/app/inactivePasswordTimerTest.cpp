@@ -2,11 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
-#include "core/fakeTickClock.h"
 #include "app/idleLockHost.h"
 #include "app/inactivePasswordTimer.h"
 #include "core/aHash.h"
+#include "core/fakeTickClock.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -62,6 +63,18 @@ TEST_F(idleLockTest, activityStartsTheCountAgain) {
   const int at = lockAfter(600);
   EXPECT_GT(at, 300);
   EXPECT_LE(at, 310);
+}
+
+// Activity keeps the beat where it is; the right password starts it anew, so that a beat set by a
+// click at the locked program does not lock again a moment after the unlock.
+TEST_F(idleLockTest, aRestartGivesAWholePeriodBeforeTheNextLook) {
+  configure(true, 0);
+  QTest::qWait(400);
+  timer.doReset();
+  EXPECT_LE(timer.millisecondsToNextLook(), 9700);
+  timer.restart();
+  EXPECT_GT(timer.millisecondsToNextLook(), 9700);
+  EXPECT_TRUE(timer.isRunning());
 }
 
 TEST_F(idleLockTest, zeroMinutesLocksAtTheFirstLook) {
