@@ -318,11 +318,13 @@ void windowNetworking::keyPressEvent(QKeyEvent* event) {
 }
 
 bool windowNetworking::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
-    if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
-    ok_but->animateClick();
-    return true;
-  });
+  return betaStuff::guarded(
+      [&]() -> bool {
+        if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
+        ok_but->animateClick();
+        return true;
+      },
+      betaStuff::failWith(false));
 }
 
 void windowNetworking::closeEvent(QCloseEvent* event) {

@@ -25,21 +25,23 @@ caretBlinkTimeout::~caretBlinkTimeout() {
 }
 
 bool caretBlinkTimeout::eventFilter(QObject*, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::InputMethod:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::FocusIn:
-        userActed();
-        break;
-      default:
-        break;
-    }
-    return false;
-  });
+  return betaStuff::guarded(
+      [&]() -> bool {
+        switch (event->type()) {
+          case QEvent::KeyPress:
+          case QEvent::InputMethod:
+          case QEvent::MouseButtonPress:
+          case QEvent::MouseButtonDblClick:
+          case QEvent::Wheel:
+          case QEvent::FocusIn:
+            userActed();
+            break;
+          default:
+            break;
+        }
+        return false;
+      },
+      betaStuff::failWith(false));
 }
 
 void caretBlinkTimeout::userActed() {

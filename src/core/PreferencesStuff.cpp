@@ -24,7 +24,8 @@ QString userFolder(QStandardPaths::StandardLocation where) {
 QString preferencesGetOSPrefsFolder() { return userFolder(QStandardPaths::GenericConfigLocation); }
 
 QString preferencesGetOSDataFolder() {
-  return betaStuff::guarded([] { return userFolder(QStandardPaths::GenericDataLocation); });
+  return betaStuff::guarded([] { return userFolder(QStandardPaths::GenericDataLocation); },
+                            betaStuff::failWith(QString()));
 }
 
 QString preferencesGetOSAppSupportFolder() {
@@ -32,11 +33,13 @@ QString preferencesGetOSAppSupportFolder() {
 }
 
 std::optional<list> prefrencesGetOrder(hash& store) {
-  return betaStuff::guarded([&]() -> std::optional<list> {
-    if (!store.defined(QStringLiteral("_"))) return std::nullopt;
-    return listUtilities::splitList(store.get(QStringLiteral("_")).toString(),
-                                    QStringLiteral("\t"));
-  });
+  return betaStuff::guarded(
+      [&]() -> std::optional<list> {
+        if (!store.defined(QStringLiteral("_"))) return std::nullopt;
+        return listUtilities::splitList(store.get(QStringLiteral("_")).toString(),
+                                        QStringLiteral("\t"));
+      },
+      betaStuff::failWith(std::nullopt));
 }
 
 }  // namespace quillet::PreferencesStuff

@@ -143,24 +143,26 @@ void fHash::init() {
 }
 
 variant fHash::get(const QString& key) {
-  return betaStuff::guarded([&]() -> variant {
-    const variant name = index_.lookup(key);
-    if (name.isNil()) return {};
-    QString text;
-    const auto ahead = ahead_.isEmpty() ? ahead_.end() : ahead_.find(name.toString());
-    if (ahead != ahead_.end()) {
-      text = std::move(*ahead);
-      ahead_.erase(ahead);
-    } else {
-      const bool read = rootFd_ >= 0
-                            ? readText(rootFd_, entryName(name.toString()).constData(), text)
-                            : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
-      if (!read) return {};
-    }
-    variant value;
-    SerializableStuff::unserializeFromString(text, value, false);
-    return value;
-  });
+  return betaStuff::guarded(
+      [&]() -> variant {
+        const variant name = index_.lookup(key);
+        if (name.isNil()) return {};
+        QString text;
+        const auto ahead = ahead_.isEmpty() ? ahead_.end() : ahead_.find(name.toString());
+        if (ahead != ahead_.end()) {
+          text = std::move(*ahead);
+          ahead_.erase(ahead);
+        } else {
+          const bool read = rootFd_ >= 0
+                                ? readText(rootFd_, entryName(name.toString()).constData(), text)
+                                : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
+          if (!read) return {};
+        }
+        variant value;
+        SerializableStuff::unserializeFromString(text, value, false);
+        return value;
+      },
+      betaStuff::failWith(variant()));
 }
 
 void fHash::readAhead(const QStringList& keys) {
@@ -281,14 +283,17 @@ QString fHash::trySet(const QString& key, const variant& value) {
 }
 
 int32_t fHash::len() {
-  return betaStuff::guarded([&] { return static_cast<int32_t>(index_.Count()); });
+  return betaStuff::guarded([&] { return static_cast<int32_t>(index_.Count()); },
+                            betaStuff::failWith(0));
 }
 
 QString fHash::nthKey(int32_t index) {
-  return betaStuff::guarded([&]() -> QString {
-    if (index < 0 || index >= index_.Count()) return {};
-    return index_.Key(index);
-  });
+  return betaStuff::guarded(
+      [&]() -> QString {
+        if (index < 0 || index >= index_.Count()) return {};
+        return index_.Key(index);
+      },
+      betaStuff::failWith(QString()));
 }
 
 void fHash::delete_(const QString& key) { tryDelete(key); }
@@ -321,7 +326,7 @@ void fHash::clear() {
 }
 
 bool fHash::defined(const QString& key) {
-  return betaStuff::guarded([&] { return index_.HasKey(key); });
+  return betaStuff::guarded([&] { return index_.HasKey(key); }, betaStuff::failWith(false));
 }
 
 void fHash::keysAsStringList(QStringList& keys) {
@@ -333,7 +338,7 @@ void fHash::keysAsStringList(QStringList& keys) {
 }
 
 variant fHash::nthValue(int32_t index) {
-  return betaStuff::guarded([&] { return get(nthKey(index)); });
+  return betaStuff::guarded([&] { return get(nthKey(index)); }, betaStuff::failWith(variant()));
 }
 
 void fHash::nthPair(int32_t index, QString& key, variant& value) {
@@ -359,7 +364,7 @@ QString fHash::dumpDir(const QString& folder) {
 }
 
 QString fHash::dump() {
-  return betaStuff::guarded([&] { return dumpDir(root); });
+  return betaStuff::guarded([&] { return dumpDir(root); }, betaStuff::failWith(QString()));
 }
 
 void fHash::doQueue() {}

@@ -15,16 +15,18 @@ fHash& storedHash::theStore() const {
 }
 
 variant storedHash::get(const QString& key) {
-  return betaStuff::guarded([&]() -> variant {
-    if (theHash.HasKey(key)) return theHash.Value(key);
-    fHash& source = theStore();
-    // The cache's first miss: a walk will bring in every stored key, so make room for them at
-    // once rather than moving the cache again and again as it grows.
-    if (theHash.Count() == 0) theHash.reserve(source.len());
-    variant value = source.get(key);
-    theHash.set(key, value);  // a miss too, so that asking again costs nothing
-    return value;
-  });
+  return betaStuff::guarded(
+      [&]() -> variant {
+        if (theHash.HasKey(key)) return theHash.Value(key);
+        fHash& source = theStore();
+        // The cache's first miss: a walk will bring in every stored key, so make room for them at
+        // once rather than moving the cache again and again as it grows.
+        if (theHash.Count() == 0) theHash.reserve(source.len());
+        variant value = source.get(key);
+        theHash.set(key, value);  // a miss too, so that asking again costs nothing
+        return value;
+      },
+      betaStuff::failWith(variant()));
 }
 
 void storedHash::set(const QString& key, const variant& value) { trySet(key, value); }
@@ -44,11 +46,12 @@ QString storedHash::trySet(const QString& key, const variant& value) {
 }
 
 int32_t storedHash::len() {
-  return betaStuff::guarded([&] { return theStore().len(); });
+  return betaStuff::guarded([&] { return theStore().len(); }, betaStuff::failWith(0));
 }
 
 QString storedHash::nthKey(int32_t index) {
-  return betaStuff::guarded([&] { return theStore().nthKey(index); });
+  return betaStuff::guarded([&] { return theStore().nthKey(index); },
+                            betaStuff::failWith(QString()));
 }
 
 void storedHash::delete_(const QString& key) {
@@ -67,7 +70,7 @@ void storedHash::clear() {
 }
 
 bool storedHash::defined(const QString& key) {
-  return betaStuff::guarded([&] { return theStore().defined(key); });
+  return betaStuff::guarded([&] { return theStore().defined(key); }, betaStuff::failWith(false));
 }
 
 void storedHash::nthPair(int32_t index, QString& key, variant& value) {

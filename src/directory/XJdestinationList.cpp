@@ -109,26 +109,28 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
                                             std::shared_ptr<XJdestination>& dest,
                                             const QString& platform, const QString& version,
                                             const QString& flags, double time) {
-  return guarded([&]() -> QString {
-    if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
-    if (deletedNames->defined(name)) {
-      if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
-      deletedNames->removeName(name);
-    }
-    if (auto found = getDestination(name)) {
-      dest = found;
-      return QStringLiteral("updated");
-    }
-    if (!roomForNewName(name)) return QStringLiteral("full");
-    auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
-                                                nameRules::cutPeerField(version),
-                                                nameRules::cutPeerFlags(flags), time);
-    if (!sameText(name, ownName()))
-      made->displayColor = destinationStuff::XJNuserColorPickRandom(name);
-    set(name, made);
-    dest = made;
-    return QStringLiteral("new");
-  });
+  return guarded(
+      [&]() -> QString {
+        if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
+        if (deletedNames->defined(name)) {
+          if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
+          deletedNames->removeName(name);
+        }
+        if (auto found = getDestination(name)) {
+          dest = found;
+          return QStringLiteral("updated");
+        }
+        if (!roomForNewName(name)) return QStringLiteral("full");
+        auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
+                                                    nameRules::cutPeerField(version),
+                                                    nameRules::cutPeerFlags(flags), time);
+        if (!sameText(name, ownName()))
+          made->displayColor = destinationStuff::XJNuserColorPickRandom(name);
+        set(name, made);
+        dest = made;
+        return QStringLiteral("new");
+      },
+      betaStuff::failWith(QStringLiteral("prevDelete")));
 }
 
 void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool available,
@@ -189,10 +191,12 @@ void XJdestinationList::reset() {
 }
 
 bool XJdestinationList::isAvailable(const QString& name) {
-  return guarded([&] {
-    auto dest = getDestination(name);
-    return dest && dest->isAvailable();
-  });
+  return guarded(
+      [&] {
+        auto dest = getDestination(name);
+        return dest && dest->isAvailable();
+      },
+      betaStuff::failWith(false));
 }
 
 void XJdestinationList::getAvailableList(list& result) {

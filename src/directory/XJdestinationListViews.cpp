@@ -57,13 +57,16 @@ std::unique_ptr<aHash> XJdestinationList::getMyClientsDestHash() {
 }
 
 bool XJdestinationList::noServerOnList() {
-  return guarded([&] {
-    for (int32_t i = 0; i < len(); ++i) {
-      auto dest = nthValue(i).as<XJdestination>();
-      if (dest && destinationStuff::XJNhasNodeFlag(dest->flags, QStringLiteral("s"))) return false;
-    }
-    return true;
-  });
+  return guarded(
+      [&] {
+        for (int32_t i = 0; i < len(); ++i) {
+          auto dest = nthValue(i).as<XJdestination>();
+          if (dest && destinationStuff::XJNhasNodeFlag(dest->flags, QStringLiteral("s")))
+            return false;
+        }
+        return true;
+      },
+      betaStuff::failWith(true));
 }
 
 }  // namespace quillet

@@ -7,15 +7,17 @@
 namespace quillet {
 
 std::shared_ptr<XJmessage> ZQfHash::getM(const QString& id) {
-  return betaStuff::guarded([&] {
-    const variant value = get(id);
-    auto message = value.as<XJmessage>();
-    if (!message && defined(id))
-      if (auto* log = theApp().theLog)
-        log->log(3, QStringLiteral("ZQfHash"),
-                 QStringLiteral("Unreadable message: ") + logger::peerText(id));
-    return message;
-  });
+  return betaStuff::guarded(
+      [&] {
+        const variant value = get(id);
+        auto message = value.as<XJmessage>();
+        if (!message && defined(id))
+          if (auto* log = theApp().theLog)
+            log->log(3, QStringLiteral("ZQfHash"),
+                     QStringLiteral("Unreadable message: ") + logger::peerText(id));
+        return message;
+      },
+      betaStuff::failWith(std::shared_ptr<XJmessage>()));
 }
 
 }  // namespace quillet

@@ -22,6 +22,7 @@
 
 namespace quillet {
 
+using betaStuff::failWith;
 using betaStuff::guarded;
 using betaStuff::guardedSlot;
 
@@ -116,16 +117,19 @@ XJmessenger::~XJmessenger() {
 }
 
 std::shared_ptr<Serializable> XJmessenger::serializableFactoryNew(const QString& tag) {
-  return guarded([&]() -> std::shared_ptr<Serializable> {
-    if (tag.compare("XJen", Qt::CaseInsensitive) == 0) return std::make_shared<XJenvelope>();
-    if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
-      return std::make_shared<XJenvelopeDelivery>();
-    return nullptr;
-  });
+  return guarded(
+      [&]() -> std::shared_ptr<Serializable> {
+        if (tag.compare("XJen", Qt::CaseInsensitive) == 0) return std::make_shared<XJenvelope>();
+        if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
+          return std::make_shared<XJenvelopeDelivery>();
+        return nullptr;
+      },
+      betaStuff::failWith(std::shared_ptr<Serializable>()));
 }
 
 std::unique_ptr<XJenvelopeIterator> XJmessenger::iterateEnvelopes() {
-  return guarded([&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
+  return guarded([&] { return std::make_unique<XJenvelopeIterator>(*envelopes); },
+                 betaStuff::failWith(nullptr));
 }
 
 bool XJmessenger::keepMessage(const QString&) { return true; }
@@ -179,27 +183,32 @@ void XJmessenger::XJnetworkScannerScanning() {}
 
 // --- receiving ---------------------------------------------------------------------------
 
-QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
-                                                    const QString&, bool local) {
-  return guarded([&] {
-    if (!message) return QString();
-    // The writer's name is self-declared by the peer: it enters the system here.
-    const QString writer = message->get("orig").toString();
-    if (!local && message->defined("orig") && !nameRules::isValidUserName(writer)) {
-      XJstuff::XJNlog(
-          3, "XJmessenger",
-          "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
-      return QString();
-    }
-    if (!local && filedBefore(*message)) {
-      // Its writer sends it again because the answer to the first send never reached it.
-      makeLogEntry("Message from " + logger::peerText(writer) + " arrived again; filed once",
-                   loggingLevelMessages);
-      return QString();
-    }
-    ensureUniqueMessageID(message);
-    return deliverMessage(message, local);
-  });
+receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
+                                                         const QString&, bool local) {
+  // Empty when the message was taken, else why it was refused. A fault of ours refuses it too:
+  // its writer keeps it and offers it again, where an answer as taken would lose it.
+  const QString refusal = guarded(
+      [&] {
+        if (!message) return QString();
+        // The writer's name is self-declared by the peer: it enters the system here.
+        const QString writer = message->get("orig").toString();
+        if (!local && message->defined("orig") && !nameRules::isValidUserName(writer)) {
+          XJstuff::XJNlog(
+              3, "XJmessenger",
+              "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
+          return QString();
+        }
+        if (!local && filedBefore(*message)) {
+          // Its writer sends it again because the answer to the first send never reached it.
+          makeLogEntry("Message from " + logger::peerText(writer) + " arrived again; filed once",
+                       loggingLevelMessages);
+          return QString();
+        }
+        ensureUniqueMessageID(message);
+        return deliverMessage(message, local);
+      },
+      failWith(receiveReply::internalError().text));
+  return refusal.isEmpty() ? receiveReply::taken() : receiveReply::refused(refusal);
 }
 
 bool XJmessenger::filedBefore(XJmessage& message) {

@@ -66,19 +66,21 @@ void XJmessenger::reQueueMessages() {
   }
 }
 
-QStringList XJmessenger::bundlesStillToDeliver() {
-  return guarded([&] {
-    QStringList bundles;
-    if (!messages) return bundles;
-    auto walk = iterateEnvelopes();
-    std::shared_ptr<XJenvelope> envelope;
-    while (walk->nextEnvelope(envelope)) {
-      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
-      if (!delivery || !delivery->isMessageNotDelvered()) continue;
-      if (auto message = messages->getM(delivery->id)) bundles << message->bundlePaths();
-    }
-    return bundles;
-  });
+std::optional<QStringList> XJmessenger::bundlesStillToDeliver() {
+  return guarded(
+      [&]() -> std::optional<QStringList> {
+        QStringList bundles;
+        if (!messages) return bundles;
+        auto walk = iterateEnvelopes();
+        std::shared_ptr<XJenvelope> envelope;
+        while (walk->nextEnvelope(envelope)) {
+          auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+          if (!delivery || !delivery->isMessageNotDelvered()) continue;
+          if (auto message = messages->getM(delivery->id)) bundles << message->bundlePaths();
+        }
+        return bundles;
+      },
+      betaStuff::failWith(std::nullopt));
 }
 
 double XJmessenger::getReturnAfterDelta(std::shared_ptr<XJmessage>) { return returnAfterDelta; }

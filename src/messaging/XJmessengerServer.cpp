@@ -66,7 +66,8 @@ XJmessengerServer::~XJmessengerServer() {
 }
 
 bool XJmessengerServer::amServer() {
-  return guarded([&] { return node && XJstuff::XJNhasNodeFlag(node->myFlags, u"s"); });
+  return guarded([&] { return node && XJstuff::XJNhasNodeFlag(node->myFlags, u"s"); },
+                 betaStuff::failWith(false));
 }
 
 // --- peer status -------------------------------------------------------------------------

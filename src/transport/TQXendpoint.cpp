@@ -158,7 +158,7 @@ QString TQXendpoint::getAddress() {
         if (!peer.isNull()) return addressText(peer);
         return remoteAddress;
       },
-      label);
+      betaStuff::failWith(QString()), label);
 }
 
 int32_t TQXendpoint::getMaxSendSize() { return maxSendSize; }

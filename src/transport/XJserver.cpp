@@ -89,7 +89,8 @@ void XJserver::setPort(int32_t p) {
 
 QString XJserver::getLocalIPaddress() {
   return betaStuff::guarded(
-      [&] { return listenerIP ? listenerIP->getLocalIPaddress() : QString(); });
+      [&] { return listenerIP ? listenerIP->getLocalIPaddress() : QString(); },
+      betaStuff::failWith(QString()));
 }
 
 void XJserver::close() {

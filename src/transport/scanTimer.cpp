@@ -48,11 +48,13 @@ void scanTimer::prefChanged(const QString& key, const variant& newValue, const v
 }
 
 bool scanTimer::getValues(int32_t& length, int32_t& unit) {
-  return betaStuff::guarded([&] {
-    length = myTimeLength;
-    unit = myTimeUnit;
-    return timer.isActive();
-  });
+  return betaStuff::guarded(
+      [&] {
+        length = myTimeLength;
+        unit = myTimeUnit;
+        return timer.isActive();
+      },
+      betaStuff::failWith(false));
 }
 
 void scanTimer::Event_Action() {

@@ -41,17 +41,19 @@ WindowName::WindowName(const QPixmap& logo, QWidget* parent)
 }
 
 bool WindowName::init(QString& proposed, const QString& title) {
-  return betaStuff::guarded([&] {
-    if (!title.isEmpty()) StaticText1->setText(title);
-    ok = false;
-    name->setText(proposed);
-    name->selectAll();
-    name->setFocus();
-    exec();
-    if (ok) proposed = name->text().trimmed();
-    close();
-    return ok;
-  });
+  return betaStuff::guarded(
+      [&] {
+        if (!title.isEmpty()) StaticText1->setText(title);
+        ok = false;
+        name->setText(proposed);
+        name->selectAll();
+        name->setFocus();
+        exec();
+        if (ok) proposed = name->text().trimmed();
+        close();
+        return ok;
+      },
+      betaStuff::failWith(false));
 }
 
 bool WindowName::acceptable(const QString& text, bool showAlerts) {

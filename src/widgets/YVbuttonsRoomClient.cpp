@@ -15,7 +15,8 @@ YVbuttonsRoomClient::YVbuttonsRoomClient(YVbuttonsHost& window, const QString& n
 
 QFontMetrics YVbuttonsRoomClient::getGraphics() {
   return betaStuff::guarded(
-             [&] { return std::optional<QFontMetrics>(XJwindow.hostWindow().fontMetrics()); })
+             [&] { return std::optional<QFontMetrics>(XJwindow.hostWindow().fontMetrics()); },
+             betaStuff::failWith(std::nullopt))
       .value_or(QFontMetrics(QFont()));
 }
 
