@@ -318,13 +318,11 @@ void windowNetworking::keyPressEvent(QKeyEvent* event) {
 }
 
 bool windowNetworking::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
-        ok_but->animateClick();
-        return true;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
+    ok_but->animateClick();
+    return true;
+  });
 }
 
 void windowNetworking::closeEvent(QCloseEvent* event) {

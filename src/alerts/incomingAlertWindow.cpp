@@ -388,17 +388,15 @@ void incomingAlertWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool incomingAlertWindow::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (watched == reply_txt && event->type() == QEvent::FocusIn) revealReply();
-        if (watched == attachment && event->type() == QEvent::MouseButtonPress) {
-          attachment_MouseDown();
-          return true;
-        }
-        if (Message && watched == Message->viewport()) return messageMouse(event);
-        return winStateWindow::eventFilter(watched, event);
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (watched == reply_txt && event->type() == QEvent::FocusIn) revealReply();
+    if (watched == attachment && event->type() == QEvent::MouseButtonPress) {
+      attachment_MouseDown();
+      return true;
+    }
+    if (Message && watched == Message->viewport()) return messageMouse(event);
+    return winStateWindow::eventFilter(watched, event);
+  });
 }
 
 bool incomingAlertWindow::messageMouse(QEvent* event) {

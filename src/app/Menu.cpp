@@ -312,28 +312,26 @@ void Menu::chosen(const QString& name) {
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-          auto* widget = static_cast<QWidget*>(watched);
-          if (windowDeclares::isProgramWindow(widget)) giveActionsTo(widget);
-        } else if (event->type() == QEvent::ShortcutOverride) {
-          auto* key = static_cast<QKeyEvent*>(event);
-          if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            enableMenuItems();
-          // Command keys belong to the bar: a text control's own binding of the same key (Ctrl+Y as
-          // Redo, Ctrl+K as delete to the end of the line) must not override an enabled item. The
-          // override is refused, so the key goes to the item; it reaches the control only when no
-          // enabled item takes it.
-          if ((key->modifiers() & Qt::ControlModifier) && !QApplication::activePopupWidget() &&
-              takesKey(*key)) {
-            event->ignore();
-            return true;
-          }
-        }
-        return QObject::eventFilter(watched, event);
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (windowDeclares::isProgramWindow(widget)) giveActionsTo(widget);
+    } else if (event->type() == QEvent::ShortcutOverride) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        enableMenuItems();
+      // Command keys belong to the bar: a text control's own binding of the same key (Ctrl+Y as
+      // Redo, Ctrl+K as delete to the end of the line) must not override an enabled item. The
+      // override is refused, so the key goes to the item; it reaches the control only when no
+      // enabled item takes it.
+      if ((key->modifiers() & Qt::ControlModifier) && !QApplication::activePopupWidget() &&
+          takesKey(*key)) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  });
 }
 
 void Menu::updateAutoReplies(const QStringList& names, const std::function<void(QString)>& choose) {

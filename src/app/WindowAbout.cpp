@@ -131,16 +131,14 @@ void WindowAbout::mousePressEvent(QMouseEvent* event) {
 }
 
 bool WindowAbout::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (watched == Canvas2 && event->type() == QEvent::Paint) {
-          QPainter g(Canvas2);
-          Canvas2_Paint(g);
-          return true;
-        }
-        return QDialog::eventFilter(watched, event);
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (watched == Canvas2 && event->type() == QEvent::Paint) {
+      QPainter g(Canvas2);
+      Canvas2_Paint(g);
+      return true;
+    }
+    return QDialog::eventFilter(watched, event);
+  });
 }
 
 }  // namespace quillet

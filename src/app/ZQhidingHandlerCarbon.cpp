@@ -106,29 +106,26 @@ void ZQhidingHandlerCarbon::moveBackVisibleWindows() {
 }
 
 bool ZQhidingHandlerCarbon::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Close) {
-          for (movedWindow& m : movedWindows)
-            if (m.window == watched) m.closed = true;
-        } else if (type == QEvent::WindowActivate && watched == theWindowEnterPassworddow) {
-          if (hideState == locked) askForPassword(true);
-        } else if (type == QEvent::Show && watched->isWidgetType() && hideState >= locked) {
-          // A window that comes up while the program is locked, by whatever way, is held out of
-          // sight with the others. A modal one is left alone: it runs its own loop, which the
-          // prompt's answer could not end while it waited unseen.
-          auto* w = static_cast<QWidget*>(watched);
-          if (w != theWindowEnterPassworddow && windowDeclares::isProgramWindow(w) && !w->isModal())
-            QTimer::singleShot(0, this,
-                               betaStuff::guardedSlot([this, window = QPointer<QWidget>(w)] {
-                                 if (window && window->isVisible() && hideState >= locked)
-                                   moveWindow(window);
-                               }));
-        }
-        return false;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Close) {
+      for (movedWindow& m : movedWindows)
+        if (m.window == watched) m.closed = true;
+    } else if (type == QEvent::WindowActivate && watched == theWindowEnterPassworddow) {
+      if (hideState == locked) askForPassword(true);
+    } else if (type == QEvent::Show && watched->isWidgetType() && hideState >= locked) {
+      // A window that comes up while the program is locked, by whatever way, is held out of
+      // sight with the others. A modal one is left alone: it runs its own loop, which the
+      // prompt's answer could not end while it waited unseen.
+      auto* w = static_cast<QWidget*>(watched);
+      if (w != theWindowEnterPassworddow && windowDeclares::isProgramWindow(w) && !w->isModal())
+        QTimer::singleShot(0, this, betaStuff::guardedSlot([this, window = QPointer<QWidget>(w)] {
+                             if (window && window->isVisible() && hideState >= locked)
+                               moveWindow(window);
+                           }));
+    }
+    return false;
+  });
 }
 
 void ZQhidingHandlerCarbon::watchShows(bool on) {

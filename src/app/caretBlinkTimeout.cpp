@@ -25,23 +25,21 @@ caretBlinkTimeout::~caretBlinkTimeout() {
 }
 
 bool caretBlinkTimeout::eventFilter(QObject*, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        switch (event->type()) {
-          case QEvent::KeyPress:
-          case QEvent::InputMethod:
-          case QEvent::MouseButtonPress:
-          case QEvent::MouseButtonDblClick:
-          case QEvent::Wheel:
-          case QEvent::FocusIn:
-            userActed();
-            break;
-          default:
-            break;
-        }
-        return false;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::FocusIn:
+        userActed();
+        break;
+      default:
+        break;
+    }
+    return false;
+  });
 }
 
 void caretBlinkTimeout::userActed() {

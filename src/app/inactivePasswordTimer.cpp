@@ -54,24 +54,22 @@ void inactivePasswordTimer::Event_Action() {
 }
 
 bool inactivePasswordTimer::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        switch (event->type()) {
-          case QEvent::KeyPress:
-          case QEvent::MouseButtonPress:
-          case QEvent::MouseButtonDblClick:
-          case QEvent::Wheel:
-          case QEvent::MouseMove:
-            // Only a widget's own events: the same event also passes the filter on its way through
-            // the window, and the count needs one reset, not several.
-            if (watched->isWidgetType() && usePassWhenInactive) doReset();
-            break;
-          default:
-            break;
-        }
-        return false;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::MouseMove:
+        // Only a widget's own events: the same event also passes the filter on its way through
+        // the window, and the count needs one reset, not several.
+        if (watched->isWidgetType() && usePassWhenInactive) doReset();
+        break;
+      default:
+        break;
+    }
+    return false;
+  });
 }
 
 }  // namespace quillet

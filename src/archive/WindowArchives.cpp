@@ -232,59 +232,56 @@ bool WindowArchives::handleSpecialCommandKeys(const QString& key, Qt::KeyboardMo
 }
 
 bool WindowArchives::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (watched == folders_ftab && event->type() == QEvent::Resize) {
-          // The pop-up draws its face for its size.
-          folders_ftab->resized();
-          return false;
-        }
-        if (watched == delete_but) {
-          if (event->type() == QEvent::Enter) delete_but_MouseEnter();
-          if (event->type() == QEvent::Leave) delete_but_MouseExit();
-          return false;
-        }
-        if (watched == message_lb && event->type() == QEvent::KeyPress) {
-          auto* key = static_cast<QKeyEvent*>(event);
-          return message_lb_KeyDown(key->key(), key->modifiers());
-        }
-        if (watched == inBox && event->type() == QEvent::KeyPress) {
-          auto* key = static_cast<QKeyEvent*>(event);
-          // The menu bar's shortcuts (Copy, Select All, Find Again) still reach the bar.
-          if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_O &&
-              key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-          return inBox_KeyDown(key->key(), key->modifiers());
-        }
-        if (watched == inBox->viewport() &&
-            (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
-          auto* mouse = static_cast<QMouseEvent*>(event);
-          const int32_t link =
-              linkAt(inBox->cursorForPosition(mouse->position().toPoint()).position());
-          inBox->viewport()->setCursor(link >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
-          if (event->type() == QEvent::MouseButtonRelease && link >= 0 &&
-              mouse->button() == Qt::LeftButton && !inBox->textCursor().hasSelection()) {
-            const int32_t start = URLpos[link];
-            const int32_t length = URLpos[link + 1] - start - 1;
-            // The link opens only through the link helper, whatever its text.
-            stringUtilities::stringUtilitiesShowURL(
-                slicedTextInserter::plainText(*inBox->document(), start, start + length));
-          }
-          return false;
-        }
-        if (watched == message_lb->viewport() && event->type() == QEvent::MouseButtonPress) {
-          auto* mouse = static_cast<QMouseEvent*>(event);
-          const bool contextual =
-              mouse->button() == Qt::RightButton ||
-              (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier));
-          if (!contextual) return false;
-          const QModelIndex index = message_lb->indexAt(mouse->position().toPoint());
-          if (!index.isValid()) return false;
-          return message_lb_CellClick(index.row(), index.column(), true);
-        }
-        return winStateWindow::eventFilter(watched, event);
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (watched == folders_ftab && event->type() == QEvent::Resize) {
+      // The pop-up draws its face for its size.
+      folders_ftab->resized();
+      return false;
+    }
+    if (watched == delete_but) {
+      if (event->type() == QEvent::Enter) delete_but_MouseEnter();
+      if (event->type() == QEvent::Leave) delete_but_MouseExit();
+      return false;
+    }
+    if (watched == message_lb && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      return message_lb_KeyDown(key->key(), key->modifiers());
+    }
+    if (watched == inBox && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The menu bar's shortcuts (Copy, Select All, Find Again) still reach the bar.
+      if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_O &&
+          key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+      return inBox_KeyDown(key->key(), key->modifiers());
+    }
+    if (watched == inBox->viewport() &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const int32_t link = linkAt(inBox->cursorForPosition(mouse->position().toPoint()).position());
+      inBox->viewport()->setCursor(link >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+      if (event->type() == QEvent::MouseButtonRelease && link >= 0 &&
+          mouse->button() == Qt::LeftButton && !inBox->textCursor().hasSelection()) {
+        const int32_t start = URLpos[link];
+        const int32_t length = URLpos[link + 1] - start - 1;
+        // The link opens only through the link helper, whatever its text.
+        stringUtilities::stringUtilitiesShowURL(
+            slicedTextInserter::plainText(*inBox->document(), start, start + length));
+      }
+      return false;
+    }
+    if (watched == message_lb->viewport() && event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const bool contextual =
+          mouse->button() == Qt::RightButton ||
+          (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier));
+      if (!contextual) return false;
+      const QModelIndex index = message_lb->indexAt(mouse->position().toPoint());
+      if (!index.isValid()) return false;
+      return message_lb_CellClick(index.row(), index.column(), true);
+    }
+    return winStateWindow::eventFilter(watched, event);
+  });
 }
 
 // ---- the menu bar

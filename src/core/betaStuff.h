@@ -109,12 +109,11 @@ constexpr bool returnsNothing = std::is_void_v<std::invoke_result_t<Body&>>;
 // it where control enters from outside (a socket, timer or signal handler, a menu or button
 // action, a start-up or quit step, a callback posted back from a worker), so that no exception
 // reaches Qt's event loop; code called from there needs none. A body that returns a value needs
-// the value to give when it fails, `failWith(...)`, after the body.
+// the value to give when it fails, `failWith(...)`, before the body.
 template <class Body>
 void guarded(Body&& body, sourcePlace where = sourcePlace::current()) {
-  static_assert(returnsNothing<Body>,
-                "a guarded body that returns a value needs its failure: guarded(body, "
-                "betaStuff::failWith(value))");
+  static_assert(returnsNothing<Body>, "a guarded body that returns a value needs its failure: "
+                                      "guarded(betaStuff::failWith(value), body)");
   runReporting(
       body, [&] { return placeOf(where); }, [] {});
 }
@@ -123,16 +122,15 @@ void guarded(Body&& body, sourcePlace where = sourcePlace::current()) {
 // message of a window) after the place.
 template <class Body>
 void guarded(Body&& body, const QString& detail, sourcePlace where = sourcePlace::current()) {
-  static_assert(returnsNothing<Body>,
-                "a guarded body that returns a value needs its failure: guarded(body, "
-                "betaStuff::failWith(value), detail)");
+  static_assert(returnsNothing<Body>, "a guarded body that returns a value needs its failure: "
+                                      "guarded(betaStuff::failWith(value), body, detail)");
   runReporting(
       body, [&] { return placeOf(where) + u' ' + detail; }, [] {});
 }
 
 // A guarded body that returns a value: `onFailure` is what the call gives when the body fails.
 template <class Body, class Value>
-auto guarded(Body&& body, const failure<Value>& onFailure,
+auto guarded(const failure<Value>& onFailure, Body&& body,
              sourcePlace where = sourcePlace::current()) -> std::invoke_result_t<Body&> {
   using result = std::invoke_result_t<Body&>;
   static_assert(!std::is_void_v<result>, "a guarded body that returns nothing has no failure");
@@ -141,7 +139,7 @@ auto guarded(Body&& body, const failure<Value>& onFailure,
 }
 
 template <class Body, class Value>
-auto guarded(Body&& body, const failure<Value>& onFailure, const QString& detail,
+auto guarded(const failure<Value>& onFailure, Body&& body, const QString& detail,
              sourcePlace where = sourcePlace::current()) -> std::invoke_result_t<Body&> {
   using result = std::invoke_result_t<Body&>;
   static_assert(!std::is_void_v<result>, "a guarded body that returns nothing has no failure");
@@ -161,18 +159,19 @@ auto guardedSlot(Body body, sourcePlace where = sourcePlace::current()) {
     body = std::move(body), where
   ](auto&&... args) mutable -> void requires std::is_invocable_v<Body&, decltype(args)...> {
     static_assert(std::is_void_v<std::invoke_result_t<Body&, decltype(args)...>>,
-                  "a guarded handler that answers needs its failure: guardedSlot(body, "
-                  "betaStuff::failWith(value))");
+                  "a guarded handler that answers needs its failure: "
+                  "guardedSlot(betaStuff::failWith(value), body)");
     guarded([&] { body(std::forward<decltype(args)>(args)...); }, where);
   };
 }
 
 // The same for a handler whose caller takes its answer: `onFailure` is the answer when it fails.
 template <class Body, class Value>
-auto guardedSlot(Body body, failure<Value> onFailure, sourcePlace where = sourcePlace::current()) {
+auto guardedSlot(failure<Value> onFailure, Body body, sourcePlace where = sourcePlace::current()) {
   return [body = std::move(body), onFailure = std::move(onFailure),
           where](auto&&... args) mutable -> std::invoke_result_t<Body&, decltype(args)...> {
-    return guarded([&] { return body(std::forward<decltype(args)>(args)...); }, onFailure, where);
+    return guarded(
+        onFailure, [&] { return body(std::forward<decltype(args)>(args)...); }, where);
   };
 }
 

@@ -141,8 +141,8 @@ struct failingEntry {
   static inline int resetLine = 0;
   static double progressValue() {
     progressLine = __LINE__ + 1;
-    return betaStuff::guarded([]() -> double { throw KeyNotFoundException("k"); },
-                              betaStuff::failWith(-1.0));
+    return betaStuff::guarded(betaStuff::failWith(-1.0),
+                              []() -> double { throw KeyNotFoundException("k"); });
   }
   void resetProgress() {
     resetLine = __LINE__ + 1;
@@ -151,7 +151,7 @@ struct failingEntry {
 };
 
 TEST_F(betaStuffTest, guardedReportsTheCallingFunctionAndGivesTheFailureItWasGiven) {
-  EXPECT_EQ(betaStuff::guarded([] { return 41 + 1; }, betaStuff::failWith(0)), 42);
+  EXPECT_EQ(betaStuff::guarded(betaStuff::failWith(0), [] { return 41 + 1; }), 42);
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_EQ(failingEntry::progressValue(), -1.0);
   failingEntry().resetProgress();
@@ -171,8 +171,9 @@ TEST_F(betaStuffTest, guardedWithADetailReportsItAfterThePlace) {
   const int line = __LINE__ + 1;
   betaStuff::guarded([] { throw NilObjectException("x"); }, QStringLiteral("10.0.0.2:3484"));
   // The same with a value, whose failure comes before the detail.
-  EXPECT_FALSE(betaStuff::guarded([]() -> bool { throw NilObjectException("y"); },
-                                  betaStuff::failWith(false), QStringLiteral("10.0.0.3:3484")));
+  EXPECT_FALSE(betaStuff::guarded(
+      betaStuff::failWith(false), []() -> bool { throw NilObjectException("y"); },
+      QStringLiteral("10.0.0.3:3484")));
   ASSERT_EQ(shown.size(), 2);
   EXPECT_TRUE(
       shown[0].endsWith(QStringLiteral(" (core/betaStuffTest.cpp:%1) 10.0.0.2:3484:  x").arg(line)))
@@ -205,12 +206,11 @@ TEST_F(betaStuffTest, guardedSlotReportsTheLineThatMadeItAndTakesTheArgumentsItN
       << shown[0].toStdString();
 
   // A handler whose caller takes its answer gives the failure it was made with when it fails.
-  std::function<int(int)> answer = betaStuff::guardedSlot(
-      [](int x) -> int {
+  std::function<int(int)> answer =
+      betaStuff::guardedSlot(betaStuff::failWith(-100), [](int x) -> int {
         if (x < 0) throw 7;
         return x;
-      },
-      betaStuff::failWith(-100));
+      });
   EXPECT_EQ(answer(3), 3);
   EXPECT_EQ(answer(-1), -100);
   EXPECT_EQ(quits, 2);

@@ -143,26 +143,24 @@ void fHash::init() {
 }
 
 variant fHash::get(const QString& key) {
-  return betaStuff::guarded(
-      [&]() -> variant {
-        const variant name = index_.lookup(key);
-        if (name.isNil()) return {};
-        QString text;
-        const auto ahead = ahead_.isEmpty() ? ahead_.end() : ahead_.find(name.toString());
-        if (ahead != ahead_.end()) {
-          text = std::move(*ahead);
-          ahead_.erase(ahead);
-        } else {
-          const bool read = rootFd_ >= 0
-                                ? readText(rootFd_, entryName(name.toString()).constData(), text)
-                                : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
-          if (!read) return {};
-        }
-        variant value;
-        SerializableStuff::unserializeFromString(text, value, false);
-        return value;
-      },
-      betaStuff::failWith(variant()));
+  return betaStuff::guarded(betaStuff::failWith(variant()), [&]() -> variant {
+    const variant name = index_.lookup(key);
+    if (name.isNil()) return {};
+    QString text;
+    const auto ahead = ahead_.isEmpty() ? ahead_.end() : ahead_.find(name.toString());
+    if (ahead != ahead_.end()) {
+      text = std::move(*ahead);
+      ahead_.erase(ahead);
+    } else {
+      const bool read = rootFd_ >= 0
+                            ? readText(rootFd_, entryName(name.toString()).constData(), text)
+                            : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
+      if (!read) return {};
+    }
+    variant value;
+    SerializableStuff::unserializeFromString(text, value, false);
+    return value;
+  });
 }
 
 void fHash::readAhead(const QStringList& keys) {
@@ -283,17 +281,15 @@ QString fHash::trySet(const QString& key, const variant& value) {
 }
 
 int32_t fHash::len() {
-  return betaStuff::guarded([&] { return static_cast<int32_t>(index_.Count()); },
-                            betaStuff::failWith(0));
+  return betaStuff::guarded(betaStuff::failWith(0),
+                            [&] { return static_cast<int32_t>(index_.Count()); });
 }
 
 QString fHash::nthKey(int32_t index) {
-  return betaStuff::guarded(
-      [&]() -> QString {
-        if (index < 0 || index >= index_.Count()) return {};
-        return index_.Key(index);
-      },
-      betaStuff::failWith(QString()));
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&]() -> QString {
+    if (index < 0 || index >= index_.Count()) return {};
+    return index_.Key(index);
+  });
 }
 
 void fHash::delete_(const QString& key) { tryDelete(key); }
@@ -326,7 +322,7 @@ void fHash::clear() {
 }
 
 bool fHash::defined(const QString& key) {
-  return betaStuff::guarded([&] { return index_.HasKey(key); }, betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] { return index_.HasKey(key); });
 }
 
 void fHash::keysAsStringList(QStringList& keys) {
@@ -338,7 +334,7 @@ void fHash::keysAsStringList(QStringList& keys) {
 }
 
 variant fHash::nthValue(int32_t index) {
-  return betaStuff::guarded([&] { return get(nthKey(index)); }, betaStuff::failWith(variant()));
+  return betaStuff::guarded(betaStuff::failWith(variant()), [&] { return get(nthKey(index)); });
 }
 
 void fHash::nthPair(int32_t index, QString& key, variant& value) {
@@ -364,7 +360,7 @@ QString fHash::dumpDir(const QString& folder) {
 }
 
 QString fHash::dump() {
-  return betaStuff::guarded([&] { return dumpDir(root); }, betaStuff::failWith(QString()));
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] { return dumpDir(root); });
 }
 
 void fHash::doQueue() {}

@@ -15,18 +15,16 @@ fHash& storedHash::theStore() const {
 }
 
 variant storedHash::get(const QString& key) {
-  return betaStuff::guarded(
-      [&]() -> variant {
-        if (theHash.HasKey(key)) return theHash.Value(key);
-        fHash& source = theStore();
-        // The cache's first miss: a walk will bring in every stored key, so make room for them at
-        // once rather than moving the cache again and again as it grows.
-        if (theHash.Count() == 0) theHash.reserve(source.len());
-        variant value = source.get(key);
-        theHash.set(key, value);  // a miss too, so that asking again costs nothing
-        return value;
-      },
-      betaStuff::failWith(variant()));
+  return betaStuff::guarded(betaStuff::failWith(variant()), [&]() -> variant {
+    if (theHash.HasKey(key)) return theHash.Value(key);
+    fHash& source = theStore();
+    // The cache's first miss: a walk will bring in every stored key, so make room for them at
+    // once rather than moving the cache again and again as it grows.
+    if (theHash.Count() == 0) theHash.reserve(source.len());
+    variant value = source.get(key);
+    theHash.set(key, value);  // a miss too, so that asking again costs nothing
+    return value;
+  });
 }
 
 void storedHash::set(const QString& key, const variant& value) { trySet(key, value); }
@@ -46,12 +44,12 @@ QString storedHash::trySet(const QString& key, const variant& value) {
 }
 
 int32_t storedHash::len() {
-  return betaStuff::guarded([&] { return theStore().len(); }, betaStuff::failWith(0));
+  return betaStuff::guarded(betaStuff::failWith(0), [&] { return theStore().len(); });
 }
 
 QString storedHash::nthKey(int32_t index) {
-  return betaStuff::guarded([&] { return theStore().nthKey(index); },
-                            betaStuff::failWith(QString()));
+  return betaStuff::guarded(betaStuff::failWith(QString()),
+                            [&] { return theStore().nthKey(index); });
 }
 
 void storedHash::delete_(const QString& key) {
@@ -70,7 +68,7 @@ void storedHash::clear() {
 }
 
 bool storedHash::defined(const QString& key) {
-  return betaStuff::guarded([&] { return theStore().defined(key); }, betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] { return theStore().defined(key); });
 }
 
 void storedHash::nthPair(int32_t index, QString& key, variant& value) {

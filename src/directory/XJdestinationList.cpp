@@ -109,28 +109,26 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
                                             std::shared_ptr<XJdestination>& dest,
                                             const QString& platform, const QString& version,
                                             const QString& flags, double time) {
-  return guarded(
-      [&]() -> QString {
-        if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
-        if (deletedNames->defined(name)) {
-          if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
-          deletedNames->removeName(name);
-        }
-        if (auto found = getDestination(name)) {
-          dest = found;
-          return QStringLiteral("updated");
-        }
-        if (!roomForNewName(name)) return QStringLiteral("full");
-        auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
-                                                    nameRules::cutPeerField(version),
-                                                    nameRules::cutPeerFlags(flags), time);
-        if (!sameText(name, ownName()))
-          made->displayColor = destinationStuff::XJNuserColorPickRandom(name);
-        set(name, made);
-        dest = made;
-        return QStringLiteral("new");
-      },
-      betaStuff::failWith(QStringLiteral("prevDelete")));
+  return guarded(betaStuff::failWith(QStringLiteral("prevDelete")), [&]() -> QString {
+    if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
+    if (deletedNames->defined(name)) {
+      if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
+      deletedNames->removeName(name);
+    }
+    if (auto found = getDestination(name)) {
+      dest = found;
+      return QStringLiteral("updated");
+    }
+    if (!roomForNewName(name)) return QStringLiteral("full");
+    auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
+                                                nameRules::cutPeerField(version),
+                                                nameRules::cutPeerFlags(flags), time);
+    if (!sameText(name, ownName()))
+      made->displayColor = destinationStuff::XJNuserColorPickRandom(name);
+    set(name, made);
+    dest = made;
+    return QStringLiteral("new");
+  });
 }
 
 void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool available,
@@ -191,12 +189,10 @@ void XJdestinationList::reset() {
 }
 
 bool XJdestinationList::isAvailable(const QString& name) {
-  return guarded(
-      [&] {
-        auto dest = getDestination(name);
-        return dest && dest->isAvailable();
-      },
-      betaStuff::failWith(false));
+  return guarded(betaStuff::failWith(false), [&] {
+    auto dest = getDestination(name);
+    return dest && dest->isAvailable();
+  });
 }
 
 void XJdestinationList::getAvailableList(list& result) {

@@ -57,16 +57,13 @@ std::unique_ptr<aHash> XJdestinationList::getMyClientsDestHash() {
 }
 
 bool XJdestinationList::noServerOnList() {
-  return guarded(
-      [&] {
-        for (int32_t i = 0; i < len(); ++i) {
-          auto dest = nthValue(i).as<XJdestination>();
-          if (dest && destinationStuff::XJNhasNodeFlag(dest->flags, QStringLiteral("s")))
-            return false;
-        }
-        return true;
-      },
-      betaStuff::failWith(true));
+  return guarded(betaStuff::failWith(true), [&] {
+    for (int32_t i = 0; i < len(); ++i) {
+      auto dest = nthValue(i).as<XJdestination>();
+      if (dest && destinationStuff::XJNhasNodeFlag(dest->flags, QStringLiteral("s"))) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace quillet

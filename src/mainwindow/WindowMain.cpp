@@ -805,17 +805,15 @@ void WindowMain::keyPressEvent(QKeyEvent* event) {
 }
 
 bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (watched == outBox && event->type() == QEvent::KeyPress)
-          commandHeld = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
-        if (watched == outBox && event->type() == QEvent::FocusIn) host.doResetIdle();
-        if (qobject_cast<QMenuBar*>(watched) &&
-            (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-          menuBarChanged();
-        return winStateWindow::eventFilter(watched, event);
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (watched == outBox && event->type() == QEvent::KeyPress)
+      commandHeld = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
+    if (watched == outBox && event->type() == QEvent::FocusIn) host.doResetIdle();
+    if (qobject_cast<QMenuBar*>(watched) &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+      menuBarChanged();
+    return winStateWindow::eventFilter(watched, event);
+  });
 }
 
 // --- layout ------------------------------------------------------------------------------------

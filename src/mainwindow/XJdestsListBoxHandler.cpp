@@ -137,30 +137,26 @@ void XJdestsListBoxHandler::fillRow(XJdestination& destination, const QString& n
 }
 
 destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {
-  return betaStuff::guarded(
-      [&] {
-        if (status == QLatin1String("1")) return destPicture::destOn;
-        if (status == QLatin1String("2")) return destPicture::destOff;
-        if (status == QLatin1String("3")) return destPicture::destDash;
-        return destPicture::none;
-      },
-      betaStuff::failWith(destPicture::none));
+  return betaStuff::guarded(betaStuff::failWith(destPicture::none), [&] {
+    if (status == QLatin1String("1")) return destPicture::destOn;
+    if (status == QLatin1String("2")) return destPicture::destOff;
+    if (status == QLatin1String("3")) return destPicture::destDash;
+    return destPicture::none;
+  });
 }
 
 int32_t XJdestsListBoxHandler::selectDest(const QString& name) {
-  return betaStuff::guarded(
-      [&] {
-        int32_t row = selectDest_(name);
-        if (!destinations) return row;
-        const std::shared_ptr<XJdestination> destination = destinations->getDestination(name);
-        if (destination && !destination->getData(hiddenKey).isEmpty()) {
-          destination->setData(hiddenKey, QString());
-          destinationStatusRefresh(*destinations, QString());
-          row = selectDest_(name);
-        }
-        return row;
-      },
-      betaStuff::failWith(int32_t(-1)));
+  return betaStuff::guarded(betaStuff::failWith(int32_t(-1)), [&] {
+    int32_t row = selectDest_(name);
+    if (!destinations) return row;
+    const std::shared_ptr<XJdestination> destination = destinations->getDestination(name);
+    if (destination && !destination->getData(hiddenKey).isEmpty()) {
+      destination->setData(hiddenKey, QString());
+      destinationStatusRefresh(*destinations, QString());
+      row = selectDest_(name);
+    }
+    return row;
+  });
 }
 
 int32_t XJdestsListBoxHandler::selectDest_(const QString& name) {
@@ -170,14 +166,12 @@ int32_t XJdestsListBoxHandler::selectDest_(const QString& name) {
 }
 
 QString XJdestsListBoxHandler::getCurrentSelections() {
-  return betaStuff::guarded(
-      [&] {
-        QStringList names;
-        for (int32_t row = 0; row < theList.rowCount(); ++row)
-          if (theList.selected(row)) names << rowName(row);
-        return names.join(separator);
-      },
-      betaStuff::failWith(QString()));
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
+    QStringList names;
+    for (int32_t row = 0; row < theList.rowCount(); ++row)
+      if (theList.selected(row)) names << rowName(row);
+    return names.join(separator);
+  });
 }
 
 void XJdestsListBoxHandler::setCurrentSelections(const QString& names) { selectExactly(names); }
@@ -188,26 +182,24 @@ void XJdestsListBoxHandler::clearAllSelections() {
 }
 
 list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
-  return betaStuff::guarded(
-      [&] {
-        list names;
-        const QString own = ownName();
-        const int32_t wanted = theList.selectedCount();
-        int32_t met = 0;
-        for (int32_t row = std::max(theList.firstSelectedRow(), 0);
-             met < wanted && row < theList.rowCount(); ++row) {
-          if (!theList.selected(row)) continue;
-          ++met;
-          const QString name = rowName(row);
-          if (!(leaveOutOwnName && sameName(name, own))) names.append(name);
-        }
-        return names;
-      },
-      betaStuff::failWith(list()));
+  return betaStuff::guarded(betaStuff::failWith(list()), [&] {
+    list names;
+    const QString own = ownName();
+    const int32_t wanted = theList.selectedCount();
+    int32_t met = 0;
+    for (int32_t row = std::max(theList.firstSelectedRow(), 0);
+         met < wanted && row < theList.rowCount(); ++row) {
+      if (!theList.selected(row)) continue;
+      ++met;
+      const QString name = rowName(row);
+      if (!(leaveOutOwnName && sameName(name, own))) names.append(name);
+    }
+    return names;
+  });
 }
 
 int32_t XJdestsListBoxHandler::getCurrentSelectionCount() {
-  return betaStuff::guarded([&] { return theList.selectedCount(); }, betaStuff::failWith(0));
+  return betaStuff::guarded(betaStuff::failWith(0), [&] { return theList.selectedCount(); });
 }
 
 void XJdestsListBoxHandler::selectAllOnDestinations() {

@@ -148,37 +148,35 @@ void mainWindowAttachments::watchDrops(QWidget* field) {
 }
 
 bool mainWindowAttachments::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        const bool onWindow = watched == window.data();
-        if (!onWindow && watched != outBoxDrops.data()) return QObject::eventFilter(watched, event);
-        switch (event->type()) {
-          case QEvent::DragEnter:
-          case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (acceptsDrop(drag->mimeData())) {
-              drag->setDropAction(Qt::CopyAction);
-              drag->accept();
-            } else {
-              drag->ignore();
-            }
-            return true;
-          }
-          case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (onWindow && host) host->resetIdle();
-            auto* widget = static_cast<QWidget*>(watched);
-            const QPoint at = widget->mapTo(window.data(), drop->position().toPoint());
-            doDropObjectEvent(drop->mimeData(), at);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            return true;
-          }
-          default:
-            return QObject::eventFilter(watched, event);
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    const bool onWindow = watched == window.data();
+    if (!onWindow && watched != outBoxDrops.data()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (acceptsDrop(drag->mimeData())) {
+          drag->setDropAction(Qt::CopyAction);
+          drag->accept();
+        } else {
+          drag->ignore();
         }
-      },
-      betaStuff::failWith(false));
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (onWindow && host) host->resetIdle();
+        auto* widget = static_cast<QWidget*>(watched);
+        const QPoint at = widget->mapTo(window.data(), drop->position().toPoint());
+        doDropObjectEvent(drop->mimeData(), at);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+      }
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  });
 }
 
 void mainWindowAttachments::attachments_bvb_MouseDown() {

@@ -68,30 +68,28 @@ recipientList::recipientList(destsListBox& dests_lb, typeAhead& destGuessField,
 recipientList::~recipientList() = default;
 
 bool recipientList::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded(
-      [&]() -> bool {
-        if (watched == &dests_lb) {
-          if (event->type() == QEvent::FocusIn) dests_lb_GotFocus();
-          if (event->type() == QEvent::FocusOut) dests_lb_LostFocus();
-          if (event->type() == QEvent::KeyPress) {
-            auto* press = static_cast<QKeyEvent*>(event);
-            const QString key = editKeys::fromEvent(*press);
-            // A key that types nothing (a modifier alone, a function key) is no part of a name.
-            if (key.isEmpty()) return false;
-            return dests_lb_KeyDown(key, press->modifiers().testFlag(Qt::ShiftModifier),
-                                    press->modifiers().testFlag(Qt::ControlModifier));
-          }
-        } else if (watched == dests_lb.viewport() && event->type() == QEvent::MouseButtonPress) {
-          auto* press = static_cast<QMouseEvent*>(event);
-          if (press->button() == Qt::RightButton) {
-            const QModelIndex under = dests_lb.indexAt(press->position().toPoint());
-            return dests_lb_CellClick(under.isValid() ? under.row() : -1, true,
-                                      press->globalPosition().toPoint());
-          }
-        }
-        return false;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
+    if (watched == &dests_lb) {
+      if (event->type() == QEvent::FocusIn) dests_lb_GotFocus();
+      if (event->type() == QEvent::FocusOut) dests_lb_LostFocus();
+      if (event->type() == QEvent::KeyPress) {
+        auto* press = static_cast<QKeyEvent*>(event);
+        const QString key = editKeys::fromEvent(*press);
+        // A key that types nothing (a modifier alone, a function key) is no part of a name.
+        if (key.isEmpty()) return false;
+        return dests_lb_KeyDown(key, press->modifiers().testFlag(Qt::ShiftModifier),
+                                press->modifiers().testFlag(Qt::ControlModifier));
+      }
+    } else if (watched == dests_lb.viewport() && event->type() == QEvent::MouseButtonPress) {
+      auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() == Qt::RightButton) {
+        const QModelIndex under = dests_lb.indexAt(press->position().toPoint());
+        return dests_lb_CellClick(under.isValid() ? under.row() : -1, true,
+                                  press->globalPosition().toPoint());
+      }
+    }
+    return false;
+  });
 }
 
 void recipientList::dests_lb_GotFocus() {

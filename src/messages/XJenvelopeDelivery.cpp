@@ -124,35 +124,31 @@ void XJenvelopeDelivery::initialize() {
 QString XJenvelopeDelivery::type() { return QStringLiteral("XJed"); }
 
 QString XJenvelopeDelivery::serialize() {
-  return betaStuff::guarded(
-      [&] {
-        const QString tab = QStringLiteral("\t");
-        return envelopeText() + kMark + stringUtilities::doubleToString(returnDate) + tab +
-               CRLFstuff::CRLFencoder(hashStuff::serializeHash(state)) + tab +
-               CRLFstuff::CRLFencoder(hashStuff::serializeHash(delivery)) + tab +
-               stringUtilities::integerToString(folderAfterSend) + tab +
-               stringUtilities::doubleToString(delay);
-      },
-      betaStuff::failWith(QString()));
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
+    const QString tab = QStringLiteral("\t");
+    return envelopeText() + kMark + stringUtilities::doubleToString(returnDate) + tab +
+           CRLFstuff::CRLFencoder(hashStuff::serializeHash(state)) + tab +
+           CRLFstuff::CRLFencoder(hashStuff::serializeHash(delivery)) + tab +
+           stringUtilities::integerToString(folderAfterSend) + tab +
+           stringUtilities::doubleToString(delay);
+  });
 }
 
 bool XJenvelopeDelivery::unserialize(const QString& text) {
-  return betaStuff::guarded(
-      [&] {
-        const auto parts = splitDeliveryText(text);
-        if (!parts) {
-          logDelivery(3, QStringLiteral("Unreadable delivery envelope: ") + logger::peerText(text));
-          return false;
-        }
-        readEnvelopeText(parts->envelope);
-        returnDate = stringUtilities::val(parts->returnDate);
-        hashStuff::unserializeHash(state, CRLFstuff::CRLFdecoder(parts->state));
-        hashStuff::unserializeHash(delivery, CRLFstuff::CRLFdecoder(parts->delivery));
-        folderAfterSend = stringUtilities::toInt32(stringUtilities::val(parts->folderAfterSend));
-        delay = stringUtilities::val(parts->delay);
-        return true;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    const auto parts = splitDeliveryText(text);
+    if (!parts) {
+      logDelivery(3, QStringLiteral("Unreadable delivery envelope: ") + logger::peerText(text));
+      return false;
+    }
+    readEnvelopeText(parts->envelope);
+    returnDate = stringUtilities::val(parts->returnDate);
+    hashStuff::unserializeHash(state, CRLFstuff::CRLFdecoder(parts->state));
+    hashStuff::unserializeHash(delivery, CRLFstuff::CRLFdecoder(parts->delivery));
+    folderAfterSend = stringUtilities::toInt32(stringUtilities::val(parts->folderAfterSend));
+    delay = stringUtilities::val(parts->delay);
+    return true;
+  });
 }
 
 void XJenvelopeDelivery::deliveredTo(const QString& name, const QString& text) {
@@ -187,15 +183,13 @@ bool XJenvelopeDelivery::isMessagePending(const QString& name) {
 }
 
 bool XJenvelopeDelivery::isMessageNotDelvered() {
-  return betaStuff::guarded(
-      [&] {
-        for (int32_t i = 0; i < state.len(); ++i) {
-          const int32_t s = state.nthValue(i).toInt();
-          if (s == kPending || s == kInProgress) return true;
-        }
-        return false;
-      },
-      betaStuff::failWith(true));
+  return betaStuff::guarded(betaStuff::failWith(true), [&] {
+    for (int32_t i = 0; i < state.len(); ++i) {
+      const int32_t s = state.nthValue(i).toInt();
+      if (s == kPending || s == kInProgress) return true;
+    }
+    return false;
+  });
 }
 
 QString XJenvelopeDelivery::getDeliveryStatusAsString() {

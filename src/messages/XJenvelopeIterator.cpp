@@ -25,23 +25,21 @@ XJenvelopeIterator::~XJenvelopeIterator() {
 }
 
 bool XJenvelopeIterator::nextEnvelope(std::shared_ptr<XJenvelope>& envelope) {
-  return betaStuff::guarded(
-      [&] {
-        if (index >= keys.size()) return false;
-        if (files && index % readAheadBatch == 0) {
-          files->readAhead(keys.mid(index, readAheadBatch));
-          readingAhead = true;
-        }
-        lastKey = keys[index++];
-        envelope = store.get(lastKey).as<XJenvelope>();
-        // A key deleted since the walk began is simply gone; one still stored did not read.
-        if (!envelope && store.defined(lastKey))
-          if (auto* log = theApp().theLog)
-            log->log(3, QStringLiteral("XJenvelopeIterator"),
-                     QStringLiteral("Unreadable envelope: ") + logger::peerText(lastKey));
-        return true;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    if (index >= keys.size()) return false;
+    if (files && index % readAheadBatch == 0) {
+      files->readAhead(keys.mid(index, readAheadBatch));
+      readingAhead = true;
+    }
+    lastKey = keys[index++];
+    envelope = store.get(lastKey).as<XJenvelope>();
+    // A key deleted since the walk began is simply gone; one still stored did not read.
+    if (!envelope && store.defined(lastKey))
+      if (auto* log = theApp().theLog)
+        log->log(3, QStringLiteral("XJenvelopeIterator"),
+                 QStringLiteral("Unreadable envelope: ") + logger::peerText(lastKey));
+    return true;
+  });
 }
 
 }  // namespace quillet

@@ -147,15 +147,13 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
 }
 
 QString XJmessage::serialize() {
-  return betaStuff::guarded(
-      [&] {
-        QString text;
-        if (auto chunks = buildEncodedMessage(QStringLiteral("any"), true))
-          for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);
-        encodedMessage.reset();
-        return text;
-      },
-      betaStuff::failWith(QString()));
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
+    QString text;
+    if (auto chunks = buildEncodedMessage(QStringLiteral("any"), true))
+      for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);
+    encodedMessage.reset();
+    return text;
+  });
 }
 
 bool XJmessage::unserialize(const QString& text) {

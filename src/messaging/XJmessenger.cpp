@@ -117,19 +117,19 @@ XJmessenger::~XJmessenger() {
 }
 
 std::shared_ptr<Serializable> XJmessenger::serializableFactoryNew(const QString& tag) {
-  return guarded(
-      [&]() -> std::shared_ptr<Serializable> {
-        if (tag.compare("XJen", Qt::CaseInsensitive) == 0) return std::make_shared<XJenvelope>();
-        if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
-          return std::make_shared<XJenvelopeDelivery>();
-        return nullptr;
-      },
-      betaStuff::failWith(std::shared_ptr<Serializable>()));
+  return guarded(betaStuff::failWith(std::shared_ptr<Serializable>()),
+                 [&]() -> std::shared_ptr<Serializable> {
+                   if (tag.compare("XJen", Qt::CaseInsensitive) == 0)
+                     return std::make_shared<XJenvelope>();
+                   if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
+                     return std::make_shared<XJenvelopeDelivery>();
+                   return nullptr;
+                 });
 }
 
 std::unique_ptr<XJenvelopeIterator> XJmessenger::iterateEnvelopes() {
-  return guarded([&] { return std::make_unique<XJenvelopeIterator>(*envelopes); },
-                 betaStuff::failWith(nullptr));
+  return guarded(betaStuff::failWith(nullptr),
+                 [&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
 }
 
 bool XJmessenger::keepMessage(const QString&) { return true; }
@@ -187,27 +187,25 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
                                                          const QString&, bool local) {
   // Empty when the message was taken, else why it was refused. A fault of ours refuses it too:
   // its writer keeps it and offers it again, where an answer as taken would lose it.
-  const QString refusal = guarded(
-      [&] {
-        if (!message) return QString();
-        // The writer's name is self-declared by the peer: it enters the system here.
-        const QString writer = message->get("orig").toString();
-        if (!local && message->defined("orig") && !nameRules::isValidUserName(writer)) {
-          XJstuff::XJNlog(
-              3, "XJmessenger",
-              "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
-          return QString();
-        }
-        if (!local && filedBefore(*message)) {
-          // Its writer sends it again because the answer to the first send never reached it.
-          makeLogEntry("Message from " + logger::peerText(writer) + " arrived again; filed once",
-                       loggingLevelMessages);
-          return QString();
-        }
-        ensureUniqueMessageID(message);
-        return deliverMessage(message, local);
-      },
-      failWith(receiveReply::internalError().text));
+  const QString refusal = guarded(failWith(receiveReply::internalError().text), [&] {
+    if (!message) return QString();
+    // The writer's name is self-declared by the peer: it enters the system here.
+    const QString writer = message->get("orig").toString();
+    if (!local && message->defined("orig") && !nameRules::isValidUserName(writer)) {
+      XJstuff::XJNlog(
+          3, "XJmessenger",
+          "dropped a message whose writer breaks the name rule: " + logger::peerText(writer));
+      return QString();
+    }
+    if (!local && filedBefore(*message)) {
+      // Its writer sends it again because the answer to the first send never reached it.
+      makeLogEntry("Message from " + logger::peerText(writer) + " arrived again; filed once",
+                   loggingLevelMessages);
+      return QString();
+    }
+    ensureUniqueMessageID(message);
+    return deliverMessage(message, local);
+  });
   return refusal.isEmpty() ? receiveReply::taken() : receiveReply::refused(refusal);
 }
 

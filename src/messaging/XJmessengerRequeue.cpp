@@ -67,20 +67,18 @@ void XJmessenger::reQueueMessages() {
 }
 
 std::optional<QStringList> XJmessenger::bundlesStillToDeliver() {
-  return guarded(
-      [&]() -> std::optional<QStringList> {
-        QStringList bundles;
-        if (!messages) return bundles;
-        auto walk = iterateEnvelopes();
-        std::shared_ptr<XJenvelope> envelope;
-        while (walk->nextEnvelope(envelope)) {
-          auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
-          if (!delivery || !delivery->isMessageNotDelvered()) continue;
-          if (auto message = messages->getM(delivery->id)) bundles << message->bundlePaths();
-        }
-        return bundles;
-      },
-      betaStuff::failWith(std::nullopt));
+  return guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QStringList> {
+    QStringList bundles;
+    if (!messages) return bundles;
+    auto walk = iterateEnvelopes();
+    std::shared_ptr<XJenvelope> envelope;
+    while (walk->nextEnvelope(envelope)) {
+      auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
+      if (!delivery || !delivery->isMessageNotDelvered()) continue;
+      if (auto message = messages->getM(delivery->id)) bundles << message->bundlePaths();
+    }
+    return bundles;
+  });
 }
 
 double XJmessenger::getReturnAfterDelta(std::shared_ptr<XJmessage>) { return returnAfterDelta; }

@@ -172,16 +172,14 @@ QString XJmessengerServer::createEnvelopeSubject(std::shared_ptr<XJmessage> mess
 }
 
 double XJmessengerServer::getReturnAfterDelta(std::shared_ptr<XJmessage> message) {
-  return guarded(
-      [&] {
-        const double base = XJmessenger::getReturnAfterDelta(message);
-        const QString kind = message ? message->get("ZQctrlType").toString() : QString();
-        if (sameName(kind, "settings") || sameName(kind, "reqSettings")) return 300.0;
-        if (sameName(kind, "settingsAdmin")) return 259200.0;
-        if (sameName(kind, "delName") || sameName(kind, "chgName")) return std::max(base, 259200.0);
-        return base;
-      },
-      betaStuff::failWith(returnAfterDelta));
+  return guarded(betaStuff::failWith(returnAfterDelta), [&] {
+    const double base = XJmessenger::getReturnAfterDelta(message);
+    const QString kind = message ? message->get("ZQctrlType").toString() : QString();
+    if (sameName(kind, "settings") || sameName(kind, "reqSettings")) return 300.0;
+    if (sameName(kind, "settingsAdmin")) return 259200.0;
+    if (sameName(kind, "delName") || sameName(kind, "chgName")) return std::max(base, 259200.0);
+    return base;
+  });
 }
 
 void XJmessengerServer::markEnvelopeAsDelivered(std::shared_ptr<XJenvelopeDelivery> delivery,

@@ -153,12 +153,13 @@ void TQXendpoint::setClient(endpointClient* newClient) { client = newClient; }
 
 QString TQXendpoint::getAddress() {
   return betaStuff::guarded(
+      betaStuff::failWith(QString()),
       [&]() -> QString {
         const QHostAddress peer = socket->peerAddress();
         if (!peer.isNull()) return addressText(peer);
         return remoteAddress;
       },
-      betaStuff::failWith(QString()), label);
+      label);
 }
 
 int32_t TQXendpoint::getMaxSendSize() { return maxSendSize; }

@@ -46,13 +46,11 @@ XJnode::XJnode(const connectionMakers& makers)
         return std::static_pointer_cast<XJconn>(ping(address, 0));
       })),
       helloAnswers(std::make_unique<helloAnswerer>([this](const QString& address) {
-        return betaStuff::guarded(
-            [&] {
-              auto conn = std::static_pointer_cast<XJconn>(ping(address, 0));
-              pingRetries->answering(address, conn);
-              return conn;
-            },
-            betaStuff::failWith(std::shared_ptr<XJconn>()));
+        return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<XJconn>()), [&] {
+          auto conn = std::static_pointer_cast<XJconn>(ping(address, 0));
+          pingRetries->answering(address, conn);
+          return conn;
+        });
       })),
       later(std::make_unique<QObject>()) {}
 
@@ -98,25 +96,23 @@ QByteArray XJnode::helloPacketText() {
 
 std::shared_ptr<XJmessage> XJnode::makeIDMessage(const QString& id, const list& recipients,
                                                  const QString& text, XJattacher* attacher) {
-  return betaStuff::guarded(
-      [&] {
-        auto message = std::make_shared<XJmessage>(QStringLiteral("msg"), origin(),
-                                                   listUtilities::joinList(recipients, ";"),
-                                                   dateUtilities::nowTotalSeconds());
-        message->set("id", id.isEmpty() ? messageIds().next() : id);
-        message->set("text", text);
-        // Our texts are always Unicode, sent as UTF-8.
-        message->set("encoding", textEncodings::kUTF8);
-        if (attacher && attacher->getCount() > 0) {
-          const bool macbin = !getPlatformDests("mac", recipients).isEmpty();
-          message->set("attachmentNames", attacher->getText(", "));
-          auto bundle = attacher->bundleAttachments(attachmentsFolder, useCompression,
-                                                    macbin ? "macbin" : "none");
-          if (bundle) message->setAttachments(bundle.get(), macbin);
-        }
-        return message;
-      },
-      betaStuff::failWith(std::shared_ptr<XJmessage>()));
+  return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<XJmessage>()), [&] {
+    auto message = std::make_shared<XJmessage>(QStringLiteral("msg"), origin(),
+                                               listUtilities::joinList(recipients, ";"),
+                                               dateUtilities::nowTotalSeconds());
+    message->set("id", id.isEmpty() ? messageIds().next() : id);
+    message->set("text", text);
+    // Our texts are always Unicode, sent as UTF-8.
+    message->set("encoding", textEncodings::kUTF8);
+    if (attacher && attacher->getCount() > 0) {
+      const bool macbin = !getPlatformDests("mac", recipients).isEmpty();
+      message->set("attachmentNames", attacher->getText(", "));
+      auto bundle = attacher->bundleAttachments(attachmentsFolder, useCompression,
+                                                macbin ? "macbin" : "none");
+      if (bundle) message->setAttachments(bundle.get(), macbin);
+    }
+    return message;
+  });
 }
 
 std::shared_ptr<XJsendConn> XJnode::send(const sendRequest& request) {
@@ -181,14 +177,12 @@ void XJnode::clearSendQueue(int32_t batch) {
 }
 
 int32_t XJnode::batchCount(int32_t batch) {
-  return betaStuff::guarded(
-      [&] {
-        int32_t n = 0;
-        for (const auto& conn : sendQ)
-          if (conn->batchID == batch) ++n;
-        return n;
-      },
-      betaStuff::failWith(0));
+  return betaStuff::guarded(betaStuff::failWith(0), [&] {
+    int32_t n = 0;
+    for (const auto& conn : sendQ)
+      if (conn->batchID == batch) ++n;
+    return n;
+  });
 }
 
 std::shared_ptr<XJsendConn> XJnode::isMessageInSendQueue(const QString& id) {
@@ -334,30 +328,28 @@ void XJnode::myFlagsClear(const QString& flag) {
 }
 
 bool XJnode::isAddressInMySubnet(const QString& address) {
-  return betaStuff::guarded([&] { return isAddressInSubnetOf(address, localInterface()); },
-                            betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false),
+                            [&] { return isAddressInSubnetOf(address, localInterface()); });
 }
 
 bool XJnode::isAddressInSubnetOf(const QString& address,
                                  const destinationStuff::localAddress& own) {
-  return betaStuff::guarded(
-      [&] {
-        // The whole octets the mask covers: the length of the mask text before its first "0",
-        // divided by four ("255.255.255." gives 3).
-        const qsizetype zero = own.mask.indexOf('0');
-        const qsizetype k = (zero < 0 ? 0 : zero) / 4;
-        // No whole octet: nothing can be said to share our subnet.
-        if (k == 0) return false;
-        static const QRegularExpression octets[] = {
-            QRegularExpression(R"([0-9]*\.)"), QRegularExpression(R"([0-9]*\.[0-9]*\.)"),
-            QRegularExpression(R"([0-9]*\.[0-9]*\.[0-9]*\.)"),
-            QRegularExpression(R"([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\.)")};
-        const auto match = octets[std::min<qsizetype>(k, 4) - 1].match(address);
-        if (!match.hasMatch()) return false;
-        const QString m = match.captured(0);
-        return own.address.left(m.size()) == m;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    // The whole octets the mask covers: the length of the mask text before its first "0",
+    // divided by four ("255.255.255." gives 3).
+    const qsizetype zero = own.mask.indexOf('0');
+    const qsizetype k = (zero < 0 ? 0 : zero) / 4;
+    // No whole octet: nothing can be said to share our subnet.
+    if (k == 0) return false;
+    static const QRegularExpression octets[] = {
+        QRegularExpression(R"([0-9]*\.)"), QRegularExpression(R"([0-9]*\.[0-9]*\.)"),
+        QRegularExpression(R"([0-9]*\.[0-9]*\.[0-9]*\.)"),
+        QRegularExpression(R"([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\.)")};
+    const auto match = octets[std::min<qsizetype>(k, 4) - 1].match(address);
+    if (!match.hasMatch()) return false;
+    const QString m = match.captured(0);
+    return own.address.left(m.size()) == m;
+  });
 }
 
 // --- receiving --------------------------------------------------------------------------------
@@ -365,48 +357,47 @@ bool XJnode::isAddressInSubnetOf(const QString& address,
 receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
   // A fault of ours while the message is handled is no answer to give as taken: its sender
   // would drop the message as delivered. Refused, it is offered again later.
-  return betaStuff::guarded(
-      [&]() -> receiveReply {
-        if (!message || !message->defined("type"))
-          return receiveReply::refused(QStringLiteral("no type!"));
-        const QString type = message->get("type").toString();
-        if (type.compare("ping", Qt::CaseInsensitive) == 0) {
-          return receiveReply::taken(QString::fromUtf8(helloPacketText()));
-        }
-        if (type.compare("bye", Qt::CaseInsensitive) == 0) {
-          const QString from = message->get("from").toString();
-          if (!nameRules::isValidUserName(from)) {
-            XJstuff::XJNlog(3, "XJnode", "bye with a bad name " + logger::peerText(from));
-          } else {
-            QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, from] {
-                                        if (!destinations) return;
-                                        if (auto known = destinations->getDestination(from))
-                                          peerSaidBye(known->TCPIPdest.ipAddr);
-                                        destinations->setUnavailable(from);
-                                      }),
-                                      Qt::QueuedConnection);
-          }
-          return receiveReply::taken();
-        }
-        if (type.compare("delname", Qt::CaseInsensitive) == 0) {
-          const QString name = message->get("name").toString();
-          const double date = message->get("date").toDouble();
-          if (!nameRules::isValidUserName(name)) {
-            XJstuff::XJNlog(3, "XJnode", "delname with a bad name " + logger::peerText(name));
-          } else {
-            QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, name, date] {
-                                        if (destinations) doDeleteName(name, date);
-                                      }),
-                                      Qt::QueuedConnection);
-          }
-          return receiveReply::taken();
-        }
-        message->setMesssageTextEncoding();
-        auto* client = receiverClientFor(type);
-        if (!client) return receiveReply::refused(QStringLiteral("unknown message type"));
-        return client->XJreceiverClientReceiveMessage(message, type, false);
-      },
-      betaStuff::failWith(receiveReply::internalError()));
+  const auto failed = betaStuff::failWith(receiveReply::internalError());
+  return betaStuff::guarded(failed, [&]() -> receiveReply {
+    if (!message || !message->defined("type"))
+      return receiveReply::refused(QStringLiteral("no type!"));
+    const QString type = message->get("type").toString();
+    if (type.compare("ping", Qt::CaseInsensitive) == 0) {
+      return receiveReply::taken(QString::fromUtf8(helloPacketText()));
+    }
+    if (type.compare("bye", Qt::CaseInsensitive) == 0) {
+      const QString from = message->get("from").toString();
+      if (!nameRules::isValidUserName(from)) {
+        XJstuff::XJNlog(3, "XJnode", "bye with a bad name " + logger::peerText(from));
+      } else {
+        QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, from] {
+                                    if (!destinations) return;
+                                    if (auto known = destinations->getDestination(from))
+                                      peerSaidBye(known->TCPIPdest.ipAddr);
+                                    destinations->setUnavailable(from);
+                                  }),
+                                  Qt::QueuedConnection);
+      }
+      return receiveReply::taken();
+    }
+    if (type.compare("delname", Qt::CaseInsensitive) == 0) {
+      const QString name = message->get("name").toString();
+      const double date = message->get("date").toDouble();
+      if (!nameRules::isValidUserName(name)) {
+        XJstuff::XJNlog(3, "XJnode", "delname with a bad name " + logger::peerText(name));
+      } else {
+        QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, name, date] {
+                                    if (destinations) doDeleteName(name, date);
+                                  }),
+                                  Qt::QueuedConnection);
+      }
+      return receiveReply::taken();
+    }
+    message->setMesssageTextEncoding();
+    auto* client = receiverClientFor(type);
+    if (!client) return receiveReply::refused(QStringLiteral("unknown message type"));
+    return client->XJreceiverClientReceiveMessage(message, type, false);
+  });
 }
 
 int32_t XJnode::getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,

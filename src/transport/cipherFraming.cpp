@@ -31,60 +31,57 @@ std::optional<QByteArray> opener(XJencryption& crypter) {
 
 int32_t getCrypter(const QByteArray& text, crypterHolder& node,
                    std::shared_ptr<XJencryption>& crypter, QString& error) {
-  const int32_t examined = betaStuff::guarded(
-      [&]() -> int32_t {
-        crypter = nullptr;
-        if (text.isEmpty()) return 0;
-        if (text[0] != '~') return refuse(error, malformedHeader, 1, crypter);
+  const int32_t examined = betaStuff::guarded(betaStuff::failWith(int32_t(-1)), [&]() -> int32_t {
+    crypter = nullptr;
+    if (text.isEmpty()) return 0;
+    if (text[0] != '~') return refuse(error, malformedHeader, 1, crypter);
 
-        // The head, "~" type "~" digits ".", decided byte by byte so that a bad byte is refused as
-        // soon as it arrives.
-        const qsizetype scan = std::min(text.size(), maxOpenerHead);
-        qsizetype typeEnd = -1;  // index of the second "~"
-        qsizetype headLength = 0;
-        for (qsizetype i = 1; i < scan && headLength == 0; ++i) {
-          const char c = text[i];
-          if (typeEnd < 0) {
-            if (c == '~')
-              typeEnd = i;
-            else if (!isTypeByte(c))
-              return refuse(error, malformedHeader, i + 1, crypter);
-          } else if (c == '.' && i > typeEnd + 1) {
-            headLength = i + 1;
-          } else if (!isDigit(c)) {
-            return refuse(error, malformedHeader, i + 1, crypter);
-          }
-        }
-        if (headLength == 0)
-          return scan == maxOpenerHead ? refuse(error, malformedHeader, scan, crypter) : 0;
+    // The head, "~" type "~" digits ".", decided byte by byte so that a bad byte is refused as
+    // soon as it arrives.
+    const qsizetype scan = std::min(text.size(), maxOpenerHead);
+    qsizetype typeEnd = -1;  // index of the second "~"
+    qsizetype headLength = 0;
+    for (qsizetype i = 1; i < scan && headLength == 0; ++i) {
+      const char c = text[i];
+      if (typeEnd < 0) {
+        if (c == '~')
+          typeEnd = i;
+        else if (!isTypeByte(c))
+          return refuse(error, malformedHeader, i + 1, crypter);
+      } else if (c == '.' && i > typeEnd + 1) {
+        headLength = i + 1;
+      } else if (!isDigit(c)) {
+        return refuse(error, malformedHeader, i + 1, crypter);
+      }
+    }
+    if (headLength == 0)
+      return scan == maxOpenerHead ? refuse(error, malformedHeader, scan, crypter) : 0;
 
-        qsizetype blockLength = 0;
-        for (qsizetype i = typeEnd + 1; i < headLength - 1; ++i) {
-          blockLength = blockLength * 10 + (text[i] - '0');
-          if (blockLength > maxCheckBlock)
-            return refuse(error, malformedHeader, headLength, crypter);
-        }
-        const qsizetype openerLength = headLength + blockLength;
-        if (text.size() < openerLength) return 0;
+    qsizetype blockLength = 0;
+    for (qsizetype i = typeEnd + 1; i < headLength - 1; ++i) {
+      blockLength = blockLength * 10 + (text[i] - '0');
+      if (blockLength > maxCheckBlock) return refuse(error, malformedHeader, headLength, crypter);
+    }
+    const qsizetype openerLength = headLength + blockLength;
+    if (text.size() < openerLength) return 0;
 
-        std::shared_ptr<XJencryption> candidate = node.heldCrypter();
-        const bool adopting = !candidate;
-        if (adopting) {
-          QString made;
-          candidate = node.makeCrypter(QString::fromLatin1(text.mid(1, typeEnd - 1)), made);
-          if (!candidate)
-            return refuse(error, made.isEmpty() ? QString(noCrypter) : made, openerLength, crypter);
-        }
-        const std::optional<QByteArray> check =
-            candidate->decryptBlock(text.mid(headLength, blockLength));
-        if (!check || *check != QByteArray(checkText))
-          return refuse(error, badCheckBlock, openerLength, crypter);
-        if (adopting) node.adoptCrypter(candidate);
-        crypter = std::move(candidate);
-        error.clear();
-        return int32_t(openerLength);
-      },
-      betaStuff::failWith(int32_t(-1)));
+    std::shared_ptr<XJencryption> candidate = node.heldCrypter();
+    const bool adopting = !candidate;
+    if (adopting) {
+      QString made;
+      candidate = node.makeCrypter(QString::fromLatin1(text.mid(1, typeEnd - 1)), made);
+      if (!candidate)
+        return refuse(error, made.isEmpty() ? QString(noCrypter) : made, openerLength, crypter);
+    }
+    const std::optional<QByteArray> check =
+        candidate->decryptBlock(text.mid(headLength, blockLength));
+    if (!check || *check != QByteArray(checkText))
+      return refuse(error, badCheckBlock, openerLength, crypter);
+    if (adopting) node.adoptCrypter(candidate);
+    crypter = std::move(candidate);
+    error.clear();
+    return int32_t(openerLength);
+  });
   // A fault of ours while the opener was read refuses the exchange rather than wait on it.
   if (examined < 0) return refuse(error, QStringLiteral("internal error"), 1, crypter);
   return examined;

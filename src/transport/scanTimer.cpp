@@ -48,13 +48,11 @@ void scanTimer::prefChanged(const QString& key, const variant& newValue, const v
 }
 
 bool scanTimer::getValues(int32_t& length, int32_t& unit) {
-  return betaStuff::guarded(
-      [&] {
-        length = myTimeLength;
-        unit = myTimeUnit;
-        return timer.isActive();
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    length = myTimeLength;
+    unit = myTimeUnit;
+    return timer.isActive();
+  });
 }
 
 void scanTimer::Event_Action() {

@@ -63,21 +63,19 @@ bool WindowEnterPassword::waiting() {
 }
 
 bool WindowEnterPassword::checkPassword(userIdentity& identity) {
-  return betaStuff::guarded(
-      [&] {
-        checking = &identity;
-        ok = false;
-        password_txt->clear();
-        wrong_lbl->hide();
-        password_txt->setFocus();
-        waiting();
-        exec();
-        // No typed password stays in the hidden window.
-        password_txt->clear();
-        checking = nullptr;
-        return ok;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    checking = &identity;
+    ok = false;
+    password_txt->clear();
+    wrong_lbl->hide();
+    password_txt->setFocus();
+    waiting();
+    exec();
+    // No typed password stays in the hidden window.
+    password_txt->clear();
+    checking = nullptr;
+    return ok;
+  });
 }
 
 void WindowEnterPassword::ok_but_Action() {

@@ -41,19 +41,17 @@ WindowName::WindowName(const QPixmap& logo, QWidget* parent)
 }
 
 bool WindowName::init(QString& proposed, const QString& title) {
-  return betaStuff::guarded(
-      [&] {
-        if (!title.isEmpty()) StaticText1->setText(title);
-        ok = false;
-        name->setText(proposed);
-        name->selectAll();
-        name->setFocus();
-        exec();
-        if (ok) proposed = name->text().trimmed();
-        close();
-        return ok;
-      },
-      betaStuff::failWith(false));
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    if (!title.isEmpty()) StaticText1->setText(title);
+    ok = false;
+    name->setText(proposed);
+    name->selectAll();
+    name->setFocus();
+    exec();
+    if (ok) proposed = name->text().trimmed();
+    close();
+    return ok;
+  });
 }
 
 bool WindowName::acceptable(const QString& text, bool showAlerts) {

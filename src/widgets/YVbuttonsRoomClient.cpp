@@ -15,8 +15,8 @@ YVbuttonsRoomClient::YVbuttonsRoomClient(YVbuttonsHost& window, const QString& n
 
 QFontMetrics YVbuttonsRoomClient::getGraphics() {
   return betaStuff::guarded(
-             [&] { return std::optional<QFontMetrics>(XJwindow.hostWindow().fontMetrics()); },
-             betaStuff::failWith(std::nullopt))
+             betaStuff::failWith(std::nullopt),
+             [&] { return std::optional<QFontMetrics>(XJwindow.hostWindow().fontMetrics()); })
       .value_or(QFontMetrics(QFont()));
 }
 
