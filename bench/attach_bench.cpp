@@ -199,13 +199,13 @@ bool sameTree(const QString& original, const QString& copy) {
 
 // Unpacks every received bundle as the program does, and notes when the last one is complete.
 struct unpackingInbox : XJreceiverClient, detacherClient {
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
-                                         bool) override {
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
+                                              bool) override {
     auto catalog = m->get(QStringLiteral("encsCat")).as<attachmentsCatalog>();
     auto bundle = m->get(QStringLiteral("encs")).as<fileItem>();
     arrivedNs = clock.nsecsElapsed();
     if (catalog && bundle) XJdetacherThread::start(catalog, bundle->path, this);
-    return QString();
+    return receiveReply::taken();
   }
   void finished(const QString&, const std::shared_ptr<attachmentsCatalog>&,
                 const QString& folder) override {

@@ -101,10 +101,10 @@ struct peer {
     node->close();
   }
   struct countingInbox : XJreceiverClient {
-    QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
-                                           bool) override {
+    receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
+                                                bool) override {
       ++count;
-      return QString();
+      return receiveReply::taken();
     }
     int64_t count = 0;
   };

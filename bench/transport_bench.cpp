@@ -72,12 +72,12 @@ double rssPeakMB(int who) {
 // Unlinking a gigabyte still in the page cache takes tens of milliseconds: that is done once the
 // answer has gone, outside the time of the transfer.
 struct countingInbox : XJreceiverClient {
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
-                                         bool) override {
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
+                                              bool) override {
     ++count;
     if (auto bundle = m->get(QStringLiteral("encs")).as<fileItem>())
       QTimer::singleShot(100, [path = bundle->absolutePath()] { QFile::remove(path); });
-    return QString();
+    return receiveReply::taken();
   }
   int64_t count = 0;
 };

@@ -318,7 +318,7 @@ void windowNetworking::keyPressEvent(QKeyEvent* event) {
 }
 
 bool windowNetworking::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (!isConfirmKey(*event)) return winStateWindow::eventFilter(watched, event);
     ok_but->animateClick();
     return true;

@@ -394,7 +394,7 @@ void incomingAlertWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool incomingAlertWindow::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (watched == reply_txt && event->type() == QEvent::FocusIn) revealReply();
     if (watched == attachment && event->type() == QEvent::MouseButtonPress) {
       attachment_MouseDown();

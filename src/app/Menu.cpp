@@ -314,7 +314,7 @@ void Menu::chosen(const QString& name) {
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
       if (windowDeclares::isProgramWindow(widget)) giveActionsTo(widget);

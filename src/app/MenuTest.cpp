@@ -328,7 +328,7 @@ TEST_F(menuBarTest, aFailingHandlerIsReportedWithTheItemAndTheNextChoiceStillSer
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].startsWith("unknownExceptionType in Menu::chosen (app/Menu.cpp:"))
       << shown[0].toStdString();
-  EXPECT_TRUE(shown[0].endsWith(") " + FilePrint()->objectName() + ":  "))
+  EXPECT_TRUE(shown[0].contains(") " + FilePrint()->objectName() + ":  "))
       << shown[0].toStdString();
 }
 

@@ -95,7 +95,7 @@ class QuilletMessengerTest : public ::testing::Test {
 
   QString data() const { return dir.filePath("Data"); }
 
-  QString receive(std::shared_ptr<XJmessage> message) {
+  receiveReply receive(std::shared_ptr<XJmessage> message) {
     return messenger->XJreceiverClientReceiveMessage(message, "msg", false);
   }
 
@@ -148,7 +148,7 @@ TEST_F(QuilletMessengerTest, EachArrivalTakesItsRoadAndNoneIsFiled) {
     fakeHost.returnedNotes.clear();
     auto m = arrival("Ann", c.type, "Delivery Failed to Bob");
     m->set("ZQctrlType", "xyz");
-    EXPECT_EQ(receive(m), "") << c.type;
+    EXPECT_EQ(receive(m), receiveReply::taken()) << c.type;
     EXPECT_EQ(fakeHost.arrivals.size(), c.arrives ? 1 : 0) << c.type;
     const bool returned = QString(c.type).compare("ret", Qt::CaseInsensitive) == 0;
     EXPECT_EQ(fakeHost.returnedNotes,

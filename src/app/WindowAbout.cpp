@@ -131,7 +131,7 @@ void WindowAbout::mousePressEvent(QMouseEvent* event) {
 }
 
 bool WindowAbout::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (watched == Canvas2 && event->type() == QEvent::Paint) {
       QPainter g(Canvas2);
       Canvas2_Paint(g);

@@ -74,7 +74,7 @@ bool WindowQuickTimeFails::quickTime_lbl_MouseDown(int, int) {
 }
 
 bool WindowQuickTimeFails::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (watched == quickTime_lbl && event->type() == QEvent::MouseButtonPress) {
       const auto* press = static_cast<QMouseEvent*>(event);
       return quickTime_lbl_MouseDown(int(press->position().x()), int(press->position().y()));

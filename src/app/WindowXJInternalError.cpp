@@ -1,7 +1,6 @@
 #include "app/WindowXJInternalError.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include "app/appResources.h"
@@ -27,18 +26,12 @@ WindowXJInternalError::WindowXJInternalError(QWidget* parent)
   layout->add(StaticText1, QRect(54, 13, 220, 21));
   error_txt = new QLabel(QStringLiteral("Error: "));
   layout->add(error_txt, QRect(20, 52, 263, 20));
-  continue_but = new QPushButton(QStringLiteral("Continue"));
-  continue_but->setDefault(true);
-  layout->add(continue_but, QRect(198, 83, 78, 20), L::lockRight | L::lockBottom);
   quit_but = new QPushButton(QStringLiteral("Quit"));
-  quit_but->setAutoDefault(false);
-  layout->add(quit_but, QRect(108, 83, 78, 20), L::lockRight | L::lockBottom);
-  setTabOrder(continue_but, quit_but);
+  quit_but->setDefault(true);
+  layout->add(quit_but, QRect(198, 83, 78, 20), L::lockRight | L::lockBottom);
   // The error's text comes later and can make the box wider.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  QObject::connect(continue_but, &QPushButton::clicked, this,
-                   betaStuff::guardedSlot([this] { continue_but_Action(); }));
   QObject::connect(quit_but, &QPushButton::clicked, this,
                    betaStuff::guardedSlot([this] { quit_but_Action(); }));
 }
@@ -56,16 +49,7 @@ void WindowXJInternalError::init(const QString& text) {
   });
 }
 
-void WindowXJInternalError::continue_but_Action() { done(QDialog::Accepted); }
-
-void WindowXJInternalError::quit_but_Action() {
-  done(QDialog::Rejected);
-  quitApplication()();
-}
-
-std::function<void()>& WindowXJInternalError::quitApplication() {
-  static std::function<void()> quit = [] { QCoreApplication::quit(); };
-  return quit;
-}
+// The box only closes: the reporter that showed it ends the program, with its failure code.
+void WindowXJInternalError::quit_but_Action() { done(QDialog::Rejected); }
 
 }  // namespace quillet

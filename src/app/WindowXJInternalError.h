@@ -1,10 +1,11 @@
 #pragma once
-// The last resort for an unexpected error that no handler caught: a modal box naming its kind,
-// with Continue (Return) and Quit (Escape).
+// How the program shows a bug, wherever it was caught: a modal box with the exception reporter's
+// text (its kind, where, and what it said) and Quit (Return or Escape). A bug leaves nothing
+// sound to go on with, so the box offers no way on: once it closes, the reporter ends the
+// program.
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <functional>
 
 namespace quillet {
 
@@ -12,22 +13,17 @@ class WindowXJInternalError : public QDialog {
  public:
   explicit WindowXJInternalError(QWidget* parent = nullptr);
 
-  // Shows "Internal Error: " and `text` modally; returns once a button was pressed. A new box
-  // each time.
+  // Shows "Internal Error: " and `text` modally; returns once Quit was pressed. A new box each
+  // time.
   static void show(const QString& text);
   void init(const QString& text);
 
-  void continue_but_Action();
   void quit_but_Action();
 
   QLabel* Canvas1;
   QLabel* StaticText1;
   QLabel* error_txt;
-  QPushButton* continue_but;
   QPushButton* quit_but;
-
-  // Asks the program to end; QCoreApplication::quit by default, a fake in tests.
-  static std::function<void()>& quitApplication();
 
  protected:
   void reject() override { quit_but_Action(); }

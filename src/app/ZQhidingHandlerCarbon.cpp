@@ -106,7 +106,7 @@ void ZQhidingHandlerCarbon::moveBackVisibleWindows() {
 }
 
 bool ZQhidingHandlerCarbon::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     const QEvent::Type type = event->type();
     if (type == QEvent::Close) {
       for (movedWindow& m : movedWindows)
@@ -114,9 +114,9 @@ bool ZQhidingHandlerCarbon::eventFilter(QObject* watched, QEvent* event) {
     } else if (type == QEvent::WindowActivate && watched == theWindowEnterPassworddow) {
       if (hideState == locked) askForPassword(true);
     } else if (type == QEvent::Show && watched->isWidgetType() && hideState >= locked) {
-      // A window that comes up while the program is locked, by whatever way, is held out of sight
-      // with the others. A modal one is left alone: it runs its own loop, which the prompt's
-      // answer could not end while it waited unseen.
+      // A window that comes up while the program is locked, by whatever way, is held out of
+      // sight with the others. A modal one is left alone: it runs its own loop, which the
+      // prompt's answer could not end while it waited unseen.
       auto* w = static_cast<QWidget*>(watched);
       if (w != theWindowEnterPassworddow && windowDeclares::isProgramWindow(w) && !w->isModal())
         QTimer::singleShot(0, this, betaStuff::guardedSlot([this, window = QPointer<QWidget>(w)] {

@@ -36,7 +36,7 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/appContext.h"
-#include "core/exceptions.h"
+#include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/storeTrouble.h"
@@ -70,12 +70,33 @@ app::app(appPlatform& platform)
       platform(platform),
       scanRequests(std::make_unique<scanRequesterOfApp>(*this)) {
   theInstance = this;
-  questions = std::make_unique<heldQuestions>([this] {
-    return myHidingHandler && myHidingHandler->hideState >= ZQhidingHandler::locked;
-  });
+  questions = std::make_unique<heldQuestions>(
+      [this] { return myHidingHandler && myHidingHandler->hideState >= ZQhidingHandler::locked; });
+  // A bug caught anywhere is shown in the program's own internal-error window. While the program
+  // is locked nothing shows but the prompt: the report waits for the right password, and the
+  // program's end waits with it (the report is in the log at once).
+  previousShow = betaStuff::hooks().showMessage;
+  previousQuit = betaStuff::hooks().quit;
+  betaStuff::hooks().showMessage = [this](const QString& report) {
+    if (questions->holding()) {
+      reportHeld = true;
+      questions->ask([this, report] {
+        this->platform.showInternalError(report);
+        reportHeld = false;
+        if (previousQuit) previousQuit();
+      });
+      return;
+    }
+    this->platform.showInternalError(report);
+  };
+  betaStuff::hooks().quit = [this] {
+    if (!reportHeld && previousQuit) previousQuit();
+  };
 }
 
 app::~app() {
+  betaStuff::hooks().showMessage = previousShow;
+  betaStuff::hooks().quit = previousQuit;
   storeTrouble::setListener({});
   // The timers and windows go before the stores and the node they use; the log goes last, and
   // the core stops writing to it first.
@@ -120,21 +141,9 @@ bool app::quitting() const { return theApp().quitting; }
 void app::setQuitting(bool on) { theApp().quitting = on; }
 
 bool app::Event_UnhandledException(const std::exception& error) {
-  QString kind;
-  if (dynamic_cast<const TypeMismatchException*>(&error))
-    kind = QStringLiteral("TypeMismatchException");
-  else if (dynamic_cast<const NilObjectException*>(&error))
-    kind = QStringLiteral("NilObjectException");
-  else if (dynamic_cast<const IllegalCastException*>(&error))
-    kind = QStringLiteral("IllegalCastException");
-  else if (dynamic_cast<const OutOfBoundsException*>(&error))
-    kind = QStringLiteral("OutOfBoundsException");
-  else if (dynamic_cast<const KeyNotFoundException*>(&error))
-    kind = QStringLiteral("KeyNotFoundException");
-  else if (dynamic_cast<const RegExException*>(&error))
-    kind = QStringLiteral("RegExException");
-  if (kind.isEmpty()) return false;
-  questions->ask([this, kind] { platform.showInternalError(kind); });
+  // No handler of ours caught it, so nothing says that the program's state is sound: it ends,
+  // as after any other bug.
+  betaStuff::betaException(error, QStringLiteral("app:UnhandledException"));
   return true;
 }
 

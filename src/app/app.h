@@ -2,9 +2,10 @@
 // The application object: the one object that builds the running system at start-up (Event_Open,
 // in a fixed order: settings, log, identity (the unlock prompt when asked at launch), networking
 // settings, node, server, messenger, the other stores, sounds, windows, menus, the hide-and-lock
-// handler, the timers; the windows most runs never open wait until first needed), owns all of it for the whole run, receives the program's application events (activate,
-// deactivate, open document, unhandled exception), holds the menu handlers, and is the client
-// through which the settings stores, the messenger and the node report.
+// handler, the timers; the windows most runs never open wait until first needed), owns all of it
+// for the whole run, receives the program's application events (activate, deactivate, open
+// document, unhandled exception), holds the menu handlers, and is the client through which the
+// settings stores, the messenger and the node report.
 //
 // What it needs of the desktop, the clock and the windows it does not own the code of comes
 // through an appPlatform, so that tests run the start-up and every reaction with fakes and only
@@ -94,9 +95,8 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   static app* instance();
 
   // ==== events =================================================================================
-  // An exception that no handler caught: for the six kinds of our own that name a bug in the
-  // program, shows the internal-error window and answers true (handled, the program goes on);
-  // for any other answers false.
+  // An exception that no handler caught, of whatever kind: reported as every bug is (logged with
+  // its own text, shown in the internal-error window, the program ended), so answers true.
   bool Event_UnhandledException(const std::exception& error);
   void Event_Activate();
   // The start-up. Returns false when it ended early (another copy runs, the name dialog or the
@@ -300,6 +300,10 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   std::unique_ptr<appScanHost> scanHost;
   bool holdsLock = false;   // this copy holds the one-copy lock
   bool menusSetUp = false;  // the menu bar calls into this object
+  // The reporter's way to show a bug before this object put its own, put back when it goes.
+  std::function<void(const QString&)> previousShow;
+  std::function<void()> previousQuit;
+  bool reportHeld = false;  // a bug's report waits for the unlock, and the end with it
 };
 
 }  // namespace quillet

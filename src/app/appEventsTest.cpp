@@ -20,6 +20,8 @@
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
 #include "core/testFiles.h"
+#include "core/testLog.h"
+#include "core/testReports.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/userIdentity.h"
 #include "mainwindow/WindowMain.h"
@@ -37,21 +39,31 @@ using appTests::fakePlatform;
 using appTests::platformWithWindow;
 using appTests::startedApp;
 
-TEST(appEvents, onlyTheSixBugKindsShowTheInternalErrorWindow) {
+TEST(appEvents, AnUnhandledExceptionOfAnyKindIsShownLoggedAndEndsTheProgram) {
+  testReports reports;
+  testLog log(1);
   fakePlatform platform;
-  app a(platform);
-  EXPECT_TRUE(a.Event_UnhandledException(NilObjectException("x")));
-  EXPECT_TRUE(a.Event_UnhandledException(TypeMismatchException("x")));
-  EXPECT_TRUE(a.Event_UnhandledException(IllegalCastException("x")));
-  EXPECT_TRUE(a.Event_UnhandledException(OutOfBoundsException("x")));
-  EXPECT_TRUE(a.Event_UnhandledException(KeyNotFoundException("x")));
-  EXPECT_TRUE(a.Event_UnhandledException(RegExException("x")));
-  EXPECT_FALSE(a.Event_UnhandledException(StackOverflowException("x")));
-  EXPECT_FALSE(a.Event_UnhandledException(std::runtime_error("x")));
-  EXPECT_EQ(platform.journal,
-            QStringList({"internalError NilObjectException", "internalError TypeMismatchException",
-                         "internalError IllegalCastException", "internalError OutOfBoundsException",
-                         "internalError KeyNotFoundException", "internalError RegExException"}));
+  {
+    app a(platform);
+    EXPECT_TRUE(a.Event_UnhandledException(NilObjectException("no main window")));
+    EXPECT_TRUE(a.Event_UnhandledException(std::runtime_error("bad_function_call")));
+  }
+  const QStringList reported = {
+      "NilObjectException in app:UnhandledException:  no main window",
+      "unknownExceptionType in app:UnhandledException:  bad_function_call"};
+  QStringList shown, logged;
+  for (const QString& r : reported) {
+    shown << "internalError " + r;
+    logged << "betaException\t" + r;
+  }
+  // Shown in the program's internal-error window, not the reporter's plain box.
+  EXPECT_EQ(platform.journal.filter("internalError"), shown);
+  EXPECT_TRUE(reports.shown.isEmpty());
+  EXPECT_EQ(log.lines(), logged);
+  EXPECT_EQ(reports.quits, 2);
+  // Gone with the application object, the window gives way to the reporter's own box again.
+  betaStuff::betaException(NilObjectException("late"), "place");
+  EXPECT_EQ(reports.shown, QStringList{"NilObjectException in place:  late"});
 }
 
 TEST(appEvents, activationFollowsTheApplicationState) {

@@ -67,9 +67,9 @@ class appPlatform {
   virtual bool askYesNo(const QString& message, const QString& explanation) = 0;
   // A warning with one button.
   virtual void showCaution(const QString& message, const QString& explanation) = 0;
-  // The internal-error window for a bug of the named kind: Continue goes on, Quit ends the
-  // program.
-  virtual void showInternalError(const QString& kind) = 0;
+  // The internal-error window with the exception reporter's text of a bug, modally; the reporter
+  // ends the program once it is closed.
+  virtual void showInternalError(const QString& report) = 0;
 
   // "Please set up a password to use this feature", modally: true for OK.
   virtual bool needPasswordNotice() = 0;

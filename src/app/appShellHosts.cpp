@@ -216,9 +216,11 @@ void appShellHosts::noteAttachmentsAtStart() {
   keptAttachments.clear();
   const QString folder = attachmentsFolder();
   if (folder.isEmpty()) return;
+  // Without the list of what mail still needs, no item is taken for a received one.
+  const std::optional<QStringList> bundles = bundlesStillToDeliver();
+  if (!bundles) return;
   QSet<QString> outgoing;
-  for (const QString& bundle : bundlesStillToDeliver())
-    outgoing.insert(QFileInfo(bundle).fileName());
+  for (const QString& bundle : *bundles) outgoing.insert(QFileInfo(bundle).fileName());
   const QDir dir(folder);
   for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
     if (!outgoing.contains(name)) keptAttachments << dir.filePath(name);
@@ -272,7 +274,7 @@ QString appShellHosts::attachmentsFolder() {
   return owner.node ? owner.node->attachmentsFolder : QString();
 }
 
-QStringList appShellHosts::bundlesStillToDeliver() {
+std::optional<QStringList> appShellHosts::bundlesStillToDeliver() {
   return owner.messenger ? owner.messenger->bundlesStillToDeliver() : QStringList();
 }
 

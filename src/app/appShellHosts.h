@@ -97,7 +97,7 @@ class appShellHosts : public appMenuHost,
   void stopDetacher() override;
   bool waitForDetacher(int32_t ms) override;
   QString attachmentsFolder() override;
-  QStringList bundlesStillToDeliver() override;
+  std::optional<QStringList> bundlesStillToDeliver() override;
   void endProgram() override;
   void closeWindows() override;
 

@@ -243,7 +243,7 @@ class fakePlatform : public appPlatform {
   void showCaution(const QString& message, const QString&) override {
     journal << "caution " + message;
   }
-  void showInternalError(const QString& kind) override { journal << "internalError " + kind; }
+  void showInternalError(const QString& report) override { journal << "internalError " + report; }
   bool needPasswordNotice() override {
     journal << "needPasswordNotice";
     return false;

@@ -25,7 +25,7 @@ caretBlinkTimeout::~caretBlinkTimeout() {
 }
 
 bool caretBlinkTimeout::eventFilter(QObject*, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     switch (event->type()) {
       case QEvent::KeyPress:
       case QEvent::InputMethod:

@@ -59,7 +59,7 @@ void inactivePasswordTimer::Event_Action() {
 }
 
 bool inactivePasswordTimer::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     switch (event->type()) {
       case QEvent::KeyPress:
       case QEvent::MouseButtonPress:

@@ -93,7 +93,9 @@ void programPlatform::showCaution(const QString& message, const QString& explana
   SystemAlerts::SystemAlert(SystemAlerts::cautionAlert, message, explanation);
 }
 
-void programPlatform::showInternalError(const QString& kind) { WindowXJInternalError::show(kind); }
+void programPlatform::showInternalError(const QString& report) {
+  WindowXJInternalError::show(report);
+}
 
 bool programPlatform::needPasswordNotice() {
   WindowNeedPassword dialog(appResources::logoBig());

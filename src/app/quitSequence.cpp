@@ -107,9 +107,15 @@ void quitSequence::quitFinalCleanup() {
   host.waitForDetacher(static_cast<int32_t>(
       tickClock::toMilliseconds(std::max<int64_t>(0, deadline - clock.ticks()))));
   const QString attachments = keepReceived ? QString() : host.attachmentsFolder();
-  if (!attachments.isEmpty()) {
-    const QString failure =
-        bundleRemoval::clearAttachmentsFolder(attachments, host.bundlesStillToDeliver());
+  const std::optional<QStringList> outgoing =
+      attachments.isEmpty() ? std::nullopt : host.bundlesStillToDeliver();
+  if (!attachments.isEmpty() && !outgoing) {
+    // Which bundles mail still needs is not known: deleting any could lose a message's files.
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("quit"),
+               QStringLiteral("Attachments kept: the mail still to deliver could not be read"));
+  } else if (!attachments.isEmpty()) {
+    const QString failure = bundleRemoval::clearAttachmentsFolder(attachments, *outgoing);
     if (!failure.isEmpty())
       if (auto* log = theApp().theLog)
         log->log(3, QStringLiteral("quit"),

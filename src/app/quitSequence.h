@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/quitTimer.h"
 
@@ -67,8 +68,9 @@ class quitHost {
   virtual bool waitForDetacher(int32_t ms) = 0;
   // The node's attachments folder; empty without a node.
   virtual QString attachmentsFolder() = 0;
-  // The bundle files of outgoing messages that some recipient still waits for.
-  virtual QStringList bundlesStillToDeliver() = 0;
+  // The bundle files of outgoing messages that some recipient still waits for; nothing when
+  // they could not be told (the attachments are then kept whole).
+  virtual std::optional<QStringList> bundlesStillToDeliver() = 0;
   // The framework's quit with exit code 0.
   virtual void endProgram() = 0;
   // Closes the windows that do work as they close (whether shown or hidden), once.

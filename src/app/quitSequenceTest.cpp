@@ -28,7 +28,7 @@ struct fakeQuitHost : quitHost {
   bool attachmentsOK = true, node = true, udp = true, quittingNow = false;
   int32_t options = 1, optionsAnswer = 1, queue = 0, queueAfterBye = 0;
   QString folder;
-  QStringList keep;  // bundles of mail still to deliver
+  std::optional<QStringList> keep = QStringList();  // bundles of mail still to deliver
   QStringList calls;
   std::function<void()> whileAsking;  // runs while the attachments question is open
 
@@ -73,7 +73,7 @@ struct fakeQuitHost : quitHost {
     return true;
   }
   QString attachmentsFolder() override { return node ? folder : QString(); }
-  QStringList bundlesStillToDeliver() override { return keep; }
+  std::optional<QStringList> bundlesStillToDeliver() override { return keep; }
   void endProgram() override { calls << "end"; }
   void closeWindows() override { calls << "closeWindows"; }
 };
@@ -104,13 +104,21 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
 }
 
 TEST_F(quitSequenceTest, bundlesOfMailStillToDeliverOutliveTheQuit) {
-  ASSERT_TRUE(QFile(host.folder + "/123").open(QIODevice::WriteOnly));
-  ASSERT_TRUE(QFile(host.folder + "/456").open(QIODevice::WriteOnly));
-  host.keep = {host.folder + "/456"};
-  quitSequence quit(host, clock);
-  EXPECT_FALSE(quit.quitRequest(true));
-  EXPECT_EQ(QDir(host.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-            QStringList{"456"});
+  // When the mail still to deliver cannot be read, nothing may go: any bundle could be its.
+  struct row {
+    std::optional<QStringList> keep;
+    QStringList left;
+  };
+  const row rows[] = {{std::nullopt, {"123", "123f", "456"}},
+                      {QStringList{host.folder + "/456"}, {"456"}}};
+  for (const row& r : rows) {
+    for (const char* name : {"/123", "/456"})
+      ASSERT_TRUE(QFile(host.folder + name).open(QIODevice::WriteOnly));
+    host.keep = r.keep;
+    quitSequence quit(host, clock);
+    EXPECT_FALSE(quit.quitRequest(true));
+    EXPECT_EQ(QDir(host.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), r.left);
+  }
 }
 
 TEST_F(quitSequenceTest, whenTheOptionsWindowIsAsked) {

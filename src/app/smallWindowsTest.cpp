@@ -39,30 +39,25 @@ TEST_F(smallWindowsTest, quickTimeNoticeNamesTheProgramAndItsLinkOpensThePage) {
   WindowQuickTimeFails::openUrl() = previous;
 }
 
-TEST_F(smallWindowsTest, internalErrorContinuesOnReturnAndQuitsOnEscape) {
-  int quits = 0;
-  auto previous = WindowXJInternalError::quitApplication();
-  WindowXJInternalError::quitApplication() = [&] { ++quits; };
-  const struct {
-    Qt::Key key;
-    int quits;
-  } cases[] = {{Qt::Key_Return, 0}, {Qt::Key_Escape, 1}};
-  for (const auto& c : cases) {
-    quits = 0;
+TEST_F(smallWindowsTest, internalErrorShowsTheReportAndOffersOnlyQuit) {
+  const QString report = "NilObjectException in app:UnhandledException:  no window";
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     QString shown, heading;
+    QStringList buttons;
     whenModalShows([&](QWidget* modal) {
       auto* box = dynamic_cast<WindowXJInternalError*>(modal);
       ASSERT_TRUE(box);
       shown = box->error_txt->text();
       heading = box->StaticText1->text();
-      QTest::keyClick(box, c.key);
+      for (auto* button : box->findChildren<QPushButton*>()) buttons << button->text();
+      QTest::keyClick(box, key);
     });
-    WindowXJInternalError::show("NilObjectException");
-    EXPECT_EQ(shown, "Internal Error: NilObjectException");
+    // Returns only once the box is closed.
+    WindowXJInternalError::show(report);
+    EXPECT_EQ(shown, "Internal Error: " + report);
     EXPECT_EQ(heading, "An internal error has occurred.");
-    EXPECT_EQ(quits, c.quits) << c.key;
+    EXPECT_EQ(buttons, QStringList{"Quit"}) << key;
   }
-  WindowXJInternalError::quitApplication() = previous;
 }
 
 TEST_F(smallWindowsTest, printingWindowStaysHiddenAndNeverRefusesToClose) {

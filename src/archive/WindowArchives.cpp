@@ -232,7 +232,7 @@ bool WindowArchives::handleSpecialCommandKeys(const QString& key, Qt::KeyboardMo
 }
 
 bool WindowArchives::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (watched == folders_ftab && event->type() == QEvent::Resize) {
       // The pop-up draws its face for its size.
       folders_ftab->resized();

@@ -24,7 +24,8 @@ QString userFolder(QStandardPaths::StandardLocation where) {
 QString preferencesGetOSPrefsFolder() { return userFolder(QStandardPaths::GenericConfigLocation); }
 
 QString preferencesGetOSDataFolder() {
-  return betaStuff::guarded([] { return userFolder(QStandardPaths::GenericDataLocation); });
+  return betaStuff::guarded(betaStuff::failWith(QString()),
+                            [] { return userFolder(QStandardPaths::GenericDataLocation); });
 }
 
 QString preferencesGetOSAppSupportFolder() {
@@ -32,7 +33,7 @@ QString preferencesGetOSAppSupportFolder() {
 }
 
 std::optional<list> prefrencesGetOrder(hash& store) {
-  return betaStuff::guarded([&]() -> std::optional<list> {
+  return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<list> {
     if (!store.defined(QStringLiteral("_"))) return std::nullopt;
     return listUtilities::splitList(store.get(QStringLiteral("_")).toString(),
                                     QStringLiteral("\t"));

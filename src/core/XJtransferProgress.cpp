@@ -72,7 +72,7 @@ void XJtransferProgress::setCaption(const QString& text) {
 QString XJtransferProgress::getCaption() const { return caption ? caption->text() : QString(); }
 
 double XJtransferProgress::ProgressClientGetValue() {
-  return betaStuff::guarded([&] { return static_cast<double>(sent); });
+  return betaStuff::guarded(betaStuff::failWith(0.0), [&] { return static_cast<double>(sent); });
 }
 
 void XJtransferProgress::Event_Action() {

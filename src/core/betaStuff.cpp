@@ -19,19 +19,6 @@ bool is(const std::exception& e) {
   return dynamic_cast<const Kind*>(&e) != nullptr;
 }
 
-// The first test that holds names the kind, so the order matters for an exception that derives
-// from more than one of these.
-QString kindOf(const std::exception& e) {
-  if (is<TypeMismatchException>(e)) return QStringLiteral("TypeMismatchException");
-  if (is<NilObjectException>(e)) return QStringLiteral("NilObjectException");
-  if (is<IllegalCastException>(e)) return QStringLiteral("IllegalCastException");
-  if (is<RegExException>(e)) return QStringLiteral("RegExException");
-  if (is<OutOfBoundsException>(e)) return QStringLiteral("OutOfBoundsException");
-  if (is<KeyNotFoundException>(e)) return QStringLiteral("KeyNotFoundException");
-  if (is<StackOverflowException>(e)) return QStringLiteral("StackOverflowException");
-  return QStringLiteral("unknownExceptionType");
-}
-
 void writeToStderr(const QString& message) {
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
@@ -49,6 +36,19 @@ void endProgram() {
 bool reporting = false;
 
 }  // namespace
+
+// The first test that holds names the kind, so the order matters for an exception that derives
+// from more than one of these.
+QString kindOf(const std::exception& e) {
+  if (is<TypeMismatchException>(e)) return QStringLiteral("TypeMismatchException");
+  if (is<NilObjectException>(e)) return QStringLiteral("NilObjectException");
+  if (is<IllegalCastException>(e)) return QStringLiteral("IllegalCastException");
+  if (is<RegExException>(e)) return QStringLiteral("RegExException");
+  if (is<OutOfBoundsException>(e)) return QStringLiteral("OutOfBoundsException");
+  if (is<KeyNotFoundException>(e)) return QStringLiteral("KeyNotFoundException");
+  if (is<StackOverflowException>(e)) return QStringLiteral("StackOverflowException");
+  return QStringLiteral("unknownExceptionType");
+}
 
 betaHooks defaultHooks() { return betaHooks{writeToStderr, endProgram}; }
 
@@ -70,8 +70,11 @@ void betaException(const std::exception& exception, const QString& place) {
   struct resetOnExit {
     ~resetOnExit() { reporting = false; }
   } reset;
-  const QString message =
-      kindOf(exception) + QStringLiteral(" in ") + place + QStringLiteral(":  ");
+  // The exception's own text says what went wrong; it may quote what a peer sent, so it is
+  // kept to one escaped line.
+  const QString message = kindOf(exception) + QStringLiteral(" in ") + place +
+                          QStringLiteral(":  ") +
+                          logger::peerText(QString::fromUtf8(exception.what()));
   // Each step is tried on its own: the program must still end when one of them fails.
   try {
     logger* log = theApp().theLog;

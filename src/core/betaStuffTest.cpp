@@ -20,7 +20,7 @@ class recordingView : public logView {
 };
 
 struct customOutOfBounds : OutOfBoundsException {
-  customOutOfBounds() : OutOfBoundsException("custom") {}
+  customOutOfBounds() : OutOfBoundsException("x") {}
 };
 
 // Installs recording hooks and a logger with a view, and puts the application back after.
@@ -76,13 +76,21 @@ TEST_F(betaStuffTest, namesTheKindLogsShowsAndQuits) {
     } catch (const std::exception& e) {
       betaStuff::betaException(e, QStringLiteral("app:open"));
     }
-    expected << r.kind + QStringLiteral(" in app:open:  ");
+    expected << r.kind + QStringLiteral(" in app:open:  x");
   }
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(quits, int(std::size(rows)));
   QStringList logged;
   for (const QString& m : expected) logged << QStringLiteral("betaException\t") + m;
   EXPECT_EQ(loggedLines(), logged);
+}
+
+TEST_F(betaStuffTest, theExceptionsOwnTextIsKeptOnOneEscapedLine) {
+  betaStuff::betaException(std::runtime_error("no folder\r\nfor \"Ann\""), QStringLiteral("place"));
+  const QString message =
+      QStringLiteral("unknownExceptionType in place:  no folder\\r\\nfor \"Ann\"");
+  EXPECT_EQ(shown, QStringList{message});
+  EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("betaException\t") + message});
 }
 
 TEST_F(betaStuffTest, endExceptionsPassUnreported) {
@@ -94,7 +102,7 @@ TEST_F(betaStuffTest, endExceptionsPassUnreported) {
 }
 
 TEST_F(betaStuffTest, quittingLogOffAndNoLoggerEachDropOneStepOnly) {
-  const QString message = QStringLiteral("NilObjectException in addItem:  ");
+  const QString message = QStringLiteral("NilObjectException in addItem:  x");
 
   theApp().quitting = true;  // logged, no box, quit asked again
   betaStuff::betaException(NilObjectException("x"), QStringLiteral("addItem"));
@@ -133,7 +141,8 @@ struct failingEntry {
   static inline int resetLine = 0;
   static double progressValue() {
     progressLine = __LINE__ + 1;
-    return betaStuff::guarded([]() -> double { throw KeyNotFoundException("k"); });
+    return betaStuff::guarded(betaStuff::failWith(-1.0),
+                              []() -> double { throw KeyNotFoundException("k"); });
   }
   void resetProgress() {
     resetLine = __LINE__ + 1;
@@ -141,29 +150,35 @@ struct failingEntry {
   }
 };
 
-TEST_F(betaStuffTest, guardedReportsTheCallingFunctionAndReturnsADefault) {
-  EXPECT_EQ(betaStuff::guarded([] { return 41 + 1; }), 42);
+TEST_F(betaStuffTest, guardedReportsTheCallingFunctionAndGivesTheFailureItWasGiven) {
+  EXPECT_EQ(betaStuff::guarded(betaStuff::failWith(0), [] { return 41 + 1; }), 42);
   EXPECT_TRUE(shown.isEmpty());
-  EXPECT_EQ(failingEntry::progressValue(), 0.0);
+  EXPECT_EQ(failingEntry::progressValue(), -1.0);
   failingEntry().resetProgress();
   EXPECT_EQ(shown, QStringList({QStringLiteral("KeyNotFoundException in "
                                                "failingEntry::progressValue "
-                                               "(core/betaStuffTest.cpp:%1):  ")
+                                               "(core/betaStuffTest.cpp:%1):  k")
                                     .arg(failingEntry::progressLine),
                                 QStringLiteral("unknownExceptionType in "
                                                "failingEntry::resetProgress "
-                                               "(core/betaStuffTest.cpp:%1):  ")
+                                               "(core/betaStuffTest.cpp:%1):  an exception of "
+                                               "an unknown type")
                                     .arg(failingEntry::resetLine)}));
   EXPECT_EQ(quits, 2);
 }
 
 TEST_F(betaStuffTest, guardedWithADetailReportsItAfterThePlace) {
   const int line = __LINE__ + 1;
-  betaStuff::guarded([] { throw 7; }, QStringLiteral("10.0.0.2:3484"));
-  ASSERT_EQ(shown.size(), 1);
+  betaStuff::guarded([] { throw NilObjectException("x"); }, QStringLiteral("10.0.0.2:3484"));
+  // The same with a value, whose failure comes before the detail.
+  EXPECT_FALSE(betaStuff::guarded(
+      betaStuff::failWith(false), []() -> bool { throw NilObjectException("y"); },
+      QStringLiteral("10.0.0.3:3484")));
+  ASSERT_EQ(shown.size(), 2);
   EXPECT_TRUE(
-      shown[0].endsWith(QStringLiteral(" (core/betaStuffTest.cpp:%1) 10.0.0.2:3484:  ").arg(line)))
+      shown[0].endsWith(QStringLiteral(" (core/betaStuffTest.cpp:%1) 10.0.0.2:3484:  x").arg(line)))
       << shown[0].toStdString();
+  EXPECT_TRUE(shown[1].endsWith(QStringLiteral(" 10.0.0.3:3484:  y"))) << shown[1].toStdString();
 }
 
 TEST_F(betaStuffTest, guardedSlotReportsTheLineThatMadeItAndTakesTheArgumentsItNeeds) {
@@ -187,16 +202,17 @@ TEST_F(betaStuffTest, guardedSlotReportsTheLineThatMadeItAndTakesTheArgumentsItN
   EXPECT_TRUE(shown[0].startsWith(QStringLiteral("KeyNotFoundException in betaStuffTest_")))
       << shown[0].toStdString();
   EXPECT_TRUE(
-      shown[0].endsWith(QStringLiteral("::TestBody (core/betaStuffTest.cpp:%1):  ").arg(line)))
+      shown[0].endsWith(QStringLiteral("::TestBody (core/betaStuffTest.cpp:%1):  k").arg(line)))
       << shown[0].toStdString();
 
-  // A handler whose caller takes its answer gets the default one when it fails.
-  std::function<int(int)> answer = betaStuff::guardedSlot([](int x) -> int {
-    if (x < 0) throw 7;
-    return x;
-  });
+  // A handler whose caller takes its answer gives the failure it was made with when it fails.
+  std::function<int(int)> answer =
+      betaStuff::guardedSlot(betaStuff::failWith(-100), [](int x) -> int {
+        if (x < 0) throw 7;
+        return x;
+      });
   EXPECT_EQ(answer(3), 3);
-  EXPECT_EQ(answer(-1), 0);
+  EXPECT_EQ(answer(-1), -100);
   EXPECT_EQ(quits, 2);
 }
 

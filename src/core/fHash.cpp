@@ -143,7 +143,7 @@ void fHash::init() {
 }
 
 variant fHash::get(const QString& key) {
-  return betaStuff::guarded([&]() -> variant {
+  return betaStuff::guarded(betaStuff::failWith(variant()), [&]() -> variant {
     const variant name = index_.lookup(key);
     if (name.isNil()) return {};
     QString text;
@@ -281,11 +281,12 @@ QString fHash::trySet(const QString& key, const variant& value) {
 }
 
 int32_t fHash::len() {
-  return betaStuff::guarded([&] { return static_cast<int32_t>(index_.Count()); });
+  return betaStuff::guarded(betaStuff::failWith(0),
+                            [&] { return static_cast<int32_t>(index_.Count()); });
 }
 
 QString fHash::nthKey(int32_t index) {
-  return betaStuff::guarded([&]() -> QString {
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&]() -> QString {
     if (index < 0 || index >= index_.Count()) return {};
     return index_.Key(index);
   });
@@ -321,7 +322,7 @@ void fHash::clear() {
 }
 
 bool fHash::defined(const QString& key) {
-  return betaStuff::guarded([&] { return index_.HasKey(key); });
+  return betaStuff::guarded(betaStuff::failWith(false), [&] { return index_.HasKey(key); });
 }
 
 void fHash::keysAsStringList(QStringList& keys) {
@@ -333,7 +334,7 @@ void fHash::keysAsStringList(QStringList& keys) {
 }
 
 variant fHash::nthValue(int32_t index) {
-  return betaStuff::guarded([&] { return get(nthKey(index)); });
+  return betaStuff::guarded(betaStuff::failWith(variant()), [&] { return get(nthKey(index)); });
 }
 
 void fHash::nthPair(int32_t index, QString& key, variant& value) {
@@ -359,7 +360,7 @@ QString fHash::dumpDir(const QString& folder) {
 }
 
 QString fHash::dump() {
-  return betaStuff::guarded([&] { return dumpDir(root); });
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] { return dumpDir(root); });
 }
 
 void fHash::doQueue() {}

@@ -15,7 +15,7 @@ fHash& storedHash::theStore() const {
 }
 
 variant storedHash::get(const QString& key) {
-  return betaStuff::guarded([&]() -> variant {
+  return betaStuff::guarded(betaStuff::failWith(variant()), [&]() -> variant {
     if (theHash.HasKey(key)) return theHash.Value(key);
     fHash& source = theStore();
     // The cache's first miss: a walk will bring in every stored key, so make room for them at
@@ -44,11 +44,12 @@ QString storedHash::trySet(const QString& key, const variant& value) {
 }
 
 int32_t storedHash::len() {
-  return betaStuff::guarded([&] { return theStore().len(); });
+  return betaStuff::guarded(betaStuff::failWith(0), [&] { return theStore().len(); });
 }
 
 QString storedHash::nthKey(int32_t index) {
-  return betaStuff::guarded([&] { return theStore().nthKey(index); });
+  return betaStuff::guarded(betaStuff::failWith(QString()),
+                            [&] { return theStore().nthKey(index); });
 }
 
 void storedHash::delete_(const QString& key) {
@@ -67,7 +68,7 @@ void storedHash::clear() {
 }
 
 bool storedHash::defined(const QString& key) {
-  return betaStuff::guarded([&] { return theStore().defined(key); });
+  return betaStuff::guarded(betaStuff::failWith(false), [&] { return theStore().defined(key); });
 }
 
 void storedHash::nthPair(int32_t index, QString& key, variant& value) {

@@ -137,7 +137,7 @@ TEST_F(storedHashTest, withoutAStoreEveryOperationIsReported) {
       QLatin1String("NilObjectException in storedHash::get (core/storedHash.cpp:")));
   // A write names its key after the place.
   EXPECT_TRUE(reports[1].contains(QLatin1String("storedHash::trySet (core/storedHash.cpp:")));
-  EXPECT_TRUE(reports[1].endsWith(QLatin1String(") k:  ")));
+  EXPECT_TRUE(reports[1].contains(QLatin1String(") k:  ")));
   EXPECT_TRUE(reports[4].contains(QLatin1String("storedHash::defined (core/storedHash.cpp:")));
 }
 

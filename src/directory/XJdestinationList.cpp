@@ -161,7 +161,7 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
                                             std::shared_ptr<XJdestination>& dest,
                                             const QString& platform, const QString& version,
                                             const QString& flags, double time) {
-  return guarded([&]() -> QString {
+  return guarded(betaStuff::failWith(QStringLiteral("prevDelete")), [&]() -> QString {
     if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
     if (deletedNames->defined(name)) {
       if (time < deletedNames->get(name).toDouble()) return QStringLiteral("prevDelete");
@@ -269,7 +269,7 @@ void XJdestinationList::reset() {
 }
 
 bool XJdestinationList::isAvailable(const QString& name) {
-  return guarded([&] {
+  return guarded(betaStuff::failWith(false), [&] {
     auto dest = getDestination(name);
     return dest && dest->isAvailable();
   });

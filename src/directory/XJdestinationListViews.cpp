@@ -57,7 +57,7 @@ std::unique_ptr<aHash> XJdestinationList::getMyClientsDestHash() {
 }
 
 bool XJdestinationList::noServerOnList() {
-  return guarded([&] {
+  return guarded(betaStuff::failWith(true), [&] {
     for (int32_t i = 0; i < len(); ++i) {
       auto dest = nthValue(i).as<XJdestination>();
       if (dest && destinationStuff::XJNhasNodeFlag(dest->flags, QStringLiteral("s"))) return false;

@@ -805,7 +805,7 @@ void WindowMain::keyPressEvent(QKeyEvent* event) {
 }
 
 bool WindowMain::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (watched == outBox && event->type() == QEvent::KeyPress)
       commandHeld = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
     if (watched == outBox && event->type() == QEvent::FocusIn) host.doResetIdle();

@@ -171,7 +171,7 @@ void XJdestsListBoxHandler::fillRow(XJdestination& destination, const QString& n
 }
 
 destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(destPicture::none), [&] {
     if (status == QLatin1String("1")) return destPicture::destOn;
     if (status == QLatin1String("2")) return destPicture::destOff;
     if (status == QLatin1String("3")) return destPicture::destDash;
@@ -180,7 +180,7 @@ destPicture XJdestsListBoxHandler::getAvailableIcon(const QString& status) {
 }
 
 int32_t XJdestsListBoxHandler::selectDest(const QString& name) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(int32_t(-1)), [&] {
     int32_t row = selectDest_(name);
     if (!destinations) return row;
     const std::shared_ptr<XJdestination> destination = destinations->getDestination(name);
@@ -200,7 +200,7 @@ int32_t XJdestsListBoxHandler::selectDest_(const QString& name) {
 }
 
 QString XJdestsListBoxHandler::getCurrentSelections() {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
     QStringList names;
     for (int32_t row = 0; row < theList.rowCount(); ++row)
       if (theList.selected(row)) names << rowName(row);
@@ -216,7 +216,7 @@ void XJdestsListBoxHandler::clearAllSelections() {
 }
 
 list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(list()), [&] {
     list names;
     const QString own = ownName();
     const int32_t wanted = theList.selectedCount();
@@ -233,7 +233,7 @@ list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
 }
 
 int32_t XJdestsListBoxHandler::getCurrentSelectionCount() {
-  return betaStuff::guarded([&] { return theList.selectedCount(); });
+  return betaStuff::guarded(betaStuff::failWith(0), [&] { return theList.selectedCount(); });
 }
 
 void XJdestsListBoxHandler::selectAllOnDestinations() {

@@ -148,7 +148,7 @@ void mainWindowAttachments::watchDrops(QWidget* field) {
 }
 
 bool mainWindowAttachments::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     const bool onWindow = watched == window.data();
     if (!onWindow && watched != outBoxDrops.data()) return QObject::eventFilter(watched, event);
     switch (event->type()) {

@@ -68,7 +68,7 @@ recipientList::recipientList(destsListBox& dests_lb, typeAhead& destGuessField,
 recipientList::~recipientList() = default;
 
 bool recipientList::eventFilter(QObject* watched, QEvent* event) {
-  return betaStuff::guarded([&]() -> bool {
+  return betaStuff::guarded(betaStuff::failWith(false), [&]() -> bool {
     if (watched == &dests_lb) {
       if (event->type() == QEvent::FocusIn) dests_lb_GotFocus();
       if (event->type() == QEvent::FocusOut) dests_lb_LostFocus();

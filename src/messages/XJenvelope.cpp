@@ -55,11 +55,11 @@ XJenvelope::XJenvelope(XJmessage& message, const QString& subject, int32_t folde
 QString XJenvelope::type() { return QStringLiteral("XJen"); }
 
 QString XJenvelope::serialize() {
-  return betaStuff::guarded([&] { return envelopeText(); });
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] { return envelopeText(); });
 }
 
 bool XJenvelope::unserialize(const QString& text) {
-  return betaStuff::guarded([&] { return readEnvelopeText(text); });
+  return betaStuff::guarded(betaStuff::failWith(false), [&] { return readEnvelopeText(text); });
 }
 
 QString XJenvelope::envelopeText() {

@@ -124,7 +124,7 @@ void XJenvelopeDelivery::initialize() {
 QString XJenvelopeDelivery::type() { return QStringLiteral("XJed"); }
 
 QString XJenvelopeDelivery::serialize() {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
     const QString tab = QStringLiteral("\t");
     return envelopeText() + kMark + stringUtilities::doubleToString(returnDate) + tab +
            CRLFstuff::CRLFencoder(hashStuff::serializeHash(state)) + tab +
@@ -135,7 +135,7 @@ QString XJenvelopeDelivery::serialize() {
 }
 
 bool XJenvelopeDelivery::unserialize(const QString& text) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     const auto parts = splitDeliveryText(text);
     if (!parts) {
       logDelivery(3, QStringLiteral("Unreadable delivery envelope: ") + logger::peerText(text));
@@ -183,7 +183,7 @@ bool XJenvelopeDelivery::isMessagePending(const QString& name) {
 }
 
 bool XJenvelopeDelivery::isMessageNotDelvered() {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(true), [&] {
     for (int32_t i = 0; i < state.len(); ++i) {
       const int32_t s = state.nthValue(i).toInt();
       if (s == kPending || s == kInProgress) return true;

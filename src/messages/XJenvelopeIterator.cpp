@@ -25,7 +25,7 @@ XJenvelopeIterator::~XJenvelopeIterator() {
 }
 
 bool XJenvelopeIterator::nextEnvelope(std::shared_ptr<XJenvelope>& envelope) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     if (index >= keys.size()) return false;
     if (files && index % readAheadBatch == 0) {
       files->readAhead(keys.mid(index, readAheadBatch));

@@ -147,7 +147,7 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
 }
 
 QString XJmessage::serialize() {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
     QString text;
     if (auto chunks = buildEncodedMessage(QStringLiteral("any"), true))
       for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);

@@ -7,7 +7,7 @@
 namespace quillet {
 
 std::shared_ptr<XJmessage> ZQfHash::getM(const QString& id) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<XJmessage>()), [&] {
     const variant value = get(id);
     auto message = value.as<XJmessage>();
     if (!message && defined(id))

@@ -22,6 +22,7 @@
 
 namespace quillet {
 
+using betaStuff::failWith;
 using betaStuff::guarded;
 using betaStuff::guardedSlot;
 
@@ -121,16 +122,19 @@ XJmessenger::~XJmessenger() {
 }
 
 std::shared_ptr<Serializable> XJmessenger::serializableFactoryNew(const QString& tag) {
-  return guarded([&]() -> std::shared_ptr<Serializable> {
-    if (tag.compare("XJen", Qt::CaseInsensitive) == 0) return std::make_shared<XJenvelope>();
-    if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
-      return std::make_shared<XJenvelopeDelivery>();
-    return nullptr;
-  });
+  return guarded(betaStuff::failWith(std::shared_ptr<Serializable>()),
+                 [&]() -> std::shared_ptr<Serializable> {
+                   if (tag.compare("XJen", Qt::CaseInsensitive) == 0)
+                     return std::make_shared<XJenvelope>();
+                   if (tag.compare("XJed", Qt::CaseInsensitive) == 0)
+                     return std::make_shared<XJenvelopeDelivery>();
+                   return nullptr;
+                 });
 }
 
 std::unique_ptr<XJenvelopeIterator> XJmessenger::iterateEnvelopes() {
-  return guarded([&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
+  return guarded(betaStuff::failWith(nullptr),
+                 [&] { return std::make_unique<XJenvelopeIterator>(*envelopes); });
 }
 
 bool XJmessenger::keepMessage(const QString&) { return true; }
@@ -198,9 +202,11 @@ void XJmessenger::XJnetworkScannerScanning() {}
 
 // --- receiving ---------------------------------------------------------------------------
 
-QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
-                                                    const QString&, bool local) {
-  return guarded([&] {
+receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
+                                                         const QString&, bool local) {
+  // Empty when the message was taken, else why it was refused. A fault of ours refuses it too:
+  // its writer keeps it and offers it again, where an answer as taken would lose it.
+  const QString refusal = guarded(failWith(receiveReply::internalError().text), [&] {
     if (!message) return QString();
     // The writer's name is self-declared by the peer: it enters the system here.
     const QString writer = message->get("orig").toString();
@@ -231,6 +237,7 @@ QString XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m
     if (received) received->add(key);
     return result;
   });
+  return refusal.isEmpty() ? receiveReply::taken() : receiveReply::refused(refusal);
 }
 
 bool XJmessenger::filedBefore(XJmessage& message) {

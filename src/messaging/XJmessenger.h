@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/Dictionary.h"
 #include "core/list.h"
@@ -122,8 +123,10 @@ class XJmessenger : public XJsenderClient,
                     std::shared_ptr<Dictionary> extras, int32_t folderAfterSend);
 
   // --- receiving (XJreceiverClient) -----------------------------------------------------
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message, const QString& type,
-                                         bool local) override;
+  // Taken when the message is filed (or dropped on purpose), refused with the reason when it
+  // could not be kept, so that its writer offers it again.
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
+                                              const QString& type, bool local) override;
 
   // --- record factory (serializableFactory) ---------------------------------------------
   // "XJen" and "XJed" give empty envelopes; any other tag null.
@@ -178,8 +181,9 @@ class XJmessenger : public XJsenderClient,
   // reQueueMessage for every undelivered, not delayed outgoing message.
   virtual void reQueueMessages();
   // The bundle files of every stored message that some recipient still waits for (pending or in
-  // progress, delayed ones included): the next run sends them again.
-  virtual QStringList bundlesStillToDeliver();
+  // progress, delayed ones included): the next run sends them again. Nothing when they could
+  // not be told, and then none may be deleted.
+  virtual std::optional<QStringList> bundlesStillToDeliver();
 
   // The delivery period of `message` in seconds: returnAfterDelta here.
   virtual double getReturnAfterDelta(std::shared_ptr<XJmessage> message);
@@ -305,7 +309,8 @@ class XJmessenger : public XJsenderClient,
   // Gives the message an identifier that neither store holds (and that is a valid one); the one
   // it came with is kept in "idorig".
   virtual void ensureUniqueMessageID(std::shared_ptr<XJmessage> message);
-  // Files an arrived message in "In" and tells the client; the reply text (empty).
+  // Files an arrived message in "In" and tells the client; empty when it was taken, else why it
+  // was refused (kNotStored).
   virtual QString deliverMessage(std::shared_ptr<XJmessage> message, bool local);
   // Returns a message that no send can carry to its writer at once with `reason`, without its
   // attachments, which are what could not be encoded.

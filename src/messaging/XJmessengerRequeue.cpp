@@ -106,8 +106,8 @@ void XJmessenger::reQueueMessages() {
   }
 }
 
-QStringList XJmessenger::bundlesStillToDeliver() {
-  return guarded([&] {
+std::optional<QStringList> XJmessenger::bundlesStillToDeliver() {
+  return guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QStringList> {
     QStringList bundles;
     if (!messages) return bundles;
     auto walk = iterateEnvelopes();

@@ -66,7 +66,8 @@ XJmessengerServer::~XJmessengerServer() {
 }
 
 bool XJmessengerServer::amServer() {
-  return guarded([&] { return node && XJstuff::XJNhasNodeFlag(node->myFlags, u"s"); });
+  return guarded(betaStuff::failWith(false),
+                 [&] { return node && XJstuff::XJNhasNodeFlag(node->myFlags, u"s"); });
 }
 
 // --- peer status -------------------------------------------------------------------------

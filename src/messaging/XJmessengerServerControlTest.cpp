@@ -39,7 +39,7 @@ class controlMailTest : public oneNodeTest<openMessenger> {
     return CRLFstuff::CRLFencoder(hashStuff::serializeHash(store));
   }
   void arrive(const std::shared_ptr<XJmessage>& m) {
-    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
   }
   // The control mail of `kind` this peer has made and stored.
   std::shared_ptr<XJmessage> made(const QString& kind) {

@@ -174,7 +174,7 @@ QString XJmessengerServer::createEnvelopeSubject(std::shared_ptr<XJmessage> mess
 }
 
 double XJmessengerServer::getReturnAfterDelta(std::shared_ptr<XJmessage> message) {
-  return guarded([&] {
+  return guarded(betaStuff::failWith(returnAfterDelta), [&] {
     const double base = XJmessenger::getReturnAfterDelta(message);
     const QString kind = message ? message->get("ZQctrlType").toString() : QString();
     if (sameName(kind, "settings") || sameName(kind, "reqSettings")) return 300.0;

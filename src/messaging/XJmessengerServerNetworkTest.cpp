@@ -1,10 +1,14 @@
 // Whole peers on loopback addresses: a message through a server peer, the name-list exchange at
-// the end of a scan, a server too busy to take more, and an administrator's push and a rename
-// over enciphered exchanges.
+// the end of a scan, a server too busy to take more, a message that its recipient could not
+// keep, and an administrator's push and a rename over enciphered exchanges.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTcpSocket>
+#include <functional>
 
+#include "core/exceptions.h"
+#include "core/testReports.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
 #include "transport/TQXlistener.h"
@@ -200,6 +204,62 @@ TEST_F(serverNetworkTest, AServerAtItsConnectionLimitIsAskedAgainNotTakenOffLine
   ann.messenger->retryRefused();
   ASSERT_TRUE(spinUntil([&] { return srv.filed.got.size() == 1; }));
   EXPECT_EQ(srv.filed.got[0]->get("text").toString(), "busy?");
+}
+
+// A message its recipient could not keep (a fault of the recipient's while filing it, or a store
+// it cannot write) is refused there, not answered as taken: it stays with its writer and goes
+// at the next round, once the recipient can keep it.
+TEST_F(serverNetworkTest, AMessageItsRecipientCouldNotKeepStaysWithItsWriter) {
+  struct faultyClient : recordingMessengerClient {
+    void XJmessengerClientNewMessage(std::shared_ptr<XJmessage>,
+                                     std::shared_ptr<XJenvelope>) override {
+      throw NilObjectException("no folder view");
+    }
+  };
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& carl = add("Carl");
+  ASSERT_TRUE(ann.meet(carl));
+  faultyClient faulty;
+  const QString blocked = carl.dir.filePath("messages/1302");
+  struct testCase {
+    const char* id;
+    QString refusal;
+    bool reported;  // a fault of ours, not the disk's
+    std::function<void()> fail, mend;
+  };
+  const testCase cases[] = {
+      {"1301", "internal error", true, [&] { carl.messenger->client = &faulty; },
+       [&] { carl.messenger->client = &carl.filed; }},
+      {"1302", XJmessenger::kNotStored, false, [&] { ASSERT_TRUE(QDir().mkpath(blocked)); },
+       [&] { ASSERT_TRUE(QDir(blocked).removeRecursively()); }},
+  };
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "mail");
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    testReports reports;
+    log.content.clear();
+    c.fail();
+    ann.messenger->sendAsync(c.id, "keep me", names("Carl"), nullptr, nullptr, extras, 2);
+    ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Carl failed"); }));
+    EXPECT_TRUE(logged("gave the error message: " + c.refusal));
+    EXPECT_TRUE(ann.messenger->getDelivery(c.id)->isMessagePending("Carl"));
+    EXPECT_TRUE(ann.messenger->messages->defined(c.id));
+    EXPECT_FALSE(carl.filed.calls.contains(QStringLiteral("added %1 1").arg(c.id)));
+    EXPECT_EQ(reports.quits, c.reported ? 1 : 0);
+    if (c.reported) {
+      ASSERT_EQ(reports.shown.size(), 1);
+      EXPECT_TRUE(reports.shown[0].startsWith(
+          "NilObjectException in XJmessenger::XJreceiverClientReceiveMessage"))
+          << reports.shown[0].toStdString();
+    }
+
+    c.mend();
+    ann.messenger->retryRefused();
+    ASSERT_TRUE(
+        spinUntil([&] { return !ann.messenger->getDelivery(c.id)->isMessageNotDelvered(); }));
+    EXPECT_TRUE(carl.filed.calls.contains(QStringLiteral("added %1 1").arg(c.id)));
+  }
 }
 
 TEST_F(serverNetworkTest, AnAdministratorsPushAndARenameOverEncipheredExchanges) {

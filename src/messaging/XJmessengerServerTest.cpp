@@ -216,7 +216,7 @@ TEST_F(serverRoleTest, AServerPassesOnWhatArrivesForIt) {
     m->set("orig", "Writer");
     m->set("forward", "Me:ann/Other:bob");
     if (c.hopCount != -1000) m->set("hopCount", variant(c.hopCount));
-    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
     auto queued = messenger->messages->getM(c.id);
     ASSERT_TRUE(queued);
     EXPECT_EQ(queued->get("hopCount").toInt(), c.passedOn);
@@ -260,7 +260,7 @@ TEST_F(serverRoleTest, WhatAServerSettlesAtOnceIsTakenAndOnlyWhatItCannotStoreIs
     m->set("forward", "Me:ann");
     m->set("hopCount", variant(c.hopCount));
     EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false),
-              c.refused ? XJmessenger::kNotStored : QString());
+              c.refused ? receiveReply::refused(XJmessenger::kNotStored) : receiveReply::taken());
     EXPECT_EQ(messenger->getDelivery(c.id) != nullptr, c.kept);
   }
 }

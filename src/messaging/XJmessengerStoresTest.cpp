@@ -383,7 +383,7 @@ TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
     client.calls.clear();
     auto m = message(a.id);
     m->set("orig", "Bo");
-    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
     const QString id = m->get("id").toString();
     EXPECT_EQ(id != a.id, a.replaced);
     EXPECT_TRUE(messageIdGenerator::isValidId(id));
@@ -405,7 +405,7 @@ TEST_F(messengerStoresTest, ArrivalsGetUsableUniqueIdsAndAreFiledInIn) {
   client.calls.clear();
   auto bad = message("90");
   bad->set("orig", "../../etc");
-  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(bad, "msg", false), "");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(bad, "msg", false), receiveReply::taken());
   EXPECT_EQ(messenger->envelopes->len(), stored);
   EXPECT_TRUE(client.calls.isEmpty());
   EXPECT_TRUE(log.content.contains("writer breaks the name rule"));
@@ -429,7 +429,8 @@ TEST_F(messengerStoresTest, AnArrivalThatCannotBeStoredIsRefused) {
     ASSERT_TRUE(QDir().mkpath(path(QString(store) + "/" + id)));
     auto m = message(id);
     m->set("orig", "Bo");
-    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), XJmessenger::kNotStored);
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false),
+              receiveReply::refused(XJmessenger::kNotStored));
     EXPECT_FALSE(messenger->messages->defined(id));
     EXPECT_FALSE(messenger->envelopes->defined(id));
     EXPECT_FALSE(client.calls.contains("added " + id + " 1"));
@@ -443,7 +444,7 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
     if (key) m->set(key, value);
     return messenger->XJreceiverClientReceiveMessage(m, "msg", false);
   };
-  EXPECT_EQ(arrive(nullptr, {}), "");
+  EXPECT_EQ(arrive(nullptr, {}), receiveReply::taken());
   int filed = messenger->envelopes->len();
   struct again {
     const char* name;
@@ -458,7 +459,7 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
         again{"its date alone changed", "date", variant(now + 1), false}}) {
     SCOPED_TRACE(a.name);
     client.calls.clear();
-    EXPECT_EQ(arrive(a.key, a.value), "");  // taken either way
+    EXPECT_EQ(arrive(a.key, a.value), receiveReply::taken());  // taken either way
     if (a.filedAgain) ++filed;
     EXPECT_EQ(messenger->envelopes->len(), filed);
     EXPECT_EQ(client.calls.isEmpty(), !a.filedAgain);
@@ -467,7 +468,8 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
   // Our own message coming back with its id (a returned one) is an arrival of its own.
   outgoing("61", "Bo");
   filed = messenger->envelopes->len();
-  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(message("61"), "msg", false), "");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(message("61"), "msg", false),
+            receiveReply::taken());
   EXPECT_EQ(messenger->envelopes->len(), filed + 1);
 
   // A message whose id was taken here is filed under an id made from its writer and its id,
@@ -477,7 +479,7 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
   for (int copy = 0; copy < 2; ++copy) {
     auto m = message("62");
     m->set("orig", "Bo");
-    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), "");
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
     EXPECT_EQ(messenger->envelopes->len(), filed + 1);
     EXPECT_TRUE(messenger->getEnvelope(XJmessenger::alternateId("Bo", "62")));
   }
@@ -486,7 +488,8 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
   relayed->set("orig", "Bo");
   relayed->set("idorig", "60");
   relayed->set("text", "words of 60");
-  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(relayed, "msg", false), "");
+  EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(relayed, "msg", false),
+            receiveReply::taken());
   EXPECT_EQ(messenger->envelopes->len(), filed + 1);
   EXPECT_TRUE(messageIdGenerator::isValidId(XJmessenger::alternateId("Bo", "62")));
   EXPECT_NE(XJmessenger::alternateId("Bo", "62"), XJmessenger::alternateId("Cy", "62"));

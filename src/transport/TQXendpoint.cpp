@@ -172,6 +172,7 @@ void TQXendpoint::setClient(endpointClient* newClient) { client = newClient; }
 
 QString TQXendpoint::getAddress() {
   return betaStuff::guarded(
+      betaStuff::failWith(QString()),
       [&]() -> QString {
         const QHostAddress peer = socket->peerAddress();
         if (!peer.isNull()) return addressText(peer);

@@ -13,7 +13,7 @@ XJencryptionStandard::XJencryptionStandard(const QString& passPhrase) : passPhra
 }
 
 std::optional<QByteArray> XJencryptionStandard::encryptBlock(const QByteArray& text) {
-  return betaStuff::guarded([&]() -> std::optional<QByteArray> {
+  return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QByteArray> {
     QByteArray cipherText = passwordCipher::encrypt(text, passPhrase);
     // The password cipher gives nothing only when no key could be derived.
     if (cipherText.isEmpty()) return std::nullopt;

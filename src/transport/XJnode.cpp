@@ -46,7 +46,7 @@ XJnode::XJnode(const connectionMakers& makers)
         return std::static_pointer_cast<XJconn>(ping(address, 0));
       })),
       helloAnswers(std::make_unique<helloAnswerer>([this](const QString& address) {
-        return betaStuff::guarded([&] {
+        return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<XJconn>()), [&] {
           auto conn = std::static_pointer_cast<XJconn>(ping(address, 0));
           pingRetries->answering(address, conn);
           return conn;
@@ -96,7 +96,7 @@ QByteArray XJnode::helloPacketText() {
 
 std::shared_ptr<XJmessage> XJnode::makeIDMessage(const QString& id, const list& recipients,
                                                  const QString& text, XJattacher* attacher) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<XJmessage>()), [&] {
     auto message = std::make_shared<XJmessage>(QStringLiteral("msg"), origin(),
                                                listUtilities::joinList(recipients, ";"),
                                                dateUtilities::nowTotalSeconds());
@@ -177,7 +177,7 @@ void XJnode::clearSendQueue(int32_t batch) {
 }
 
 int32_t XJnode::batchCount(int32_t batch) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(0), [&] {
     int32_t n = 0;
     for (const auto& conn : sendQ)
       if (conn->batchID == batch) ++n;
@@ -328,12 +328,13 @@ void XJnode::myFlagsClear(const QString& flag) {
 }
 
 bool XJnode::isAddressInMySubnet(const QString& address) {
-  return betaStuff::guarded([&] { return isAddressInSubnetOf(address, localInterface()); });
+  return betaStuff::guarded(betaStuff::failWith(false),
+                            [&] { return isAddressInSubnetOf(address, localInterface()); });
 }
 
 bool XJnode::isAddressInSubnetOf(const QString& address,
                                  const destinationStuff::localAddress& own) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     // The whole octets the mask covers: the length of the mask text before its first "0",
     // divided by four ("255.255.255." gives 3).
     const qsizetype zero = own.mask.indexOf('0');
@@ -354,11 +355,15 @@ bool XJnode::isAddressInSubnetOf(const QString& address,
 // --- receiving --------------------------------------------------------------------------------
 
 receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
-  return betaStuff::guarded([&]() -> receiveReply {
-    if (!message || !message->defined("type")) return {false, QStringLiteral("no type!")};
+  // A fault of ours while the message is handled is no answer to give as taken: its sender
+  // would drop the message as delivered. Refused, it is offered again later.
+  const auto failed = betaStuff::failWith(receiveReply::internalError());
+  return betaStuff::guarded(failed, [&]() -> receiveReply {
+    if (!message || !message->defined("type"))
+      return receiveReply::refused(QStringLiteral("no type!"));
     const QString type = message->get("type").toString();
     if (type.compare("ping", Qt::CaseInsensitive) == 0) {
-      return {true, QString::fromUtf8(helloPacketText())};
+      return receiveReply::taken(QString::fromUtf8(helloPacketText()));
     }
     if (type.compare("bye", Qt::CaseInsensitive) == 0) {
       const QString from = message->get("from").toString();
@@ -373,7 +378,7 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
                                   }),
                                   Qt::QueuedConnection);
       }
-      return {};
+      return receiveReply::taken();
     }
     if (type.compare("delname", Qt::CaseInsensitive) == 0) {
       const QString name = message->get("name").toString();
@@ -386,12 +391,12 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
                                   }),
                                   Qt::QueuedConnection);
       }
-      return {};
+      return receiveReply::taken();
     }
     message->setMesssageTextEncoding();
     auto* client = receiverClientFor(type);
-    if (!client) return {false, QStringLiteral("unknown message type")};
-    return {true, client->XJreceiverClientReceiveMessage(message, type, false)};
+    if (!client) return receiveReply::refused(QStringLiteral("unknown message type"));
+    return client->XJreceiverClientReceiveMessage(message, type, false);
   });
 }
 

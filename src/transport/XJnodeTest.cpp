@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include "core/exceptions.h"
 #include "core/testApplication.h"
 #include "core/testLog.h"
+#include "core/testReports.h"
 #include "directory/TCPIPaddress.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeParameters.h"
@@ -17,9 +19,9 @@ namespace quillet {
 namespace {
 
 struct nullReceiver : XJreceiverClient {
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
-                                         bool) override {
-    return {};
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage>, const QString&,
+                                              bool) override {
+    return receiveReply::taken();
   }
 };
 
@@ -165,15 +167,17 @@ struct stdClient : XJnodeClient {
 };
 
 struct recordingReceiver : XJreceiverClient {
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString& type,
-                                         bool local) override {
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString& type,
+                                              bool local) override {
     heard << type + (local ? " local " : " remote ") + m->get("text").toString();
     last = m;
+    if (fails) throw NilObjectException("no envelope");
     return answer;
   }
   QStringList heard;
   std::shared_ptr<XJmessage> last;
-  QString answer = "fine";
+  receiveReply answer = receiveReply::taken("fine");
+  bool fails = false;
 };
 
 struct recordingSender : XJsenderClient {
@@ -334,6 +338,19 @@ TEST_F(nodeTest, HandleMessageDispatchesByType) {
   }
   EXPECT_EQ(receiver.heard, QStringList{"msg remote hi"});
   EXPECT_TRUE(helloPacket(node->helloPacketText()).isValid);
+
+  // The receiver's refusal goes back as it is; a fault while the message is handled is reported
+  // and refused, so that its sender keeps the message: never answered as taken.
+  receiver.answer = receiveReply::refused("the message could not be stored");
+  EXPECT_EQ(node->handleMessage(text), receiver.answer);
+  testReports reports;
+  receiver.fails = true;
+  EXPECT_EQ(node->handleMessage(text), receiveReply::internalError());
+  ASSERT_EQ(reports.shown.size(), 1);
+  EXPECT_TRUE(reports.shown[0].startsWith("NilObjectException in XJnode::handleMessage"))
+      << reports.shown[0].toStdString();
+  EXPECT_TRUE(reports.shown[0].endsWith(":  no envelope")) << reports.shown[0].toStdString();
+  EXPECT_EQ(reports.quits, 1);
 }
 
 TEST_F(nodeTest, ByeAndDelnameActOnceTheReplyHasGone) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "transport/receiveReply.h"
+
 namespace quillet {
 
 class XJdestinationList;
@@ -13,23 +15,17 @@ class XJreceiveConn;
 class crypterHolder;
 class receiveMemoryBudget;
 
-// The answer to one received message: "+" with `text` as the result (empty: the plain
-// acknowledgement), or "-" with `text` as the error.
-struct receiveReply {
-  bool accepted = true;
-  QString text;
-};
-
 class XJreceiveHost {
  public:
   virtual ~XJreceiveHost() = default;
 
   // The node's dispatch of a complete message (called once per connection): "ping" answers
   // with the hello packet, "bye" and "delname" with an empty result, any other type with what
-  // its receiver client returns; no "type" gives {false, "no type!"}, a type nobody takes
-  // {false, "unknown message type"}. The connection writes the reply as soon as this returns and
-  // hands it to the system at once, so work that a host defers to the event loop (as it must
-  // anything that can take long, or wait on a person) runs after the reply has gone out.
+  // its receiver client answers; no "type" is refused with "no type!", a type nobody takes with
+  // "unknown message type", and a message whose handling failed with an internal error. The
+  // connection writes the reply as soon as this returns and hands it to the system at once, so work
+  // that a host defers to the event loop (as it must anything that can take long, or wait on a
+  // person) runs after the reply has gone out.
   virtual receiveReply handleMessage(std::shared_ptr<XJmessage> message) = 0;
 
   // The node's destination list, refreshed with the sender once its name has arrived (and

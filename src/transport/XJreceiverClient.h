@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "transport/receiveReply.h"
+
 namespace quillet {
 
 class XJmessage;
@@ -12,10 +14,11 @@ class XJreceiverClient {
   virtual ~XJreceiverClient() = default;
 
   // A message of the registered `type`; `local` is true for a copy the node delivers to itself.
-  // The text returned becomes the result of the "+" reply (empty for an ordinary delivery); it
-  // is discarded for a local delivery.
-  virtual QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
-                                                 const QString& type, bool local) = 0;
+  // The answer is the reply to the sender: taken (with an empty result for an ordinary
+  // delivery), or refused when the message could not be kept, so that its sender keeps it for
+  // a later try. It is discarded for a local delivery.
+  virtual receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
+                                                      const QString& type, bool local) = 0;
 };
 
 }  // namespace quillet

@@ -88,8 +88,9 @@ void XJserver::setPort(int32_t p) {
 }
 
 QString XJserver::getLocalIPaddress() {
-  return betaStuff::guarded(
-      [&] { return listenerIP ? listenerIP->getLocalIPaddress() : QString(); });
+  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
+    return listenerIP ? listenerIP->getLocalIPaddress() : QString();
+  });
 }
 
 void XJserver::close() {

@@ -65,7 +65,7 @@ std::optional<QByteArray> opener(XJencryption& crypter) {
 
 int32_t getCrypter(const QByteArray& text, crypterHolder& node,
                    std::shared_ptr<XJencryption>& crypter, QString& error) {
-  return betaStuff::guarded([&]() -> int32_t {
+  const int32_t examined = betaStuff::guarded(betaStuff::failWith(int32_t(-1)), [&]() -> int32_t {
     crypter = nullptr;
     if (text.isEmpty()) return 0;
     if (text[0] != '~') return refuse(error, malformedHeader, 1, crypter);
@@ -116,6 +116,9 @@ int32_t getCrypter(const QByteArray& text, crypterHolder& node,
     error.clear();
     return int32_t(openerLength);
   });
+  // A fault of ours while the opener was read refuses the exchange rather than wait on it.
+  if (examined < 0) return refuse(error, QStringLiteral("internal error"), 1, crypter);
+  return examined;
 }
 
 }  // namespace quillet::cipherFraming

@@ -49,12 +49,13 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
 
   receiveReply handleMessage(std::shared_ptr<XJmessage> message) override {
     received.push_back(message);
-    if (!message->defined(QStringLiteral("type"))) return {false, QStringLiteral("no type!")};
+    if (!message->defined(QStringLiteral("type")))
+      return receiveReply::refused(QStringLiteral("no type!"));
     const QString type = message->get(QStringLiteral("type")).toString();
     if (type == QLatin1String("ping"))
-      return {true, QStringLiteral("Bee\r\nlinux\r\n5.1\r\ns\r\n")};
-    if (type == QLatin1String("msg")) return {true, QString()};
-    return {false, QStringLiteral("unknown message type")};
+      return receiveReply::taken(QStringLiteral("Bee\r\nlinux\r\n5.1\r\ns\r\n"));
+    if (type == QLatin1String("msg")) return receiveReply::taken();
+    return receiveReply::refused(QStringLiteral("unknown message type"));
   }
   XJdestinationList* receiveDestinations() override { return list.get(); }
   QString receiveAttachmentsFolder() override { return attachments.path(); }

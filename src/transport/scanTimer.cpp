@@ -48,7 +48,7 @@ void scanTimer::prefChanged(const QString& key, const variant& newValue, const v
 }
 
 bool scanTimer::getValues(int32_t& length, int32_t& unit) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     length = myTimeLength;
     unit = myTimeUnit;
     return timer.isActive();

@@ -55,10 +55,10 @@ struct passPhraseClient : XJnodeClient {
 };
 
 struct inbox : XJreceiverClient {
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
-                                         bool) override {
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
+                                              bool) override {
     got.push_back(m);
-    return QString();
+    return receiveReply::taken();
   }
   std::vector<std::shared_ptr<XJmessage>> got;
 };

@@ -66,7 +66,7 @@ bool WindowEnterPassword::waiting() {
 }
 
 bool WindowEnterPassword::checkPassword(userIdentity& identity) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     checking = &identity;
     ok = false;
     password_txt->clear();

@@ -41,7 +41,7 @@ WindowName::WindowName(const QPixmap& logo, QWidget* parent)
 }
 
 bool WindowName::init(QString& proposed, const QString& title) {
-  return betaStuff::guarded([&] {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     if (!title.isEmpty()) StaticText1->setText(title);
     ok = false;
     name->setText(proposed);

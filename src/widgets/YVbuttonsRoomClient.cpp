@@ -15,6 +15,7 @@ YVbuttonsRoomClient::YVbuttonsRoomClient(YVbuttonsHost& window, const QString& n
 
 QFontMetrics YVbuttonsRoomClient::getGraphics() {
   return betaStuff::guarded(
+             betaStuff::failWith(std::nullopt),
              [&] { return std::optional<QFontMetrics>(XJwindow.hostWindow().fontMetrics()); })
       .value_or(QFontMetrics(QFont()));
 }

@@ -112,8 +112,8 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
     sendError = error;
   }
   void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
-  QString XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
-                                         bool) override {
+  receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
+                                              bool) override {
     auto text = [&m](const char* key) { return m->get(QString::fromLatin1(key)).toString(); };
     say(QStringLiteral("received %1 %2 autoreply=%3: %4")
             .arg(text("ZQtype"), text("orig"))
@@ -123,7 +123,7 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
     const QString delayKey = QStringLiteral("Mdelay");
     if (m->defined(delayKey))
       say(QStringLiteral("Mdelay %1").arg(m->get(delayKey).toDouble(), 0, 'f', 0));
-    return QString();
+    return receiveReply::taken();
   }
 
   QString passPhrase;

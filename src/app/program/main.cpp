@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <exception>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "app/appMessageRoad.h"
@@ -39,8 +40,8 @@ namespace {
 
 constexpr const char* programVersion = "5.0.0";
 
-// Exceptions that escape an event handler come to the application object, which decides whether
-// the program goes on (an internal error of a known kind) or ends.
+// An exception that escapes an event handler is a bug like any other: reported (through the
+// application object once it exists) and the program ended, never thrown on into Qt.
 class quilletApplication : public QApplication {
  public:
   using QApplication::QApplication;
@@ -50,9 +51,19 @@ class quilletApplication : public QApplication {
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-      if (owner && owner->Event_UnhandledException(e)) return false;
-      throw;
+      unhandled(e);
+    } catch (...) {
+      unhandled(std::runtime_error(quillet::betaStuff::notAStandardException));
     }
+    return false;
+  }
+
+ private:
+  void unhandled(const std::exception& e) {
+    if (owner)
+      owner->Event_UnhandledException(e);
+    else
+      quillet::betaStuff::betaException(e, QStringLiteral("app:UnhandledException"));
   }
 };
 
