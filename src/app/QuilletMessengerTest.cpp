@@ -167,16 +167,16 @@ TEST_F(QuilletMessengerTest, AMessageThatComesAgainIsTakenButShownOnce) {
     m->set("from", "Ann");
     return receive(m);
   };
-  EXPECT_EQ(comes("hi"), "");
-  EXPECT_EQ(comes("hi"), "");
+  EXPECT_EQ(comes("hi"), receiveReply::taken());
+  EXPECT_EQ(comes("hi"), receiveReply::taken());
   messenger.reset();
   messenger = std::make_unique<recordingMessenger>(data(), nullptr, nullptr, false, QString());
   messenger->host = &fakeHost;
-  EXPECT_EQ(comes("hi"), "");
+  EXPECT_EQ(comes("hi"), receiveReply::taken());
   EXPECT_EQ(fakeHost.arrivals, QStringList{"hi"});
   // Another message, even under the same id, is shown.
-  EXPECT_EQ(comes("hi again"), "");
-  EXPECT_EQ(comes("hi", "101"), "");
+  EXPECT_EQ(comes("hi again"), receiveReply::taken());
+  EXPECT_EQ(comes("hi", "101"), receiveReply::taken());
   EXPECT_EQ(fakeHost.arrivals, (QStringList{"hi", "hi again", "hi"}));
 }
 
