@@ -241,7 +241,7 @@ void incomingAlertWindow::setTitle(const QString& date) {
 void incomingAlertWindow::addToConversation(const QString& text) {
   const QString added = withoutSubject(text);
   // Plain, whatever the last character was: the appended text's links are not taken.
-  showText(QStringLiteral("\n\n") + shownText(added), false);
+  showText(shownText(added), false, QStringLiteral("\n\n"));
   // Kept aside, not appended: appending to a conversation of tens of megabytes reallocated and
   // wrote it again for each message, holding the event loop for hundreds of milliseconds.
   laterTexts.append(QStringLiteral("\r\r") + myFrom + QStringLiteral(": "));
@@ -260,23 +260,28 @@ std::shared_ptr<XJmessage> incomingAlertWindow::wholeMessage() {
   return message;
 }
 
-void incomingAlertWindow::showText(const QString& text, bool withLinks) {
+void incomingAlertWindow::showText(const QString& text, bool withLinks, const QString& lead) {
   std::shared_ptr<const TextAttributes> links;
   if (withLinks) {
     auto style = host.mainSettings().get("styleWebLink").as<TextAttributes>();
     links = style ? std::shared_ptr<const TextAttributes>(style)
                   : std::make_shared<const TextAttributes>();
   }
-  const qsizetype shown = std::min(text.size(), shownRoom);
+  // Only what is shown is copied: the lead is not put before the whole of a text of megabytes.
+  const qsizetype whole = lead.size() + text.size();
+  const qsizetype shown = std::min(whole, shownRoom);
   shownRoom -= shown;
-  QList<slicedTextInserter::run> runs{{text.left(shown), QTextCharFormat(), links}};
-  if (shown < text.size()) {
+  const qsizetype leadShown = std::min(lead.size(), shown);
+  const QString part =
+      leadShown == 0 ? text.left(shown) : lead.left(leadShown) + text.left(shown - leadShown);
+  QList<slicedTextInserter::run> runs{{part, QTextCharFormat(), links}};
+  if (shown < whole) {
     QTextCharFormat note;
     note.setFontItalic(true);
     note.setForeground(Qt::darkGray);
     runs.append({QStringLiteral("\n[%1 more characters are not shown here. \"Answer\" puts the "
                                 "whole message in the transcript.]")
-                     .arg(QLocale::system().toString(text.size() - shown)),
+                     .arg(QLocale::system().toString(whole - shown)),
                  note, nullptr});
   }
   inserter->append(std::move(runs));

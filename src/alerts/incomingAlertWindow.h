@@ -136,9 +136,9 @@ class incomingAlertWindow : public winStateWindow,
   void buildControls();
   void ZBsetupButtons();
   void doResizeZB();
-  // Appends `text` to the message field within what is left of kShownLimit, its links styled
-  // and taken when `withLinks`, with a note of what does not fit.
-  void showText(const QString& text, bool withLinks);
+  // Appends `lead` and `text` to the message field within what is left of kShownLimit, its links
+  // styled and taken when `withLinks`, with a note of what does not fit.
+  void showText(const QString& text, bool withLinks, const QString& lead = QString());
   bool messageMouse(QEvent* event);
   // The message with every later text of the conversation joined to its "text".
   std::shared_ptr<XJmessage> wholeMessage();
