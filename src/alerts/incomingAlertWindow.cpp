@@ -241,34 +241,47 @@ void incomingAlertWindow::setTitle(const QString& date) {
 void incomingAlertWindow::addToConversation(const QString& text) {
   const QString added = withoutSubject(text);
   // Plain, whatever the last character was: the appended text's links are not taken.
-  showText(QStringLiteral("\n\n") + shownText(added), false);
-  // Grown in place: a conversation may hold tens of megabytes, and copying it whole for each
-  // message held the event loop for seconds. The message lets go of the text first, so that the
-  // text is this function's alone (after the first message, whose text it may share).
-  QString conversation = message->get("text").toString();
-  message->set("text", QString());
-  conversation.append(QStringLiteral("\r\r")).append(myFrom).append(QStringLiteral(": "));
-  conversation.append(added);
-  message->set("text", std::move(conversation));
+  showText(shownText(added), false, QStringLiteral("\n\n"));
+  // Kept aside, not appended: appending to a conversation of tens of megabytes reallocated and
+  // wrote it again for each message, holding the event loop for hundreds of milliseconds.
+  laterTexts.append(QStringLiteral("\r\r") + myFrom + QStringLiteral(": "));
+  laterTexts.append(added);
 }
 
-void incomingAlertWindow::showText(const QString& text, bool withLinks) {
+std::shared_ptr<XJmessage> incomingAlertWindow::wholeMessage() {
+  if (laterTexts.isEmpty()) return message;
+  // Grown in place: the message lets go of the text first, so that the text is this function's
+  // alone (after the first message, whose text it may share) and grows by more than it needs.
+  QString conversation = message->get("text").toString();
+  message->set("text", QString());
+  for (const QString& later : std::as_const(laterTexts)) conversation.append(later);
+  laterTexts.clear();
+  message->set("text", std::move(conversation));
+  return message;
+}
+
+void incomingAlertWindow::showText(const QString& text, bool withLinks, const QString& lead) {
   std::shared_ptr<const TextAttributes> links;
   if (withLinks) {
     auto style = host.mainSettings().get("styleWebLink").as<TextAttributes>();
     links = style ? std::shared_ptr<const TextAttributes>(style)
                   : std::make_shared<const TextAttributes>();
   }
-  const qsizetype shown = std::min(text.size(), shownRoom);
+  // Only what is shown is copied: the lead is not put before the whole of a text of megabytes.
+  const qsizetype whole = lead.size() + text.size();
+  const qsizetype shown = std::min(whole, shownRoom);
   shownRoom -= shown;
-  QList<slicedTextInserter::run> runs{{text.left(shown), QTextCharFormat(), links}};
-  if (shown < text.size()) {
+  const qsizetype leadShown = std::min(lead.size(), shown);
+  const QString part =
+      leadShown == 0 ? text.left(shown) : lead.left(leadShown) + text.left(shown - leadShown);
+  QList<slicedTextInserter::run> runs{{part, QTextCharFormat(), links}};
+  if (shown < whole) {
     QTextCharFormat note;
     note.setFontItalic(true);
     note.setForeground(Qt::darkGray);
     runs.append({QStringLiteral("\n[%1 more characters are not shown here. \"Answer\" puts the "
                                 "whole message in the transcript.]")
-                     .arg(QLocale::system().toString(text.size() - shown)),
+                     .arg(QLocale::system().toString(whole - shown)),
                  note, nullptr});
   }
   inserter->append(std::move(runs));
@@ -281,7 +294,7 @@ void incomingAlertWindow::doSend(const QString& text, const QString& recipient, 
   list to;
   to.append(recipient);
   const bool record = save_chk->isChecked();
-  if (record) host.addMessageToTranscript(message);
+  if (record) host.addMessageToTranscript(wholeMessage());
   host.send(hangUp ? QStringLiteral("hang") : QStringLiteral("alert"), text, to, myMessageID);
   if (hangUp && record)
     host.addMessageTextToTranscript(host.ownName(), text, QStringLiteral("Hang Up"), to, 0);
@@ -289,7 +302,7 @@ void incomingAlertWindow::doSend(const QString& text, const QString& recipient, 
 
 void incomingAlertWindow::doOpen() {
   bringForwardApp = true;
-  host.answer(message);
+  host.answer(wholeMessage());
   close();
 }
 
@@ -302,7 +315,7 @@ void incomingAlertWindow::send_but_Action() {
 }
 
 void incomingAlertWindow::ignore_but_Action() {
-  if (save_chk->isChecked()) host.addMessageToTranscript(message);
+  if (save_chk->isChecked()) host.addMessageToTranscript(wholeMessage());
   close();
 }
 

@@ -6,9 +6,11 @@
 // area until the window is widened.
 //
 // The window keeps its own copy of the message it was made for; the conversation grows that
-// copy's "text", never the record the messenger holds. Peer text is plain text throughout; links
-// in the first message are styled and open through the program's link helper on a click (press
-// and release less than 3 pixels apart each way).
+// copy's "text", never the record the messenger holds. A further message's text waits beside it
+// and joins it only when the message is asked for (msg(), Answer, Ignore, a reply), so that an
+// arrival's work follows the size of that message, not of the whole conversation. Peer text is
+// plain text throughout; links in the first message are styled and open through the program's link
+// helper on a click (press and release less than 3 pixels apart each way).
 //
 // The message field shows at most kShownLimit characters of the conversation, put in by slices
 // so that no text holds the event loop; past that it says how much is not shown, and "Answer"
@@ -61,7 +63,7 @@ class incomingAlertWindow : public winStateWindow,
   static std::vector<WindowAlert*> openWindowsFrontToBack();
 
   // WindowAlert
-  std::shared_ptr<XJmessage> msg() override { return message; }
+  std::shared_ptr<XJmessage> msg() override { return wholeMessage(); }
   QString messageID() override { return myMessageID; }
   QString from() override { return myFrom; }
   void addToConversation(const QString& text) override;
@@ -134,14 +136,18 @@ class incomingAlertWindow : public winStateWindow,
   void buildControls();
   void ZBsetupButtons();
   void doResizeZB();
-  // Appends `text` to the message field within what is left of kShownLimit, its links styled
-  // and taken when `withLinks`, with a note of what does not fit.
-  void showText(const QString& text, bool withLinks);
+  // Appends `lead` and `text` to the message field within what is left of kShownLimit, its links
+  // styled and taken when `withLinks`, with a note of what does not fit.
+  void showText(const QString& text, bool withLinks, const QString& lead = QString());
   bool messageMouse(QEvent* event);
+  // The message with every later text of the conversation joined to its "text".
+  std::shared_ptr<XJmessage> wholeMessage();
   void toFront();
 
   alertHost& host;
   std::shared_ptr<XJmessage> message;
+  // The texts that came after those in message's "text", each after its "\r\r<from>: " lead.
+  QStringList laterTexts;
   QString myMessageID;
   QString myFrom;
   list idList;

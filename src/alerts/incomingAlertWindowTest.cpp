@@ -117,6 +117,27 @@ TEST_F(incomingAlertWindowTest, AConversationGrowsInPlace) {
   EXPECT_EQ(text(), expected + QStringLiteral("\r\rAnn: last"));
 }
 
+// A further message costs what its own text costs: the conversation before it is neither copied
+// nor moved when it arrives (appending each 8 MiB text to a conversation of tens of megabytes
+// held the event loop longer as the conversation grew), and it is whole when asked for.
+TEST_F(incomingAlertWindowTest, AFurtherMessageLeavesTheConversationBeforeItUntouched) {
+  auto m = arrival("Ann", QString(1 << 20, u'a'));
+  const QString first = m->get("text").toString();
+  auto& w = open(m);
+  m->set("text", QString());  // the window's copy is now the only other holder of `first`
+  QString expected = first;
+  for (const QString& later :
+       {QStringLiteral("b"), QStringLiteral("subject: d"), QString(1 << 16, u'e')}) {
+    w.addToConversation(later);
+    EXPECT_FALSE(first.isDetached()) << "the conversation's earlier text was copied";
+    expected += QStringLiteral("\r\rAnn: ") + (later.startsWith("subject") ? "d" : later);
+  }
+  EXPECT_EQ(w.msg()->get("text").toString(), expected);
+  EXPECT_EQ(w.msg()->get("text").toString(), expected);  // asked again: joined once
+  w.addToConversation("f");
+  EXPECT_EQ(w.msg()->get("text").toString(), expected + QStringLiteral("\r\rAnn: f"));
+}
+
 TEST_F(incomingAlertWindowTest, EachActionSendsRecordsAndClosesAsItShould) {
   struct row {
     const char* name;

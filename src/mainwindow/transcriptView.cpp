@@ -90,6 +90,7 @@ void transcriptView::clearTranscript() {
   clear();
   myLinks.clear();
   outOfView.clear();
+  outOfViewChars = 0;
   currentColor.reset();
 }
 
@@ -98,7 +99,8 @@ void transcriptView::keepWithinLimits() {
   if (doc.characterCount() <= viewLimit && doc.blockCount() <= viewBlockLimit) return;
   // The whole view at once: taking only its start away would lay out all the rest again, the
   // cost of the whole view for each slice. The colour carries on; the links go with their text.
-  outOfView += slicedTextInserter::plainText(doc);
+  outOfView.append(slicedTextInserter::plainText(doc));
+  outOfViewChars += outOfView.constLast().size();
   clear();
   myLinks.clear();
 }
@@ -108,7 +110,12 @@ bool transcriptView::isEmpty() const {
 }
 
 QString transcriptView::plainText() const {
-  return outOfView + slicedTextInserter::plainText(*document()) + inserter->pendingText();
+  const QString shown = slicedTextInserter::plainText(*document());
+  const QString pending = inserter->pendingText();
+  QString whole;
+  whole.reserve(outOfViewChars + shown.size() + pending.size());
+  for (const QString& piece : outOfView) whole.append(piece);
+  return whole.append(shown).append(pending);
 }
 
 QMimeData* transcriptView::createMimeDataFromSelection() const {

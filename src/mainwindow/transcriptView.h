@@ -19,6 +19,7 @@
 // Event-loop thread only.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -51,7 +52,7 @@ class transcriptView : public editFieldUndoable {
   // True while an entry is still going in.
   bool showing() const;
   // How many characters of plainText have left the view.
-  qsizetype outOfViewSize() const { return outOfView.size(); }
+  qsizetype outOfViewSize() const { return outOfViewChars; }
 
   // The most the view shows, in characters and in lines (blocks).
   static constexpr int kViewLimit = 512 * 1024;
@@ -87,7 +88,10 @@ class transcriptView : public editFieldUndoable {
   slicedTextInserter* inserter;  // a child of this view
   transcriptLinks myLinks;
   std::optional<QColor> currentColor;  // none: the view's own text colour
-  QString outOfView;                   // the start of plainText, no longer shown
+  // The start of plainText, no longer shown: one piece for each time the view was emptied, kept
+  // apart so that emptying it costs the view's text, not all the transcript before it.
+  QStringList outOfView;
+  qsizetype outOfViewChars = 0;
 };
 
 }  // namespace quillet
