@@ -13,9 +13,9 @@
 #include "app/appTestSupport.h"
 #include "app/inactivePasswordTimer.h"
 #include "app/messageRoadFakes.h"
-#include "core/ui/ProcessDeclares.h"
 #include "core/exceptions.h"
 #include "core/storeTrouble.h"
+#include "core/ui/ProcessDeclares.h"
 #include "core/ui/windowDeclares.h"
 #include "core/userIdentity.h"
 #include "mainwindow/WindowMain.h"
@@ -226,7 +226,14 @@ TEST(appLock, questionsWaitForTheRightPasswordThenShow) {
     const QStringList asked = {"caution Quillet cannot save its files.",
                                "askYesNo Ok to delete old sent mail and trash?",
                                "internalError NilObjectException"};
-    for (const QString& question : asked) EXPECT_FALSE(s.platform.journal.contains(question));
+    // A bug's report goes on with its place and text after the kind.
+    const auto journal = [&] {
+      QStringList lines;
+      for (const QString& line : s.platform.journal)
+        lines << (line.startsWith(asked[2]) ? asked[2] : line);
+      return lines;
+    };
+    for (const QString& question : asked) EXPECT_FALSE(journal().contains(question));
     EXPECT_EQ(visibleWindows(), QStringList());
 
     // A Cancel at the prompt keeps them waiting.
@@ -234,14 +241,14 @@ TEST(appLock, questionsWaitForTheRightPasswordThenShow) {
     s.comeIn(wayIn::laterLaunch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 1; }, 2000));
     QTest::qWait(50);
-    for (const QString& question : asked) EXPECT_FALSE(s.platform.journal.contains(question));
+    for (const QString& question : asked) EXPECT_FALSE(journal().contains(question));
 
     s.comeIn(wayIn::laterLaunch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, 2000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return s.platform.journal.contains("internalError NilObjectException"); }, 2000));
+        [&] { return journal().contains("internalError NilObjectException"); }, 2000));
     QStringList shown;
-    for (const QString& line : s.platform.journal)
+    for (const QString& line : journal())
       if (asked.contains(line)) shown << line;
     EXPECT_EQ(shown, asked) << s.platform.journal.join("\n").toStdString();
     // Agreed to: asked no more.

@@ -42,6 +42,7 @@
 #include "core/preferences.h"
 #include "core/ui/clippedTexts.h"
 #include "core/ui/uiTestApp.h"
+#include "core/ui/windowDeclares.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoable.h"
@@ -340,15 +341,18 @@ TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
   early.hide();
   each([&](const window& row, QWidget& shown) {
     QPointer<QWidget> window = &shown;
+    // The unlock prompt takes none: at a locked program its keys open no other window.
+    const bool commands = windowDeclares::takesCommands(window);
+    EXPECT_EQ(commands, row.name != "unlockPrompt");
     press(*window, Qt::Key_M);
-    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(window->isMinimized(), commands);
     window->showNormal();
     const int before = quits;
     press(*window, Qt::Key_Q);
-    EXPECT_EQ(quits, before + 1);
+    EXPECT_EQ(quits, before + (commands ? 1 : 0));
     // Close is there only for a window with a close box.
     press(*window, Qt::Key_W);
-    EXPECT_EQ(!window || !window->isVisible(), row.closeBox);
+    EXPECT_EQ(!window || !window->isVisible(), commands && row.closeBox);
   });
   Menu::drop();
 }

@@ -234,7 +234,8 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
     }
     ensureUniqueMessageID(message);
     const QString result = deliverMessage(message, local);
-    if (received) received->add(key);
+    // Only a message taken is known again: one refused comes back from its writer to be taken.
+    if (received && result.isEmpty()) received->add(key);
     return result;
   });
   return refusal.isEmpty() ? receiveReply::taken() : receiveReply::refused(refusal);
