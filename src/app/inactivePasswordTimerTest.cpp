@@ -68,12 +68,14 @@ TEST_F(idleLockTest, activityStartsTheCountAgain) {
 // Activity keeps the beat where it is; the right password starts it anew, so that a beat set by a
 // click at the locked program does not lock again a moment after the unlock.
 TEST_F(idleLockTest, aRestartGivesAWholePeriodBeforeTheNextLook) {
+  // The beat is a coarse timer, which Qt may move by up to 5% of its 10 s period: the wait and
+  // the bounds leave room for that either way.
   configure(true, 0);
-  QTest::qWait(400);
+  QTest::qWait(1500);
   timer.doReset();
-  EXPECT_LE(timer.millisecondsToNextLook(), 9700);
+  EXPECT_LE(timer.millisecondsToNextLook(), 9000);
   timer.restart();
-  EXPECT_GT(timer.millisecondsToNextLook(), 9700);
+  EXPECT_GE(timer.millisecondsToNextLook(), 9400);
   EXPECT_TRUE(timer.isRunning());
 }
 
