@@ -19,6 +19,8 @@ namespace {
 
 // Half a SHA-256: the key stays short in memory and on disk, and no peer text reaches the file.
 constexpr qsizetype keyBytes = 16;
+// Of a longer text the key takes the length and this many characters at each end.
+constexpr qsizetype textEndChars = 64 * 1024;
 
 }  // namespace
 
@@ -40,13 +42,27 @@ QByteArray receivedMessageIds::keyOf(XJmessage& message) {
   const QString id = message.get(QStringLiteral("id")).toString();
   if (id.isEmpty()) return {};
   // The parts as they came (a repeat is the same message byte for byte), each after its length,
-  // so that no two messages give one text.
-  QByteArray text;
-  for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType", "text"}) {
-    const QByteArray part = message.get(QString::fromLatin1(key)).toString().toUtf8();
-    text += QByteArray::number(part.size()) + ':' + part;
+  // so that no two messages give one text. Hashed where they lie: the key is made before the
+  // message is answered, and a copy of a text of many MiB would hold the answer back.
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  const auto add = [&hash](QStringView part) {
+    hash.addData(QByteArray::number(part.size()) + ':');
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(part.utf16()),
+                                part.size() * qsizetype(sizeof(char16_t))));
+  };
+  for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType"})
+    add(message.get(QString::fromLatin1(key)).toString());
+  // Of a long text its length and its two ends: what comes again under the same sender, writer,
+  // id and kind is the same text, and the ends tell another one from it as well as the whole.
+  const QString text = message.get(QStringLiteral("text")).toString();
+  if (text.size() <= 2 * textEndChars) {
+    add(text);
+  } else {
+    hash.addData(QByteArray::number(text.size()) + '~');
+    add(QStringView(text).first(textEndChars));
+    add(QStringView(text).last(textEndChars));
   }
-  return QCryptographicHash::hash(text, QCryptographicHash::Sha256).left(keyBytes);
+  return hash.result().left(keyBytes);
 }
 
 bool receivedMessageIds::seen(const QByteArray& key) {

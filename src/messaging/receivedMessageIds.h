@@ -8,7 +8,8 @@
 // and "ZQctrlType" for control mail) and its text: a server passes on the messages of many writers,
 // whose ids may meet, a message that comes back to its writer as returned mail keeps its id, and
 // what comes again is the same message byte for byte, while another text under a known id is
-// another message. A message without an id is never known.
+// another message (of a text over 128 Ki characters, its length and its first and last 64 Ki
+// tell it). A message without an id is never known.
 //
 // Kept for the delivery period (a sender stops sending a message when its period ends), and at
 // most maxEntries, the oldest going first. On disk in one file, so that a play-back after a

@@ -53,6 +53,17 @@ TEST_F(receivedMessageIdsTest, aMessageIsKnownByItsSenderWriterIdKindAndText) {
   XJmessage b = arrival("7", "1:ab");
   b.set("ZQtype", "");
   EXPECT_NE(receivedMessageIds::keyOf(a), receivedMessageIds::keyOf(b));
+  // A long text: another length or another first or last character is another message.
+  const QString longText = QString(300000, QChar('x'));
+  XJmessage longOne = arrival("7", longText);
+  const QByteArray longKey = receivedMessageIds::keyOf(longOne);
+  XJmessage longAgain = arrival("7", longText);
+  EXPECT_EQ(receivedMessageIds::keyOf(longAgain), longKey);
+  for (const QString& changed : {longText + "x", QString(longText).replace(0, 1, "y"),
+                                 QString(longText).replace(longText.size() - 1, 1, "y")}) {
+    XJmessage other = arrival("7", changed);
+    EXPECT_NE(receivedMessageIds::keyOf(other), longKey);
+  }
   XJmessage noId;
   noId.set("from", "Ann");
   EXPECT_TRUE(receivedMessageIds::keyOf(noId).isEmpty());
