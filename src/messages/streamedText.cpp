@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <cstdint>
 #include <utility>
@@ -66,7 +67,14 @@ void streamedText::append(QByteArrayView bytes) {
   if (bytes_.size() > kReserveFrom && text_.capacity() < longest_ + kDecodingRoom) {
     moveIntoRoom(bytes_, longest_);
     moveIntoRoom(text_, longest_ + kDecodingRoom);
+    bytesAhead_.follow(bytes_.constData(), bytes_.capacity());
+    textAhead_.follow(text_.constData(), text_.capacity() * qsizetype(sizeof(QChar)));
   }
+  // Where nothing is followed these do nothing.
+  const auto aheadOfWriting = qScopeGuard([this] {
+    bytesAhead_.written(bytes_.size());
+    textAhead_.written(text_.size() * qsizetype(sizeof(QChar)));
+  });
   // A character is at most four bytes long: a place to cut is among the last few. Bytes that
   // are not UTF-8 may offer none; they are not held back for long.
   for (qsizetype cut = bytes_.size() - 1; cut > decoded_ && cut >= bytes_.size() - 4; --cut)

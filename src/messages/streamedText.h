@@ -15,6 +15,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/pagesAhead.h"
+
 namespace quillet {
 
 class streamedText {
@@ -37,6 +39,9 @@ class streamedText {
   QByteArray bytes_;
   qsizetype decoded_ = 1;  // the type letter is not text
   QString text_;
+  // The room of a long text is made present ahead of the decoding, off the event loop.
+  pagesAhead bytesAhead_;
+  pagesAhead textAhead_;
   bool pendingBackslash_ = false;  // the last piece ended in a backslash not yet unescaped
 };
 

@@ -123,14 +123,14 @@ void XJreceiveConn::readFrom(endpoint& e) {
 
 void XJreceiveConn::readOnLaterTurn() {
   // The endpoint tells of bytes only as more arrive: those it holds already are fetched here.
-  if (done || laterTurnQueued || lastBytes || !conn || conn->getAvailableDataLength() < 1) return;
+  if (done || laterTurn || lastBytes || !conn || conn->getAvailableDataLength() < 1) return;
   // A full pipeline reads on once its results have made room.
   if (unsealer && unsealer->full()) return;
-  laterTurnQueued = true;
+  laterTurn.emplace();
   QTimer::singleShot(0, [w = weak_from_this()] {
     auto self = std::static_pointer_cast<XJreceiveConn>(w.lock());
     if (!self) return;
-    self->laterTurnQueued = false;
+    self->laterTurn.reset();
     if (self->conn) self->endpointDataAvailable(*self->conn);
   });
 }

@@ -33,8 +33,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "core/readsWaiting.h"
 #include "messages/XJmessageWireReader.h"
 #include "messages/bundleFileSink.h"
 #include "transport/XJconn.h"
@@ -161,7 +163,8 @@ class XJreceiveConn : public XJconn {
   bool refused = false;                    // a "-" reply was written
   int64_t turnLeft = 0;                    // what this turn of the loop may still read
   bool lastBytes = false;                  // the peer has ended: all it left is read at once
-  bool laterTurnQueued = false;
+  // Held while a later turn is queued to read what the endpoint holds already.
+  std::optional<readsWaiting::token> laterTurn;
   bool openerTold = false;
 
   // What the connection holds in memory is a share of the host's budget.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/readsWaiting.h"
 #include "messages/fileItem.h"
 #include "messages/messagesTestSupport.h"
 #include "transport/XJencryptionStandard.h"
@@ -133,12 +134,16 @@ TEST_F(XJreceiveConnTest, aLargeMessageIsReadAShareATurnAndWhole) {
     e->tell();
     EXPECT_LE(e->mostAtOnce, XJreceiveConn::turnBytes);
     EXPECT_FALSE(e->input.isEmpty());
+    // What waits for its turn is known, so that the windows' slices let it go first.
+    EXPECT_TRUE(readsWaiting::any());
     if (peerEnds) {
       c->endpointDisconnected(*e);
       EXPECT_TRUE(e->input.isEmpty());
     } else {
       EXPECT_TRUE(QTest::qWaitFor([&] { return c->done; }, connWaitMs));
     }
+    QTest::qWait(0);
+    EXPECT_FALSE(readsWaiting::any());
     ASSERT_EQ(receiver.received.size(), 1u);
     EXPECT_EQ(receiver.received[0]->get("text").toString().toLatin1(), text);
     EXPECT_EQ(e->output, "+\r\n.\r\n");

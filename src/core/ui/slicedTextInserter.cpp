@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/betaStuff.h"
+#include "core/readsWaiting.h"
 #include "core/stringUtilities.h"
 #include "core/ui/textStyling.h"
 
@@ -85,6 +86,15 @@ slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), fiel
   timer.setSingleShot(true);
   timer.setInterval(0);
   connect(&timer, &QTimer::timeout, this, betaStuff::guardedSlot([this] {
+    // Received bytes at hand are read first, for a while: their sender waits for its answer.
+    if (readsWaiting::any()) {
+      if (!yielding.isValid()) yielding.start();
+      if (!yielding.hasExpired(kYieldMs)) {
+        timer.start();
+        return;
+      }
+    }
+    yielding.invalidate();
     if (step()) timer.start();
   }));
 }

@@ -14,6 +14,7 @@
 // override or isolate, or a mark that sets a direction) is shown as a visible mark without a
 // direction of its own, so what follows it reads in the order it was written. plainText() gives
 // the control back. Event-loop thread only.
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -50,6 +51,10 @@ class slicedTextInserter : public QObject {
   static constexpr qsizetype kSliceChars = 16 * 1024;
   static constexpr int kPiecesAtOnce = 8;
   static constexpr int kSliceMs = 10;
+  // While connections have received bytes waiting to be read (readsWaiting), the slices after
+  // the first wait for them, but at most this long at a time, so that a steady stream of
+  // messages cannot hold a text back from view.
+  static constexpr int kYieldMs = 250;
 
   explicit slicedTextInserter(QTextEdit& field);
 
@@ -116,6 +121,7 @@ class slicedTextInserter : public QObject {
   std::vector<std::function<void()>> done;
   qsizetype doneInFront = 0;  // characters of waiting.front() already in
   QTimer timer;
+  QElapsedTimer yielding;  // since when the next slice waits for reads; invalid while none wait
 };
 
 }  // namespace quillet

@@ -2,13 +2,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <optional>
 
 #include "core/TextAttributes.h"
+#include "core/readsWaiting.h"
 #include "core/ui/eventLoopTurns.h"
 #include "core/ui/slicedTextInserter.h"
 #include "core/ui/uiTestApp.h"
@@ -63,6 +66,28 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
     for (QTextBlock b = field.document()->begin(); b.isValid(); b = b.next())
       ASSERT_LE(b.length(), slicedTextInserter::kPieceLimit + 1);
   }
+}
+
+// Received bytes waiting for their turn go first: a long text's later slices wait while they
+// do, but never longer than kYieldMs at a time, so a steady stream cannot hold the text back.
+TEST_F(slicedTextInserterTest, LaterSlicesLetWaitingReadsGoFirstForAWhile) {
+  const QString text = QStringLiteral("a line of the text\n").repeated(20'000);
+  auto reading = std::make_optional<readsWaiting::token>();
+  inserter.append({{text, QTextCharFormat(), nullptr}});
+  ASSERT_TRUE(inserter.pending());
+  const int afterFirst = field.document()->characterCount();
+  QTest::qWait(slicedTextInserter::kYieldMs / 5);
+  EXPECT_EQ(field.document()->characterCount(), afterFirst);
+  // Still waiting after a whole while: one slice goes in, and the next waits again.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return field.document()->characterCount() > afterFirst; },
+                              slicedTextInserter::kYieldMs * 4));
+  const int afterSecond = field.document()->characterCount();
+  QTest::qWait(slicedTextInserter::kYieldMs / 5);
+  EXPECT_EQ(field.document()->characterCount(), afterSecond);
+  // Once nothing waits, the rest goes in.
+  reading.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, 60'000));
+  EXPECT_TRUE(shown() == text);
 }
 
 // Many short pieces cost as much as a long one: a slice stops by the clock after a few of them,
