@@ -142,6 +142,7 @@ void incomingAlertWindow::buildControls() {
   Message = new editFieldUndoable(this);
   Message->setObjectName(QStringLiteral("Message"));
   inserter = new slicedTextInserter(*Message);
+  inserter->letReadsGoFirst = true;
   inserter->linksFound = [this](const QList<int32_t>& found) { URLpos.append(found); };
   Message->setMultiLine(true);
   Message->setReadOnlyField(true);

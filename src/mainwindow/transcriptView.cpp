@@ -35,6 +35,7 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
   viewport()->setCursor(Qt::IBeamCursor);
   mouseDownHandler = [this](int x, int y) { return linkMouseDown(x, y); };
   inserter = new slicedTextInserter(*this);
+  inserter->letReadsGoFirst = true;
   inserter->linksFound = [this](const QList<int32_t>& found) {
     for (qsizetype i = 0; i + 1 < found.size(); i += 2)
       myLinks.addLink(found[i], found[i + 1] - found[i] - 1);

@@ -87,7 +87,7 @@ slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), fiel
   timer.setInterval(0);
   connect(&timer, &QTimer::timeout, this, betaStuff::guardedSlot([this] {
     // Received bytes at hand are read first, for a while: their sender waits for its answer.
-    if (readsWaiting::any()) {
+    if (letReadsGoFirst && readsWaiting::any()) {
       if (!yielding.isValid()) yielding.start();
       if (!yielding.hasExpired(kYieldMs)) {
         timer.start();

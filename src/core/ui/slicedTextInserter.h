@@ -51,9 +51,9 @@ class slicedTextInserter : public QObject {
   static constexpr qsizetype kSliceChars = 16 * 1024;
   static constexpr int kPiecesAtOnce = 8;
   static constexpr int kSliceMs = 10;
-  // While connections have received bytes waiting to be read (readsWaiting), the slices after
-  // the first wait for them, but at most this long at a time, so that a steady stream of
-  // messages cannot hold a text back from view.
+  // In a view that shows what arrives (letReadsGoFirst), while connections have received bytes
+  // waiting to be read (readsWaiting) the slices after the first wait for them, but at most this
+  // long at a time, so that a steady stream of messages cannot hold a text back from view.
   static constexpr int kYieldMs = 250;
 
   explicit slicedTextInserter(QTextEdit& field);
@@ -75,6 +75,10 @@ class slicedTextInserter : public QObject {
 
   // Called with the pairs (start, start + length + 1) of the links styled in a piece.
   std::function<void(const QList<int32_t>& positions)> linksFound;
+  // Whether the later slices let received bytes at hand be read first (kYieldMs): for the views
+  // that show arriving messages, whose senders wait for their answers. Fields a person types or
+  // pastes into, or reads the archive or the log in, never wait.
+  bool letReadsGoFirst = false;
   // Called after each slice, and once more when all is in.
   std::function<void()> afterSlice;
 

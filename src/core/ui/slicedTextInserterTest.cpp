@@ -68,11 +68,17 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
   }
 }
 
-// Received bytes waiting for their turn go first: a long text's later slices wait while they
-// do, but never longer than kYieldMs at a time, so a steady stream cannot hold the text back.
+// In a view of arrivals, received bytes waiting for their turn go first: a long text's later
+// slices wait while they do, but never longer than kYieldMs at a time, so a steady stream cannot
+// hold the text back.
 TEST_F(slicedTextInserterTest, LaterSlicesLetWaitingReadsGoFirstForAWhile) {
   const QString text = QStringLiteral("a line of the text\n").repeated(20'000);
   auto reading = std::make_optional<readsWaiting::token>();
+  // A field that does not show arrivals never waits.
+  inserter.append({{text, QTextCharFormat(), nullptr}});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, 60'000));
+  field.clear();
+  inserter.letReadsGoFirst = true;
   inserter.append({{text, QTextCharFormat(), nullptr}});
   ASSERT_TRUE(inserter.pending());
   const int afterFirst = field.document()->characterCount();
