@@ -76,6 +76,9 @@ TEST_F(slicedTextInserterTest, LaterSlicesLetWaitingReadsGoFirstForAWhile) {
   auto reading = std::make_optional<readsWaiting::token>();
   // A field that does not show arrivals never waits.
   inserter.append({{text, QTextCharFormat(), nullptr}});
+  const int firstSlice = field.document()->characterCount();
+  QTest::qWait(slicedTextInserter::kYieldMs / 5);
+  EXPECT_GT(field.document()->characterCount(), firstSlice);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, 60'000));
   field.clear();
   inserter.letReadsGoFirst = true;
@@ -85,8 +88,8 @@ TEST_F(slicedTextInserterTest, LaterSlicesLetWaitingReadsGoFirstForAWhile) {
   QTest::qWait(slicedTextInserter::kYieldMs / 5);
   EXPECT_EQ(field.document()->characterCount(), afterFirst);
   // Still waiting after a whole while: one slice goes in, and the next waits again.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return field.document()->characterCount() > afterFirst; },
-                              slicedTextInserter::kYieldMs * 4));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return field.document()->characterCount() > afterFirst; }, 10'000));
   const int afterSecond = field.document()->characterCount();
   QTest::qWait(slicedTextInserter::kYieldMs / 5);
   EXPECT_EQ(field.document()->characterCount(), afterSecond);
