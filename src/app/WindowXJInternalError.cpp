@@ -25,6 +25,8 @@ WindowXJInternalError::WindowXJInternalError(QWidget* parent)
   StaticText1 = new QLabel(QStringLiteral("An internal error has occurred."));
   layout->add(StaticText1, QRect(54, 13, 220, 21));
   error_txt = new QLabel(QStringLiteral("Error: "));
+  // The report may quote what a peer sent: shown as it is, never as markup.
+  error_txt->setTextFormat(Qt::PlainText);
   layout->add(error_txt, QRect(20, 52, 263, 20));
   quit_but = new QPushButton(QStringLiteral("Quit"));
   quit_but->setDefault(true);

@@ -80,11 +80,14 @@ app::app(appPlatform& platform)
   betaStuff::hooks().showMessage = [this](const QString& report) {
     if (questions->holding()) {
       reportHeld = true;
-      questions->ask([this, report] {
-        this->platform.showInternalError(report);
-        reportHeld = false;
-        if (previousQuit) previousQuit();
-      });
+      // One report waits: the program ends after it, so further ones would never show.
+      questions->ask(
+          [this, report] {
+            this->platform.showInternalError(report);
+            reportHeld = false;
+            if (previousQuit) previousQuit();
+          },
+          QStringLiteral("internalError"));
       return;
     }
     this->platform.showInternalError(report);

@@ -11,7 +11,9 @@ heldQuestions::heldQuestions(std::function<bool()> isLocked) : locked(std::move(
 
 void heldQuestions::ask(std::function<void()> question, const QString& key) {
   if (!question) return;
-  if (!holding()) {
+  // Once the held ones have begun to show, a new question takes its turn after them rather than
+  // opening over the one on screen.
+  if (!holding() && held.empty() && !showing) {
     question();
     return;
   }
@@ -19,6 +21,7 @@ void heldQuestions::ask(std::function<void()> question, const QString& key) {
       !key.isEmpty() &&
       std::any_of(held.begin(), held.end(), [&key](const auto& q) { return q.key == key; });
   if (!waitingAlready) held.push_back({std::move(question), key});
+  if (!holding() && !showing) unlocked();
 }
 
 void heldQuestions::unlocked() {
@@ -35,7 +38,9 @@ void heldQuestions::showNext() {
   const question next = std::move(held.front());
   held.pop_front();
   // A question is modal: it returns once answered, and the next one follows.
+  showing = true;
   next.ask();
+  showing = false;
   unlocked();
 }
 

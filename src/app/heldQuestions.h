@@ -39,6 +39,7 @@ class heldQuestions : public QObject {
   std::function<bool()> locked;
   std::deque<question> held;
   bool scheduled = false;
+  bool showing = false;  // a held question is on screen
 };
 
 }  // namespace quillet

@@ -50,6 +50,21 @@ TEST_F(questionsTest, lockedTheQuestionsWaitThenShowInTheirOrderAfterTheUnlock) 
   EXPECT_EQ(questions.waiting(), 1);
 }
 
+// A question that comes while the held ones show takes its turn after them, never over them.
+TEST_F(questionsTest, aQuestionAskedWhileTheHeldOnesShowWaitsItsTurn) {
+  locked = true;
+  questions.ask([this] {
+    shown << "first";
+    questions.ask(question("new"));
+    shown << "first answered";
+  });
+  questions.ask(question("second"));
+  locked = false;
+  questions.unlocked();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0 && shown.size() == 4; }, 2000));
+  EXPECT_EQ(shown, QStringList({"first", "first answered", "second", "new"}));
+}
+
 TEST_F(questionsTest, aLockWhileTheyShowKeepsTheRestForTheNextUnlock) {
   locked = true;
   questions.ask([this] {

@@ -142,6 +142,8 @@ void messageRoad::show(const arrival& entry) {
     mainWin->addMessageTextToTranscript(QString(), QString(), entry.note, list(), 0);
     return;
   }
+  // Before any window takes the message (an alert window holds a copy for a long time).
+  std::shared_ptr<attachmentsCatalog> whole = keepShownItems(*entry.message);
   if (entry.autoReplied) {
     mainWin->addMessageToTranscript(entry.message);
     if (!entry.replyText.isEmpty())
@@ -149,7 +151,7 @@ void messageRoad::show(const arrival& entry) {
   } else {
     notifyMessageArrival(entry.message);
   }
-  unpackAttachments(*entry.message);
+  unpackAttachments(*entry.message, std::move(whole));
 }
 
 QString messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
@@ -165,15 +167,21 @@ QString messageRoad::sendAutoReply(std::shared_ptr<XJmessage> message) {
   return reply;
 }
 
-void messageRoad::unpackAttachments(XJmessage& message) {
+std::shared_ptr<attachmentsCatalog> messageRoad::keepShownItems(XJmessage& message) {
   // Only a bundle that arrived with its catalog is unpacked.
-  if (!message.hasAttachments()) return;
+  if (!message.hasAttachments()) return nullptr;
   auto catalog = message.get("encsCat").as<attachmentsCatalog>();
+  if (!catalog) return nullptr;
+  // The unpacking has the whole catalog; the message keeps only what shows the items, so the
+  // rest goes once the unpacking is done.
+  message.set("encsCat", catalog->topLevelItems());
+  return catalog;
+}
+
+void messageRoad::unpackAttachments(XJmessage& message,
+                                    std::shared_ptr<attachmentsCatalog> catalog) {
   auto bundle = message.get("encs").as<fileItem>();
   if (!catalog || !bundle || !startDetacher) return;
-  // The unpacking has the whole catalog; the message, which an alert window may hold for a
-  // long time, keeps only what shows the items, so the rest goes once the unpacking is done.
-  message.set("encsCat", catalog->topLevelItems());
   startDetacher(std::move(catalog), bundle->path, this);
 }
 

@@ -145,7 +145,11 @@ class messageRoad : public detacherClient {
   void selectForAnswer(XJmessage& message);
   // Sends the automatic reply to the message's sender; the text sent, empty when nobody.
   QString sendAutoReply(std::shared_ptr<XJmessage> message);
-  void unpackAttachments(XJmessage& message);
+  // Leaves `message` only the catalog's part that shows its items; the whole catalog, if it came
+  // with a bundle.
+  std::shared_ptr<attachmentsCatalog> keepShownItems(XJmessage& message);
+  // Unpacks the message's bundle with its whole `catalog`.
+  void unpackAttachments(XJmessage& message, std::shared_ptr<attachmentsCatalog> catalog);
   void markReplied(const QString& id);
   void queueArrival(arrival entry);
   // Asks for a later turn of the loop, which shows queued arrivals for up to turnMilliseconds.

@@ -426,18 +426,23 @@ TEST_F(messageRoadTest, AHandledMessageLetsGoOfItsFullCatalog) {
                            detacherClient* client) {
     client->finished(bundle, nullptr, bundle + "f");
   };
-  auto full = std::make_shared<attachmentsCatalog>();
-  full->unserialize("count.2:name0.YQ==:size0.3:modified0.1:name1.Yg==:folderID1.0");
-  std::weak_ptr<attachmentsCatalog> watched = full;
-  auto m = arrival("Ann", "alert", "files");
-  m->set("encs", std::make_shared<fileItem>("/tmp/att/1"));
-  m->set("encsCat", std::move(full));
-  arrive(m);
-  EXPECT_TRUE(watched.expired());
-  EXPECT_TRUE(m->hasAttachments());
-  auto kept = m->get("encsCat").as<attachmentsCatalog>();
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->serialize(), "count.2:name0.YQ==");
+  // The real alert window keeps a copy of the message of its own.
+  for (const bool realWindows : {false, true}) {
+    SCOPED_TRACE(realWindows ? "real alert window" : "fake alert window");
+    host.realWindows = realWindows ? &road : nullptr;
+    auto full = std::make_shared<attachmentsCatalog>();
+    full->unserialize("count.2:name0.YQ==:size0.3:modified0.1:name1.Yg==:folderID1.0");
+    std::weak_ptr<attachmentsCatalog> watched = full;
+    auto m = arrival(realWindows ? "Bob" : "Ann", "alert", "files");
+    m->set("encs", std::make_shared<fileItem>("/tmp/att/1"));
+    m->set("encsCat", std::move(full));
+    arrive(m);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(m->hasAttachments());
+    auto kept = m->get("encsCat").as<attachmentsCatalog>();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->serialize(), "count.2:name0.YQ==");
+  }
 }
 
 TEST_F(messageRoadTest, SettingTheActiveReply) {

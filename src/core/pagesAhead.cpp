@@ -43,6 +43,18 @@ void pagesAhead::follow(const void* data, qsizetype bytes) {
   base = static_cast<const char*>(data);
   size = bytes;
   asked = 0;
+  lastWritten = 0;
+}
+
+void pagesAhead::release() {
+  wait();
+  if (!base || asked <= lastWritten) return;
+  // Whole pages after the one the last written byte (and the one after it) lies in.
+  const uintptr_t page = pageSize();
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(base + lastWritten) + page) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(base + asked) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  asked = lastWritten;
 }
 
 void pagesAhead::wait() {
@@ -52,6 +64,7 @@ void pagesAhead::wait() {
 }
 
 void pagesAhead::written(qsizetype bytes) {
+  lastWritten = bytes;
 #ifdef MADV_POPULATE_WRITE
   if (!base || asked >= size || !kernelCan.load(std::memory_order_relaxed)) return;
   const qsizetype ahead = std::clamp(bytes, kLeast, kAhead);

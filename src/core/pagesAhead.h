@@ -13,6 +13,7 @@
 // The buffer must stay allocated while it is followed; the destructor (and follow()) wait for a
 // stretch in progress. On the event-loop thread.
 #include <QtGlobal>
+#include <algorithm>
 #include <memory>
 
 class QSemaphore;
@@ -38,11 +39,17 @@ class pagesAhead {
   void written(qsizetype bytes);
   // Waits for the stretch in progress, if any.
   void wait();
+  // The bytes made present (or being made present) beyond what is written.
+  qsizetype ahead() const { return std::max<qsizetype>(0, asked - lastWritten); }
+  // Gives back the pages beyond the written ones that were made present ahead (the writing is
+  // over): their memory goes back to the system, and the buffer's room reads as zeros there.
+  void release();
 
  private:
   const char* base = nullptr;
   qsizetype size = 0;
   qsizetype asked = 0;  // the pages up to here are ready or being readied
+  qsizetype lastWritten = 0;
   bool inFlight = false;
   std::shared_ptr<QSemaphore> finished;
 };

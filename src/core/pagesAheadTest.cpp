@@ -77,6 +77,12 @@ TEST(pagesAheadTest, makesTheStretchAheadOfTheWriterPresentAndNoMore) {
     ahead.written(21 * MiB);
     ahead.wait();
     EXPECT_EQ(room.present(25 * MiB, 64 * MiB), 0);
+    EXPECT_EQ(ahead.ahead(), 3 * MiB);
+    // The writing is over: what was made present beyond it goes back, the rest stays.
+    ahead.release();
+    EXPECT_EQ(ahead.ahead(), 0);
+    EXPECT_EQ(room.present(22 * MiB, 64 * MiB), 0);
+    EXPECT_EQ(room.present(20 * MiB, 21 * MiB), room.pages(20 * MiB, 21 * MiB));
   }
   for (qsizetype i = 0; i < written; ++i) ASSERT_EQ(room.data[i], 'x') << i;
   EXPECT_EQ(room.data[written], 0);

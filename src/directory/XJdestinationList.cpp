@@ -75,9 +75,9 @@ bool XJdestinationList::acceptPeerName(const QString& name, const QString& what)
   return false;
 }
 
-bool XJdestinationList::roomForNewName(const QString& name) {
+bool XJdestinationList::roomForNewName(const QString& name, bool mayMakeRoom) {
   if (len() < maxNames || sameText(name, ownName())) return true;
-  if (makeRoom(name)) return true;
+  if (mayMakeRoom && makeRoom(name)) return true;
   logFullList(QStringLiteral("The list of users holds %1 names: new names such as %2 are not added")
                   .arg(maxNames)
                   .arg(logger::peerText(name)));
@@ -160,7 +160,7 @@ void XJdestinationList::load() {
 QString XJdestinationList::makeIfNotDefined(const QString& name,
                                             std::shared_ptr<XJdestination>& dest,
                                             const QString& platform, const QString& version,
-                                            const QString& flags, double time) {
+                                            const QString& flags, double time, bool mayMakeRoom) {
   return guarded(betaStuff::failWith(QStringLiteral("prevDelete")), [&]() -> QString {
     if (!acceptPeerName(name, QStringLiteral("news"))) return QStringLiteral("prevDelete");
     if (deletedNames->defined(name)) {
@@ -171,7 +171,7 @@ QString XJdestinationList::makeIfNotDefined(const QString& name,
       dest = found;
       return QStringLiteral("updated");
     }
-    if (!roomForNewName(name)) return QStringLiteral("full");
+    if (!roomForNewName(name, mayMakeRoom)) return QStringLiteral("full");
     auto made = std::make_shared<XJdestination>(name, nameRules::cutPeerField(platform),
                                                 nameRules::cutPeerField(version),
                                                 nameRules::cutPeerFlags(flags), time);

@@ -75,12 +75,13 @@ class XJdestinationList : public selfLoadFileHash {
 
   // Finds or makes the record of `name`: "new", "updated" (the record is not changed),
   // "prevDelete" when `name` was deleted later than `time` (or breaks the name rule), or "full"
-  // when a new record finds no room (roomForNewName), with `dest` left as it was in the last two. A
+  // when a new record finds no room (roomForNewName, given `mayMakeRoom`), with `dest` left as it
+  // was in the last two. A
   // recorded deletion not later than `time` is forgotten. A new record gets `time` as its last time
   // seen by anyone and, unless it is the own one, the colour of its name. No save, no client told.
   QString makeIfNotDefined(const QString& name, std::shared_ptr<XJdestination>& dest,
                            const QString& platform, const QString& version, const QString& flags,
-                           double time);
+                           double time, bool mayMakeRoom = true);
   // Learns or refreshes a peer at `ip`: `touch` means heard from directly, now. A new record
   // tells the clients destinationStatusRefresh(name); a changed mark destinationStatusChanged.
   // A known peer's new address is logged; news of our own name from elsewhere (claimsOwnName)
@@ -140,9 +141,10 @@ class XJdestinationList : public selfLoadFileHash {
   // --- status clients -----------------------------------------------------------------------
 
   // Whether a record of `name`, which the list does not hold, may be added: the own name always,
-  // another while fewer than maxNames are held or when a name makes room for it (see Size
-  // above; the clients hear destinationRemoved). A refusal is logged, at most once a minute.
-  bool roomForNewName(const QString& name);
+  // another while fewer than maxNames are held or, with `mayMakeRoom`, when a name makes room for
+  // it (see Size above; the clients hear destinationRemoved). A refusal is logged, at most once
+  // a minute.
+  bool roomForNewName(const QString& name, bool mayMakeRoom = true);
   static constexpr int32_t maxNames = 10000;
 
   // Appends `client` (not owned); twice registered is twice called.

@@ -480,6 +480,15 @@ TEST_F(XJdestinationListTest, aFullListMakesRoomWithANameThatNeverAnsweredAndHol
   EXPECT_TRUE(list->getDestination("New 6"));
   EXPECT_FALSE(list->getDestination("User 9"));
   EXPECT_EQ(list->len(), XJdestinationList::maxNames);
+
+  // Asked to make no room, a new name finds none.
+  list->getDestination("User 11")->removeData(XJdestinationList::pingAnsweredKey);
+  ticks.advanceSeconds(60);
+  client.heard.clear();
+  std::shared_ptr<XJdestination> made;
+  EXPECT_EQ(list->makeIfNotDefined("Listed", made, "linux", "5", "", 0, false), "full");
+  EXPECT_TRUE(list->getDestination("User 11"));
+  EXPECT_TRUE(client.heard.isEmpty());
 }
 
 TEST_F(XJdestinationListTest, savesAreCoalescedToOneASecond) {

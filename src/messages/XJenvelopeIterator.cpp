@@ -1,7 +1,6 @@
 #include "messages/XJenvelopeIterator.h"
 
 #include "core/appContext.h"
-#include "core/betaStuff.h"
 #include "core/logger.h"
 
 namespace quillet {
@@ -24,22 +23,22 @@ XJenvelopeIterator::~XJenvelopeIterator() {
   if (readingAhead) files->readAhead({});
 }
 
+// A fault here goes to the caller's guard: false would read as the end of the walk, and a
+// caller (the quit's list of bundles still to deliver) would take a part for the whole.
 bool XJenvelopeIterator::nextEnvelope(std::shared_ptr<XJenvelope>& envelope) {
-  return betaStuff::guarded(betaStuff::failWith(false), [&] {
-    if (index >= keys.size()) return false;
-    if (files && index % readAheadBatch == 0) {
-      files->readAhead(keys.mid(index, readAheadBatch));
-      readingAhead = true;
-    }
-    lastKey = keys[index++];
-    envelope = store.get(lastKey).as<XJenvelope>();
-    // A key deleted since the walk began is simply gone; one still stored did not read.
-    if (!envelope && store.defined(lastKey))
-      if (auto* log = theApp().theLog)
-        log->log(3, QStringLiteral("XJenvelopeIterator"),
-                 QStringLiteral("Unreadable envelope: ") + logger::peerText(lastKey));
-    return true;
-  });
+  if (index >= keys.size()) return false;
+  if (files && index % readAheadBatch == 0) {
+    files->readAhead(keys.mid(index, readAheadBatch));
+    readingAhead = true;
+  }
+  lastKey = keys[index++];
+  envelope = store.get(lastKey).as<XJenvelope>();
+  // A key deleted since the walk began is simply gone; one still stored did not read.
+  if (!envelope && store.defined(lastKey))
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("XJenvelopeIterator"),
+               QStringLiteral("Unreadable envelope: ") + logger::peerText(lastKey));
+  return true;
 }
 
 }  // namespace quillet

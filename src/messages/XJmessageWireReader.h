@@ -70,8 +70,11 @@ class XJmessageWireReader {
   // Why the read failed; empty otherwise.
   QString error() const { return error_; }
   int32_t pairsRead() const { return pairsRead_; }
-  // The bytes of the values read so far, the bundle's aside: what the message holds in memory.
-  int64_t valueBytes() const { return valueBytes_ + (streamed_ ? streamed_->size() : 0); }
+  // The bytes of the values read so far, the bundle's aside, and the room made present ahead of a
+  // long text: what the message holds in memory.
+  int64_t valueBytes() const {
+    return valueBytes_ + (streamed_ ? streamed_->size() + streamed_->heldAhead() : 0);
+  }
 
   // Called after each complete pair with its number (from 1), key and value as text (empty for
   // the bundle, and for the message's text, which is read as it comes: take it from the

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/dateUtilities.h"
 #include "core/iconText.h"
@@ -152,9 +153,11 @@ QString attachmentsCatalog::serialize() {
 
 namespace {
 
-// Whether a received pair of `key` is one the catalog keeps: a word of the format, followed by
-// an entry's (or an icon's) index below the limit when the word takes one.
-bool keptKey(QStringView key) {
+// The key a received pair of `key` is kept under, if the catalog keeps it: a word of the format,
+// followed by an entry's (or an icon's) index below the limit when the word takes one. The index
+// is kept without leading zeros, so that one entry's pair cannot be kept many times over under
+// ways of writing its index.
+std::optional<QString> keptKey(QStringView key) {
   static const QSet<QString> plainWords{"count", "icon_count", "compressed"};
   static const QSet<QString> indexedWords{
       "name",      "nameencoding", "created",           "modified",
@@ -165,11 +168,13 @@ bool keptKey(QStringView key) {
   while (digitsFrom > 0 && key[digitsFrom - 1].isDigit() && key[digitsFrom - 1].unicode() < 0x80)
     --digitsFrom;
   const QString word = Dictionary::fold(key.left(digitsFrom).toString());
-  if (digitsFrom == key.size()) return plainWords.contains(word);
-  if (!indexedWords.contains(word)) return false;
+  if (digitsFrom == key.size())
+    return plainWords.contains(word) ? std::optional(key.toString()) : std::nullopt;
+  if (!indexedWords.contains(word)) return std::nullopt;
   QStringView digits = key.mid(digitsFrom);
   while (digits.size() > 1 && digits.front() == u'0') digits = digits.mid(1);
-  return digits.size() <= 9 && digits.toInt() < attachmentsCatalog::maxEntries;
+  if (digits.size() > 9 || digits.toInt() >= attachmentsCatalog::maxEntries) return std::nullopt;
+  return key.left(digitsFrom).toString() + digits.toString();
 }
 
 }  // namespace
@@ -181,8 +186,9 @@ bool attachmentsCatalog::unserialize(const QString& text) {
   catalog.reserve(std::min<qsizetype>(all.count(u':') + 1, 16 * maxEntries));
   const auto take = [&](QStringView entry) {
     const qsizetype at = entry.indexOf(u'.');
-    if (at < 0 || !keptKey(entry.left(at))) return;
-    catalog.set(entry.left(at).toString(), variant(entry.mid(at + 1).toString()));
+    if (at < 0) return;
+    if (const std::optional<QString> key = keptKey(entry.left(at)))
+      catalog.set(*key, variant(entry.mid(at + 1).toString()));
   };
   qsizetype from = 0;
   for (qsizetype at; (at = all.indexOf(u':', from)) >= 0; from = at + 1)

@@ -134,6 +134,12 @@ TEST(attachmentsCatalog, keepsOnlyTheFormatsKeysOfTheEntriesAnUnpackingTakes) {
     catalog.unserialize(QString::fromUtf8(c.key) + ".v");
     EXPECT_EQ(catalog.catalog.Count(), c.kept ? 1 : 0) << c.key;
   }
+  // One entry's pair written with its index padded is kept once, where the entry is read.
+  attachmentsCatalog padded;
+  padded.unserialize("name5.a:name05.b:name005.c:folderID00042.d");
+  EXPECT_EQ(padded.catalog.Count(), 2);
+  EXPECT_EQ(padded.value("name5"), "c");
+  EXPECT_TRUE(padded.has("folderID42"));
 
   // A catalog that names far more entries than may be taken, with keys of no meaning between
   // them, holds the pairs of the entries taken and no more.

@@ -110,6 +110,10 @@ std::optional<QString> streamedText::finish() {
   decodeUpTo(bytes_.size());
   if (pendingBackslash_) text_ += u'\\';
   pendingBackslash_ = false;
+  // The text and the bytes are kept as long as the message: room made present ahead of them
+  // and never written goes back now.
+  bytesAhead_.release();
+  textAhead_.release();
   return std::exchange(text_, QString());
 }
 

@@ -28,6 +28,8 @@ class streamedText {
   // Every byte of the value so far.
   const QByteArray& bytes() const { return bytes_; }
   qsizetype size() const { return bytes_.size(); }
+  // The room made present ahead of the writing, memory held besides the value's bytes.
+  qsizetype heldAhead() const { return bytesAhead_.ahead() + textAhead_.ahead(); }
   // The whole value has come: its text when it is a string value ("s" or "S"), else nothing.
   std::optional<QString> finish();
 

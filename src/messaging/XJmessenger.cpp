@@ -112,6 +112,8 @@ bool XJmessenger::anyAvailable(const list& names) const {
 
 XJmessenger::~XJmessenger() {
   later.reset();  // drops posted sends first
+  // Its last save reads the clock, which goes before it among the members.
+  received.reset();
   if (node) {
     // Sends still under way must not report to a messenger that is gone.
     for (const auto& conn : node->sendQ)

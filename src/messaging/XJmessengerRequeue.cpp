@@ -56,12 +56,14 @@ void XJmessenger::statusWorkSoon() {
 
 void XJmessenger::runStatusWork() {
   statusWorkPosted = false;
-  sinceStatusWork.start();
   const QHash<QString, QString> names = std::exchange(pendingWanted, {});
   if (std::exchange(reQueueWanted, false))
     reQueueMessages();
   else
     queuePendingMessages(names);
+  // The spacing runs from the walk's end, so that a long walk is never followed at once by the
+  // next.
+  sinceStatusWork.start();
 }
 
 void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delivery) {

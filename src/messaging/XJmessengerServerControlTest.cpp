@@ -381,6 +381,16 @@ TEST_F(nameListTest, NoListGrowsTheUsersBeyondTheirLimit) {
   // No listed name ever answered a ping here: one of them makes room.
   EXPECT_TRUE(node->destinations->getDestination("Nina"));
   EXPECT_EQ(node->destinations->len(), limit);
+  // One, for all the new names of a list: its names do not push one another out.
+  aHash many;
+  for (const char* user : {"Olga", "Paul", "Rita"})
+    many.set(user, variant(listed(user, true, 900)));
+  const int32_t before = node->destinations->len();
+  apply("Boss", many);
+  EXPECT_EQ(node->destinations->len(), before);
+  EXPECT_TRUE(node->destinations->getDestination("Olga"));
+  EXPECT_FALSE(node->destinations->getDestination("Paul"));
+  EXPECT_FALSE(node->destinations->getDestination("Rita"));
 }
 
 }  // namespace

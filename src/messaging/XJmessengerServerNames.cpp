@@ -108,7 +108,7 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
     if (own) directory->set(myname, variant(own));
     for (auto& [name, received] : entries) {
       if (sameName(name, myname)) continue;
-      if (!directory->roomForNewName(name)) break;
+      if (!directory->roomForNewName(name, false)) break;
       received->clearData();
       received->TCPIPdest.ipAddr.clear();
       received->lastTimeSeenByMe = 0;
@@ -117,11 +117,16 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
     changed = true;
     replaced = true;
   } else {
+    // A full list gives one of its names for a list's new names, not one for each: a long list
+    // would otherwise push out its own names, each with a search of the whole list.
+    bool roomMade = false;
     for (auto& [name, received] : entries) {
       std::shared_ptr<XJdestination> local;
+      const bool full = directory->len() >= XJdestinationList::maxNames;
       const QString result =
           directory->makeIfNotDefined(name, local, received->platform, received->version,
-                                      received->flags, received->lastTimeSeenByAnyone);
+                                      received->flags, received->lastTimeSeenByAnyone, !roomMade);
+      if (result == "new" && full) roomMade = true;
       if (result == "new") {
         handleControlMailNameListSettingsNewDest(name, local, received, sender, senderIsServer);
         changed = true;
@@ -159,6 +164,8 @@ void XJmessengerServer::handleControlMailNameListSettingsUpdateDest(
     if (!fresher && !secondHand) return;
     changed = true;
     local->TCPIPdest.ipAddr.clear();
+    // Its answer to our ping was proof at the address now gone.
+    local->answeredPing = false;
     local->lastTimeSeenByMe = 0;
     local->lastTimeSeenByAnyone =
         std::max(local->lastTimeSeenByAnyone, received->lastTimeSeenByAnyone);

@@ -50,7 +50,7 @@ QByteArray receivedMessageIds::keyOf(XJmessage& message) {
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(part.utf16()),
                                 part.size() * qsizetype(sizeof(char16_t))));
   };
-  for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType"})
+  for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType", "forward"})
     add(message.get(QString::fromLatin1(key)).toString());
   // Of a long text its length and its two ends: what comes again under the same sender, writer,
   // id and kind is the same text, and the ends tell another one from it as well as the whole.

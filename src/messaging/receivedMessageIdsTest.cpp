@@ -36,12 +36,12 @@ class receivedMessageIdsTest : public ::testing::Test {
   double clock = 3900000000;
 };
 
-TEST_F(receivedMessageIdsTest, aMessageIsKnownByItsSenderWriterIdKindAndText) {
+TEST_F(receivedMessageIdsTest, aMessageIsKnownByItsSenderWriterIdKindForwardingAndText) {
   XJmessage first = arrival("7");
   const QByteArray key = receivedMessageIds::keyOf(first);
   XJmessage same = arrival("7");
   EXPECT_EQ(receivedMessageIds::keyOf(same), key);
-  for (const char* part : {"from", "orig", "id", "ZQtype", "ZQctrlType", "text"}) {
+  for (const char* part : {"from", "orig", "id", "ZQtype", "ZQctrlType", "forward", "text"}) {
     SCOPED_TRACE(part);
     XJmessage other = arrival("7");
     other.set(part, other.get(part).toString() + "8");

@@ -157,11 +157,11 @@ void TQXlistener::Event_AddSocket() {
     socket->setParent(nullptr);
     const QString from = TQXendpoint::addressText(socket->peerAddress());
     prune();
-    // A free slot is taken at once, unless a call from the same address waits for one; a slot
-    // that must be freed goes to whom the queue serves first, so a newcomer takes one at once
-    // only while nobody waits, and only once it has sent something.
-    if (waitingFrom(from) == 0 &&
-        (fits(from) || (waiting.empty() && socket->bytesAvailable() > 0 && takeSlotFor(from)))) {
+    // A free slot is taken at once, unless a call from the same address waits for one. A slot
+    // that must be freed goes to whom the queue serves first, and only to a call that has sent
+    // something, which a call just taken from the listener has not had the time to show: it
+    // waits its turn.
+    if (waitingFrom(from) == 0 && fits(from)) {
       admit(std::move(socket));
       continue;
     }
@@ -184,18 +184,11 @@ void TQXlistener::admit(std::unique_ptr<QTcpSocket> socket) {
 }
 
 void TQXlistener::admitWaiting() {
-  const auto now = std::chrono::steady_clock::now();
-  // What is settled without a slot goes first: waiters given up by their peers, and those that
-  // waited too long.
+  // Waiters given up by their peers go first.
   for (auto it = waiting.begin(); it != waiting.end();) {
     if (it->socket->state() != QAbstractSocket::ConnectedState) {
       it->socket.release()->deleteLater();
       it = waiting.erase(it);
-    } else if (now - it->since >= waitLimit) {
-      std::unique_ptr<QTcpSocket> socket = std::move(it->socket);
-      const QString from = it->from;
-      it = waiting.erase(it);
-      refuse(std::move(socket), from);
     } else {
       ++it;
     }
@@ -230,6 +223,18 @@ void TQXlistener::admitWaiting() {
     waiter w = std::move(waiting[chosen]);
     waiting.erase(waiting.begin() + chosen);
     admit(std::move(w.socket));
+  }
+  // Then those that waited too long for a slot and found none.
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = waiting.begin(); it != waiting.end();) {
+    if (now - it->since < waitLimit) {
+      ++it;
+      continue;
+    }
+    std::unique_ptr<QTcpSocket> socket = std::move(it->socket);
+    const QString from = it->from;
+    it = waiting.erase(it);
+    refuse(std::move(socket), from);
   }
   if (waiting.empty()) waitTimer.stop();
 }

@@ -123,14 +123,16 @@ void XJreceiveConn::readFrom(endpoint& e) {
 
 void XJreceiveConn::readOnLaterTurn() {
   // The endpoint tells of bytes only as more arrive: those it holds already are fetched here.
-  if (done || laterTurn || lastBytes || !conn || conn->getAvailableDataLength() < 1) return;
+  if (done || laterTurnQueued || lastBytes || !conn || conn->getAvailableDataLength() < 1) return;
   // A full pipeline reads on once its results have made room.
   if (unsealer && unsealer->full()) return;
-  laterTurn.emplace();
+  laterTurnQueued = true;
+  if (reader.bundleLeft() == 0) readsAtHand.emplace();
   QTimer::singleShot(0, [w = weak_from_this()] {
     auto self = std::static_pointer_cast<XJreceiveConn>(w.lock());
     if (!self) return;
-    self->laterTurn.reset();
+    self->laterTurnQueued = false;
+    self->readsAtHand.reset();
     if (self->conn) self->endpointDataAvailable(*self->conn);
   });
 }
@@ -432,6 +434,7 @@ void XJreceiveConn::returnResult(const QString& text) {
         conn->dowrite(answer + ".\r\n");
         // The sender waits for this: it leaves before the window work its message queued.
         conn->flushOutput();
+        closeAfterAnswer();
       },
       label + u' ' + text);
 }
@@ -452,8 +455,18 @@ void XJreceiveConn::returnError(const QString& text) {
         if (!conn) return;
         conn->dowrite("- " + text.toUtf8() + "\r\n.\r\n");
         conn->flushOutput();
+        closeAfterAnswer();
       },
       label);
+}
+
+void XJreceiveConn::closeAfterAnswer() {
+  // Not at once: closing with the peer's bytes still unread would reset the connection, and
+  // the answer with it, before the peer has read it.
+  QTimer::singleShot(answerLinger, [w = weak_from_this()] {
+    auto self = std::static_pointer_cast<XJreceiveConn>(w.lock());
+    if (self && self->conn) self->conn->closeConnection();
+  });
 }
 
 }  // namespace quillet

@@ -30,6 +30,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,10 @@ class XJreceiveConn : public XJconn {
   void returnResult(const QString& text);
   void returnOK();
   void returnError(const QString& text);
+  // How long an answered exchange stays open for its sender to read the answer and leave, as
+  // it does at once. Then this side closes it: a peer that stays, silent or sending on, would
+  // otherwise hold one of the few connection slots. Tests shorten it.
+  static inline std::chrono::milliseconds answerLinger{5000};
 
   // Where received bundles go; tests replace its free-space probe.
   bundleFileSink& bundleSink() { return sink; }
@@ -85,6 +90,8 @@ class XJreceiveConn : public XJconn {
   void leaveQueue() override;
 
  private:
+  // Closes the connection once answerLinger has passed, unless it has ended by then.
+  void closeAfterAnswer();
   XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& host);
   // Moves what has arrived on `e` into the cipher reader, within what the turn may still read.
   void readFrom(endpoint& e);
@@ -163,8 +170,11 @@ class XJreceiveConn : public XJconn {
   bool refused = false;                    // a "-" reply was written
   int64_t turnLeft = 0;                    // what this turn of the loop may still read
   bool lastBytes = false;                  // the peer has ended: all it left is read at once
-  // Held while a later turn is queued to read what the endpoint holds already.
-  std::optional<readsWaiting::token> laterTurn;
+  bool laterTurnQueued = false;
+  // Held while a later turn is queued to read what the endpoint holds already, outside a
+  // bundle: the message's answer then waits for those bytes, while a bundle of many megabytes
+  // takes its time anyway and must not hold the views back all that time.
+  std::optional<readsWaiting::token> readsAtHand;
   bool openerTold = false;
 
   // What the connection holds in memory is a share of the host's budget.

@@ -49,7 +49,7 @@ class heldBytesEndpoint : public endpoint {
   QString getPrintableAddress() override { return peerIP; }
   int32_t getSpaceInOutputBuffer() override { return 1 << 16; }
   int32_t getAvailableDataLength() override { return int32_t(input.size()); }
-  void closeConnection() override {}
+  void closeConnection() override { ++closes; }
   void setClient(endpointClient* c) override { client = c; }
   QString getAddress() override { return peerIP; }
   int32_t getMaxSendSize() override { return 1 << 16; }
@@ -67,6 +67,7 @@ class heldBytesEndpoint : public endpoint {
   QByteArray output;
   endpointClient* client = nullptr;
   qsizetype mostAtOnce = 0;
+  int closes = 0;
 };
 
 class XJreceiveConnTest : public ::testing::Test {
@@ -148,6 +149,41 @@ TEST_F(XJreceiveConnTest, aLargeMessageIsReadAShareATurnAndWhole) {
     EXPECT_EQ(receiver.received[0]->get("text").toString().toLatin1(), text);
     EXPECT_EQ(e->output, "+\r\n.\r\n");
   }
+  // Inside a bundle the views are not held back: its megabytes take their time anyway.
+  const QByteArray bundle(4 * 1024 * 1024, 'b');
+  auto e = std::make_shared<heldBytesEndpoint>(head + "encsCat\r\ncount.1\r\nencs." +
+                                               QByteArray::number(bundle.size()) + "\r\n" + bundle +
+                                               "type\r\nmsg\r\n.\r\n");
+  auto c = XJreceiveConn::make(e, receiver);
+  e->tell();
+  EXPECT_FALSE(e->input.isEmpty());
+  EXPECT_FALSE(readsWaiting::any());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return c->done; }, connWaitMs));
+}
+
+// A peer that stays after its answer, taken or refused, sending on or silent, is closed once
+// the sender has had its time to read the answer: it holds no slot for long.
+TEST_F(XJreceiveConnTest, anAnsweredExchangeIsClosedAfterTheSendersTimeToLeave) {
+  const auto linger = std::exchange(XJreceiveConn::answerLinger, std::chrono::milliseconds(200));
+  const struct {
+    const char* name;
+    QByteArray sent;
+    QByteArray answer;
+  } cases[] = {
+      {"taken", head + "type\r\nmsg\r\ntext\r\nshi\r\n.\r\nmore", "+\r\n.\r\n"},
+      {"refused", head + ".\r\nmore", refusal("no type!")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = std::make_shared<heldBytesEndpoint>(c.sent);
+    auto conn = XJreceiveConn::make(e, receiver);
+    e->tell();
+    ASSERT_TRUE(conn->done);
+    EXPECT_EQ(e->output, c.answer);
+    EXPECT_EQ(e->closes, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->closes == 1; }, 5000));
+  }
+  XJreceiveConn::answerLinger = linger;
 }
 
 TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {

@@ -350,8 +350,10 @@ void XJsendConn::endpointDataAvailable(endpoint& e) {
                             logger::peerText(QString::fromUtf8(data)));
         if (done) return;
         reply += data;
+        // A sealed answer ends only after its seal: a result line of its own may end in "."
+        // (a name), and the bytes after it may come later.
         const bool complete = reply.contains(replyEnd) ||
-                              (accepted(reply) && reply.endsWith(".\r\n")) ||
+                              (!crypter && accepted(reply) && reply.endsWith(".\r\n")) ||
                               reply.size() > maxReply;
         if (!complete) return;
         replyComplete();

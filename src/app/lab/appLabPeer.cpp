@@ -342,6 +342,11 @@ int replay(const QString& address, const QString& peerAddress, const QString& fi
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  // Only inside a lab namespace (tools/lab exec sets it): never on the host's own network.
+  if (qEnvironmentVariable("QUILLET_LAB_PEER").isEmpty()) {
+    std::fprintf(stderr, "appLabPeer runs only as a lab peer (tools/lab exec)\n");
+    return 2;
+  }
   const QStringList args = application.arguments();
   if (args.size() == 4 && args[1] == "udp") return udp(args[2], args[3].toInt());
   if (args.size() == 6 && args[1] == "impostor")

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,11 @@ int hold(const char* target, int each, double seconds, const std::vector<const c
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Only inside a lab namespace (tools/lab exec sets it): never on the host's own network.
+  if (const char* peer = std::getenv("QUILLET_LAB_PEER"); !peer || !*peer) {
+    std::fprintf(stderr, "hostileLabPeer runs only as a lab peer (tools/lab exec)\n");
+    return 2;
+  }
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "hellos" && argc == 5) return hellos(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
   if (mode == "hold" && argc >= 6)

@@ -90,12 +90,13 @@ slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), fiel
     if (letReadsGoFirst && readsWaiting::any()) {
       if (!yielding.isValid()) yielding.start();
       if (!yielding.hasExpired(kYieldMs)) {
-        timer.start();
+        // Looks again shortly, without spinning the loop while the reads go on.
+        timer.start(kYieldLookMs);
         return;
       }
     }
     yielding.invalidate();
-    if (step()) timer.start();
+    if (step()) timer.start(0);
   }));
 }
 
@@ -106,7 +107,7 @@ void slicedTextInserter::append(QList<run> runs) {
   for (run& r : runs)
     if (!r.text.isEmpty()) waiting.push_back(std::move(r));
   if (!idle || waiting.empty()) return;
-  if (step()) timer.start();
+  if (step()) timer.start(0);
 }
 
 QString slicedTextInserter::pendingText() const {

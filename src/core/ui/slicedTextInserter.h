@@ -55,6 +55,7 @@ class slicedTextInserter : public QObject {
   // waiting to be read (readsWaiting) the slices after the first wait for them, but at most this
   // long at a time, so that a steady stream of messages cannot hold a text back from view.
   static constexpr int kYieldMs = 250;
+  static constexpr int kYieldLookMs = 2;  // how often a waiting slice looks again
 
   explicit slicedTextInserter(QTextEdit& field);
 
