@@ -254,9 +254,8 @@ void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
                        pingRetrier::outcome result) {
   helloAnswers->ended(&conn);
   pingRetries->ended(address, &conn, result);
-  // Answered by the user its hello named: nothing more is asked of that address for that hello.
-  if (result == pingRetrier::outcome::answered && !conn.answerer.isEmpty() &&
-      conn.answerer.compare(helloNames.value(address), Qt::CaseInsensitive) == 0)
+  // The name goes once no answer to the hello waits and none is followed any more.
+  if (!helloAnswers->isWaiting(address) && !pingRetries->isFollowed(address))
     forgetHelloName(address);
 }
 

@@ -204,7 +204,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   std::shared_ptr<XJsendConn> ping(const QString& address, int32_t batch,
                                    const QString& expected = QString());
   // The name each address's hello gave, for the pings that answer it and their retries: only
-  // that user may answer them. Kept while the answer waits or is followed, and bounded.
+  // that user may answer them. Kept while the answer waits or is followed (pingRetries), and
+  // bounded.
   QHash<QString, QString> helloNames;
   static constexpr qsizetype maxHelloNames = 4096;
   void forgetHelloName(const QString& address);

@@ -286,10 +286,15 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
     ann->server->notifier->handleData(
         "hello\r\n" + helloPacket::build(name, "linux", "5.0", "").packet, "127.0.0.3");
   };
+  // Nobody listens there at first: the ping that answers the hello is tried again.
+  bee->server->stopIPlistener();
   helloFrom("Cee");
   ASSERT_TRUE(ann->node->destinations->isAvailable("Cee"));  // the hello itself says so
-  // The ping that answers the hello reaches Bee, who takes it and seals its answer.
-  ASSERT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }));
+  ASSERT_TRUE(spinUntil(
+      [&] { return ann->node->pingRetries->isFollowed("127.0.0.3") && ann->node->sendQ.empty(); }));
+  bee->server->startIPlistener();
+  // A retry reaches Bee, who takes it and seals its answer.
+  ASSERT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }, 15000));
   ASSERT_TRUE(spinUntil([&] { return ann->node->sendQ.empty(); }));
   EXPECT_FALSE(ann->node->destinations->getDestination("Bee"));
   EXPECT_FALSE(ann->node->destinations->getDestination("Cee")->answeredPing);
