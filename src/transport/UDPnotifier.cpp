@@ -108,7 +108,7 @@ void UDPnotifier::handleData(const QByteArray& data, const QString& address) {
   if (sameText(type, QStringLiteral("hello"))) {
     learn(hello, address, true);
     QString label;
-    if (mayPing(address)) sender.answerHello(address, label);
+    if (mayPing(address)) sender.answerHello(address, hello.name, label);
     log(6, label.isEmpty() ? kTag : label + " " + kTag, fromWhom(type, hello.name, address));
   } else if (sameText(type, QStringLiteral("bye"))) {
     const auto known = sender.destinations().getDestination(hello.name);

@@ -31,9 +31,10 @@ class UDPnotifierNode {
   virtual helloFields parseHello(const QByteArray& text) = 0;
   // The node's destination list; not owned, never null while the notifier lives.
   virtual XJdestinationList& destinations() = 0;
-  // Answers a hello from `address` with a ping on the node's port (tried again while it is
-  // refused or unanswered) and gives back the label of the ping's send connection.
-  virtual void answerHello(const QString& address, QString& label) = 0;
+  // Answers a hello from `address` that named user `name` with a ping on the node's port (tried
+  // again while it is refused or unanswered; enciphered, only that user's sealed answer counts)
+  // and gives back the label of the ping's send connection.
+  virtual void answerHello(const QString& address, const QString& name, QString& label) = 0;
   // The peer at `address` said bye.
   virtual void peerSaidBye(const QString& address) = 0;
   // Our own hello has gone out, after every hello that had reached us was handled: those peers

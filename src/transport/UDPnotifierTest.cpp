@@ -56,6 +56,8 @@ TEST_F(UDPnotifierTest, HelloLearnsThePeerAtTheSourceAddressAndPingsIt) {
   EXPECT_EQ(alice->flags, "s");
   EXPECT_TRUE(node.list->savePending());
   EXPECT_EQ(node.pings, QStringList{"127.0.0.9"});
+  // Only Alice may answer that ping: whoever else answers there is not who said hello.
+  EXPECT_EQ(node.helloNames.value("127.0.0.9"), "Alice");
   EXPECT_TRUE(log.lines().contains("1 UDPnotifer\thello from Alice(127.0.0.9)"));
 }
 

@@ -43,11 +43,11 @@ XJnode::XJnode(const connectionMakers& makers)
     : makeSendConn(makers.sendConns),
       makeTCPendpoint(makers.endpoints),
       pingRetries(std::make_unique<pingRetrier>([this](const QString& address) {
-        return std::static_pointer_cast<XJconn>(ping(address, 0));
+        return std::static_pointer_cast<XJconn>(ping(address, 0, helloNames.value(address)));
       })),
       helloAnswers(std::make_unique<helloAnswerer>([this](const QString& address) {
         return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<XJconn>()), [&] {
-          auto conn = std::static_pointer_cast<XJconn>(ping(address, 0));
+          auto conn = std::static_pointer_cast<XJconn>(ping(address, 0, helloNames.value(address)));
           pingRetries->answering(address, conn);
           return conn;
         });
@@ -206,42 +206,63 @@ void XJnode::close() {
   clearSendQueue(0);
   pingRetries->clear();
   helloAnswers->clear();
+  helloNames.clear();
   destinations.reset();
 }
 
 // --- presence and names -----------------------------------------------------------------------
 
-std::shared_ptr<XJsendConn> XJnode::ping(const QString& address, int32_t batch) {
+std::shared_ptr<XJsendConn> XJnode::ping(const QString& address, int32_t batch,
+                                         const QString& expected) {
   auto message = std::make_shared<XJmessage>(QStringLiteral("ping"), origin(), QString());
   auto conn =
       send({message, std::make_shared<TCPIPaddress>(address, port, makeTCPendpoint), anyPlatform});
-  if (conn) conn->batchID = batch;
+  if (conn) {
+    conn->batchID = batch;
+    // Set before the event loop runs again, so before any answer can arrive.
+    conn->answerer = expected;
+  }
   return conn;
 }
 
-void XJnode::sendPing(const QString& address, int32_t batch, QString& label) {
+void XJnode::sendPing(const QString& address, int32_t batch, QString& label,
+                      const QString& expected) {
   betaStuff::guarded([&] {
     label.clear();
-    if (auto conn = ping(address, batch)) label = conn->label;
+    if (auto conn = ping(address, batch, expected)) label = conn->label;
   });
 }
 
-void XJnode::sendAnsweringPing(const QString& address, QString& label) {
+void XJnode::sendAnsweringPing(const QString& address, QString& label, const QString& name) {
   betaStuff::guarded([&] {
     label.clear();
+    if (helloNames.size() >= maxHelloNames && !helloNames.contains(address))
+      helloNames.removeIf([&](const auto& entry) {
+        return !helloAnswers->isWaiting(entry.key()) && !pingRetries->isFollowed(entry.key());
+      });
+    if (name.isEmpty())
+      helloNames.remove(address);
+    else
+      helloNames.insert(address, name);
     helloAnswers->hello(address);
   });
 }
+
+void XJnode::forgetHelloName(const QString& address) { helloNames.remove(address); }
 
 void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
                        pingRetrier::outcome result) {
   helloAnswers->ended(&conn);
   pingRetries->ended(address, &conn, result);
+  // The name goes once no answer to the hello waits and none is followed any more.
+  if (!helloAnswers->isWaiting(address) && !pingRetries->isFollowed(address))
+    forgetHelloName(address);
 }
 
 void XJnode::peerSaidBye(const QString& address) {
   helloAnswers->forget(address);
   pingRetries->forget(address);
+  forgetHelloName(address);
 }
 
 void XJnode::ownHelloSent() { helloAnswers->ownHelloSent(); }
@@ -249,6 +270,7 @@ void XJnode::ownHelloSent() { helloAnswers->ownHelloSent(); }
 void XJnode::peerPinged(const QString& address) {
   helloAnswers->forget(address);
   pingRetries->forget(address);
+  forgetHelloName(address);
 }
 
 void XJnode::sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet) {

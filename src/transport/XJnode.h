@@ -103,13 +103,16 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
 
   // --- presence and names ---------------------------------------------------------------
   // A "ping" to `address` on our port as part of scan batch `batch` (0: none); `label` gets the
-  // connection's label (empty when none could be made).
-  void sendPing(const QString& address, int32_t batch, QString& label);
-  // A ping that answers a hello from `address`, outside any batch. It goes a moment later
-  // (helloAnswers spreads the answers of an office that starts together), so `label` stays
-  // empty; while it is refused, turned away or unanswered it is sent again for a while
-  // (pingRetries).
-  void sendAnsweringPing(const QString& address, QString& label);
+  // connection's label (empty when none could be made). Enciphered, its answer counts only when
+  // sealed by user `expected`; with none expected (a scan), by the user its hello names.
+  void sendPing(const QString& address, int32_t batch, QString& label,
+                const QString& expected = QString());
+  // A ping that answers a hello from `address` that named user `name`, outside any batch; its
+  // answer, and the answers to its retries, count only when sealed by that user. It goes a
+  // moment later (helloAnswers spreads the answers of an office that starts together), so
+  // `label` stays empty; while it is refused, turned away or unanswered it is sent again for a
+  // while (pingRetries).
+  void sendAnsweringPing(const QString& address, QString& label, const QString& name = QString());
   // Every ping's send connection reports its end here.
   void pingEnded(const QString& address, const XJsendConn& conn, pingRetrier::outcome result);
   // The peer at `address` said bye: its ping is not tried again.
@@ -198,7 +201,14 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
 
  private:
   std::shared_ptr<XJsendConn> send(const sendRequest& request);
-  std::shared_ptr<XJsendConn> ping(const QString& address, int32_t batch);
+  std::shared_ptr<XJsendConn> ping(const QString& address, int32_t batch,
+                                   const QString& expected = QString());
+  // The name each address's hello gave, for the pings that answer it and their retries: only
+  // that user may answer them. Kept while the answer waits or is followed (pingRetries), and
+  // bounded.
+  QHash<QString, QString> helloNames;
+  static constexpr qsizetype maxHelloNames = 4096;
+  void forgetHelloName(const QString& address);
   void sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet);
   void setOwnFlags();
 

@@ -422,9 +422,10 @@ void XJreceiveConn::returnResult(const QString& text) {
         if (!conn) return;
         QByteArray answer = "+\r\n" + text.toUtf8();
         if (crypt.isEnciphered()) {
-          // Sealed, so that the sender knows the answer comes from a holder of the key.
-          const std::optional<QByteArray> seal =
-              cipherFraming::answerSeal(*crypt.crypter(), crypt.openerBytes(), text.toUtf8());
+          // Sealed, so that the sender knows the answer comes from a holder of the key, and
+          // under our name, so that it knows the exchange reached the peer it meant.
+          const std::optional<QByteArray> seal = cipherFraming::answerSeal(
+              *crypt.crypter(), crypt.openerBytes(), host.receiveOwnName(), text.toUtf8());
           if (!seal) {
             returnError(QStringLiteral("unable to seal the answer"));
             return;

@@ -307,7 +307,8 @@ TEST_F(XJreceiveConnTest, aPeerThatStallsMidBundleIsClosedAndItsBundleDeleted) {
 }
 
 TEST_F(XJreceiveConnTest, aPeerThatNamesUsAsItsSenderIsRefusedAndMovesNothing) {
-  // The list's own name is "Me"; the test peer connects from 127.0.0.2, which is not ours here.
+  // Our own name is "Me"; the test peer connects from 127.0.0.2, which is not ours here.
+  receiver.setup.node.myname = "Me";
   receiver.list->ownAddress = [](const QString& ip) { return ip == "127.0.0.1"; };
   receiver.list->setDefault(true);
   const QByteArray claim = "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nfrom\r\nme\r\n";
@@ -373,16 +374,21 @@ TEST_F(XJreceiveConnTest, anAcceptedOpenerIsAdoptedAndItsBlocksRead) {
   XJencryptionStandard cipher("shared secret");
   const QByteArray ours = opener("shared secret");
   const QByteArray bytes = ours + *cipher.encryptForSend(plain);
-  // The answer carries the seal of this exchange, which only a holder of the key can make: it
-  // proves nothing for another exchange, nor under another key.
+  // The answer carries the seal of this exchange under the receiver's name, which only a holder
+  // of the key can make: it proves nothing for another exchange, nor under another key, nor for
+  // another user (whatever the letter case of the name it is known by).
   const QByteArray answer = rawExchange(receiver.port(), bytes, 7);
   QByteArray result = "unset";
-  EXPECT_TRUE(cipherFraming::answerSealed(cipher, ours, answer, &result)) << answer.data();
+  using cipherFraming::sealCheck;
+  EXPECT_EQ(cipherFraming::answerSealed(cipher, ours, "bee", answer, &result), sealCheck::sealed)
+      << answer.data();
   EXPECT_EQ(result, "");
   EXPECT_TRUE(answer.startsWith("+\r\n~") && answer.endsWith("\r\n.\r\n"));
-  EXPECT_FALSE(cipherFraming::answerSealed(cipher, opener("shared secret"), answer));
+  EXPECT_EQ(cipherFraming::answerSealed(cipher, ours, "Cee", answer), sealCheck::byAnother);
+  EXPECT_EQ(cipherFraming::answerSealed(cipher, opener("shared secret"), "Bee", answer),
+            sealCheck::unsealed);
   XJencryptionStandard other("another secret");
-  EXPECT_FALSE(cipherFraming::answerSealed(other, ours, answer));
+  EXPECT_EQ(cipherFraming::answerSealed(other, ours, "Bee", answer), sealCheck::unsealed);
   ASSERT_EQ(receiver.received.size(), 1u);
   EXPECT_EQ(receiver.received[0]->get("text").toString(), "secret");
   EXPECT_TRUE(receiver.received[0]->arrivedEnciphered);

@@ -32,6 +32,9 @@ class XJreceiveHost {
   // saved); null while the node has none.
   virtual XJdestinationList* receiveDestinations() = 0;
 
+  // The node's user name now, which seals our "+" answers to enciphered exchanges.
+  virtual QString receiveOwnName() = 0;
+
   // The node's attachments folder, where received bundles are written; empty when it has none
   // (a bundle is then refused).
   virtual QString receiveAttachmentsFolder() = 0;

@@ -79,6 +79,7 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
     c->node = &theNode;
     c->message = msg.buildEncodedMessage(platform, false);
     c->destName = address.name;
+    c->answerer = address.name;
     if (msg.defined(QStringLiteral("id"))) c->msgID = msg.get(QStringLiteral("id")).toString();
     if (progress) {
       c->transferProgress = progress;
@@ -367,17 +368,23 @@ void XJsendConn::replyComplete() {
   if (reply.size() > maxReply && !accepted(reply)) {
     error = QStringLiteral("reply too long");
   } else if (reply.startsWith('+')) {
-    sealChecked =
-        crypter && cipherFraming::answerSealed(*crypter, sentOpener, reply.left(maxReply));
+    const QString meant = sealExpectedFrom();
+    const cipherFraming::sealCheck seal =
+        crypter ? cipherFraming::answerSealed(*crypter, sentOpener, meant, reply.left(maxReply))
+                : cipherFraming::sealCheck::unsealed;
+    sealChecked = seal == cipherFraming::sealCheck::sealed;
     if (crypter && !sealChecked) {
+      const bool byAnother = seal == cipherFraming::sealCheck::byAnother;
       XJstuff::XJNlog(3, label + " XJsendConn",
-                      "Unsealed answer to an enciphered message from " + address + " for " +
-                          logger::peerText(destName));
+                      QString(byAnother ? "Answer for %1 from %2 sealed by another member"
+                                        : "Unsealed answer to an enciphered message for %1 "
+                                          "from %2")
+                          .arg(logger::peerText(meant), address));
       // Whoever answers there is not the member: nothing goes there again until the member is
       // heard from, and its mail waits for that.
       if (!msgID.isEmpty() && node && node->destinations)
         node->destinations->setUnavailable(destName);
-      fail(QString::fromLatin1(unsealedAnswer));
+      fail(QString::fromLatin1(byAnother ? sealedByAnother : unsealedAnswer));
       return;
     }
     if (isPing && accepted(reply)) {
@@ -448,6 +455,13 @@ void XJsendConn::abort() {
 }
 
 bool XJsendConn::taken() const { return accepted(reply) && (!crypter || sealChecked); }
+
+QString XJsendConn::sealExpectedFrom() const {
+  if (!answerer.isEmpty() || !isPing) return answerer;
+  // A ping to an address where nobody in particular is expected: the hello it answers with
+  // says who answers, and the seal must say the same.
+  return helloPacket(reply.mid(3)).name;
+}
 
 void XJsendConn::fail(const QString& why) {
   done = true;

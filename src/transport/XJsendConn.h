@@ -15,6 +15,9 @@
 //   send without the receiver's    from anyone who took the recipient's address, so the
 //   seal                           message was not delivered (a ping so answered refreshes
 //                                  nobody)
+//   "+" reply to an enciphered     sealedByAnother (marked unavailable): a host that took the
+//   send sealed by another user    recipient's address handed the exchange on to another
+//                                  member, who took it; the recipient did not
 //   "-" reply / other reply        "recipient did not accept the message and gave the error
 //                                   message: " + its text / the whole reply
 //   abort, watchdog                "sending was aborted"
@@ -91,6 +94,8 @@ class XJsendConn : public XJconn {
 
   static constexpr char unsealedAnswer[] =
       "the answer to an enciphered message was not sealed with the pass phrase";
+  static constexpr char sealedByAnother[] =
+      "the answer to an enciphered message was sealed by another member";
 
   QByteArray reply;                        // every byte of the reply so far
   XJsenderClient* senderClient = nullptr;  // not owned
@@ -110,6 +115,10 @@ class XJsendConn : public XJconn {
   bool done = false;  // the reply is complete, or the send ended otherwise
   QString msgID;
   QString destName;
+  // The user whose seal an enciphered answer must carry: the peer we meant, the recipient or
+  // the server the mail is handed to (destName); for a ping, the user expected at its address,
+  // or empty when any member may answer (a scan), whose own hello then names it.
+  QString answerer;
   XJtransferProgress* transferProgress = nullptr;  // not owned
   int32_t batchID = 0;
   XJnode* node = nullptr;  // not owned
@@ -149,6 +158,9 @@ class XJsendConn : public XJconn {
   // Whether the receiver took the message: its reply begins with "+" and, when we enciphered,
   // carries its seal.
   bool taken() const;
+  // Whose seal the answer must carry (answerer, or for a ping to nobody in particular, the user
+  // its answer's hello names).
+  QString sealExpectedFrom() const;
   // How a ping ended, for the node's retries.
   pingRetrier::outcome pingOutcome() const;
 

@@ -199,7 +199,7 @@ TEST_F(XJsendConnTest, anEncipheredSendTakesOnlyTheReceiversSealedAnswer) {
   XJencryptionStandard office("shared secret");
   XJencryptionStandard stranger("a guess");
   const auto sealedFor = [](XJencryptionStandard& cipher, const QByteArray& opener) {
-    return "+\r\n" + *cipherFraming::answerSeal(cipher, opener, "") + ".\r\n";
+    return "+\r\n" + *cipherFraming::answerSeal(cipher, opener, "Bee", "") + ".\r\n";
   };
   const QByteArray otherExchange = *cipherFraming::opener(office);
   struct answerCase {
@@ -236,6 +236,53 @@ TEST_F(XJsendConnTest, anEncipheredSendTakesOnlyTheReceiversSealedAnswer) {
   sender.send(ping, peerIP, peer.port());
   ASSERT_TRUE(QTest::qWaitFor([&] { return sender.node.sendQ.empty(); }, connWaitMs));
   EXPECT_FALSE(sender.node.destinations->getDestination("Bee"));
+}
+
+TEST_F(XJsendConnTest, anEncipheredAnswerCountsOnlyWhenSealedByThePeerMeant) {
+  // A host that took Bee's address can hand the exchange on to another member, Cee, whose
+  // answer is sealed under the office's key, but under Cee's name.
+  struct receiverCase {
+    const char* name;
+    bool delivered;
+  };
+  for (const receiverCase& c : {receiverCase{"Bee", true}, {"bee", true}, {"Cee", false}}) {
+    SCOPED_TRACE(c.name);
+    fakeReceiveHost receiver;
+    receiver.setup.node.myname = c.name;
+    sendingSide sender;
+    sender.node.crypter = std::make_shared<XJencryptionStandard>("shared secret");
+    sender.node.destinations->addTCPIP("Bee", receiverIP, true, "linux", "5.0", "", true);
+    EXPECT_EQ(sender.deliver(sendingSide::makeMessage("9", "hi"), receiverIP, receiver.port()),
+              c.delivered ? "" : XJsendConn::sealedByAnother);
+    EXPECT_EQ(receiver.received.size(), 1u);  // whoever answered took it
+    // Bee never had it: nothing goes to that address for Bee until Bee is heard from again.
+    EXPECT_EQ(sender.node.destinations->isAvailable("Bee"), c.delivered);
+    EXPECT_EQ(log.lines().filter("sealed by another member").size(), c.delivered ? 0 : 1);
+  }
+
+  // A ping learns the peer that answers only when it is the one expected there, or, where
+  // nobody in particular is expected (a scan), the one its sealed hello names.
+  struct pingCase {
+    const char* expected;
+    const char* answerer;
+    bool learned;
+  };
+  for (const pingCase& c :
+       {pingCase{"Bee", "Bee", true}, {"Bee", "Cee", false}, {"", "Cee", true}}) {
+    SCOPED_TRACE(std::string(c.expected) + " answered by " + c.answerer);
+    fakeReceiveHost receiver;
+    receiver.setup.node.myname = c.answerer;
+    sendingSide sender;
+    sender.node.crypter = std::make_shared<XJencryptionStandard>("shared secret");
+    XJmessage ping(QStringLiteral("ping"), messageOrigin{"linux", "5.0", "", "Ann"}, QString());
+    TCPIPaddress address(receiverIP, receiver.port(), sender.node.makeTCPendpoint);
+    address.name = c.expected;
+    XJsendConn::make(ping, address, QStringLiteral("any"), sender.node, nullptr, nullptr,
+                     sender.clock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sender.node.sendQ.empty(); }, connWaitMs));
+    auto learned = sender.node.destinations->getDestination(c.answerer);
+    EXPECT_EQ(learned && learned->answeredPing, c.learned);
+  }
 }
 
 TEST_F(XJsendConnTest, aReceiverAtItsConnectionLimitRefusesAndStaysAvailable) {

@@ -215,8 +215,8 @@ helloFields XJserver::parseHello(const QByteArray& text) {
 
 XJdestinationList& XJserver::destinations() { return *node.destinations; }
 
-void XJserver::answerHello(const QString& address, QString& label) {
-  node.sendAnsweringPing(address, label);
+void XJserver::answerHello(const QString& address, const QString& name, QString& label) {
+  node.sendAnsweringPing(address, label, name);
 }
 
 void XJserver::peerSaidBye(const QString& address) { node.peerSaidBye(address); }
@@ -264,6 +264,8 @@ receiveReply XJserver::handleMessage(std::shared_ptr<XJmessage> message) {
 }
 
 XJdestinationList* XJserver::receiveDestinations() { return node.destinations.get(); }
+
+QString XJserver::receiveOwnName() { return node.myname; }
 
 QString XJserver::receiveAttachmentsFolder() { return node.attachmentsFolder; }
 

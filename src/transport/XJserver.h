@@ -118,7 +118,7 @@ class XJserver : public listenerClient,
   QByteArray helloPacketText() override;
   helloFields parseHello(const QByteArray& text) override;
   XJdestinationList& destinations() override;
-  void answerHello(const QString& address, QString& label) override;
+  void answerHello(const QString& address, const QString& name, QString& label) override;
   void peerSaidBye(const QString& address) override;
   void ownHelloSent() override;
   // --- bonjourHandlerClient -------------------------------------------------------------
@@ -132,6 +132,7 @@ class XJserver : public listenerClient,
   // --- XJreceiveHost --------------------------------------------------------------------
   receiveReply handleMessage(std::shared_ptr<XJmessage> message) override;
   XJdestinationList* receiveDestinations() override;
+  QString receiveOwnName() override;
   QString receiveAttachmentsFolder() override;
   crypterHolder& receiveCrypterHolder() override;
   std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memoryBudget; }

@@ -19,9 +19,13 @@ int32_t refuse(QString& error, const QString& text, qsizetype examined,
   return int32_t(std::max<qsizetype>(examined, 1));
 }
 
-QByteArray sealText(const QByteArray& opener, const QByteArray& result) {
-  return QCryptographicHash::hash(opener, QCryptographicHash::Sha256) +
-         QCryptographicHash::hash(result, QCryptographicHash::Sha256);
+QByteArray sha256(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray sealText(const QByteArray& opener, const QString& answerer, const QByteArray& result) {
+  // Names compare without regard to letter case: a member we know as "Bob" seals as "bob".
+  return sha256(opener) + sha256(answerer.toCaseFolded().toUtf8()) + sha256(result);
 }
 
 const QByteArray answerStart = QByteArrayLiteral("+\r\n");
@@ -30,27 +34,36 @@ const QByteArray answerEnd = QByteArrayLiteral("\r\n.\r\n");
 }  // namespace
 
 std::optional<QByteArray> answerSeal(XJencryption& crypter, const QByteArray& opener,
-                                     const QByteArray& result) {
-  const std::optional<QByteArray> sealed = crypter.encryptBlock(sealText(opener, result));
+                                     const QString& answerer, const QByteArray& result) {
+  const std::optional<QByteArray> sealed = crypter.encryptBlock(sealText(opener, answerer, result));
   if (!sealed) return std::nullopt;
   return '~' + sealed->toBase64() + "\r\n";
 }
 
-bool answerSealed(XJencryption& crypter, const QByteArray& opener, const QByteArray& reply,
-                  QByteArray* result) {
-  if (!reply.startsWith(answerStart)) return false;
+sealCheck answerSealed(XJencryption& crypter, const QByteArray& opener, const QString& answerer,
+                       const QByteArray& reply, QByteArray* result) {
+  if (!reply.startsWith(answerStart)) return sealCheck::unsealed;
   const qsizetype end = reply.indexOf(answerEnd);
-  if (end < 0) return false;
+  if (end < 0) return sealCheck::unsealed;
   const qsizetype mark = reply.lastIndexOf('~', end);
-  if (mark < answerStart.size()) return false;
+  if (mark < answerStart.size()) return sealCheck::unsealed;
   const auto seal = QByteArray::fromBase64Encoding(reply.mid(mark + 1, end - mark - 1),
                                                    QByteArray::AbortOnBase64DecodingErrors);
-  if (!seal || seal.decoded.isEmpty()) return false;
+  if (!seal || seal.decoded.isEmpty()) return sealCheck::unsealed;
   const QByteArray text = reply.mid(answerStart.size(), mark - answerStart.size());
   const std::optional<QByteArray> plain = crypter.decryptBlock(seal.decoded);
-  if (!plain || *plain != sealText(opener, text)) return false;
-  if (result) *result = text;
-  return true;
+  if (!plain) return sealCheck::unsealed;
+  const QByteArray expected = sealText(opener, answerer, text);
+  if (*plain == expected) {
+    if (result) *result = text;
+    return sealCheck::sealed;
+  }
+  // A holder of the key answered this very exchange, under a name other than the one we meant.
+  const qsizetype hashSize = expected.size() / 3;
+  const bool thisExchange = plain->size() == expected.size() &&
+                            plain->left(hashSize) == expected.left(hashSize) &&
+                            plain->right(hashSize) == expected.right(hashSize);
+  return thisExchange ? sealCheck::byAnother : sealCheck::unsealed;
 }
 
 QByteArray blockHeader(qsizetype cipherTextLength) {

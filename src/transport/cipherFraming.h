@@ -14,12 +14,14 @@
 //
 //   "+" CR LF result "~" seal CR LF "." CR LF      (seal: Base64 of one cipher text)
 //
-// The seal's plain text is the SHA-256 of the exchange's opener followed by the SHA-256 of the
-// result. Only a holder of the key can make it, and only for this exchange: the opener's check
-// block has a fresh random nonce. A sender that enciphered takes nothing else as "+", so a host
-// without the pass phrase that took a member's address cannot pass for it by answering "+", nor
-// by playing back a member's recorded answer. A reader that knows nothing of seals sees a result
-// with one more line, which the hello packet of a ping answer ignores.
+// The seal's plain text is the SHA-256 of the exchange's opener, the SHA-256 of the answering
+// user's name (case-folded, UTF-8) and the SHA-256 of the result. Only a holder of the key can
+// make it, and only for this exchange: the opener's check block has a fresh random nonce. A
+// sender that enciphered takes nothing else as "+", and only with the name of the peer it meant,
+// so a host without the pass phrase that took a member's address cannot pass for it by
+// answering "+", nor by playing back a member's recorded answer, nor by handing the connection
+// on to another member, whose seal names that other member. A reader that knows nothing of
+// seals sees a result with one more line, which the hello packet of a ping answer ignores.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -61,14 +63,22 @@ QByteArray blockHeader(qsizetype cipherTextLength);
 // cipher block. Nothing when enciphering failed.
 std::optional<QByteArray> opener(XJencryption& crypter);
 
-// The seal line ("~" seal CR LF) that follows `result` in the "+" answer to the exchange that
-// began with `opener`. Nothing when enciphering failed.
+// The seal line ("~" seal CR LF) that follows `result` in the "+" answer, given by user
+// `answerer`, to the exchange that began with `opener`. Nothing when enciphering failed.
 std::optional<QByteArray> answerSeal(XJencryption& crypter, const QByteArray& opener,
-                                     const QByteArray& result);
+                                     const QString& answerer, const QByteArray& result);
+
+// What the seal of a "+" answer shows.
+enum class sealCheck {
+  unsealed,  // no seal of this exchange under our key: anyone may have answered
+  sealed,    // sealed for this exchange by the user we meant
+  byAnother  // sealed for this exchange, but by another user: the exchange went elsewhere
+};
 // Whether `reply`, a complete "+" answer (up to its first CR LF "." CR LF), carries the seal of
-// the exchange that began with `opener`; `result` then gets the result before the seal.
-bool answerSealed(XJencryption& crypter, const QByteArray& opener, const QByteArray& reply,
-                  QByteArray* result = nullptr);
+// user `answerer` (letter case aside) for the exchange that began with `opener`; when it does,
+// `result` gets the result before the seal.
+sealCheck answerSealed(XJencryption& crypter, const QByteArray& opener, const QString& answerer,
+                       const QByteArray& reply, QByteArray* result = nullptr);
 
 // Checks the opener at the start of `text`, all bytes received so far on a connection whose
 // first byte is "~". Returns 0 while no decision can be made (wait for more bytes); otherwise

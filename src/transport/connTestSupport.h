@@ -43,6 +43,8 @@ class manualClock : public tickClock {
 class fakeReceiveHost : public XJreceiveHost, public listenerClient {
  public:
   fakeReceiveHost() {
+    // The user the senders' messages are for: the name that seals its answers.
+    setup.node.myname = QStringLiteral("Bee");
     list = setup.makeList();
     listen = std::make_unique<TQXlistener>(this, QHostAddress(receiverIP), 0);
   }
@@ -53,11 +55,12 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
       return receiveReply::refused(QStringLiteral("no type!"));
     const QString type = message->get(QStringLiteral("type")).toString();
     if (type == QLatin1String("ping"))
-      return receiveReply::taken(QStringLiteral("Bee\r\nlinux\r\n5.1\r\ns\r\n"));
+      return receiveReply::taken(setup.node.myname + QStringLiteral("\r\nlinux\r\n5.1\r\ns\r\n"));
     if (type == QLatin1String("msg")) return receiveReply::taken();
     return receiveReply::refused(QStringLiteral("unknown message type"));
   }
   XJdestinationList* receiveDestinations() override { return list.get(); }
+  QString receiveOwnName() override { return setup.node.myname; }
   QString receiveAttachmentsFolder() override { return attachments.path(); }
   crypterHolder& receiveCrypterHolder() override { return holder; }
   std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memory; }

@@ -26,7 +26,10 @@ class fakeTransportNode : public UDPnotifierNode, public networkScannerHost {
   }
 
   // The notifier's side.
-  void answerHello(const QString& address, QString& label) override { sendPing(address, 0, label); }
+  void answerHello(const QString& address, const QString& name, QString& label) override {
+    helloNames[address] = name;
+    sendPing(address, 0, label);
+  }
   void peerSaidBye(const QString& address) override { events << "bye " + address; }
   void ownHelloSent() override { events << "hello sent"; }
   QByteArray helloPacketText() override {
@@ -74,6 +77,7 @@ class fakeTransportNode : public UDPnotifierNode, public networkScannerHost {
   bool udp = false;
   bool badLocalIP = false;
   QStringList pings;
+  QMap<QString, QString> helloNames;  // address -> the name its answered hello gave
   QStringList events;  // "ping A", "clear N", "browse", "hello", in order
   QList<int32_t> cleared;
   QMap<int32_t, QStringList> outstanding;

@@ -30,6 +30,7 @@
 #include "transport/XJsenderClient.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
+#include "transport/helloPacket.h"
 #include "transport/nodeFolderSupport.h"
 
 namespace quillet {
@@ -270,6 +271,50 @@ TEST_F(endToEndTest, APeerWhoseAnswerIsTurnedAwayIsListedOnceItIsLetIn) {
       bee->server->startIPlistener();
     EXPECT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }, 15000));
   }
+}
+
+// A host without the pass phrase says hello as Cee and hands every connection on to Bee: what
+// answers there is Bee, under the office's key but under Bee's name, which proves nothing of Cee.
+TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) {
+  ann->encipher("shared secret");
+  bee->encipher("shared secret");
+  ann->node->ownHelloSent();
+  const auto helloFrom = [&](const QString& name) {
+    // A new notifier each time, which has answered nobody yet.
+    ann->server->stopUDPnotifier();
+    ann->server->startUDPnotifier();
+    ann->server->notifier->handleData(
+        "hello\r\n" + helloPacket::build(name, "linux", "5.0", "").packet, "127.0.0.3");
+  };
+  // Nobody listens there at first: the ping that answers the hello is tried again.
+  bee->server->stopIPlistener();
+  helloFrom("Cee");
+  ASSERT_TRUE(ann->node->destinations->isAvailable("Cee"));  // the hello itself says so
+  ASSERT_TRUE(spinUntil(
+      [&] { return ann->node->pingRetries->isFollowed("127.0.0.3") && ann->node->sendQ.empty(); }));
+  bee->server->startIPlistener();
+  // A retry reaches Bee, who takes it and seals its answer.
+  ASSERT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }, 15000));
+  ASSERT_TRUE(spinUntil([&] { return ann->node->sendQ.empty(); }));
+  EXPECT_FALSE(ann->node->destinations->getDestination("Bee"));
+  EXPECT_FALSE(ann->node->destinations->getDestination("Cee")->answeredPing);
+
+  // Mail for Cee goes there; Bee takes it, but Cee never had it.
+  auto m = ann->node->makeIDMessage("", names("Cee"), "for Cee", nullptr);
+  ann->node->sendMessage(m, names("Cee"), nullptr, &ann->sent);
+  ASSERT_TRUE(spinUntil([&] { return !ann->sent.finished.isEmpty(); }));
+  EXPECT_EQ(ann->sent.finished.last().section(": ", 1), XJsendConn::sealedByAnother);
+  EXPECT_EQ(bee->received.got.size(), 1u);
+  EXPECT_FALSE(ann->node->destinations->isAvailable("Cee"));
+
+  // Bee's own hello is answered by Bee's seal: Bee is proven there, and its mail delivered.
+  helloFrom("Bee");
+  EXPECT_TRUE(spinUntil([&] {
+    auto known = ann->node->destinations->getDestination("Bee");
+    return known && known->answeredPing;
+  }));
+  EXPECT_EQ(annSends("for Bee"), "");
+  EXPECT_EQ(bee->received.got.size(), 2u);
 }
 
 TEST_F(endToEndTest, FinishedReceivesLeaveTheServersQueue) {
