@@ -211,6 +211,7 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
     if (touch) dest->touch(time);
     if (result == QLatin1String("new")) {
       refreshStatusClients(name);
+      serverHeard(*dest, available && touch);
       return;
     }
     if (!sameText(dest->flags, newFlags) && !destinationStuff::XJNhasNodeFlag(newFlags, kServerKey))
@@ -219,7 +220,15 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
     dest->version = newVersion;
     if (markChanged) notifyStatusClients(name);
     if (touch && !dest->getData(kServerKey).isEmpty()) dest->setData(kServerKey, QString());
+    serverHeard(*dest, available && touch);
   });
+}
+
+void XJdestinationList::serverHeard(const XJdestination& dest, bool directly) {
+  if (!directly || !unprovenServerHeard || dest.answeredPing || sameText(dest.name, ownName()) ||
+      !destinationStuff::XJNhasNodeFlag(dest.flags, kServerKey))
+    return;
+  unprovenServerHeard(dest.name, dest.TCPIPdest.ipAddr);
 }
 
 void XJdestinationList::markPingAnswered(const QString& name, const QString& ip) {

@@ -87,7 +87,9 @@ class XJdestinationList : public selfLoadFileHash {
   // A known peer's new address is logged; news of our own name from elsewhere (claimsOwnName)
   // changes nothing.
   // A known peer keeps its platform and takes the new flags and version; one that stops
-  // announcing itself as a server loses its clients (clearListOfServer). No save.
+  // announcing itself as a server loses its clients (clearListOfServer). A peer heard from
+  // directly and available that calls itself a server and has not answered a ping of ours at
+  // `ip` is handed to unprovenServerHeard. No save.
   void addTCPIP(const QString& name, const QString& ip, bool available, const QString& platform,
                 const QString& version, const QString& flags, bool touch);
   // The same with the fields of a hello packet (anything with name, platform, version and
@@ -249,6 +251,10 @@ class XJdestinationList : public selfLoadFileHash {
   std::function<double()> now;
   // The machine's netmask for areAddressesOnSameSubnet; tests set their own.
   std::function<QString()> subnetMask;
+  // Called with a peer's name and address when addTCPIP hears, directly, from a peer that calls
+  // itself a server there and has not proven it by answering a ping of ours: the node pings it
+  // (a server is a route only once it has). None by default.
+  std::function<void(const QString& name, const QString& ip)> unprovenServerHeard;
   // Whether an address is this machine's own, for claimsOwnName; tests set their own.
   std::function<bool(const QString&)> ownAddress = destinationStuff::isOwnAddress;
   int saveDelay = 1000;  // milliseconds
@@ -269,6 +275,8 @@ class XJdestinationList : public selfLoadFileHash {
   void callClients(const std::function<void(XJdestinationStatusClient&)>& call);
   std::shared_ptr<XJdestination> publicCopy(const XJdestination& record);
 
+  // Hands `dest` to unprovenServerHeard when it was heard `directly` and is an unproven server.
+  void serverHeard(const XJdestination& dest, bool directly);
   // Drops the first name from roomCursor on, in key order and round again, that never
   // answered a ping, is not the own one and holds no client's mail; false when there is none.
   bool makeRoom(const QString& newName);

@@ -222,6 +222,32 @@ TEST_F(XJdestinationListTest, aPeerThatStopsServingLosesItsClients) {
   EXPECT_EQ(list->getDestination("Cli")->getData("s"), "");
 }
 
+// Whoever calls itself a server, heard from directly and not proven at its address, is handed
+// on to be pinged: when first heard and when heard again, and at a new address after it proved
+// itself at the old one. Never once proven there, nor on hearsay, a bye, or for our own name.
+TEST_F(XJdestinationListTest, anUnprovenServerHeardDirectlyIsHandedOnToBeProven) {
+  auto list = makeList();
+  list->setDefault(true);
+  QStringList heard;
+  list->unprovenServerHeard = [&](const QString& name, const QString& ip) {
+    heard << name + "@" + ip;
+  };
+  list->addTCPIP(hello{"Srv", "linux", "5", "s"}, "10.0.0.1", true);
+  list->addTCPIP(hello{"Srv", "linux", "5", "s"}, "10.0.0.1", true);
+  list->addTCPIP(hello{"Cli", "linux", "5", ""}, "10.0.0.2", true);
+  list->addTCPIP("Far", "10.0.0.3", true, "linux", "5", "s", false);
+  list->addTCPIP(hello{"Gone", "linux", "5", "s"}, "10.0.0.4", false);
+  list->addTCPIP(hello{"Me", "linux", "5", "s"}, "127.0.0.1", true);
+  EXPECT_EQ(heard, (QStringList{"Srv@10.0.0.1", "Srv@10.0.0.1"}));
+
+  heard.clear();
+  list->markPingAnswered("Srv", "10.0.0.1");
+  list->addTCPIP(hello{"Srv", "linux", "5", "s"}, "10.0.0.1", true);
+  EXPECT_TRUE(heard.isEmpty());
+  list->addTCPIP(hello{"Srv", "linux", "5", "s"}, "10.0.0.9", true);
+  EXPECT_EQ(heard, QStringList{"Srv@10.0.0.9"});
+}
+
 TEST_F(XJdestinationListTest, setUnavailableAndReset) {
   auto list = makeList();
   list->addTCPIP("NoIP", "", true, "", "", "", true);

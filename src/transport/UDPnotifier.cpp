@@ -106,6 +106,12 @@ void UDPnotifier::handleData(const QByteArray& data, const QString& address) {
   if (sameText(hello.name, sender.myname())) return;
 
   if (sameText(type, QStringLiteral("hello"))) {
+    if (sender.keepsProvenAddress(hello.name, address)) {
+      log(5, kTag,
+          fromWhom(type, hello.name, address) +
+              " moves nothing until that address answers a ping of ours");
+      return;
+    }
     learn(hello, address, true);
     QString label;
     if (mayPing(address)) sender.answerHello(address, hello.name, label);

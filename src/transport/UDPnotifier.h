@@ -11,7 +11,10 @@
 // - its name must follow the system's name rule; our own name is ignored (we hear our own
 //   broadcasts);
 // - a "hello" learns or refreshes the peer as available at the datagram's source address and is
-//   answered with a ping, but one address gets at most one ping in pingSpacingTicks, so a flood
+//   answered with a ping, unless it names a member that the node keeps at the address where it
+//   answered a ping of ours (keepsProvenAddress: the node pings the new address instead, and the
+//   entry moves only on that member's answer); one address gets at most one ping in
+//   pingSpacingTicks, so a flood
 //   of hellos cannot become a flood of connections (the node's retries of a ping that was
 //   turned away are not new answers and do not count); the node sends the ping a moment later,
 //   so the log line of a hello carries no connection label;

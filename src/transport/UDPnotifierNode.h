@@ -37,6 +37,11 @@ class UDPnotifierNode {
   virtual void answerHello(const QString& address, const QString& name, QString& label) = 0;
   // The peer at `address` said bye.
   virtual void peerSaidBye(const QString& address) = 0;
+  // Whether a hello naming user `name` from `address` must leave that user's entry where it is:
+  // in an enciphered office, a member that answered a ping of ours at another address keeps it
+  // until `address` answers one too, sealed by that member. When true, the node has asked for
+  // that ping.
+  virtual bool keepsProvenAddress(const QString& name, const QString& address) = 0;
   // Our own hello has gone out, after every hello that had reached us was handled: those peers
   // hear ours and answer it, so ours to them need not hurry.
   virtual void ownHelloSent() = 0;

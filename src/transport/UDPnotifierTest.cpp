@@ -75,6 +75,25 @@ TEST_F(UDPnotifierTest, OneAddressGetsAtMostOnePingInTenSeconds) {
   EXPECT_EQ(node.pings, (QStringList{"127.0.0.9", "127.0.0.10", "127.0.0.9"}));
 }
 
+// A hello naming a member the node keeps where it answered a ping moves nothing and is not
+// answered here: the node proves the new address itself. Another member's hello moves it.
+TEST_F(UDPnotifierTest, AHelloNamingAKeptMemberMovesNothing) {
+  make();
+  notifier->handleData(datagram("hello", "Alice", ""), "127.0.0.9");
+  notifier->handleData(datagram("hello", "Bob", ""), "127.0.0.10");
+  node.pings.clear();
+  node.keepProven << "Alice";
+  notifier->handleData(datagram("hello", "Alice", ""), "127.0.0.66");
+  notifier->handleData(datagram("hello", "Bob", ""), "127.0.0.67");
+  EXPECT_EQ(dest("Alice")->TCPIPdest.ipAddr, "127.0.0.9");
+  EXPECT_EQ(dest("Bob")->TCPIPdest.ipAddr, "127.0.0.67");
+  EXPECT_EQ(node.pings, QStringList{"127.0.0.67"});
+  EXPECT_TRUE(node.events.contains("prove Alice 127.0.0.66"));
+  EXPECT_TRUE(log.lines().contains(
+      "UDPnotifer\thello from Alice(127.0.0.66) moves nothing until that address answers a ping "
+      "of ours"));
+}
+
 TEST_F(UDPnotifierTest, ByeMarksUnavailableOnlyFromTheRecordedAddress) {
   make();
   notifier->handleData(datagram("hello", "Alice"), "127.0.0.9");

@@ -52,6 +52,11 @@ XJnode::XJnode(const connectionMakers& makers)
           return conn;
         });
       })),
+      provers(std::make_unique<addressProver>(
+          [this](const QString& address, const QString& name) {
+            return std::static_pointer_cast<XJconn>(ping(address, 0, name));
+          },
+          [this](const QString& address, const QString& name) { return unproven(address, name); })),
       later(std::make_unique<QObject>()) {}
 
 XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
@@ -64,6 +69,11 @@ XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
     destinations = std::make_unique<XJdestinationList>(
         parameters.destListFile, parameters.deletedNameFile, parameters.privateNotesFile, this);
     if (!destinations->getDestination(myname)) destinations->setDefault(true);
+    // A server is a route only once it has answered a ping of ours; one heard from that has
+    // not is asked at once, so that a client uses its server whichever of the two started first.
+    destinations->unprovenServerHeard = [this](const QString& name, const QString& ip) {
+      provers->prove(ip, name);
+    };
   });
 }
 
@@ -206,6 +216,7 @@ void XJnode::close() {
   clearSendQueue(0);
   pingRetries->clear();
   helloAnswers->clear();
+  provers->clear();
   helloNames.clear();
   destinations.reset();
 }
@@ -250,10 +261,29 @@ void XJnode::sendAnsweringPing(const QString& address, QString& label, const QSt
 
 void XJnode::forgetHelloName(const QString& address) { helloNames.remove(address); }
 
+bool XJnode::unproven(const QString& address, const QString& name) {
+  if (!destinations || name.compare(myname, Qt::CaseInsensitive) == 0) return false;
+  const auto dest = destinations->getDestination(name);
+  return dest && !(dest->answeredPing && dest->TCPIPdest.ipAddr == address);
+}
+
+bool XJnode::keepsProvenAddress(const QString& name, const QString& address) {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    // Without the office's key, no answer can show who gave it: a hello moves the entry as
+    // it always did.
+    if (!crypter || !destinations) return false;
+    const auto dest = destinations->getDestination(name);
+    if (!dest || !dest->answeredPing || dest->TCPIPdest.ipAddr == address) return false;
+    provers->prove(address, dest->name);
+    return true;
+  });
+}
+
 void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
                        pingRetrier::outcome result) {
   helloAnswers->ended(&conn);
   pingRetries->ended(address, &conn, result);
+  provers->ended(&conn);
   // The name goes once no answer to the hello waits and none is followed any more.
   if (!helloAnswers->isWaiting(address) && !pingRetries->isFollowed(address))
     forgetHelloName(address);

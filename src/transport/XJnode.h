@@ -23,6 +23,7 @@
 #include "directory/XJnodeIdentity.h"
 #include "directory/destinationStuff.h"
 #include "transport/XJreceiveHost.h"
+#include "transport/addressProver.h"
 #include "transport/connectionMakers.h"
 #include "transport/crypterHolder.h"
 #include "transport/helloAnswerer.h"
@@ -115,6 +116,11 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   void sendAnsweringPing(const QString& address, QString& label, const QString& name = QString());
   // Every ping's send connection reports its end here.
   void pingEnded(const QString& address, const XJsendConn& conn, pingRetrier::outcome result);
+  // A hello naming `name` came from `address`. True when the entry of `name` stays where it is:
+  // the office is enciphered and that member answered a ping of ours at its present address,
+  // which is not `address`. `address` is then pinged (provers), and the entry moves only once
+  // the member's sealed answer comes from there; until then its mail goes where it answered.
+  bool keepsProvenAddress(const QString& name, const QString& address);
   // The peer at `address` said bye: its ping is not tried again.
   void peerSaidBye(const QString& address);
   // The peer at `address` pinged us and had our answer: it knows us, and we know it, so our
@@ -196,6 +202,9 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   std::unique_ptr<pingRetrier> pingRetries;
   // The answers to hellos waiting for their moment.
   std::unique_ptr<helloAnswerer> helloAnswers;
+  // The pings that prove a peer at an address before it is taken there: a server heard from
+  // before it answered a ping of ours, a member heard from a new address.
+  std::unique_ptr<addressProver> provers;
   // This machine's IPv4 address and netmask; tests give their own.
   std::function<destinationStuff::localAddress()> localInterface = destinationStuff::localIPv4;
 
@@ -209,6 +218,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   QHash<QString, QString> helloNames;
   static constexpr qsizetype maxHelloNames = 4096;
   void forgetHelloName(const QString& address);
+  // Whether `name` has yet to answer a ping of ours at `address`.
+  bool unproven(const QString& address, const QString& name);
   void sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet);
   void setOwnFlags();
 

@@ -473,6 +473,32 @@ TEST_F(nodeTest, SendPingTargetsTheAddressOnOurPort) {
   EXPECT_EQ(node->batchCount(17), 0);
 }
 
+// A server heard from that has not answered a ping of ours is pinged; one that has is not.
+// Enciphered, a hello from a new address of a member that answered where it is keeps it there
+// and pings the new address; without the key, or for a member that never answered, it moves.
+TEST_F(nodeTest, UnprovenServersAndNewAddressesOfProvenMembersArePinged) {
+  node->port = 4000;
+  node->destinations->addTCPIP("Srv", "10.0.1.7", true, "linux", "5.0", "s", true);
+  node->destinations->addTCPIP("Old", "10.0.1.6", true, "linux", "5.0", "s", true);
+  node->destinations->markPingAnswered("Old", "10.0.1.6");
+  addPeer("Cli", "10.0.1.8", true);
+  settle();
+  EXPECT_EQ(sent, QStringList{"10.0.1.7:4000 any ping"});
+
+  sent.clear();
+  addPeer("Bob", "10.0.1.9", true);
+  node->destinations->markPingAnswered("Bob", "10.0.1.9");
+  EXPECT_FALSE(node->keepsProvenAddress("Bob", "10.0.1.66"));
+  node->crypter = std::make_shared<XJencryptionStandard>("shared secret");
+  EXPECT_FALSE(node->keepsProvenAddress("Bob", "10.0.1.9"));
+  EXPECT_FALSE(node->keepsProvenAddress("Cli", "10.0.1.66"));
+  EXPECT_FALSE(node->keepsProvenAddress("Nobody", "10.0.1.66"));
+  EXPECT_TRUE(node->keepsProvenAddress("Bob", "10.0.1.66"));
+  settle();
+  EXPECT_EQ(sent, QStringList{"10.0.1.66:4000 any ping"});
+  EXPECT_EQ(node->destinations->getDestination("Bob")->TCPIPdest.ipAddr, "10.0.1.9");
+}
+
 TEST_F(nodeTest, GetCrypterAdoptsThePeersCipherOnlyAfterAGoodCheck) {
   XJencryptionStandard right("shared secret"), wrong("other secret");
   std::shared_ptr<XJencryption> cipher;

@@ -223,6 +223,10 @@ void XJserver::peerSaidBye(const QString& address) { node.peerSaidBye(address); 
 
 void XJserver::ownHelloSent() { node.ownHelloSent(); }
 
+bool XJserver::keepsProvenAddress(const QString& name, const QString& address) {
+  return node.keepsProvenAddress(name, address);
+}
+
 void XJserver::pingAnswered(const QString& address) { node.peerPinged(address); }
 
 QString XJserver::bonjourName() { return node.myname; }

@@ -31,6 +31,11 @@ class fakeTransportNode : public UDPnotifierNode, public networkScannerHost {
     sendPing(address, 0, label);
   }
   void peerSaidBye(const QString& address) override { events << "bye " + address; }
+  bool keepsProvenAddress(const QString& who, const QString& address) override {
+    if (!keepProven.contains(who)) return false;
+    events << "prove " + who + " " + address;
+    return true;
+  }
   void ownHelloSent() override { events << "hello sent"; }
   QByteArray helloPacketText() override {
     return (name + "\r\n" + platform + "\r\n" + theVersion + "\r\n" + flags + "\r\n").toUtf8();
@@ -77,8 +82,9 @@ class fakeTransportNode : public UDPnotifierNode, public networkScannerHost {
   bool udp = false;
   bool badLocalIP = false;
   QStringList pings;
+  QStringList keepProven;             // names whose entries a hello from elsewhere does not move
   QMap<QString, QString> helloNames;  // address -> the name its answered hello gave
-  QStringList events;  // "ping A", "clear N", "browse", "hello", in order
+  QStringList events;                 // "ping A", "clear N", "browse", "hello", in order
   QList<int32_t> cleared;
   QMap<int32_t, QStringList> outstanding;
   int labels = 0;

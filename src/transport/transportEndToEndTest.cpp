@@ -74,13 +74,16 @@ struct outcomes : XJsenderClient {
   QStringList finished;
 };
 
-// A free TCP port on both test addresses, so that both servers listen on the node's port.
+// A free TCP port on the test addresses, so that every server listens on the node's port.
 int32_t freePort() {
   for (int tries = 0; tries < 20; ++tries) {
     QTcpServer a;
     if (!a.listen(QHostAddress("127.0.0.2"), 0)) continue;
-    QTcpServer b;
-    if (b.listen(QHostAddress("127.0.0.3"), a.serverPort())) return a.serverPort();
+    QTcpServer b, c, d;
+    if (b.listen(QHostAddress("127.0.0.3"), a.serverPort()) &&
+        c.listen(QHostAddress("127.0.0.4"), a.serverPort()) &&
+        d.listen(QHostAddress("127.0.0.1"), a.serverPort()))
+      return a.serverPort();
   }
   return 0;
 }
@@ -315,6 +318,56 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
   }));
   EXPECT_EQ(annSends("for Bee"), "");
   EXPECT_EQ(bee->received.got.size(), 2u);
+}
+
+// A peer that calls itself a server and is first heard by its own ping (it started first and
+// answered our hello) is pinged back at once, so that we take it as our server. The server
+// listens where its connections come from on this machine.
+TEST_F(endToEndTest, AServerHeardByItsPingIsProvenByOursAtOnce) {
+  peer srv("Srv", "127.0.0.1", port);
+  srv.encipher("shared secret");
+  bee->encipher("shared secret");
+  srv.node->myFlagsSet("s");
+  ASSERT_TRUE(spinUntil([&] { return srv.server->listenerIP != nullptr; }));
+  QString label;
+  srv.node->sendPing("127.0.0.3", 0, label);
+  EXPECT_TRUE(spinUntil([&] {
+    auto known = bee->node->destinations->getDestination("Srv");
+    return known && known->isProvenServer();
+  }));
+}
+
+// Enciphered, a member that answered our ping stays where it answered when a hello naming it
+// comes from elsewhere, and its mail goes there; once the member itself answers at a new
+// address, it is followed there.
+TEST_F(endToEndTest, AHelloMovesAProvenMemberOnlyOnceTheNewAddressAnswers) {
+  ann->encipher("shared secret");
+  bee->encipher("shared secret");
+  ASSERT_TRUE(annKnowsBee());
+  ASSERT_TRUE(ann->node->destinations->getDestination("Bee")->answeredPing);
+  ann->server->startUDPnotifier();
+  const auto beeSaysHelloFrom = [&](const QString& address) {
+    ann->server->notifier->handleData(
+        "hello\r\n" + helloPacket::build("Bee", "linux", "5.0", "").packet, address);
+  };
+
+  beeSaysHelloFrom("127.0.0.5");  // nobody there answers
+  ASSERT_TRUE(spinUntil(
+      [&] { return ann->node->provers->waiting() == 0 && ann->node->provers->inFlight() == 0; }));
+  EXPECT_EQ(ann->node->destinations->getDestination("Bee")->TCPIPdest.ipAddr, "127.0.0.3");
+  EXPECT_EQ(annSends("still for Bee"), "");
+  EXPECT_EQ(bee->received.got.size(), 1u);
+
+  peer moved("Bee", "127.0.0.4", port);
+  moved.encipher("shared secret");
+  ASSERT_TRUE(spinUntil([&] { return moved.server->listenerIP != nullptr; }));
+  beeSaysHelloFrom("127.0.0.4");
+  EXPECT_TRUE(spinUntil([&] {
+    auto known = ann->node->destinations->getDestination("Bee");
+    return known->TCPIPdest.ipAddr == "127.0.0.4" && known->answeredPing;
+  }));
+  EXPECT_EQ(annSends("for Bee where it went"), "");
+  EXPECT_EQ(moved.received.got.size(), 1u);
 }
 
 TEST_F(endToEndTest, FinishedReceivesLeaveTheServersQueue) {

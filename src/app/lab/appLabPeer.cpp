@@ -19,6 +19,11 @@
 //     listens on ADDRESS, pings PEER (so that each has the other's hello) and prints "hello
 //     PEER", then prints each message that arrives as "converse" does until one with TEXT came
 //     or SECONDS passed (what PEER still had queued for NAME may come first);
+//   appLabPeer hello NAME ADDRESS PEERADDRESS SECONDS TEXT
+//     listens on ADDRESS and says hello to PEERADDRESS by a UDP datagram as the program does
+//     (again every 3 s until that peer's ping came, which it prints as "pinged by PEERADDRESS"),
+//     pinging nobody itself; then prints each message that arrives as "converse" does until one
+//     with TEXT came or SECONDS passed;
 //   appLabPeer udp ADDRESS SECONDS
 //     prints every UDP datagram that reaches port 3484 as "udp WORD FROM" (WORD its first line);
 //   appLabPeer pings NAME ADDRESS ROUNDS PEERADDRESS...
@@ -66,6 +71,7 @@
 #include "directory/XJdestinationList.h"
 #include "messages/XJattacher.h"
 #include "messages/XJmessage.h"
+#include "transport/UDPnotifier.h"
 #include "transport/XJencryptionStandard.h"
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
@@ -195,6 +201,30 @@ int pings(XJnode& node, const QStringList& addresses, int rounds) {
     for (const QString& address : addresses)
       allAnswered = sayPing(address, pingTime(node, address, ++batch)) && allAnswered;
   return allAnswered ? 0 : 1;
+}
+
+// Says hello as the program does and lets the peer at `peerAddress` ping us (its answer to our
+// hello), so that the peer has heard our answer at our address; then waits for `text`.
+int sayHello(XJnode& node, XJserver& server, peer& client, const QString& peerAddress, int seconds,
+             const QString& text) {
+  server.startUDPnotifier();
+  client.awaited = text;
+  QDeadlineTimer deadline(seconds * 1000);
+  bool pinged = false;
+  while (!deadline.hasExpired() && !client.awaitedCame) {
+    if (!pinged && server.notifier) server.notifier->sendHello();
+    spinFor(std::min<int>(3000, int(deadline.remainingTime())),
+            [&] { return client.awaitedCame || (!pinged && availableAt(node, peerAddress)); });
+    if (!pinged && availableAt(node, peerAddress)) {
+      pinged = true;
+      say(QStringLiteral("pinged by %1").arg(peerAddress));
+    }
+  }
+  // As "listen": the sender hears "+" only once the answer has gone out.
+  spinFor(500, [] { return false; });
+  server.stopListening();
+  node.close();
+  return client.awaitedCame ? 0 : 1;
 }
 
 // A ping every 200 ms for `seconds` (the next one waits for the one before), as someone whose
@@ -364,14 +394,16 @@ int main(int argc, char** argv) {
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
-  if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup) {
+  const bool hello = mode == "hello" && args.size() == 7;
+  if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
         "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
-        "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | udp "
-        "ADDRESS SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS... | watch NAME ADDRESS "
+        "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
+        "NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
+        "PEERADDRESS... | watch NAME ADDRESS "
         "PEERADDRESS SECONDS | impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS "
         "PEERADDRESS FOLDER SECONDS | replay ADDRESS PEERADDRESS FILE SECONDS\n");
     return 2;
@@ -395,9 +427,15 @@ int main(int argc, char** argv) {
   XJnode node(nodeParametersIn(name, dir.path(), port), &client);
   node.crypter = std::make_shared<XJencryptionStandard>(client.passPhrase);
   node.registerReceiverClient(&client, QStringLiteral("msg"));
-  XJserver server(port, node, false, false, serverAddresses::loopback(address));
+  // Saying hello, its datagrams go to the peer alone, never to a broadcast address.
+  const serverAddresses where = hello
+                                    ? serverAddresses{QHostAddress(address), QHostAddress(address),
+                                                      QHostAddress(other), nullptr}
+                                    : serverAddresses::loopback(address);
+  XJserver server(port, node, false, false, where);
   server.startIPlistener();
   spinFor(2000, [&] { return server.listenerIP != nullptr; });
+  if (hello) return sayHello(node, server, client, other, args[5].toInt(), args[6]);
   if (pinging) return pings(node, args.mid(5), args[4].toInt());
   if (watching) return watch(node, args[4], args[5].toInt());
 

@@ -5,7 +5,7 @@
 // leaves it (so the network settings, with their defaults). Every other file the program makes
 // itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
-//              [--archive-on-hangup]
+//              [--archive-on-hangup] [--server]
 //              [--password TEXT [--lock-at-launch] [--idle-lock]]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
@@ -13,6 +13,7 @@
 //                           of messages that are never returned, such as hang-ups)
 // --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)
 // --archive-on-hangup       a received hang-up archives the transcript (asking for its note)
+// --server                  the program serves the office (the networking setting "server")
 // --password TEXT           the lock password is TEXT (Hide and Lock locks), and with
 //   --lock-at-launch        it is asked at launch,
 //   --idle-lock             the program locks at the idle timer's first test after the last
@@ -45,7 +46,7 @@ bool makePrivateFolder(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
-  bool quiet = false, archiveOnHangup = false,
+  bool quiet = false, archiveOnHangup = false, server = false,
        usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
   QString reminder, password;
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
       reminder = args[++i];
     else if (args[i] == "--archive-on-hangup")
       archiveOnHangup = true;
+    else if (args[i] == "--server")
+      server = true;
     else if (args[i] == "--password" && i + 1 < args.size())
       password = args[++i];
     else if (args[i] == "--lock-at-launch")
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
-                 "[--reminder-default TEXT] [--archive-on-hangup] "
+                 "[--reminder-default TEXT] [--archive-on-hangup] [--server] "
                  "[--password TEXT [--lock-at-launch] [--idle-lock]]\n");
     return 2;
   }
@@ -95,6 +98,11 @@ int main(int argc, char** argv) {
     identity.set(QStringLiteral("passTime"), int32_t(0));
   }
   identity.save();
+  if (server) {
+    ZQnetworking networking(data);
+    networking.set(QStringLiteral("server"), true);
+    networking.save();
+  }
   // As a run of the program would, keeps the pass phrase's and the identity's keys for the next
   // start.
   if (ZQnetworking networking(data); networking.get(QStringLiteral("useEncryption")).toBool()) {

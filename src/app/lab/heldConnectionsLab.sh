@@ -20,12 +20,7 @@ storage="$QUILLET_LAB_DIR/$name/p1/data/Quillet 5"
 labOutputs=(a.out hold.out watch.out send.out "$storage/Data/log")
 
 # The hostile host's addresses: .100 to .199 of the lab's subnet.
-net=${subnet%.0/24}
-sources=()
-for ((i = 100; i < 200; i++)); do
-  "$labTool" exec "$name" 2 ip addr add "$net.$i/24" dev lab0 || fail "address $net.$i"
-  sources+=("$net.$i")
-done
+labSources 2
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --log-level 5 >/dev/null || fail "seed alpha"
 "$labTool" run "$name" 1 --program "$quillet" >"$work/a.out" 2>&1 &

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Hellos that claim to be servers cannot hold the real program: alpha (peer 1, the program,
 # offscreen) hears 1,000 UDP hellos with the server flag "s" within 20 s, each from a new name,
-# from a host where nothing answers (peer 2, hostileLabPeer). Meanwhile and for 15 s after, delta
-# (peer 3, a test peer) pings alpha every 200 ms: every ping is answered within 2 s. Alpha asks
-# none of them for its settings (no control mail is stored for them), and SIGTERM then ends it
-# within 2 s. Prints the figures seen: the longest ping, alpha's processor time over the run, its
-# open descriptors, the control mails stored and the "re-queued" lines logged.
+# from 100 addresses of a host where nothing answers (peer 2, hostileLabPeer), so that alpha
+# pings each to see whether it serves. Meanwhile and for 15 s after, delta (peer 3, a test peer)
+# pings alpha every 200 ms: every ping is answered within 2 s. Alpha asks none of them for its
+# settings (no control mail is stored for them), and SIGTERM then ends it within 2 s. Prints the
+# figures seen: the pings answered and the longest, alpha's processor time over the run, its open
+# descriptors, the control mails stored and the "re-queued" lines logged.
 # Usage: hostileHelloLab.sh LAB QUILLET SEED PEER HOSTILE. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 hostile=$5
@@ -18,6 +19,9 @@ export LC_ALL=en_US.UTF-8 TZ=UTC
 A=$("$labTool" addr "$name" 1) H=$("$labTool" addr "$name" 2) D=$("$labTool" addr "$name" 3)
 storage="$QUILLET_LAB_DIR/$name/p1/data/Quillet 5"
 labOutputs=(a.out during.out after.out hellos.out "$storage/Data/log")
+
+# The hostile host's addresses: .100 to .199 of the lab's subnet.
+labSources 2
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --log-level 5 >/dev/null ||
   fail "seed alpha"
@@ -34,7 +38,7 @@ cpuBefore=$(cpuTicks)
 "$labTool" exec "$name" 3 "$peer" watch delta "$D" "$A" 22 >"$work/during.out" 2>&1 &
 watcher=$!
 labPids+=($watcher)
-"$labTool" exec "$name" 2 "$hostile" hellos "$A" 1000 20 >"$work/hellos.out" 2>&1 ||
+"$labTool" exec "$name" 2 "$hostile" hellos "$A" 1000 20 "${sources[@]}" >"$work/hellos.out" 2>&1 ||
   fail "the hellos were not sent"
 wait "$watcher"
 duringStatus=$?
@@ -51,6 +55,8 @@ requeued=$(cat "$work/a.out" "$storage/Data/log" 2>/dev/null | grep -c "re-queue
 longestDuring=$(sed -n 's/^longest //p' "$work/during.out")
 longestAfter=$(sed -n 's/^longest //p' "$work/after.out")
 echo "figure fake_servers_listed $known"
+echo "figure pings_answered_during $(grep -c '^ping ' "$work/during.out")"
+echo "figure pings_unanswered_during $(grep -c '^unanswered ' "$work/during.out")"
 echo "figure ping_longest_ms_during ${longestDuring:-none}"
 echo "figure ping_longest_ms_after ${longestAfter:-none}"
 echo "figure cpu_s_during_and_after $cpu"

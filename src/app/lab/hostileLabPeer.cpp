@@ -1,9 +1,10 @@
 // A host of the office network that holds no pass phrase and means no good, for the program's
 // lab tests, run inside a lab namespace. It speaks only what needs no pass phrase:
-//   hostileLabPeer hellos TARGET COUNT SECONDS
+//   hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]
 //     sends TARGET (port 3484, never a broadcast) COUNT UDP hellos, each from a new name
-//     ("fake1", "fake2", ...) with the server flag "s", spread evenly over SECONDS; nothing
-//     listens here for the pings they bring. Prints "sent COUNT".
+//     ("fake1", "fake2", ...) with the server flag "s", spread evenly over SECONDS, from each
+//     SOURCE address in turn (the host's own address without any); nothing listens here for the
+//     pings they bring. Prints "sent COUNT".
 //   hostileLabPeer hold TARGET EACH SECONDS SOURCE...
 //     opens EACH TCP connections from every SOURCE address to TARGET (port 3484) and leaves
 //     them idle; whatever TARGET closes (or refuses) is opened again a second later, for
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -39,20 +41,32 @@ bool toAddress(const char* text, int port, sockaddr_in& out) {
   return ::inet_pton(AF_INET, text, &out.sin_addr) == 1;
 }
 
-int hellos(const char* target, int count, double seconds) {
+int hellos(const char* target, int count, double seconds, const std::vector<const char*>& sources) {
   sockaddr_in to{};
   if (!toAddress(target, kPort, to) || count < 1) return 2;
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return 2;
+  // One socket for each source address, or one on the host's own address.
+  std::vector<int> fds;
+  for (size_t k = 0; k < std::max<size_t>(sources.size(), 1); ++k) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 2;
+    fds.push_back(fd);
+    sockaddr_in from{};
+    if (!sources.empty() && (!toAddress(sources[k], 0, from) ||
+                             ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)) {
+      std::fprintf(stderr, "cannot send from %s\n", sources[k]);
+      return 2;
+    }
+  }
   const auto start = steady::now();
   for (int i = 0; i < count; ++i) {
     const auto due = start + std::chrono::duration<double>(seconds * i / count);
     std::this_thread::sleep_until(due);
     const std::string datagram =
         "hello\r\nfake" + std::to_string(i + 1) + "\r\nlinux\r\n5.0\r\ns\r\n";
-    ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(fds[size_t(i) % fds.size()], datagram.data(), datagram.size(), 0,
+             reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
-  ::close(fd);
+  for (int fd : fds) ::close(fd);
   std::printf("sent %d\n", count);
   return 0;
 }
@@ -150,12 +164,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "hellos" && argc == 5) return hellos(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
+  if (mode == "hellos" && argc >= 5)
+    return hellos(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
+                  std::vector<const char*>(argv + 5, argv + argc));
   if (mode == "hold" && argc >= 6)
     return hold(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
                 std::vector<const char*>(argv + 5, argv + argc));
   std::fprintf(stderr,
-               "usage: hostileLabPeer hellos TARGET COUNT SECONDS\n"
+               "usage: hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]\n"
                "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n");
   return 2;
 }

@@ -41,6 +41,17 @@ labTestUp() {
   subnet=$(sed -n 's/^subnet=//p' "$QUILLET_LAB_DIR/$name/lab.env")
 }
 
+# labSources PEER: gives PEER the addresses .100 to .199 of the lab's subnet besides its own and
+# lists them in `sources`, for a host that speaks from many addresses.
+labSources() {
+  local net=${subnet%.0/24} i
+  sources=()
+  for ((i = 100; i < 200; i++)); do
+    "$labTool" exec "$name" "$1" ip addr add "$net.$i/24" dev lab0 || fail "address $net.$i"
+    sources+=("$net.$i")
+  done
+}
+
 # fail MESSAGE: the test fails here. It prints MESSAGE, the last lines of every file named in
 # `labOutputs` (relative to `$work`, or absolute), a picture of the display when there is one,
 # and exits 1.
