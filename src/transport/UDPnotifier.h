@@ -14,10 +14,9 @@
 //   answered with a ping, unless it names a member that the node keeps at the address where it
 //   answered a ping of ours (keepsProvenAddress: the node pings the new address instead, and the
 //   entry moves only on that member's answer); one address gets at most one ping in
-//   pingSpacingTicks, so a flood
-//   of hellos cannot become a flood of connections (the node's retries of a ping that was
-//   turned away are not new answers and do not count); the node sends the ping a moment later,
-//   so the log line of a hello carries no connection label;
+//   pingSpacingTicks, so a flood of hellos cannot become a flood of connections (the node's
+//   retries of a ping that was turned away are not new answers and do not count); the node
+//   sends the ping a moment later, so the log line of a hello carries no connection label;
 // - a "bye" marks the peer unavailable only when it comes from the address recorded for that
 //   name: nobody can sign another peer off from elsewhere.
 // Names and addresses that reach a log line pass through logger::peerText.
