@@ -241,6 +241,25 @@ TEST(appEvents, quittingArchivesTheTranscript) {
 
 // Mail for a peer that is off-line waits in the stores for the next run, and its bundle with it:
 // the quit deletes only what was received.
+// Sends "beta", who is off-line, a message with `file` attached: its id, and its bundle in the
+// attachments folder.
+void sendWithAttachment(app& a, const QString& file, QString& id, QString& bundle) {
+  auto attacher = std::make_shared<XJattacher>();
+  ASSERT_TRUE(attacher->add(file));
+  list to;
+  to.append("beta");
+  a.messenger->send(QString(), "see attached", to, nullptr, attacher, nullptr, 0);
+  auto walk = a.messenger->iterateEnvelopes();
+  std::shared_ptr<XJenvelope> envelope;
+  ASSERT_TRUE(walk->nextEnvelope(envelope));
+  id = envelope->id;
+  const QStringList bundles = a.messenger->messages->getM(id)->bundlePaths();
+  ASSERT_EQ(bundles.size(), 1);
+  bundle = bundles.first();
+  ASSERT_TRUE(QFileInfo(bundle).size() > 0);
+  ASSERT_EQ(QFileInfo(bundle).absolutePath(), a.node->attachmentsFolder);
+}
+
 TEST(appEvents, quittingKeepsTheBundlesOfMailStillToDeliver) {
   QTemporaryDir files;
   const QString file = files.filePath("report.txt");
@@ -249,21 +268,8 @@ TEST(appEvents, quittingKeepsTheBundlesOfMailStillToDeliver) {
   {
     startedApp s;
     ASSERT_TRUE(s.started);
-    auto attacher = std::make_shared<XJattacher>();
-    ASSERT_TRUE(attacher->add(file));
-    list to;
-    to.append("beta");
-    s.a->messenger->send(QString(), "see attached", to, nullptr, attacher, nullptr, 0);
-    auto walk = s.a->messenger->iterateEnvelopes();
-    std::shared_ptr<XJenvelope> envelope;
-    ASSERT_TRUE(walk->nextEnvelope(envelope));
-    id = envelope->id;
-    const QStringList bundles = s.a->messenger->messages->getM(id)->bundlePaths();
-    ASSERT_EQ(bundles.size(), 1);
-    bundle = bundles.first();
-    ASSERT_TRUE(QFileInfo(bundle).size() > 0);
+    ASSERT_NO_FATAL_FAILURE(sendWithAttachment(*s.a, file, id, bundle));
     const QString attachments = s.a->node->attachmentsFolder;
-    ASSERT_EQ(QFileInfo(bundle).absolutePath(), attachments);
     ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "received"));
     ASSERT_TRUE(QDir().mkpath(attachments + "/1f/report"));
 
@@ -283,6 +289,27 @@ TEST(appEvents, quittingKeepsTheBundlesOfMailStillToDeliver) {
     EXPECT_EQ(message->bundlePaths(), QStringList{bundle});
     EXPECT_GT(QFileInfo(bundle).size(), 0);
   }
+}
+
+TEST(appEvents, quittingKeepsTheAttachmentsWhileAMessageStillToDeliverDoesNotRead) {
+  QTemporaryDir files;
+  const QString file = files.filePath("report.txt");
+  ASSERT_TRUE(testFiles::writeFile(file, "the figures"));
+  startedApp s;
+  ASSERT_TRUE(s.started);
+  QString id, bundle;
+  ASSERT_NO_FATAL_FAILURE(sendWithAttachment(*s.a, file, id, bundle));
+  const QString attachments = s.a->node->attachmentsFolder;
+  ASSERT_TRUE(testFiles::writeFile(attachments + "/1", "received"));
+  // A folder in place of the message's file: which bundles it needs cannot be told.
+  const QString record = s.a->messenger->messages->rootPath() + "/" + id;
+  ASSERT_TRUE(QFile::remove(record));
+  ASSERT_TRUE(QDir().mkpath(record + "/inner"));
+
+  EXPECT_FALSE(s.a->quitter->quitRequest(true));
+  EXPECT_TRUE(QFileInfo::exists(bundle));
+  EXPECT_TRUE(QFileInfo::exists(attachments + "/1"));
+  s.a->setQuitting(false);
 }
 
 TEST(appEvents, aLaterLaunchHandsOverItsFiles) {

@@ -27,6 +27,8 @@ uint8_t component(QStringView text) {
       std::clamp(stringUtilities::toInt32(stringUtilities::val(text.toString())), 0, 255));
 }
 
+// Writes the typed line of `value` into `text`; nothing for nil. False only when a record's
+// text could not be made (reported where it failed).
 bool writeTypedLine(const variant& value, QString& text) {
   if (value.isString()) {
     text = u's' + CRLFstuff::CRLFencoder(value.toString());
@@ -41,9 +43,9 @@ bool writeTypedLine(const variant& value, QString& text) {
     text = QStringLiteral("c%1.%2.%3").arg(c.r).arg(c.g).arg(c.b);
   } else if (value.isObject()) {
     auto object = value.toObject();
-    text = u'o' + object->type() + u'.' + CRLFstuff::CRLFencoder(object->serialize());
-  } else {
-    return false;
+    const std::optional<QString> serialized = object->trySerialize();
+    if (!serialized) return false;
+    text = u'o' + object->type() + u'.' + CRLFstuff::CRLFencoder(*serialized);
   }
   return true;
 }
@@ -113,11 +115,20 @@ bool readTypedLineReported(QStringView text, variant& value) {
 namespace SerializableStuff {
 
 bool variantToTypedString(const variant& value, QString& text) {
+  std::optional<QString> line = typedLine(value);
+  if (!line || line->isEmpty()) return false;
+  text = std::move(*line);
+  return true;
+}
+
+std::optional<QString> typedLine(const variant& value) {
   try {
-    return writeTypedLine(value, text);
+    QString line;
+    if (!writeTypedLine(value, line)) return std::nullopt;
+    return line;
   } catch (const std::exception& e) {
-    betaStuff::betaException(e, QStringLiteral("SerializableStuff.variantToTypedString"));
-    return false;
+    betaStuff::betaException(e, QStringLiteral("SerializableStuff.typedLine"));
+    return std::nullopt;
   }
 }
 
@@ -126,14 +137,13 @@ bool typedStringToVariant(const QString& text, variant& value) {
 }
 
 QString serializeToString(const variant& value) {
-  try {
-    QString line;
-    variantToTypedString(value, line);
-    return line + kCRLF;
-  } catch (const std::exception& e) {
-    betaStuff::betaException(e, QStringLiteral("SerializableStuff.serializeToString"));
-    return kCRLF;
-  }
+  return trySerializeToString(value).value_or(kCRLF);
+}
+
+std::optional<QString> trySerializeToString(const variant& value) {
+  std::optional<QString> line = typedLine(value);
+  if (line) *line += kCRLF;
+  return line;
 }
 
 int32_t unserializeFromString(QString& text, variant& value, bool consume) {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/Serializable.h"
 #include "core/serializableFactory.h"
@@ -26,9 +27,13 @@
 
 namespace quillet::SerializableStuff {
 
-// Writes the typed line of `value` into `text` and returns true; for nil, false with `text`
-// untouched.
+// Writes the typed line of `value` into `text` and returns true; for nil, and for a record whose
+// text could not be made, false with `text` untouched.
 bool variantToTypedString(const variant& value, QString& text);
+
+// The typed line of `value`, the empty text for nil (which has none); nothing when it could not
+// be made (a record's own failure, or an error while writing it, reported where it happened).
+std::optional<QString> typedLine(const variant& value);
 
 // Reads one typed line (without its CR LF) into `value`. False for the empty line and an unknown
 // kind letter (`value` untouched) and for a record whose tag has no factory (`value` nil). A
@@ -36,8 +41,12 @@ bool variantToTypedString(const variant& value, QString& text);
 // other than three pieces is black; components are clamped to 0..255.
 bool typedStringToVariant(const QString& text, variant& value);
 
-// The typed line of `value` and CR LF; CR LF alone for a value that has no typed line.
+// The typed line of `value` and CR LF; CR LF alone for a value that has no typed line, or whose
+// line could not be made.
 QString serializeToString(const variant& value);
+// The same, but nothing when the line could not be made: for a store, which must then keep the
+// record it holds.
+std::optional<QString> trySerializeToString(const variant& value);
 
 // Reads the line before the first CR LF of `text` into `value` (as typedStringToVariant) and
 // returns the line's length plus 2; with `consume` the line and its CR LF are cut off `text`.

@@ -35,25 +35,25 @@ namespace {
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Reads the whole file `name` of the open folder `folder` (or the path `name` with AT_FDCWD) and
-// decodes it as UTF-8; false when it cannot be opened or read. Plain system calls: this is the
+// decodes it as UTF-8; 0, else the error number when it cannot be opened or read. Plain system calls: this is the
 // store's hot path, and a value file is one short line that a single read takes whole. A read
 // that returns less than it was asked for has reached the end of a regular file (value files are
 // replaced whole by rename, never grown in place), which saves the second read that would only
 // say so. O_NONBLOCK keeps a named pipe that someone put in the folder from stopping the program;
 // it changes nothing for regular files.
-bool readText(int folder, const char* name, QString& text) {
+int readText(int folder, const char* name, QString& text) {
   const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   char buffer[4096];
   QByteArray more;  // only for files longer than the buffer
   qsizetype held = 0;
-  bool ok = true;
+  int failure = 0;
   for (;;) {
     const ssize_t wanted = static_cast<ssize_t>(sizeof buffer) - held;
     const ssize_t n = ::read(fd, buffer + held, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      failure = errno;
       break;
     }
     held += n;
@@ -62,14 +62,14 @@ bool readText(int folder, const char* name, QString& text) {
     held = 0;
   }
   ::close(fd);
-  if (!ok) return false;
+  if (failure) return failure;
   if (more.isEmpty()) {
     text = QString::fromUtf8(buffer, held);
   } else {
     more.append(buffer, held);
     text = QString::fromUtf8(more);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -143,23 +143,35 @@ void fHash::init() {
 }
 
 variant fHash::get(const QString& key) {
-  return betaStuff::guarded(betaStuff::failWith(variant()), [&]() -> variant {
+  variant value;
+  tryGet(key, value);
+  return value;
+}
+
+bool fHash::tryGet(const QString& key, variant& value) {
+  value = variant();
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
     const variant name = index_.lookup(key);
-    if (name.isNil()) return {};
+    if (name.isNil()) return true;
     QString text;
     const auto ahead = ahead_.isEmpty() ? ahead_.end() : ahead_.find(name.toString());
     if (ahead != ahead_.end()) {
       text = std::move(*ahead);
       ahead_.erase(ahead);
     } else {
-      const bool read = rootFd_ >= 0
-                            ? readText(rootFd_, entryName(name.toString()).constData(), text)
-                            : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
-      if (!read) return {};
+      const int failure = rootFd_ >= 0
+                              ? readText(rootFd_, entryName(name.toString()).constData(), text)
+                              : readText(AT_FDCWD, pathBytes(name.toString()).constData(), text);
+      // A file that something else removed is simply gone.
+      if (failure == ENOENT) return true;
+      if (failure) {
+        report(QStringLiteral("Could not read \"%1\" in \"%2\": %3")
+                   .arg(logger::peerText(key), root, errnoText(failure)));
+        return false;
+      }
     }
-    variant value;
     SerializableStuff::unserializeFromString(text, value, false);
-    return value;
+    return true;
   });
 }
 
@@ -205,8 +217,8 @@ void fHash::forEachText(const QStringList& keys,
         const size_t to = std::min(from + step, names.size());
         for (size_t i = from; i < to; ++i) {
           QString text;
-          const bool read =
-              folder >= 0 && !names[i].isEmpty() && readText(folder, names[i].constData(), text);
+          const bool read = folder >= 0 && !names[i].isEmpty() &&
+                            readText(folder, names[i].constData(), text) == 0;
           (*digest)(qsizetype(i), read ? &text : nullptr);
         }
         last = done.fetch_add(to - from) + (to - from) == names.size();
@@ -265,8 +277,14 @@ QString fHash::trySet(const QString& key, const variant& value) {
         why = root.isEmpty() ? QStringLiteral("the store has no folder")
                              : pathStuff::componentError(name);
         if (why.isEmpty()) {
-          why = write(name, SerializableStuff::serializeToString(value).toUtf8());
-          if (!why.isEmpty()) storeTrouble::saveFailed(root, why);
+          // A record whose text could not be made is not written: the old one stays.
+          const std::optional<QString> text = SerializableStuff::trySerializeToString(value);
+          if (!text) {
+            why = QStringLiteral("its text could not be made");
+          } else {
+            why = write(name, text->toUtf8());
+            if (!why.isEmpty()) storeTrouble::saveFailed(root, why);
+          }
         }
         if (!why.isEmpty()) {
           report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")

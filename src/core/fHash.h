@@ -27,8 +27,10 @@
 // system runs on a worker thread (backgroundSync), so a crash of the program loses nothing and a
 // power cut at most the changes of the last moment. A temporary left by a power cut is removed
 // when the folder is next read and never becomes a key. A write that fails is logged at level 3
-// and the index is not changed; trySet and tryDelete also return the reason. The folder itself is
-// made 0700 when it is missing.
+// and the index is not changed; trySet and tryDelete also return the reason. A record whose text
+// could not be made is not written, and its key keeps the file it had. The folder itself is made
+// 0700 when it is missing. A read that fails is logged too, and tryGet tells it from a key the
+// store does not hold.
 //
 // Unexpected runtime errors (real bugs) inside an operation go to betaStuff::betaException with
 // the operation's place text ("fHash.get", "fHash.set:key<key>", ...). Everything runs on the
@@ -62,6 +64,9 @@ class fHash : public hash {
   // The value in the key's file; nil for a key the store does not hold and for a file that cannot
   // be read. Only the file's first line counts.
   variant get(const QString& key) override;
+  // get, telling a file that cannot be read (logged) from a key the store does not hold: false
+  // then, true otherwise. A file removed behind the store's back counts as not held.
+  bool tryGet(const QString& key, variant& value) override;
   // Writes the value's line to the key's file at once; a failure is logged (see trySet).
   void set(const QString& key, const variant& value) override;
   int32_t len() override;
@@ -86,7 +91,8 @@ class fHash : public hash {
   virtual void doQueue();
 
   // set and delete_ with the outcome as a value: the empty text on success, else the reason
-  // (already logged). On failure the store and its index are as they were.
+  // (already logged). On failure the store and its index are as they were; a value whose text
+  // could not be made (a record that failed to write itself) is such a failure.
   QString trySet(const QString& key, const variant& value);
   QString tryDelete(const QString& key);
 

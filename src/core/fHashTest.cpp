@@ -304,6 +304,64 @@ TEST_F(fHashTest, aFailedWriteIsLoggedAndLeavesTheOldValue) {
   EXPECT_EQ(blocked.get("K"), variant(int32_t(1)));
 }
 
+// A read that fails is not an absent key: a walk that took it for one would drop what the file
+// may still hold. A folder in place of a record's file makes the read fail.
+TEST_F(fHashTest, aFileThatDoesNotReadIsAFailureNotAnAbsentKey) {
+  fHash store(storePath());
+  ASSERT_EQ(store.trySet("m1", QStringLiteral("kept")), QString());
+  ASSERT_EQ(store.trySet("gone", QStringLiteral("x")), QString());
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("store/m2/inner"))));
+  fHash reopened(storePath());
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("store/gone"))));  // behind the store's back
+
+  struct row {
+    const char* key;
+    bool read;
+    variant value;
+  } rows[] = {{"m1", true, QStringLiteral("kept")},
+              {"m2", false, variant()},
+              {"absent", true, variant()},
+              {"gone", true, variant()}};
+  for (const bool ahead : {false, true}) {
+    if (ahead) reopened.readAhead({"m1", "m2", "absent", "gone"});
+    for (const row& r : rows) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(r.key).arg(ahead).toStdString());
+      variant value = QStringLiteral("left over");
+      EXPECT_EQ(reopened.tryGet(r.key, value), r.read);
+      EXPECT_EQ(value, r.value);
+      EXPECT_EQ(reopened.get(r.key), r.value);
+    }
+  }
+  ASSERT_FALSE(storeErrors().isEmpty());
+  EXPECT_TRUE(storeErrors().last().contains(QLatin1String("Could not read \"m2\"")));
+  for (const QString& line : storeErrors()) EXPECT_FALSE(line.contains(QLatin1String("\"gone\"")));
+}
+
+// A record that cannot write itself is not stored: the key keeps its file, and the caller hears.
+TEST_F(fHashTest, aRecordWhoseTextCannotBeMadeLeavesTheOldOne) {
+  testRecordFactory factory;
+  fHash store(storePath());
+  auto good = std::make_shared<testRecord>();
+  good->text = QStringLiteral("first");
+  ASSERT_EQ(store.trySet("r", variant(good)), QString());
+  const QByteArray before = readBytes(path(QStringLiteral("store/r")));
+
+  auto broken = std::make_shared<testRecord>();
+  broken->failText = true;
+  auto holder = std::make_shared<testRecord>();  // a record that holds one that fails
+  holder->child = variant(broken);
+  for (const variant& value : {variant(broken), variant(holder)}) {
+    EXPECT_FALSE(store.trySet("r", value).isEmpty());
+    EXPECT_FALSE(store.trySet("new", value).isEmpty());
+  }
+  EXPECT_EQ(readBytes(path(QStringLiteral("store/r"))), before);
+  EXPECT_EQ(keysOf(store), QStringList({"r"}));
+  auto back = store.get("r").as<testRecord>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text, QStringLiteral("first"));
+  EXPECT_TRUE(storeErrors().last().contains(QLatin1String("Could not store \"new\"")));
+}
+
 TEST_F(fHashTest, aStoreWithoutAFolderIsReportedAndWritesNothing) {
   QStringList reports;
   betaStuff::hooks().showMessage = [&](const QString& text) { reports << text; };

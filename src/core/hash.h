@@ -20,6 +20,12 @@ class hash {
   virtual ~hash() = default;
 
   virtual variant get(const QString& key) = 0;
+  // get, telling a value that could not be read (from a disk, say) from a key that is not held:
+  // false then, with `value` nil; true otherwise. A store in memory always reads.
+  virtual bool tryGet(const QString& key, variant& value) {
+    value = get(key);
+    return true;
+  }
   virtual void set(const QString& key, const variant& value) = 0;
   virtual int32_t len() = 0;
   virtual QString nthKey(int32_t index) = 0;

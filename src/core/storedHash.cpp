@@ -15,15 +15,25 @@ fHash& storedHash::theStore() const {
 }
 
 variant storedHash::get(const QString& key) {
-  return betaStuff::guarded(betaStuff::failWith(variant()), [&]() -> variant {
-    if (theHash.HasKey(key)) return theHash.Value(key);
+  variant value;
+  tryGet(key, value);
+  return value;
+}
+
+bool storedHash::tryGet(const QString& key, variant& value) {
+  value = variant();
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    if (theHash.HasKey(key)) {
+      value = theHash.Value(key);
+      return true;
+    }
     fHash& source = theStore();
     // The cache's first miss: a walk will bring in every stored key, so make room for them at
     // once rather than moving the cache again and again as it grows.
     if (theHash.Count() == 0) theHash.reserve(source.len());
-    variant value = source.get(key);
+    if (!source.tryGet(key, value)) return false;  // not kept: the next read tries the disk
     theHash.set(key, value);  // a miss too, so that asking again costs nothing
-    return value;
+    return true;
   });
 }
 

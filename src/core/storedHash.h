@@ -6,7 +6,7 @@
 // The keys are always the store's: len, nthKey and defined answer from the store's index, never
 // from the cache, so a walk lists exactly the stored keys whatever has been read. The cache only
 // saves reading files: a value once read or written is answered from memory, and so is a key
-// looked up while absent (nil). The cache is never trimmed on its own; it shrinks only through
+// looked up while absent (nil), but not one whose read failed. The cache is never trimmed on its own; it shrinks only through
 // delete_, deleteCache, clearCache, clear and setStore. A key written to the store behind the
 // cache's back keeps its cached value here until deleteCache, clearCache or setStore.
 //
@@ -27,6 +27,9 @@ class storedHash : public aHash {
   explicit storedHash(std::shared_ptr<fHash> store, const QString& root = QStringLiteral("_"));
 
   variant get(const QString& key) override;
+  // get, telling a value the store could not read from a key it does not hold (fHash::tryGet);
+  // a read that failed is not cached.
+  bool tryGet(const QString& key, variant& value) override;
   void set(const QString& key, const variant& value) override;
   int32_t len() override;
   QString nthKey(int32_t index) override;

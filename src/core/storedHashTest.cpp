@@ -7,6 +7,7 @@
 #include "core/betaStuff.h"
 #include "core/storedHash.h"
 #include "core/testFiles.h"
+#include "core/testRecord.h"
 
 namespace quillet {
 namespace {
@@ -97,6 +98,37 @@ TEST_F(storedHashTest, aRefusedWriteLeavesNoValueInTheCache) {
   EXPECT_EQ(cache.get("k"), variant(QStringLiteral("old")));
 }
 
+TEST_F(storedHashTest, aReadThatFailsIsToldApartAndNotCached) {
+  // A folder in place of the record's file: the read fails, and is no absent key.
+  ASSERT_TRUE(QDir().mkpath(file("e1/inner")));
+  storedHash cache(std::make_shared<fHash>(store->rootPath()));
+  variant value;
+  EXPECT_FALSE(cache.tryGet("e1", value));
+  EXPECT_TRUE(value.isNil());
+  EXPECT_TRUE(cache.tryGet("e2", value));
+  EXPECT_TRUE(value.isNil());
+  // Once the file reads, the cache gives what it holds: the failure was not kept.
+  ASSERT_TRUE(QDir(file("e1")).removeRecursively());
+  ASSERT_TRUE(testFiles::writeFile(file("e1"), "sback\r\n"));
+  EXPECT_TRUE(cache.tryGet("e1", value));
+  EXPECT_EQ(value, variant(QStringLiteral("back")));
+}
+
+TEST_F(storedHashTest, aRecordWhoseTextCannotBeMadeLeavesTheStoredOne) {
+  testRecordFactory factory;
+  storedHash cache(store);
+  auto good = std::make_shared<testRecord>();
+  good->text = QStringLiteral("first");
+  ASSERT_EQ(cache.trySet("r", variant(good)), QString());
+  auto broken = std::make_shared<testRecord>();
+  broken->failText = true;
+  EXPECT_FALSE(cache.trySet("r", variant(broken)).isEmpty());
+  auto back = cache.get("r").as<testRecord>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text, QStringLiteral("first"));
+  EXPECT_FALSE(back->failText);
+}
+
 TEST_F(storedHashTest, clearEmptiesBothAndSetStoreStartsAnEmptyCache) {
   storedHash cache(store);
   cache.set("x", int32_t(1));
@@ -134,7 +166,7 @@ TEST_F(storedHashTest, withoutAStoreEveryOperationIsReported) {
   betaStuff::hooks() = betaStuff::defaultHooks();
   ASSERT_EQ(reports.size(), 5);
   EXPECT_TRUE(reports[0].startsWith(
-      QLatin1String("NilObjectException in storedHash::get (core/storedHash.cpp:")));
+      QLatin1String("NilObjectException in storedHash::tryGet (core/storedHash.cpp:")));
   // A write names its key after the place.
   EXPECT_TRUE(reports[1].contains(QLatin1String("storedHash::trySet (core/storedHash.cpp:")));
   EXPECT_TRUE(reports[1].contains(QLatin1String(") k:  ")));

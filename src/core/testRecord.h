@@ -9,10 +9,16 @@ class testRecord : public Serializable {
  public:
   QString text;
   variant child;
-  bool refuse = false;  // unserialize says no, as a record given a text it cannot read does
+  bool refuse = false;    // unserialize says no, as a record given a text it cannot read does
+  bool failText = false;  // its text cannot be made, as when writing it meets a bug
 
-  QString serialize() override {
-    return SerializableStuff::serializeToString(text) + SerializableStuff::serializeToString(child);
+  QString serialize() override { return trySerialize().value_or(QString()); }
+  std::optional<QString> trySerialize() override {
+    if (failText) return std::nullopt;
+    const auto first = SerializableStuff::trySerializeToString(text);
+    const auto second = SerializableStuff::trySerializeToString(child);
+    if (!first || !second) return std::nullopt;
+    return *first + *second;
   }
   bool unserialize(const QString& serialized) override {
     if (refuse) return false;

@@ -54,8 +54,11 @@ XJenvelope::XJenvelope(XJmessage& message, const QString& subject, int32_t folde
 
 QString XJenvelope::type() { return QStringLiteral("XJen"); }
 
-QString XJenvelope::serialize() {
-  return betaStuff::guarded(betaStuff::failWith(QString()), [&] { return envelopeText(); });
+QString XJenvelope::serialize() { return trySerialize().value_or(QString()); }
+
+std::optional<QString> XJenvelope::trySerialize() {
+  return betaStuff::guarded(betaStuff::failWith(std::nullopt),
+                            [&]() -> std::optional<QString> { return envelopeText(); });
 }
 
 bool XJenvelope::unserialize(const QString& text) {

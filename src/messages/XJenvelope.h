@@ -11,6 +11,7 @@
 // with it.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/Serializable.h"
 
@@ -34,7 +35,9 @@ class XJenvelope : public Serializable {
   XJenvelope(XJmessage& message, const QString& subject, int32_t folderID, bool sentByMe);
 
   QString type() override;
+  // The envelope text (trySerialize's); the empty text when it cannot be made.
   QString serialize() override;
+  std::optional<QString> trySerialize() override;
   // Reads an envelope text; a ninth line that is a boolean true gives flags "t". Always true.
   bool unserialize(const QString& text) override;
 

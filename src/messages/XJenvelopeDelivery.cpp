@@ -123,8 +123,8 @@ void XJenvelopeDelivery::initialize() {
 
 QString XJenvelopeDelivery::type() { return QStringLiteral("XJed"); }
 
-QString XJenvelopeDelivery::serialize() {
-  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
+std::optional<QString> XJenvelopeDelivery::trySerialize() {
+  return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QString> {
     const QString tab = QStringLiteral("\t");
     return envelopeText() + kMark + stringUtilities::doubleToString(returnDate) + tab +
            CRLFstuff::CRLFencoder(hashStuff::serializeHash(state)) + tab +

@@ -41,7 +41,7 @@ class XJenvelopeDelivery : public XJenvelope {
                      const list* named, double period);
 
   QString type() override;
-  QString serialize() override;
+  std::optional<QString> trySerialize() override;
   // False, with nothing set and the failure logged, when the text is not a delivery envelope.
   bool unserialize(const QString& text) override;
 

@@ -32,9 +32,11 @@ bool XJenvelopeIterator::nextEnvelope(std::shared_ptr<XJenvelope>& envelope) {
     readingAhead = true;
   }
   lastKey = keys[index++];
-  envelope = store.get(lastKey).as<XJenvelope>();
+  variant value;
+  lastReadFailed_ = !store.tryGet(lastKey, value);  // the store logged it
+  envelope = value.as<XJenvelope>();
   // A key deleted since the walk began is simply gone; one still stored did not read.
-  if (!envelope && store.defined(lastKey))
+  if (!envelope && !lastReadFailed_ && store.defined(lastKey))
     if (auto* log = theApp().theLog)
       log->log(3, QStringLiteral("XJenvelopeIterator"),
                QStringLiteral("Unreadable envelope: ") + logger::peerText(lastKey));

@@ -33,6 +33,9 @@ class XJenvelopeIterator {
   bool nextEnvelope(std::shared_ptr<XJenvelope>& envelope);
   // The key of the last visit; empty before the first.
   QString lastKeyDelivered() const { return lastKey; }
+  // Whether the store could not read the last visit's key (its envelope is then null, yet the
+  // key may hold one): not the same as a key without an envelope.
+  bool lastReadFailed() const { return lastReadFailed_; }
 
  protected:
   QStringList keys;
@@ -41,6 +44,7 @@ class XJenvelopeIterator {
 
  private:
   QString lastKey;
+  bool lastReadFailed_ = false;
   fHash* files = nullptr;  // the store when it is one of files, else null
   bool readingAhead = false;
 };

@@ -92,8 +92,11 @@ class XJmessage : public aHash, public Serializable {
   void initialize();
 
   // --- Serializable (tag "XJme") ----------------------------------------------------------
-  // The storage form, ending with "." CR LF.
+  // The storage form, ending with "." CR LF; the empty text when it cannot be made.
   QString serialize() override;
+  // The storage form; nothing when it cannot be made (a value that cannot be written, or an
+  // error, reported), so that no store takes a part of the message for the whole.
+  std::optional<QString> trySerialize() override;
   // Reads the storage form; every text is accepted (a pair that cannot be read is dropped).
   bool unserialize(const QString& text) override;
   QString type() override { return QStringLiteral("XJme"); }
@@ -102,7 +105,8 @@ class XJmessage : public aHash, public Serializable {
   // A new chunk list of the whole record, kept in `encodedMessage` and returned: the wire form,
   // or with `pathsOnly` the storage form. `platform` is the receiver's and changes nothing.
   // Keys that cannot be carried (holding ".", CR or LF) are left out and logged. Null, with the
-  // reason in `lastEncodeError`, when the bundle is too large to count (2 GiB or more).
+  // reason in `lastEncodeError`, when the bundle is too large to count (2 GiB or more) or a
+  // value's text could not be made.
   std::shared_ptr<encodedChunkList> buildEncodedMessage(const QString& platform, bool pathsOnly);
   void addPair(const QString& key, const QString& value);
   void addPair(const QString& key, const std::shared_ptr<fileItem>& file);

@@ -136,8 +136,17 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
       }
       case pairForm::typed: {
         if (value.as<fileItem>()) break;  // a file has no typed line
-        QString text;
-        if (SerializableStuff::variantToTypedString(value, text)) addPair(key, text);
+        const std::optional<QString> text = SerializableStuff::typedLine(value);
+        if (!text) {
+          // Left out, the value would be lost without a word wherever the text goes.
+          lastEncodeError = QStringLiteral("the value of %1 could not be written")
+                                .arg(logger::peerText(key));
+          logEncoding(2, lastEncodeError);
+          encodedMessage.reset();
+          encodedMessageSize = 0;
+          return std::shared_ptr<encodedChunkList>();
+        }
+        if (!text->isEmpty()) addPair(key, *text);
         break;
       }
     }
@@ -146,12 +155,15 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
   return encodedMessage;
 }
 
-QString XJmessage::serialize() {
-  return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
-    QString text;
-    if (auto chunks = buildEncodedMessage(QStringLiteral("any"), true))
-      for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);
+QString XJmessage::serialize() { return trySerialize().value_or(QString()); }
+
+std::optional<QString> XJmessage::trySerialize() {
+  return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QString> {
+    const auto chunks = buildEncodedMessage(QStringLiteral("any"), true);
     encodedMessage.reset();
+    if (!chunks) return std::nullopt;
+    QString text;
+    for (const encodedChunk& chunk : *chunks) text += QString::fromUtf8(chunk.text);
     return text;
   });
 }

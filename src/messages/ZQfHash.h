@@ -16,6 +16,9 @@ class ZQfHash : public fHash {
   // The stored message of `id`; null when the store has none, or when the file holds something
   // that is not a message (which is logged).
   std::shared_ptr<XJmessage> getM(const QString& id);
+  // getM, telling a file that cannot be read (false, `message` null) from one that holds no
+  // message or a key the store does not hold (true, `message` null).
+  bool tryGetM(const QString& id, std::shared_ptr<XJmessage>& message);
 };
 
 }  // namespace quillet

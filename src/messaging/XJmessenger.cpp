@@ -74,6 +74,8 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     std::shared_ptr<XJenvelope> envelope;
     QStringList resume;
     while (walk.nextEnvelope(envelope)) {
+      // An envelope that does not read now may still be there at the next start.
+      if (walk.lastReadFailed()) continue;
       if (!envelope) {
         deleteMessage_(walk.lastKeyDelivered(), -1);
         continue;

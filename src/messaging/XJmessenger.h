@@ -182,7 +182,7 @@ class XJmessenger : public XJsenderClient,
   virtual void reQueueMessages();
   // The bundle files of every stored message that some recipient still waits for (pending or in
   // progress, delayed ones included): the next run sends them again. Nothing when they could
-  // not be told, and then none may be deleted.
+  // not be told (an envelope or message whose file does not read), and then none may be deleted.
   virtual std::optional<QStringList> bundlesStillToDeliver();
 
   // The delivery period of `message` in seconds: returnAfterDelta here.

@@ -115,9 +115,13 @@ std::optional<QStringList> XJmessenger::bundlesStillToDeliver() {
     auto walk = iterateEnvelopes();
     std::shared_ptr<XJenvelope> envelope;
     while (walk->nextEnvelope(envelope)) {
+      // An envelope or message that could not be read may be mail still to deliver.
+      if (walk->lastReadFailed()) return std::nullopt;
       auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
       if (!delivery || !delivery->isMessageNotDelvered()) continue;
-      if (auto message = messages->getM(delivery->id)) bundles << message->bundlePaths();
+      std::shared_ptr<XJmessage> message;
+      if (!messages->tryGetM(delivery->id, message)) return std::nullopt;
+      if (message) bundles << message->bundlePaths();
     }
     return bundles;
   });

@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/testApplication.h"
+#include "core/testFiles.h"
 #include "core/testLog.h"
 #include "messages/messageIdGenerator.h"
 #include "messaging/messengerTestSupport.h"
@@ -101,6 +103,33 @@ TEST_F(messengerStoresTest, StartUpRequeuesUnfinishedDeliveriesAndDropsUnreadabl
   client.calls.clear();
   messenger->XJnetworkScannerFinished();
   EXPECT_EQ(client.calls, QStringList({"scanFinished"}));
+}
+
+// A folder in place of a record's file makes its read fail. Such a record may be mail still to
+// deliver: the start-up keeps it, and the quit's list of bundles still needed is unknown.
+TEST_F(messengerStoresTest, ARecordThatDoesNotReadIsKeptAndLeavesTheBundlesUnknown) {
+  outgoing("200", "Bo");
+  outgoing("201", "Bo", {XJenvelopeDelivery::kDelivered});
+  open();
+  ASSERT_EQ(messenger->bundlesStillToDeliver(), std::optional<QStringList>(QStringList()));
+  for (const char* store : {"envelopes", "messages"}) {
+    SCOPED_TRACE(store);
+    const QString file = path(QString(store) + "/200");
+    const QByteArray bytes = testFiles::readFile(file);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + "/inner"));
+    open();
+    EXPECT_TRUE(QFileInfo(path("messages/200")).exists());
+    EXPECT_TRUE(QFileInfo(path("envelopes/200")).exists());
+    EXPECT_EQ(messenger->bundlesStillToDeliver(), std::nullopt);
+    // Once it reads again, the mail is there as it was.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    write(file, bytes);
+    open();
+    EXPECT_EQ(messenger->bundlesStillToDeliver(), std::optional<QStringList>(QStringList()));
+    ASSERT_TRUE(messenger->getDelivery("200"));
+    EXPECT_TRUE(messenger->getDelivery("200")->isMessagePending("Bo"));
+  }
 }
 
 TEST_F(messengerStoresTest, RebuildKeepsWholePairsAndSetsTheRestAside) {
