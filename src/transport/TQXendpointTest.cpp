@@ -260,52 +260,6 @@ TEST_F(TQXendpointTest, ConnectionLimitsRefuseTheExcessWithAReply) {
   EXPECT_EQ(closedAtLimit(), 7);
 }
 
-// Which connection gives up its slot when every one is taken: one its peer holds up, the least
-// progressed first (no opener, then the lowest rate, then the oldest); never one whose bytes wait
-// for us, one past its opener that goes on, nor one that has only just come.
-TEST_F(TQXendpointTest, ANewcomerTakesTheSlotOfTheConnectionThatMadeTheLeastProgress) {
-  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
-  std::vector<std::unique_ptr<QTcpSocket>> peers;
-  for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
-    peers.push_back(connectFrom(QString("127.0.0.%1").arg(11 + i / 5), l.getPort()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == size_t(i + 1); }, waitMs));
-  }
-  // 0 shows nothing; 1 sends what we leave unread; 2 has its opener read; 3 sends 100 bytes and
-  // every later one a byte.
-  server.recorders[1]->readData = false;
-  server.accepted[2]->openerComplete();
-  for (size_t i = 1; i < peers.size(); ++i)
-    if (i != 2) peers[i]->write(QByteArray(i == 3 ? 100 : 1, 'x'));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return server.accepted[1]->getAvailableDataLength() == 1 &&
-               server.recorders[63]->received.size() == 1;
-      },
-      waitMs));
-  const auto ended = [&] {
-    QList<int> which;
-    for (int i = 0; i < int(server.recorders.size()); ++i)
-      if (server.recorders[i]->ended()) which << i;
-    return which;
-  };
-  QTest::qWait(int(TQXlistener::evictionGrace.count()) + 100);
-  // A newcomer that says nothing has no claim on a slot: it waits.
-  peers.push_back(connectFrom("127.0.0.40", l.getPort()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
-  QTest::qWait(200);
-  EXPECT_EQ(server.accepted.size(), 64u);
-  EXPECT_TRUE(ended().isEmpty());
-  peers.back()->write("ping");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
-  EXPECT_EQ(ended(), QList<int>{0});
-  // The newcomer has only just come: the next takes the slot of another.
-  peers.push_back(connectFrom("127.0.0.41", l.getPort()));
-  peers.back()->write("ping");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, waitMs));
-  EXPECT_EQ(ended(), (QList<int>{0, 4}));
-  EXPECT_EQ(l.connectedCount(), 64);
-}
-
 // A connection the kernel completes before the listener takes it, as when a peer calls a program
 // that is still busy; -1 when it could not be made.
 int kernelConnect(const char* source, int32_t port) {
@@ -331,6 +285,167 @@ QByteArray readSoFar(int fd) {
   char buffer[256];
   const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
   return n > 0 ? QByteArray(buffer, static_cast<qsizetype>(n)) : QByteArray();
+}
+
+// The indexes of the accepted connections that have ended.
+QList<int> endedConnections(const acceptor& a) {
+  QList<int> which;
+  for (int i = 0; i < int(a.recorders.size()); ++i)
+    if (a.recorders[i]->ended()) which << i;
+  return which;
+}
+
+// Which connection gives up its slot when every one is taken: one of the address that holds the
+// most, the least progressed first (no opener, then the lowest rate, then the oldest); never one
+// whose bytes wait for us, nor one that has only just come. One whose peer has sent no opener for
+// a second is taken at once.
+TEST_F(TQXendpointTest, ANewcomerTakesTheSlotOfTheConnectionThatMadeTheLeastProgress) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  std::vector<std::unique_ptr<QTcpSocket>> peers;
+  for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
+    peers.push_back(connectFrom(QString("127.0.0.%1").arg(11 + i / 5), l.getPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == size_t(i + 1); }, waitMs));
+  }
+  // 0 shows nothing; 1 sends what we leave unread; 2 has its opener read; 3 sends 100 bytes and
+  // every later one a byte.
+  server.recorders[1]->readData = false;
+  server.accepted[2]->openerComplete();
+  for (size_t i = 1; i < peers.size(); ++i)
+    if (i != 2) peers[i]->write(QByteArray(i == 3 ? 100 : 1, 'x'));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return server.accepted[1]->getAvailableDataLength() == 1 &&
+               server.recorders[63]->received.size() == 1;
+      },
+      waitMs));
+  const auto ended = [&] { return endedConnections(server); };
+  QTest::qWait(int(TQXlistener::evictionGrace.count()) + 100);
+  // A newcomer that says nothing has no claim on a slot: it waits.
+  peers.push_back(connectFrom("127.0.0.40", l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+  QTest::qWait(200);
+  EXPECT_EQ(server.accepted.size(), 64u);
+  EXPECT_TRUE(ended().isEmpty());
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
+  EXPECT_EQ(ended(), QList<int>{0});
+  // 127.0.0.11 holds four now: the next takes the slot of the next address that holds five.
+  peers.push_back(connectFrom("127.0.0.41", l.getPort()));
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, waitMs));
+  EXPECT_EQ(ended(), (QList<int>{0, 5}));
+  EXPECT_EQ(l.connectedCount(), 64);
+}
+
+// Connections that go on at a pace hold no slot against an address that holds fewer: with every
+// slot taken by connections past their opener that have just made progress, a newcomer takes the
+// slot of the least progressed of the address holding the most, never one of its own address's,
+// and it is not refused. A call from the address whose connection was closed for it waits.
+TEST_F(TQXendpointTest, EveryAddressHasItsShareOfTheSlotsWhateverTheirRate) {
+  struct layout {
+    const char* what;
+    QString (*source)(int);
+    QString newcomer;
+    int least;  // the connection that made the least progress at the addresses holding the most
+    int decoy;  // one that made less but is not taken: its address holds fewer, or its bytes
+                // wait for us
+    bool decoyUnread;
+  };
+  const std::vector<layout> layouts = {
+      {"64 from 13 addresses", [](int i) { return QString("127.0.0.%1").arg(11 + i / 5); },
+       "127.0.0.23", 7, 62, false},
+      {"64 from 64 addresses", [](int i) { return QString("127.0.1.%1").arg(1 + i); }, "127.0.2.1",
+       7, 62, true},
+  };
+  for (const layout& c : layouts) {
+    SCOPED_TRACE(c.what);
+    acceptor here;
+    TQXlistener l(&here, QHostAddress("127.0.0.2"), 0);
+    const std::chrono::milliseconds wait(1000);
+    l.setWaitLimit(wait);
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
+      peers.push_back(connectFrom(c.source(i), l.getPort()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == size_t(i + 1); }, waitMs));
+      here.accepted[i]->openerComplete();
+    }
+    here.recorders[c.decoy]->readData = !c.decoyUnread;
+    for (int i = 0; i < int(peers.size()); ++i)
+      peers[i]->write(QByteArray(i == c.decoy ? 1 : i == c.least ? 10 : 1000, 'x'));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          qsizetype got = 0;
+          for (const auto& e : here.accepted) got += e->getAvailableDataLength();
+          for (const auto& r : here.recorders) got += r->received.size();
+          return got == 1 + 10 + 1000 * (TQXlistener::MaximumSocketsConnected - 2);
+        },
+        waitMs));
+    const auto ended = [&] { return endedConnections(here); };
+    // Every one has held its slot longer than a whole wait: the newcomer takes one at once.
+    QTest::qWait(int(wait.count()) + 100);
+    peers.push_back(connectFrom(c.newcomer, l.getPort()));
+    peers.back()->write("ping");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 65; }, waitMs));
+    EXPECT_EQ(ended(), QList<int>{c.least});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return here.recorders[64]->received == "ping"; }, waitMs));
+    // Its peer comes straight back: it waits its turn rather than close another at once.
+    const QString takenFrom = c.source(c.least);
+    peers.push_back(connectFrom(takenFrom, l.getPort()));
+    peers.back()->write("ping");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+    QTest::qWait(int(wait.count()) / 2);
+    EXPECT_EQ(l.waitingCount(), 1);
+    EXPECT_EQ(ended(), QList<int>{c.least});
+    // At the end of its wait it takes a slot rather than be refused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 66; }, waitMs));
+    EXPECT_EQ(ended().size(), 2);
+    EXPECT_EQ(peers.back()->readAll(), QByteArray());
+    EXPECT_EQ(l.connectedCount(), 64);
+  }
+}
+
+// At an office's start every slot may be taken while calls keep coming, and slots free up within
+// moments: a newcomer waits for one, and takes another's only when its wait would otherwise end
+// in a refusal.
+TEST_F(TQXendpointTest, ANewcomerWaitsAndTakesASlotOnlyWhenItsWaitWouldEndInARefusal) {
+  TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
+  const std::chrono::milliseconds wait(2000);
+  l.setWaitLimit(wait);
+  std::vector<std::unique_ptr<QTcpSocket>> peers;
+  for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
+    peers.push_back(connectFrom(QString("127.0.0.%1").arg(11 + i / 2), l.getPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == size_t(i + 1); }, waitMs));
+    server.accepted[i]->openerComplete();
+  }
+  const auto closedAtLimit = [&] { return log.lines().filter("made the least progress").size(); };
+  QTest::qWait(int(TQXlistener::evictionGrace.count()) + 100);
+  // One that shows nothing came first.
+  peers.push_back(connectFrom("127.0.0.59", l.getPort()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+  peers.push_back(connectFrom("127.0.0.60", l.getPort()));
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 2; }, waitMs));
+  QTest::qWait(300);
+  EXPECT_EQ(server.accepted.size(), 64u);
+  EXPECT_EQ(closedAtLimit(), 0);
+  // A slot frees up as another call comes: the newcomer that has sent something has it, and
+  // nobody was closed for it.
+  server.accepted[3]->abortConnection();
+  const int late = kernelConnect("127.0.0.58", l.getPort());
+  ASSERT_GE(late, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 65; }, waitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.recorders[64]->received == "ping"; }, waitMs));
+  EXPECT_EQ(l.waitingCount(), 2);
+  EXPECT_EQ(closedAtLimit(), 0);
+  // None frees up: the next takes a slot rather than be refused.
+  peers.push_back(connectFrom("127.0.0.61", l.getPort()));
+  peers.back()->write("ping");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, 2 * waitMs));
+  EXPECT_EQ(closedAtLimit(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.recorders[65]->received == "ping"; }, waitMs));
+  EXPECT_EQ(peers.back()->readAll(), QByteArray());
+  EXPECT_EQ(l.connectedCount(), 64);
+  ::close(late);
 }
 
 TEST_F(TQXendpointTest, CallsBeyondTheLimitsWaitForASlotInsteadOfBeingRefused) {

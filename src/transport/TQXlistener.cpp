@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "core/betaStuff.h"
 #include "core/logger.h"
@@ -84,6 +85,10 @@ qsizetype TQXlistener::waitingFrom(const QString& from) const {
                        [&](const waiter& w) { return w.from == from; });
 }
 
+bool TQXlistener::aWaiterFits() const {
+  return std::any_of(waiting.begin(), waiting.end(), [&](const waiter& w) { return fits(w.from); });
+}
+
 qsizetype TQXlistener::acceptedFrom(const QString& from) const {
   return std::count_if(accepted.begin(), accepted.end(), [&](const slot& s) {
     auto e = s.endpoint.lock();
@@ -99,30 +104,51 @@ QHash<QString, qsizetype> TQXlistener::heldByAddress() const {
   return held;
 }
 
-bool TQXlistener::takeSlotFor(const QString& from) {
+bool TQXlistener::recentlyTakenFrom(const QString& from) {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = takenFrom.begin(); it != takenFrom.end();)
+    it = now - it.value() >= waitLimit ? takenFrom.erase(it) : std::next(it);
+  return takenFrom.contains(from);
+}
+
+bool TQXlistener::takeSlotFor(const QString& from, bool waitOver) {
   prune();
-  if (static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected ||
-      acceptedFrom(from) >= MaximumFromOneAddress)
-    return false;
+  if (static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected) return false;
+  QHash<QString, qsizetype> holding;
+  for (const slot& s : accepted) ++holding[s.from];
+  const qsizetype mine = holding.value(from);
+  qsizetype most = 0;
+  for (qsizetype n : holding) most = std::max(most, n);
+  // Each address has its share: only one that holds fewer than the address holding the most
+  // takes a slot, and it is one of that address's, however steady its rate.
+  if (mine >= MaximumFromOneAddress || mine >= most) return false;
   const auto now = std::chrono::steady_clock::now();
   std::shared_ptr<TQXendpoint> victim;
+  QString victimFrom;
   TQXendpoint::standing least;
   for (const slot& slot : accepted) {
+    if (holding.value(slot.from) != most) continue;
     auto e = slot.endpoint.lock();
     if (!e || e->hasEnded()) continue;
     const TQXendpoint::standing s = e->progress();
-    // Only a connection held up by its peer: not one whose bytes wait for us, nor one going on
-    // at a pace.
-    if (now - s.since < evictionGrace || s.waitsOnUs || (s.openerDone && !s.stalled)) continue;
+    // Never one whose bytes wait for us (a busy program is not the peer's fault), nor one that
+    // has not had the time to show anything; and before the newcomer's wait is over, only one
+    // that is not about to give its slot up: one that has held it longer than a whole wait, or
+    // whose peer has not sent its opener for heldUpAfter.
+    const auto held = now - s.since;
+    if (held < evictionGrace || s.waitsOnUs) continue;
+    if (!waitOver && held < waitLimit && (s.openerDone || held < heldUpAfter)) continue;
     const bool less =
         !victim || std::tuple(s.openerDone, s.bytesPerSecond, s.since) <
                        std::tuple(least.openerDone, least.bytesPerSecond, least.since);
     if (less) {
       victim = e;
+      victimFrom = slot.from;
       least = s;
     }
   }
   if (!victim) return false;
+  takenFrom.insert(victimFrom, now);
   victim->closeAtLimit("too many connections; closed the one from " + victim->getAddress() +
                        ", which made the least progress, for one from " + logger::peerText(from));
   prune();
@@ -157,11 +183,12 @@ void TQXlistener::Event_AddSocket() {
     socket->setParent(nullptr);
     const QString from = TQXendpoint::addressText(socket->peerAddress());
     prune();
-    // A free slot is taken at once, unless a call from the same address waits for one. A slot
-    // that must be freed goes to whom the queue serves first, and only to a call that has sent
-    // something, which a call just taken from the listener has not had the time to show: it
-    // waits its turn.
-    if (waitingFrom(from) == 0 && fits(from)) {
+    // A free slot is taken at once, unless a waiting call could have it: the queue is served
+    // first (under a flood of calls a slot that frees up would otherwise go to whoever calls
+    // next). A slot that must be freed goes to whom the queue serves first, and only to a call
+    // that has sent something, which a call just taken from the listener has not had the time to
+    // show: it waits its turn.
+    if (waitingFrom(from) == 0 && fits(from) && !aWaiterFits()) {
       admit(std::move(socket));
       continue;
     }
@@ -198,12 +225,15 @@ void TQXlistener::admitWaiting() {
   for (qsizetype round = 0, most = static_cast<qsizetype>(waiting.size()); round < most; ++round) {
     prune();
     const QHash<QString, qsizetype> held = heldByAddress();
-    // The waiters whose addresses hold the fewest first, each address's in the order they came.
+    // Those that have sent something first (one that shows nothing would only hold its slot
+    // idle), then those whose addresses hold the fewest, each address's in the order they came.
+    const auto rank = [&](qsizetype i) {
+      return std::pair(waiting[i].socket->bytesAvailable() == 0, held.value(waiting[i].from));
+    };
     std::vector<qsizetype> order(waiting.size());
     for (qsizetype i = 0; i < qsizetype(order.size()); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-      return held.value(waiting[a].from) < held.value(waiting[b].from);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return rank(a) < rank(b); });
     qsizetype chosen = -1;
     for (qsizetype i : order) {
       const QString& from = waiting[i].from;
@@ -212,11 +242,13 @@ void TQXlistener::admitWaiting() {
         chosen = i;
         break;
       }
-      // Every slot is taken: only a call that has sent something has a claim on one its peer
-      // holds up. (Closing one for a call that shows nothing would only trade an idle
-      // connection for another.) When none can be freed, nobody else gets one either.
-      if (waiting[i].socket->bytesAvailable() == 0) continue;
-      if (takeSlotFor(from)) chosen = i;
+      // Every slot is taken: only a call that has sent something has a claim on one another
+      // address holds. (Closing one for a call that shows nothing would only trade an idle
+      // connection for another.) A call from an address that has just had one closed for a
+      // newcomer waits its turn, so that one closure does not set off a chain of them. When the
+      // first with a claim finds none to take, nobody else does either.
+      if (waiting[i].socket->bytesAvailable() == 0 || recentlyTakenFrom(from)) continue;
+      if (takeSlotFor(from, false)) chosen = i;
       break;
     }
     if (chosen < 0) break;
@@ -224,17 +256,20 @@ void TQXlistener::admitWaiting() {
     waiting.erase(waiting.begin() + chosen);
     admit(std::move(w.socket));
   }
-  // Then those that waited too long for a slot and found none.
+  // Then those that waited their time for a slot: one that has sent something takes the slot of
+  // another address's connection rather than be refused, when its address holds fewer. One at a
+  // time, looked for afresh, as above.
   const auto now = std::chrono::steady_clock::now();
-  for (auto it = waiting.begin(); it != waiting.end();) {
-    if (now - it->since < waitLimit) {
-      ++it;
-      continue;
-    }
-    std::unique_ptr<QTcpSocket> socket = std::move(it->socket);
-    const QString from = it->from;
-    it = waiting.erase(it);
-    refuse(std::move(socket), from);
+  for (;;) {
+    auto over = std::find_if(waiting.begin(), waiting.end(),
+                             [&](const waiter& w) { return now - w.since >= waitLimit; });
+    if (over == waiting.end()) break;
+    waiter w = std::move(*over);
+    waiting.erase(over);
+    if (fits(w.from) || (w.socket->bytesAvailable() > 0 && takeSlotFor(w.from, true)))
+      admit(std::move(w.socket));
+    else
+      refuse(std::move(w.socket), w.from);
   }
   if (waiting.empty()) waitTimer.stop();
 }

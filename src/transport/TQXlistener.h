@@ -17,19 +17,28 @@
 // refusalLinger passes), so that closing our end never resets the connection before the reply
 // has reached it. At most MaximumRefusing linger so; beyond that a connection is closed at once.
 //
-// Anyone on the network can open connections and leave them idle. So accepted connections are
-// closed when their opener is not read within `openerLimit`, and after `idleLimit` without
-// progress (TQXendpoint says what counts); and when every slot is taken, a newcomer that has
-// sent something (within its address's share) takes the slot of the accepted connection that has
-// made the least progress: one whose opener is not read before one whose opener is, then the lowest
-// rate of bytes, then the oldest. Only a connection held up by its peer gives its slot: never one
-// younger than evictionGrace (it has not had the time to show anything), one whose bytes wait for
-// us to read them (a busy program is not the peer's fault), nor one past its opener whose last
-// window made progress. When no slot can be had, the waiting connections are served by how few
-// their address holds (accepted and waiting), then in the order they came; and a newcomer that
-// finds the queue full takes the place of the last waiter of the address that holds the most, when
-// that is more than its own address would then hold. So peers holding many connections cannot keep
-// one that holds few out. Event-loop thread only.
+// Anyone on the network can open connections and leave them idle, or keep them going at a
+// steady pace. So accepted connections are closed when their opener is not read within
+// `openerLimit`, and after `idleLimit` without progress (TQXendpoint says what counts); and when
+// every slot is taken, each address has its share: a newcomer that has sent something, from an
+// address that holds fewer slots than the address holding the most, takes the slot of that
+// address's connection that made the least progress, whatever its rate: one whose opener is not
+// read before one whose opener is, then the lowest rate of bytes, then the oldest. Never one
+// younger than evictionGrace (it has not had the time to show anything), nor one whose bytes wait
+// for us to read them (a busy program is not the peer's fault).
+//
+// A newcomer that finds every slot taken waits first: at an office's start the slots turn over
+// within moments, and closing connections for newcomers then would only bring their senders back.
+// It takes a slot only when its wait would otherwise end in a refusal, or at once from a
+// connection that is not about to give its slot up: one that has held it longer than a whole
+// wait, or whose opener has not come within heldUpAfter.
+// An address that has just had a connection closed for a newcomer has no such claim at once, so
+// that a peer that comes straight back does not set off a chain of closures. As slots free up,
+// the waiting connections that have sent something are served first, then by how few their
+// address holds (accepted and waiting), then in the order they came; and a newcomer that finds the
+// queue full takes the place of the last waiter of the address that holds the most, when that is
+// more than its own address would then hold. So peers holding many connections cannot keep one that
+// holds few out. Event-loop thread only.
 #include <QHash>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -69,6 +78,9 @@ class TQXlistener : public listener, public starterClient {
   static constexpr std::chrono::milliseconds defaultWaitLimit{9000};
   static constexpr std::chrono::milliseconds refusalLinger{5000};
   static constexpr std::chrono::milliseconds evictionGrace{500};
+  // A peer on a LAN writes its opener as soon as it is connected: one that has sent none for so
+  // long holds its slot idle, as a host holding connections open does.
+  static constexpr std::chrono::milliseconds heldUpAfter{1000};
   // The kernel's queue of connections not yet taken: a hundred peers may call at once while the
   // program is busy.
   static constexpr int listenBacklog = 256;
@@ -124,12 +136,18 @@ class TQXlistener : public listener, public starterClient {
   // Whether one more connection from `from` stays within the limits.
   bool fits(const QString& from) const;
   qsizetype waitingFrom(const QString& from) const;
+  // Whether a waiting connection would fit now.
+  bool aWaiterFits() const;
   qsizetype acceptedFrom(const QString& from) const;
   // How many connections each address holds, accepted and waiting.
   QHash<QString, qsizetype> heldByAddress() const;
-  // Frees a slot for a newcomer from `from` when every slot is taken and `from` is within its
-  // share, by closing the connection that made the least progress; true when one was closed.
-  bool takeSlotFor(const QString& from);
+  // Frees a slot for a newcomer from `from` when every slot is taken and `from` holds fewer than
+  // the address holding the most, by closing that address's connection that made the least
+  // progress: any past evictionGrace once the newcomer's wait is over, before that only one older
+  // than a whole wait or without its opener after heldUpAfter. True when a slot is free.
+  bool takeSlotFor(const QString& from, bool waitOver);
+  // Whether a connection from `from` was closed for a newcomer within the last wait.
+  bool recentlyTakenFrom(const QString& from);
   // When the queue is full: refuses the last waiter of the address holding the most, when that
   // is more than `from` would hold with one more waiter; true when a place was freed.
   bool takePlaceFor(const QString& from);
@@ -152,6 +170,8 @@ class TQXlistener : public listener, public starterClient {
   };
   std::vector<slot> accepted;
   std::deque<waiter> waiting;
+  // The addresses whose connections were closed for newcomers, and when; kept for a wait.
+  QHash<QString, std::chrono::steady_clock::time_point> takenFrom;
   QTimer waitTimer;  // runs while connections wait
   int32_t refusing = 0;
   QTcpServer server;

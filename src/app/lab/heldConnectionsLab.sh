@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Connections held open cannot shut honest peers out of the real program: a host without the
-# pass phrase (peer 2, hostileLabPeer, with 100 addresses of its own) holds 500 idle connections
-# to alpha (peer 1, the program, offscreen), 5 from each address, opening again a second later
-# whatever alpha closes. Meanwhile delta (peer 4, a test peer) pings alpha every 200 ms for 30 s,
-# and every ping is answered within 2 s; and gamma (peer 3, a test peer) sends alpha five
-# messages, each delivered within 10 s. Prints the figures seen: the longest ping, the slowest
-# delivery, and how many connections the host opened and had refused.
+# Connections held open cannot shut honest peers out of the real program. A host without the
+# pass phrase (peer 2, hostileLabPeer, with addresses of its own) holds connections to alpha
+# (peer 1, the program, offscreen) and opens again whatever alpha closes:
+#   idle:     500 idle connections, 5 from each of 100 addresses, again a second later;
+#   steady13: 65 connections from 13 addresses, and
+#   steady64: 64 from 64 addresses, each playing back at 1.25 KiB/s, and again at once, one
+#             recorded enciphered exchange of gamma's (a 2 MB alert), which the host relayed.
+# In each, once the host holds every slot, delta (peer 4, a test peer) pings alpha every 200 ms
+# for 20 s, and every ping is answered within 2 s; and gamma (peer 3, a test peer) sends alpha
+# four messages, each delivered within 10 s. Prints the figures seen in each: the pings
+# answered, the longest, the messages not delivered in time, the slowest, and how many
+# connections the host opened and had refused.
 # Usage: heldConnectionsLab.sh LAB QUILLET SEED PEER HOSTILE. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 hostile=$5
@@ -15,9 +20,10 @@ labTestBegin app_held_connections_lab hheld
 labTestUp 4
 export LC_ALL=en_US.UTF-8 TZ=UTC
 
-A=$("$labTool" addr "$name" 1) G=$("$labTool" addr "$name" 3) D=$("$labTool" addr "$name" 4)
+A=$("$labTool" addr "$name" 1) E=$("$labTool" addr "$name" 2)
+G=$("$labTool" addr "$name" 3) D=$("$labTool" addr "$name" 4)
 storage="$QUILLET_LAB_DIR/$name/p1/data/Quillet 5"
-labOutputs=(a.out hold.out watch.out send.out "$storage/Data/log")
+labOutputs=(a.out relay.out "$storage/Data/log")
 
 # The hostile host's addresses: .100 to .199 of the lab's subnet.
 labSources 2
@@ -29,45 +35,85 @@ labPids+=($alphaPid)
 "$labTool" exec "$name" 4 "$peer" ping delta "$D" alpha "$A" 30 >"$work/ping.out" 2>&1 ||
   fail "alpha does not answer: $(cat "$work/ping.out")"
 
-"$labTool" exec "$name" 2 "$hostile" hold "$A" 5 45 "${sources[@]}" >"$work/hold.out" 2>&1 &
-holder=$!
-labPids+=($holder)
-sleep 5  # every slot and place to wait is taken by now, and idle ones are being closed
+# The host relays gamma's alert with 2 MB attached to alpha, and records it.
+head -c 2000000 /dev/urandom >"$work/2mb.bin"
+mkdir -p "$work/rec"
+"$labTool" exec "$name" 2 "$peer" relay "$E" "$A" "$work/rec" 60 >"$work/relay.out" 2>&1 &
+relayPid=$!
+labPids+=($relayPid)
+sleep 1
+QUILLET_LAB_ATTACH="$work/2mb.bin" "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$E" \
+  "2 MB through the host" 30 >"$work/record.out" 2>&1 ||
+  fail "gamma's alert did not go through the host: $(cat "$work/record.out")"
+recorded() { [ "$(grep -c '^recorded ' "$work/relay.out")" -ge 2 ]; }
+waitFor 10 recorded || fail "the host recorded no alert: $(cat "$work/relay.out")"
+kill "$relayPid" 2>/dev/null
+wait "$relayPid" 2>/dev/null
+recording="$work/rec/$(ls -S "$work/rec" | head -1)"
+(($(stat -c %s "$recording") > 2000000)) || fail "the recording holds no 2 MB alert"
 
 nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
-"$labTool" exec "$name" 4 "$peer" watch delta "$D" "$A" 30 >"$work/watch.out" 2>&1 &
-watcher=$!
-labPids+=($watcher)
-slowest=0 failed=0
-for i in 1 2 3 4 5; do
-  start=$(nowMs)
-  if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "message $i amid the held" 10 \
-    >>"$work/send.out" 2>&1; then
-    took=$(($(nowMs) - start))
-    ((took > slowest)) && slowest=$took
-  else
-    failed=$((failed + 1))
-  fi
-  sleep 3
+# measure CASE SETTLE HOSTILE-ARGUMENT...: the host holds connections as its arguments say; once
+# SETTLE seconds have passed, delta pings and gamma sends, as above.
+measure() {
+  local case=$1 settle=$2 holder watcher watchStatus slowest=0 failed=0 i start took
+  shift 2
+  "$labTool" exec "$name" 2 "$hostile" "$@" >"$work/$case-hold.out" 2>&1 &
+  holder=$!
+  labPids+=($holder)
+  sleep "$settle"
+  "$labTool" exec "$name" 4 "$peer" watch delta "$D" "$A" 20 >"$work/$case-watch.out" 2>&1 &
+  watcher=$!
+  labPids+=($watcher)
+  for i in 1 2 3 4; do
+    start=$(nowMs)
+    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" 10 \
+      >>"$work/$case-send.out" 2>&1; then
+      took=$(($(nowMs) - start))
+      ((took > slowest)) && slowest=$took
+    else
+      failed=$((failed + 1))
+    fi
+    sleep 4
+  done
+  wait "$watcher"
+  watchStatus=$?
+  wait "$holder"
+  kill -0 "$alphaPid" 2>/dev/null || fail "$case: alpha ended while the connections were held"
+
+  local longest answered unanswered
+  longest=$(sed -n 's/^longest //p' "$work/$case-watch.out")
+  answered=$(grep -c '^ping' "$work/$case-watch.out")
+  unanswered=$(grep -c '^unanswered' "$work/$case-watch.out")
+  echo "figure $case pings_answered $answered"
+  echo "figure $case pings_unanswered $unanswered"
+  echo "figure $case ping_longest_ms ${longest:-none}"
+  echo "figure $case messages_failed $failed"
+  echo "figure $case message_slowest_ms $slowest"
+  echo "figure $case hostile $(cat "$work/$case-hold.out")"
+
+  # Every case is measured before the test fails, so that the figures of all are seen.
+  local was=${#faults[@]}
+  [ "$failed" = 0 ] || faults+=("$case: $failed of 4 messages were not delivered within 10 s")
+  [ "$watchStatus" = 0 ] || faults+=("$case: $unanswered pings went unanswered")
+  awk -v l="$longest" 'BEGIN { exit !(l != "" && l < 2000) }' ||
+    faults+=("$case: a ping took 2 s or more ($longest ms)")
+  ((${#faults[@]} > was)) ||
+    echo "ok: $case: pings answered within 2 s and messages delivered within 10 s"
+}
+faults=()
+
+# Every slot and place to wait is taken within moments, and idle ones are being closed.
+measure idle 5 hold "$A" 5 30 "${sources[@]}"
+# The played-back connections hold their slots past the program's wait for one (9 s).
+measure steady13 11 play "$A" "$recording" 1280 5 36 "${sources[@]:0:13}"
+measure steady64 11 play "$A" "$recording" 1280 1 36 "${sources[@]:0:64}"
+((${#faults[@]} == 0)) || fail "$(printf '%s; ' "${faults[@]}")"
+# The players came straight back whenever closed.
+for case in steady13 steady64; do
+  read -r _ held _ opened _ <"$work/$case-hold.out"
+  ((opened > held)) || fail "$case: no played-back connection was closed ($(cat "$work/$case-hold.out"))"
 done
-wait "$watcher"
-watchStatus=$?
-wait "$holder"
-kill -0 "$alphaPid" 2>/dev/null || fail "alpha ended while the connections were held"
-
-longest=$(sed -n 's/^longest //p' "$work/watch.out")
-unanswered=$(grep -c '^unanswered' "$work/watch.out")
-answered=$(grep -c '^ping' "$work/watch.out")
-echo "figure pings_answered $answered"
-echo "figure pings_unanswered $unanswered"
-echo "figure ping_longest_ms ${longest:-none}"
-echo "figure messages_failed $failed"
-echo "figure message_slowest_ms $slowest"
-echo "figure hostile $(cat "$work/hold.out")"
-
-[ "$failed" = 0 ] || fail "$failed of 5 messages were not delivered within 10 s"
-[ "$watchStatus" = 0 ] || fail "$unanswered pings went unanswered"
-awk -v l="$longest" 'BEGIN { exit !(l != "" && l < 2000) }' ||
-  fail "a ping took 2 s or more ($longest ms)"
-echo "ok: with 500 connections held, pings answered within 2 s and messages delivered within 10 s"
+grep -q "which made the least progress" "$storage/Data/log" ||
+  fail "alpha's log names no connection closed for a newcomer"
 echo "PASS"

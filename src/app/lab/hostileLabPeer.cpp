@@ -11,6 +11,9 @@
 //     SECONDS.
 //     Prints "held N opened M refused R" at the end: N open then, M opened in all, R answered
 //     with a refusal.
+//   hostileLabPeer play TARGET FILE RATE EACH SECONDS SOURCE...
+//     as "hold", but writes the bytes of FILE (a recorded exchange) on each connection at RATE
+//     bytes a second, and opens again at once whatever TARGET closes.
 // Exits 0 when done, 2 on a usage error.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,8 +82,26 @@ struct held {
   int fd = -1;
   steady::time_point reopen{};  // not before
   bool connected = false;
-  bool counted = false;  // its refusal was counted
+  bool counted = false;        // its refusal was counted
+  steady::time_point since{};  // connected
+  size_t sent = 0;             // bytes of the recording written
 };
+
+// What is played on every connection, and at what pace; nothing for idle ones.
+struct recording {
+  std::string bytes;
+  double rate = 0;  // bytes a second
+  std::chrono::milliseconds reopen{1000};
+};
+
+// Writes what is due of `r` on `h`, connected at h.since.
+void play(held& h, const recording& r) {
+  const double seconds = std::chrono::duration<double>(steady::now() - h.since).count();
+  const size_t due = std::min(r.bytes.size(), static_cast<size_t>(r.rate * seconds));
+  if (due <= h.sent) return;
+  const ssize_t n = ::send(h.fd, r.bytes.data() + h.sent, due - h.sent, MSG_NOSIGNAL);
+  if (n > 0) h.sent += static_cast<size_t>(n);
+}
 
 int open(held& h, const sockaddr_in& to) {
   h.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -97,7 +120,8 @@ int open(held& h, const sockaddr_in& to) {
   return 0;
 }
 
-int hold(const char* target, int each, double seconds, const std::vector<const char*>& sources) {
+int hold(const char* target, int each, double seconds, const std::vector<const char*>& sources,
+         const recording& r) {
   sockaddr_in to{};
   if (!toAddress(target, kPort, to) || each < 1 || sources.empty()) return 2;
   std::vector<held> conns;
@@ -111,8 +135,10 @@ int hold(const char* target, int each, double seconds, const std::vector<const c
   std::vector<pollfd> polls(conns.size());
   while (steady::now() < end) {
     const auto now = steady::now();
-    for (held& h : conns)
+    for (held& h : conns) {
       if (h.fd < 0 && now >= h.reopen && open(h, to) == 0) ++opened;
+      if (h.fd >= 0 && h.connected && !r.bytes.empty()) play(h, r);
+    }
     for (size_t i = 0; i < conns.size(); ++i)
       polls[i] = {conns[i].fd, short(conns[i].connected ? POLLIN : POLLOUT), 0};
     if (::poll(polls.data(), polls.size(), 50) < 0) continue;  // a slot at -1 is passed over
@@ -124,10 +150,13 @@ int hold(const char* target, int each, double seconds, const std::vector<const c
         int error = 0;
         socklen_t length = sizeof error;
         ::getsockopt(h.fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error == 0)
+        if (error == 0) {
           h.connected = true;
-        else
+          h.since = steady::now();
+          h.sent = 0;
+        } else {
           over = true;
+        }
       } else if (!over) {
         char buffer[512];
         const ssize_t n = ::recv(h.fd, buffer, sizeof buffer, 0);
@@ -141,7 +170,7 @@ int hold(const char* target, int each, double seconds, const std::vector<const c
       if (over) {
         ::close(h.fd);
         h.fd = -1;
-        h.reopen = steady::now() + std::chrono::seconds(1);
+        h.reopen = steady::now() + r.reopen;
       }
     }
   }
@@ -169,9 +198,18 @@ int main(int argc, char** argv) {
                   std::vector<const char*>(argv + 5, argv + argc));
   if (mode == "hold" && argc >= 6)
     return hold(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
-                std::vector<const char*>(argv + 5, argv + argc));
+                std::vector<const char*>(argv + 5, argv + argc), recording{});
+  if (mode == "play" && argc >= 8) {
+    recording r{{}, std::atof(argv[4]), std::chrono::milliseconds(0)};
+    std::ifstream file(argv[3], std::ios::binary);
+    r.bytes.assign(std::istreambuf_iterator<char>(file), {});
+    if (r.bytes.empty() || r.rate <= 0) return 2;
+    return hold(argv[2], std::atoi(argv[5]), std::atof(argv[6]),
+                std::vector<const char*>(argv + 7, argv + argc), r);
+  }
   std::fprintf(stderr,
                "usage: hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]\n"
-               "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n");
+               "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n"
+               "       hostileLabPeer play TARGET FILE RATE EACH SECONDS SOURCE...\n");
   return 2;
 }
