@@ -6,6 +6,18 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/betaStuff.h"
+
+namespace {
+
+// A test that catches a bug on purpose leaves the process as a program on its way to its end
+// (it takes no arrival any more): the next test starts as a new one.
+class freshProgram : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { quillet::betaStuff::forgetCaughtBug(); }
+};
+
+}  // namespace
+
 // Leaks that belong to the libraries under Qt's fonts and bus (kept for the life of the process),
 // so that every way of running the tests reports only our own.
 extern "C" const char* __lsan_default_suppressions() {
@@ -20,5 +32,6 @@ int main(int argc, char** argv) {
   tzset();
   std::setlocale(LC_ALL, "");
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new freshProgram);
   return RUN_ALL_TESTS();
 }

@@ -85,7 +85,7 @@ app::app(appPlatform& platform)
           [this, report] {
             this->platform.showInternalError(report);
             reportHeld = false;
-            if (previousQuit) previousQuit();
+            endAfterBug();
           },
           QStringLiteral("internalError"));
       return;
@@ -93,8 +93,18 @@ app::app(appPlatform& platform)
     this->platform.showInternalError(report);
   };
   betaStuff::hooks().quit = [this] {
-    if (!reportHeld && previousQuit) previousQuit();
+    if (!reportHeld) endAfterBug();
   };
+}
+
+void app::endAfterBug() {
+  // Once, however many reports follow (one may come from the archive itself). A quit under way
+  // archived the transcript before it began.
+  if (!archivedAfterBug && !quitting() && theMainWin && hosts->archiveOnHangup()) {
+    archivedAfterBug = true;
+    betaStuff::guarded([this] { theMainWin->cmdTranscriptArchiveAfterBug(); });
+  }
+  if (previousQuit) previousQuit();
 }
 
 app::~app() {

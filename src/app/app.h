@@ -303,7 +303,11 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   // The reporter's way to show a bug before this object put its own, put back when it goes.
   std::function<void(const QString&)> previousShow;
   std::function<void()> previousQuit;
-  bool reportHeld = false;  // a bug's report waits for the unlock, and the end with it
+  bool reportHeld = false;        // a bug's report waits for the unlock, and the end with it
+  bool archivedAfterBug = false;  // the transcript's archive after a bug was tried
+  // The end after a bug's report: the transcript archived as a quit would archive it, then the
+  // reporter's quit. Nothing else of the quit runs: the rest of the program may be what failed.
+  void endAfterBug();
 };
 
 }  // namespace quillet

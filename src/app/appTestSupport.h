@@ -89,6 +89,7 @@ class fakeMainWindow : public mainWindowView {
   void cmdTranscriptArchive(bool atQuit, bool askNote) override {
     journal << QStringLiteral("main.archive %1 %2").arg(atQuit).arg(askNote);
   }
+  void cmdTranscriptArchiveAfterBug() override { journal << "main.archiveAfterBug"; }
 
   bool wellShows = false;  // received attachments wait in the well
   bool hasWindow = false;

@@ -5,10 +5,8 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "app/messageRoad.h"
 #include "app/messageRoadFakes.h"
 #include "app/quilletMessengerHost.h"
+#include "app/threadPeer.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJmessage.h"
 #include "messaging/messengerTestSupport.h"
@@ -73,42 +72,6 @@ struct roadPeer : quilletMessengerHost {
   std::unique_ptr<QuilletMessenger> messenger;
   std::unique_ptr<XJserver> server;
 };
-
-// A peer elsewhere: sends one message's wire form from a thread of its own, so that it reads
-// its answer whatever the receiving program's loop is doing, and keeps the answer.
-class threadPeer {
- public:
-  threadPeer(const QString& ip, int32_t port, const QByteArray& wire) {
-    thread = std::thread([this, ip, port, wire] {
-      QTcpSocket socket;
-      socket.connectToHost(QHostAddress(ip), quint16(port));
-      if (!socket.waitForConnected(5000)) return;
-      socket.write(wire);
-      socket.waitForBytesWritten(5000);
-      QByteArray got;
-      QDeadlineTimer deadline(10000);
-      while (!got.endsWith(".\r\n") && !deadline.hasExpired() &&
-             socket.waitForReadyRead(int(deadline.remainingTime())))
-        got += socket.readAll();
-      reply = got;
-      answered = true;
-    });
-  }
-  ~threadPeer() { thread.join(); }
-
-  std::atomic<bool> answered{false};
-  QByteArray reply;  // read once `answered`
-
- private:
-  std::thread thread;
-};
-
-QByteArray wireOf(XJmessage& message) {
-  QByteArray bytes;
-  const auto chunks = message.buildEncodedMessage("linux", false);
-  for (const encodedChunk& chunk : *chunks) bytes += chunk.text;
-  return bytes;
-}
 
 TEST(messageRoadLoopback, TheAnswerLeavesBeforeAnyWindowWorkOfItsMessage) {
   roadFakes::engineLog logged;

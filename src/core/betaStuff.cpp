@@ -34,6 +34,7 @@ void endProgram() {
 }
 
 bool reporting = false;
+bool caught = false;
 
 }  // namespace
 
@@ -59,6 +60,9 @@ betaHooks& hooks() {
 
 void betaException(const std::exception& exception, const QString& place) {
   if (is<EndException>(exception) || is<ThreadEndException>(exception)) return;
+  // First of all: the report's own steps run the event loop (the box, a wait for the unlock),
+  // and what arrives meanwhile must already be turned away.
+  caught = true;
   const betaHooks& h = hooks();
   if (reporting) {
     // Something inside the report failed and was reported again: the first report goes on,
@@ -87,6 +91,10 @@ void betaException(const std::exception& exception, const QString& place) {
   }
   if (h.quit) h.quit();
 }
+
+bool bugCaught() { return caught; }
+
+void forgetCaughtBug() { caught = false; }
 
 QString placeOf(const sourcePlace& where) {
   // The compiler's name carries the return type and the parameters ("void quillet::X::f(int)",

@@ -56,11 +56,20 @@ betaHooks defaultHooks();
 // Reports an unexpected runtime error caught at `place` and ends the program: the kind (named
 // by `kindOf`), " in ", `place`, ":  " and the exception's own text is logged at level 1 under
 // "betaException", shown in the box unless the application is already quitting, and the quit is
-// asked. EndException and ThreadEndException pass unreported. The report is not logged through a
-// logger that is itself in the middle of an entry, and a report raised while one is under way
-// only asks the quit again, so a failing logger or hook cannot loop. This is the one way a real
-// bug is handled, wherever it is caught: no caller goes on as if nothing had happened.
+// asked; bugCaught() is true from the start of the report on. EndException and ThreadEndException
+// pass unreported. The report is not logged through a logger that is itself in the middle of an
+// entry, and a report raised while one is under way only asks the quit again, so a failing logger
+// or hook cannot loop. This is the one way a real bug is handled, wherever it is caught: no caller
+// goes on as if nothing had happened.
 void betaException(const std::exception& exception, const QString& place);
+
+// Whether a bug has been reported in this process. From that moment the program is on its way
+// to its end, which skips the quit's steps: an arrival taken now could be lost although its sender
+// was told it arrived, so none is taken any more ("- internal error" answers it, and its sender
+// keeps it for a later try). It stays so until the program ends.
+bool bugCaught();
+// For tests only: the next test starts as a program that has caught no bug.
+void forgetCaughtBug();
 
 // The name of the exception's kind: the first of our exception types in core/exceptions.h that
 // it is (a subclass counts), else "unknownExceptionType".

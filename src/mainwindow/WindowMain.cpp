@@ -320,6 +320,8 @@ void WindowMain::cmdTranscriptArchive(bool atQuit, bool askNote) {
   inBoxPart->cmdTranscriptArchive(atQuit, askNote);
 }
 
+void WindowMain::cmdTranscriptArchiveAfterBug() { inBoxPart->cmdTranscriptArchiveAfterBug(); }
+
 void WindowMain::startSpellInitialize() {
   QPointer<WindowMain> self(this);
   outBoxPart->startSpellInitialize([self](bool hasWords) {

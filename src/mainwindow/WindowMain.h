@@ -135,6 +135,7 @@ class WindowMain : public winStateWindow,
   // Whether received attachments wait in the well.
   bool attachWellVisible() override;
   void cmdTranscriptArchive(bool atQuit, bool askNote) override;
+  void cmdTranscriptArchiveAfterBug() override;
 
   // --- hang-up -----------------------------------------------------------------------------
   void cmdSendHangup();

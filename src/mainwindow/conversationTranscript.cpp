@@ -28,6 +28,7 @@ conversationTranscript::conversationTranscript(transcriptView& view, preferences
 void conversationTranscript::addMessageTextToTranscript(const QString& from, const QString& text,
                                                         const QString& note, const list* recipients,
                                                         double date) {
+  const work adding(*this);
   transcriptDirty = true;
   std::optional<QStringList> names;
   if (recipients) {
@@ -58,6 +59,7 @@ void conversationTranscript::enableTranscriptButtons() {
 }
 
 void conversationTranscript::clear() {
+  const work clearing(*this);
   view.clearTranscript();
   setLastFrom(QString());
   enableTranscriptButtons();

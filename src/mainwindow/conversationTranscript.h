@@ -8,6 +8,8 @@
 // style of links), and "showTimestamps" and "showRecipients", which the Tools menu switches.
 // Event-loop thread only.
 #include <QString>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +44,28 @@ class conversationTranscript {
   // Empties the transcript and forgets its peer.
   void clear();
 
+  // Counts a piece of work on the transcript (an entry added, the transcript cleared or
+  // archived) for as long as it runs. Work that a bug's exception cut short stays counted: the
+  // transcript may be half made, and the code that failed is not run again after the bug.
+  class work {
+   public:
+    explicit work(conversationTranscript& t)
+        : count(t.workUnderWay), unwinding(std::uncaught_exceptions()) {
+      ++count;
+    }
+    ~work() {
+      if (std::uncaught_exceptions() == unwinding) --count;
+    }
+    work(const work&) = delete;
+    work& operator=(const work&) = delete;
+
+   private:
+    int32_t& count;
+    int unwinding;
+  };
+  // Whether work on the transcript runs now, or was cut short by a bug.
+  bool workUnfinished() const { return workUnderWay > 0; }
+
   // The Tools menu's switches: each turns its setting over (its clients are told; nothing is
   // written to the settings file).
   void ToolsTimestamps_Action();
@@ -61,6 +85,7 @@ class conversationTranscript {
  private:
   preferences& prefs;
   colorLookup senderColor;
+  int32_t workUnderWay = 0;
 };
 
 }  // namespace quillet

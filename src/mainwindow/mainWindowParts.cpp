@@ -79,6 +79,7 @@ class transcriptPart : public mainTranscript {
   void cmdTranscriptArchive(bool atQuit, bool askNote) override {
     commands.cmdTranscriptArchive(atQuit, askNote);
   }
+  void cmdTranscriptArchiveAfterBug() override { commands.cmdTranscriptArchiveAfterBug(); }
   void cmdTranscriptPrint() override {
     host.doResetIdle();
     commands.cmdTranscriptPrint();

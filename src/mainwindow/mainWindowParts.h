@@ -43,6 +43,8 @@ class mainTranscript {
   // Stores the transcript in the archive (`atQuit`: an empty transcript is left alone;
   // `askNote` false: a new archive gets no note and no question).
   virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
+  // After a bug: the archive a quit makes, unless the bug cut work on the transcript short.
+  virtual void cmdTranscriptArchiveAfterBug() = 0;
   // The File menu's Print and Save As of the transcript.
   virtual void cmdTranscriptPrint() = 0;
   virtual void cmdTranscriptSaveAs() = 0;

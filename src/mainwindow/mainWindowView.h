@@ -28,6 +28,10 @@ class mainWindowView {
   // Archives the transcript, or updates its archive (`atQuit`: an empty transcript is left).
   // `askNote` false stores a new archive without asking for its note.
   virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
+  // After a bug, before the program ends: the archive a quit makes (an empty transcript is left,
+  // no note is asked), unless the bug cut short work on the transcript or its archive, whose
+  // code is then not run again.
+  virtual void cmdTranscriptArchiveAfterBug() = 0;
   // Enables Send, Hang up and the quick-reply buttons as the composition allows.
   virtual void enableOutBoxButtons() = 0;
   // Starts loading the spelling dictionaries in the background.

@@ -39,9 +39,14 @@ void transcriptCommands::noteArchived() {
 }
 
 void transcriptCommands::cmdTranscriptArchive(bool atQuit, bool askNote) {
+  const conversationTranscript::work archiving(transcript);
   if (atQuit && transcript.view.isEmpty()) return;
   if (!lastArchiveID.isEmpty() && updateArchive()) return;
   newArchive(askNote);
+}
+
+void transcriptCommands::cmdTranscriptArchiveAfterBug() {
+  if (!transcript.workUnfinished()) cmdTranscriptArchive(true, false);
 }
 
 bool transcriptCommands::updateArchive() {

@@ -28,6 +28,9 @@ class transcriptCommands {
   // `askNote` false: a new archive is stored without its note dialog (nobody may be there to
   // answer it, as when the program is ended by a signal).
   void cmdTranscriptArchive(bool atQuit, bool askNote = true);
+  // After a bug, the archive a quit makes (cmdTranscriptArchive(true, false)), unless the bug
+  // cut short work on the transcript or its archive: that code is not run again.
+  void cmdTranscriptArchiveAfterBug();
   void cmdTranscriptClear();
   void cmdTranscriptPrint();
   void cmdTranscriptSaveAs();

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QHash>
 
+#include "core/betaStuff.h"
+#include "core/exceptions.h"
 #include "core/fileUtilities.h"
+#include "core/testReports.h"
 #include "mainwindow/transcriptArchiveHost.h"
 #include "mainwindow/transcriptCommands.h"
 #include "mainwindow/transcriptTestSupport.h"
@@ -21,6 +24,8 @@ class fakeArchiveHost : public transcriptArchiveHost {
     return envelopes.value(id);
   }
   void storeMessage(const QString& id, std::shared_ptr<XJmessage> m) override {
+    ++stores;
+    if (storeFails) throw NilObjectException("no message store");
     messages[id] = std::move(m);
   }
   void storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> e) override {
@@ -47,7 +52,8 @@ class fakeArchiveHost : public transcriptArchiveHost {
   QHash<QString, std::shared_ptr<XJmessage>> messages;
   QHash<QString, std::shared_ptr<XJenvelope>> envelopes;
   QStringList taken, asked;
-  int added = 0, changed = 0, listed = 0, notesAsked = 0;
+  int added = 0, changed = 0, listed = 0, notesAsked = 0, stores = 0;
+  bool storeFails = false;  // a bug in the store: storing throws
   QString note = QStringLiteral("lunch plans");
   bool answerOK = true;
 };
@@ -170,6 +176,30 @@ TEST_F(transcriptCommandsTest, anArchiveAtAnUnattendedQuitAsksNoNote) {
   EXPECT_TRUE(host.envelopes.value(commands.lastArchiveID)->subject.isEmpty());
   EXPECT_EQ(storedText(commands.lastArchiveID),
             QStringLiteral("ann: hello\r\r[Transcript Archived]\r\r"));
+}
+
+// After a bug the transcript is archived as an unattended quit archives it, unless the bug cut
+// short the transcript's own archive: its code is not run again, and nothing more is stored.
+TEST_F(transcriptCommandsTest, afterABugTheQuitsArchiveIsMadeUnlessTheArchiveWasWhatFailed) {
+  commands.cmdTranscriptArchiveAfterBug();
+  EXPECT_EQ(host.stores, 0);  // nothing to keep
+
+  receive("hello");
+  commands.cmdTranscriptArchiveAfterBug();
+  EXPECT_EQ(host.notesAsked, 0);
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_EQ(storedText(commands.lastArchiveID),
+            QStringLiteral("ann: hello\r\r[Transcript Archived]\r\r"));
+
+  testReports reports;
+  receive("more");
+  host.storeFails = true;
+  betaStuff::guarded([&] { commands.cmdTranscriptArchive(true, false); });
+  ASSERT_EQ(reports.shown.size(), 1);
+  const int stores = host.stores;
+  host.storeFails = false;
+  commands.cmdTranscriptArchiveAfterBug();
+  EXPECT_EQ(host.stores, stores);
 }
 
 TEST_F(transcriptCommandsTest, savedTextIsUtf8WithLineFeeds) {

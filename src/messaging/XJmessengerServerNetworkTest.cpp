@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <functional>
 
+#include "core/betaStuff.h"
 #include "core/exceptions.h"
 #include "core/testReports.h"
 #include "messaging/XJmessengerServer.h"
@@ -255,6 +256,16 @@ TEST_F(serverNetworkTest, AMessageItsRecipientCouldNotKeepStaysWithItsWriter) {
     }
 
     c.mend();
+    if (c.reported) {
+      // Carl's program is on its way to its end after the bug: it takes nothing more, and the
+      // message stays with its writer until Carl's program has started again.
+      log.content.clear();
+      ann.messenger->retryRefused();
+      ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Carl failed"); }));
+      EXPECT_TRUE(logged("gave the error message: internal error"));
+      EXPECT_TRUE(ann.messenger->getDelivery(c.id)->isMessagePending("Carl"));
+      betaStuff::forgetCaughtBug();
+    }
     ann.messenger->retryRefused();
     ASSERT_TRUE(
         spinUntil([&] { return !ann.messenger->getDelivery(c.id)->isMessageNotDelvered(); }));

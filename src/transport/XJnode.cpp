@@ -410,6 +410,10 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
   // A fault of ours while the message is handled is no answer to give as taken: its sender
   // would drop the message as delivered. Refused, it is offered again later.
   const auto failed = betaStuff::failWith(receiveReply::internalError());
+  // After a bug the program only waits for its end, which skips the quit's steps: what it took
+  // now could be lost. Turned away, every arrival stays with its sender, pings included (a "-"
+  // tells the pinger we are there but take nothing, so it tries again later).
+  if (betaStuff::bugCaught()) return receiveReply::internalError();
   return betaStuff::guarded(failed, [&]() -> receiveReply {
     if (!message || !message->defined("type"))
       return receiveReply::refused(QStringLiteral("no type!"));

@@ -353,6 +353,42 @@ TEST_F(nodeTest, HandleMessageDispatchesByType) {
   EXPECT_EQ(reports.quits, 1);
 }
 
+// From the moment a bug is caught the program only waits for its end, which skips the quit's
+// steps: every arrival, whatever its type, is turned away with an internal error (its sender keeps
+// it and tries again later) and reaches nobody here.
+TEST_F(nodeTest, AfterABugEveryArrivalIsRefusedAndReachesNobody) {
+  recordingReceiver receiver;
+  node->registerReceiverClient(&receiver, "msg");
+  addPeer("Ann", "127.0.0.2", true);
+  addPeer("Bob", "127.0.0.3", true);
+  const messageOrigin ann{"linux", "5.0", "", "Ann"};
+  auto make = [&](const QString& type) {
+    auto m = std::make_shared<XJmessage>(type, ann, "");
+    m->set("text", "hi");
+    m->set("name", "Bob");
+    return m;
+  };
+  testReports reports;
+  // The report's own window runs the event loop: arrivals meet the refusal while it is open.
+  QStringList whileShown;
+  betaStuff::hooks().showMessage = [&](const QString&) {
+    for (const char* type : {"ping", "msg", "bye", "delname"}) {
+      const receiveReply reply = node->handleMessage(make(type));
+      whileShown << QString("%1 %2 %3").arg(type).arg(reply.accepted).arg(reply.text);
+    }
+  };
+  betaStuff::guarded([] { throw NilObjectException("no envelope"); });
+  EXPECT_EQ(whileShown, QStringList({"ping 0 internal error", "msg 0 internal error",
+                                     "bye 0 internal error", "delname 0 internal error"}));
+  // And after it, until the end.
+  EXPECT_EQ(node->handleMessage(make("msg")), receiveReply::internalError());
+  settle();
+  EXPECT_TRUE(receiver.heard.isEmpty()) << receiver.heard.join('|').toStdString();
+  EXPECT_TRUE(node->destinations->isAvailable("Ann"));
+  EXPECT_TRUE(node->destinations->getDestination("Bob"));
+  EXPECT_EQ(reports.quits, 1);
+}
+
 TEST_F(nodeTest, ByeAndDelnameActOnceTheReplyHasGone) {
   const messageOrigin ann{"linux", "5.0", "", "Ann"};
   addPeer("Ann", "127.0.0.2", true);

@@ -22,7 +22,8 @@ class XJreceiveHost {
   // The node's dispatch of a complete message (called once per connection): "ping" answers
   // with the hello packet, "bye" and "delname" with an empty result, any other type with what
   // its receiver client answers; no "type" is refused with "no type!", a type nobody takes with
-  // "unknown message type", and a message whose handling failed with an internal error. The
+  // "unknown message type", and a message whose handling failed with an internal error, as is
+  // every message once a bug has been caught (betaStuff::bugCaught), whatever its type. The
   // connection writes the reply as soon as this returns and hands it to the system at once, so work
   // that a host defers to the event loop (as it must anything that can take long, or wait on a
   // person) runs after the reply has gone out.
