@@ -187,6 +187,9 @@ class XJmessenger : public XJsenderClient,
 
   // The delivery period of `message` in seconds: returnAfterDelta here.
   virtual double getReturnAfterDelta(std::shared_ptr<XJmessage> message);
+  // The period of control mail that changes settings or names, whatever returnAfterDelta is:
+  // the longest any kind of message gets, unless returnAfterDelta is longer still.
+  static constexpr double controlChangePeriod = 259200;
 
   // Logs "$1 came on-line" or "$1 went off-line" at loggingLevelUserStatus.
   virtual void logUserStatusChange(const QString& name, bool online);
