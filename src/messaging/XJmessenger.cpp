@@ -246,6 +246,12 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
   return refusal.isEmpty() ? receiveReply::taken() : receiveReply::refused(refusal);
 }
 
+bool XJmessenger::XJreceiverClientTakenBefore(XJmessage& message) {
+  return guarded(failWith(false), [&] {
+    return (received && received->seen(receivedMessageIds::keyOf(message))) || filedBefore(message);
+  });
+}
+
 bool XJmessenger::filedBefore(XJmessage& message) {
   const QString id = message.get("id").toString();
   if (!messageIdGenerator::isValidId(id) || !messages || !envelopes) return false;

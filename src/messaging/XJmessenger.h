@@ -127,6 +127,8 @@ class XJmessenger : public XJsenderClient,
   // could not be kept, so that its writer offers it again.
   receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
                                               const QString& type, bool local) override;
+  // Known from the received ids of the delivery period, or filed here before.
+  bool XJreceiverClientTakenBefore(XJmessage& message) override;
 
   // --- record factory (serializableFactory) ---------------------------------------------
   // "XJen" and "XJed" give empty envelopes; any other tag null.
