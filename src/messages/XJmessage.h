@@ -166,6 +166,9 @@ class XJmessage : public aHash, public Serializable {
   // the pass phrase can make one). Set by the receiving connection; never stored, sent or
   // copied, so a message made or read back here is never taken as enciphered.
   bool arrivedEnciphered = false;
+  // The address of the peer whose connection brought it; set by the receiving connection like
+  // arrivedEnciphered, and empty for a message made or read back here.
+  QString arrivedFrom;
 
  protected:
   void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);

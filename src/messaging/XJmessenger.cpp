@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 
 #include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
@@ -62,10 +63,12 @@ XJmessenger::XJmessenger(const QString& dataFolder, XJnode* node, XJmessengerCli
     envelopes = std::make_unique<storedHash>(envelopeStore);
     expirationQueue = std::make_unique<XJexpirationQueue>(*this);
     // A sender gives up on a message when its delivery period ends; the hour covers the last
-    // tries around that moment and clocks that differ.
+    // tries around that moment and clocks that differ. The longest period any kind gets: a
+    // rename or an administrator's push played back after the base period would otherwise be
+    // applied again.
     received = std::make_unique<receivedMessageIds>(
         data.filePath("received ids"), [this] { return this->now(); },
-        [this] { return returnAfterDelta + 3600; });
+        [this] { return std::max(returnAfterDelta, controlChangePeriod) + 3600; });
 
     // Deliveries still under way when the program last stopped take up their deadlines again;
     // a send that was running then counts as not sent, and is stored so. The walk reads past
@@ -243,6 +246,12 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
     return result;
   });
   return refusal.isEmpty() ? receiveReply::taken() : receiveReply::refused(refusal);
+}
+
+bool XJmessenger::XJreceiverClientTakenBefore(XJmessage& message) {
+  return guarded(failWith(false), [&] {
+    return (received && received->seen(receivedMessageIds::keyOf(message))) || filedBefore(message);
+  });
 }
 
 bool XJmessenger::filedBefore(XJmessage& message) {

@@ -127,6 +127,8 @@ class XJmessenger : public XJsenderClient,
   // could not be kept, so that its writer offers it again.
   receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
                                               const QString& type, bool local) override;
+  // Known from the received ids of the delivery period, or filed here before.
+  bool XJreceiverClientTakenBefore(XJmessage& message) override;
 
   // --- record factory (serializableFactory) ---------------------------------------------
   // "XJen" and "XJed" give empty envelopes; any other tag null.
@@ -187,6 +189,9 @@ class XJmessenger : public XJsenderClient,
 
   // The delivery period of `message` in seconds: returnAfterDelta here.
   virtual double getReturnAfterDelta(std::shared_ptr<XJmessage> message);
+  // The period of control mail that changes settings or names, whatever returnAfterDelta is:
+  // the longest any kind of message gets, unless returnAfterDelta is longer still.
+  static constexpr double controlChangePeriod = 259200;
 
   // Logs "$1 came on-line" or "$1 went off-line" at loggingLevelUserStatus.
   virtual void logUserStatusChange(const QString& name, bool online);

@@ -235,6 +235,47 @@ TEST_F(controlMailTest, DeletionsAreDatedNoLaterThanTheirArrival) {
   EXPECT_EQ(messenger->messages->len(), 0);
 }
 
+// Administrators' pushes and renames are sent for three days, whatever the base period: one
+// recorded and played back hours later is answered as taken and rolls nothing back.
+TEST_F(controlMailTest, APushOrRenamePlayedBackWithinItsPeriodIsNotAppliedAgain) {
+  ZQprefs prefs(dir.path());
+  messenger->mainSettings = &prefs;
+  messenger->returnAfterDelta = 10;  // as the program sets it
+  auto push = [&] {
+    aHash net;
+    net.set("useUDPscan", false);
+    auto m = ctrl("settingsAdmin", "Boss", true);
+    m->set("id", "500");
+    m->set("ZQnet", encoded(net));
+    return m;
+  };
+  auto rename = [&](const char* id, const QString& from, const QString& to) {
+    auto m = ctrl("chgName", "Boss", true);
+    m->set("id", id);
+    m->set("name", from);
+    m->set("nameNew", to);
+    return m;
+  };
+  networking->set("useUDPscan", true);
+  arrive(push());
+  ASSERT_FALSE(networking->get("useUDPscan").toBool());
+  arrive(rename("501", "Bob", "Bea"));
+  ASSERT_TRUE(node->destinations->getDestination("Bea"));
+  // Changed back since: by hand here, by a later rename there.
+  networking->set("useUDPscan", true);
+  arrive(rename("502", "Bea", "Bob"));
+  ASSERT_TRUE(node->destinations->getDestination("Bob"));
+  for (double later : {2 * 3600.0, 3 * 86400.0}) {
+    SCOPED_TRACE(later);
+    dateShift = later;
+    arrive(push());
+    arrive(rename("501", "Bob", "Bea"));
+    EXPECT_TRUE(networking->get("useUDPscan").toBool());
+    EXPECT_TRUE(node->destinations->getDestination("Bob"));
+    EXPECT_FALSE(node->destinations->getDestination("Bea"));
+  }
+}
+
 TEST_F(controlMailTest, ControlMailInOurOwnNameIsRefused) {
   networking->set("adminNames", "Boss;Me");
   networking->set("useUDPscan", true);

@@ -178,8 +178,9 @@ double XJmessengerServer::getReturnAfterDelta(std::shared_ptr<XJmessage> message
     const double base = XJmessenger::getReturnAfterDelta(message);
     const QString kind = message ? message->get("ZQctrlType").toString() : QString();
     if (sameName(kind, "settings") || sameName(kind, "reqSettings")) return 300.0;
-    if (sameName(kind, "settingsAdmin")) return 259200.0;
-    if (sameName(kind, "delName") || sameName(kind, "chgName")) return std::max(base, 259200.0);
+    if (sameName(kind, "settingsAdmin")) return controlChangePeriod;
+    if (sameName(kind, "delName") || sameName(kind, "chgName"))
+      return std::max(base, controlChangePeriod);
     return base;
   });
 }

@@ -467,12 +467,16 @@ TEST_F(messengerStoresTest, AnArrivalThatCannotBeStoredIsRefused) {
 }
 
 TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
-  auto arrive = [&](const char* key, const variant& value) {
+  auto arrival = [&](const char* key, const variant& value) {
     auto m = message("60");
     m->set("orig", "Bo");
     if (key) m->set(key, value);
-    return messenger->XJreceiverClientReceiveMessage(m, "msg", false);
+    return m;
   };
+  auto arrive = [&](const char* key, const variant& value) {
+    return messenger->XJreceiverClientReceiveMessage(arrival(key, value), "msg", false);
+  };
+  EXPECT_FALSE(messenger->XJreceiverClientTakenBefore(*arrival(nullptr, {})));
   EXPECT_EQ(arrive(nullptr, {}), receiveReply::taken());
   int filed = messenger->envelopes->len();
   struct again {
@@ -488,6 +492,8 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
         again{"its date alone changed", "date", variant(now + 1), false}}) {
     SCOPED_TRACE(a.name);
     client.calls.clear();
+    // Known before it is handed over, so that it moves nothing on its way.
+    EXPECT_EQ(messenger->XJreceiverClientTakenBefore(*arrival(a.key, a.value)), !a.filedAgain);
     EXPECT_EQ(arrive(a.key, a.value), receiveReply::taken());  // taken either way
     if (a.filedAgain) ++filed;
     EXPECT_EQ(messenger->envelopes->len(), filed);

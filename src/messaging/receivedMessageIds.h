@@ -13,11 +13,12 @@
 // another message (of a text over 128 Ki characters, its length and its first and last 64 Ki
 // tell it). A message without an id is never known.
 //
-// Kept for the delivery period (a sender stops sending a message when its period ends), and at
-// most maxEntries, the oldest going first. On disk in one file, so that a play-back after a
-// restart is known too: written whole and atomically, at most once a second while messages
-// arrive, and at once when the store goes. Its lines: the time of arrival in total seconds, a
-// blank and the key (hex), CR LF; lines that do not read so are passed over.
+// Kept for the period its owner gives: the longest delivery period of any kind of message and an
+// hour (a sender stops sending a message when its period ends, and a play-back later than that
+// has nothing to undo), and at most maxEntries, the oldest going first. On disk in one file, so
+// that a play-back after a restart is known too: written whole and atomically, at most once a
+// second while messages arrive, and at once when the store goes. Its lines: the time of arrival in
+// total seconds, a blank and the key (hex), CR LF; lines that do not read so are passed over.
 //
 // All on the event-loop thread.
 #include <QByteArray>

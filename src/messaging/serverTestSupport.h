@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ZQnetworking.h"
+#include "core/dateUtilities.h"
 #include "core/testApplication.h"
 #include "core/testLog.h"
 #include "directory/XJdestinationList.h"
@@ -138,7 +139,9 @@ class oneNodeTest : public ::testing::Test {
     XJstuff::XJNinitializeNetworking(&log.log);
     node = std::make_unique<XJnode>(nodeParametersIn("Me", dir.path(), 1), &phrase);
     networking = std::make_unique<ZQnetworking>(dir.path());
-    messenger = std::make_unique<M>(dir.path(), node.get(), nullptr, false, QString());
+    messenger = std::make_unique<M>(dir.path(), node.get(), nullptr, false, QString(), [this] {
+      return dateUtilities::nowTotalSeconds() + dateShift;
+    });
     messenger->networking = networking.get();
     messenger->clock = &clock;
   }
@@ -166,6 +169,7 @@ class oneNodeTest : public ::testing::Test {
   QTemporaryDir dir;
   testPassPhrase phrase;
   handClock clock;
+  double dateShift = 0;  // seconds the messenger's date runs ahead of the system's
   std::unique_ptr<XJnode> node;
   std::unique_ptr<ZQnetworking> networking;
   std::unique_ptr<M> messenger;

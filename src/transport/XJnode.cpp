@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/aHash.h"
 #include "core/betaStuff.h"
@@ -426,13 +427,15 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
       if (!nameRules::isValidUserName(from)) {
         XJstuff::XJNlog(3, "XJnode", "bye with a bad name " + logger::peerText(from));
       } else {
-        QMetaObject::invokeMethod(later.get(), betaStuff::guardedSlot([this, from] {
-                                    if (!destinations) return;
-                                    if (auto known = destinations->getDestination(from))
-                                      peerSaidBye(known->TCPIPdest.ipAddr);
-                                    destinations->setUnavailable(from);
-                                  }),
-                                  Qt::QueuedConnection);
+        const double date = message->get("date").toDouble();
+        const QByteArray key =
+            date == 0 ? QByteArray()
+                      : from.toCaseFolded().toUtf8() + '\n' + QByteArray::number(date, 'g', 17);
+        QMetaObject::invokeMethod(
+            later.get(), betaStuff::guardedSlot([this, from, address = message->arrivedFrom, key] {
+              takeBye(from, address, key);
+            }),
+            Qt::QueuedConnection);
       }
       return receiveReply::taken();
     }
@@ -454,6 +457,41 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
     if (!client) return receiveReply::refused(QStringLiteral("unknown message type"));
     return client->XJreceiverClientReceiveMessage(message, type, false);
   });
+}
+
+bool XJnode::refreshesSender(std::shared_ptr<XJmessage> message) {
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    if (!message) return false;
+    const QString type = message->get("type").toString();
+    if (type.compare("bye", Qt::CaseInsensitive) == 0) return false;
+    auto* client = receiverClientFor(type);
+    if (!client) return true;
+    // Known by its text as its client gets it.
+    message->setMesssageTextEncoding();
+    return !client->XJreceiverClientTakenBefore(*message);
+  });
+}
+
+void XJnode::takeBye(const QString& from, const QString& address, const QByteArray& key) {
+  if (!destinations) return;
+  auto known = destinations->getDestination(from);
+  if (!known || address.isEmpty() || known->TCPIPdest.ipAddr != address) {
+    XJstuff::XJNlog(5, "XJnode",
+                    "bye from " + logger::peerText(from) + " at " + logger::peerText(address) +
+                        " ignored: not its recorded address");
+    return;
+  }
+  if (!key.isEmpty()) {
+    if (std::find(byesTaken.begin(), byesTaken.end(), key) != byesTaken.end()) {
+      XJstuff::XJNlog(5, "XJnode",
+                      "bye from " + logger::peerText(from) + " arrived again; ignored");
+      return;
+    }
+    byesTaken.push_back(key);
+    if (byesTaken.size() > maxByesTaken) byesTaken.pop_front();
+  }
+  peerSaidBye(address);
+  destinations->setUnavailable(from);
 }
 
 int32_t XJnode::getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -157,6 +158,9 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // "delname" with an empty result (acted upon once the reply has gone out), any other type
   // with what its receiver client returns.
   receiveReply handleMessage(std::shared_ptr<XJmessage> message);
+  // Whether the complete received `message` may refresh its sender's entry: not a "bye", and
+  // not one that the receiver client of its type took before.
+  bool refreshesSender(std::shared_ptr<XJmessage> message);
   // The cipher for a received opener (cipherFraming::getCrypter over this node).
   int32_t getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,
                      QString& error);
@@ -222,6 +226,13 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   bool unproven(const QString& address, const QString& name);
   void sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet);
   void setOwnFlags();
+  // A "bye" of `from` that came from `address` marks that peer off-line only when it came from
+  // the peer's recorded address and is not one taken before (`key`: its sender and date; empty
+  // for one without a date). A bye played back by a host elsewhere, or again, changes nothing.
+  void takeBye(const QString& from, const QString& address, const QByteArray& key);
+  // The byes taken lately, oldest first, and bounded: an honest peer never sends one twice.
+  std::deque<QByteArray> byesTaken;
+  static constexpr size_t maxByesTaken = 1024;
 
   // Work that must wait until a reply has gone out runs through this object's queue, so that
   // it is dropped with the node.

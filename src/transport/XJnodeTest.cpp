@@ -174,10 +174,14 @@ struct recordingReceiver : XJreceiverClient {
     if (fails) throw NilObjectException("no envelope");
     return answer;
   }
+  bool XJreceiverClientTakenBefore(XJmessage& m) override {
+    return takenBefore.contains(m.get("text").toString());
+  }
   QStringList heard;
   std::shared_ptr<XJmessage> last;
   receiveReply answer = receiveReply::taken("fine");
   bool fails = false;
+  QStringList takenBefore;  // texts of the messages it says it took before
 };
 
 struct recordingSender : XJsenderClient {
@@ -394,7 +398,9 @@ TEST_F(nodeTest, ByeAndDelnameActOnceTheReplyHasGone) {
   addPeer("Ann", "127.0.0.2", true);
   addPeer("Bob", "127.0.0.3", true);
 
-  auto reply = node->handleMessage(std::make_shared<XJmessage>("bye", ann, ""));
+  auto bye = std::make_shared<XJmessage>("bye", ann, "");
+  bye->arrivedFrom = "127.0.0.2";
+  auto reply = node->handleMessage(bye);
   EXPECT_TRUE(reply.accepted);
   EXPECT_TRUE(reply.text.isEmpty());
   EXPECT_TRUE(node->destinations->isAvailable("Ann"));  // not yet: the reply goes first
@@ -414,6 +420,44 @@ TEST_F(nodeTest, ByeAndDelnameActOnceTheReplyHasGone) {
   EXPECT_FALSE(node->destinations->getDestination("Bob"));
   EXPECT_TRUE(node->destinations->getDestination("Me"));
   EXPECT_FALSE(node->destinations->deletedNames->defined("bad\tname"));
+}
+
+// A host can play back a member's recorded bye: only a bye from the member's recorded address,
+// and only the first time, marks it off-line. An honest peer's next bye is another one.
+TEST_F(nodeTest, AByeFromElsewhereOrAgainMarksNobodyOffLine) {
+  const messageOrigin ann{"linux", "5.0", "", "Ann"};
+  auto byeOn = [&](double date, const QString& address) {
+    addPeer("Ann", "127.0.0.2", true);
+    auto bye = std::make_shared<XJmessage>("bye", ann, "", date);
+    bye->arrivedFrom = address;
+    EXPECT_TRUE(node->handleMessage(bye).accepted);
+    settle();
+    return !node->destinations->isAvailable("Ann");
+  };
+  EXPECT_FALSE(byeOn(4.0e9, "127.0.0.9"));
+  EXPECT_FALSE(byeOn(4.0e9, ""));
+  EXPECT_TRUE(byeOn(4.0e9, "127.0.0.2"));
+  EXPECT_FALSE(byeOn(4.0e9, "127.0.0.2"));
+  EXPECT_TRUE(byeOn(4.0e9 + 0.25, "127.0.0.2"));
+  EXPECT_EQ(node->destinations->getDestination("Ann")->TCPIPdest.ipAddr, "127.0.0.2");
+}
+
+// What may move a sender's entry: no bye, and no message its receiver client took before.
+TEST_F(nodeTest, OnlyANewMessageRefreshesItsSender) {
+  recordingReceiver receiver;
+  node->registerReceiverClient(&receiver, "msg");
+  receiver.takenBefore << "old";
+  const messageOrigin ann{"linux", "5.0", "", "Ann"};
+  auto make = [&](const QString& type, const QString& text = {}) {
+    auto m = std::make_shared<XJmessage>(type, ann, "");
+    if (!text.isEmpty()) m->set("text", text);
+    return m;
+  };
+  EXPECT_TRUE(node->refreshesSender(make("msg", "new")));
+  EXPECT_FALSE(node->refreshesSender(make("msg", "old")));
+  EXPECT_TRUE(node->refreshesSender(make("ping")));
+  EXPECT_FALSE(node->refreshesSender(make("bye")));
+  EXPECT_TRUE(receiver.heard.isEmpty());  // asked, not handed over
 }
 
 TEST_F(nodeTest, FlagsNamesAndDeletions) {

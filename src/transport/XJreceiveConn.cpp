@@ -362,8 +362,15 @@ void XJreceiveConn::pairArrived(int32_t number, const QString& key, const QStrin
     return;
   }
   openerRead();
-  if (XJdestinationList* list = host.receiveDestinations(); list && conn) {
-    list->addTCPIP(value, conn->getAddress(), true, platform, version, flags, true);
+  sender = value;
+}
+
+void XJreceiveConn::refreshSender() {
+  // Only once the message is complete and known to be new: what a host plays back of a
+  // recorded exchange, whole or cut short, tells nothing of where its sender is.
+  if (sender.isEmpty() || !conn) return;
+  if (XJdestinationList* list = host.receiveDestinations()) {
+    list->addTCPIP(sender, conn->getAddress(), true, platform, version, flags, true);
     // Peer traffic writes the list at most once a second, however busy the network is.
     list->saveSoon();
   }
@@ -385,6 +392,7 @@ void XJreceiveConn::finishMessage() {
   done = true;
   std::shared_ptr<XJmessage> msg = reader.message();
   msg->arrivedEnciphered = crypt.isEnciphered();
+  if (conn) msg->arrivedFrom = conn->getAddress();
   const QString from = msg->get(QStringLiteral("from")).toString();
   if (msg->defined(QStringLiteral("from")) && !nameRules::isValidUserName(from)) {
     XJstuff::XJNlog(3, nodeType, "refused a message from " + logger::peerText(from));
@@ -392,6 +400,7 @@ void XJreceiveConn::finishMessage() {
   } else if (claimsOurName(from)) {
     returnError(QString::fromLatin1(invalidSenderName));
   } else {
+    if (host.refreshesSender(msg)) refreshSender();
     const receiveReply answer = host.handleMessage(msg);
     if (answer.accepted)
       returnResult(answer.text);

@@ -1,9 +1,10 @@
 #pragma once
 // The receiving side of one peer exchange, made by the server for every accepted connection.
 // It deciphers what follows a good opener (cipherReader), reads the message with the bounded
-// wire reader (streaming the bundle into a new file of the node's attachments folder), refreshes
-// the sender in the destination list once its name has arrived, and hands the complete message
-// to the host, whose answer becomes the reply.
+// wire reader (streaming the bundle into a new file of the node's attachments folder), and hands
+// the complete message to the host, whose answer becomes the reply. Just before, the sender is
+// refreshed in the destination list at the connection's address, unless the host says the
+// message may not (one taken before, a "bye"); a message cut short refreshes nothing.
 //
 // Refused with a "-" reply, after which nothing more is read and any partial bundle is deleted:
 // a bad opener or cipher block (cipherReader's texts), a plain exchange while encryption is
@@ -85,6 +86,7 @@ class XJreceiveConn : public XJconn {
   QString platform;  // the first three pairs, as they arrived
   QString version;
   QString flags;
+  QString sender;  // the fourth pair, once it has arrived and passed the name checks
 
  protected:
   void leaveQueue() override;
@@ -147,6 +149,8 @@ class XJreceiveConn : public XJconn {
   // Acts on what the wire reader made of the bytes it got; false once the exchange is over.
   bool afterRead(XJmessageWireReader::readResult result);
   void pairArrived(int32_t number, const QString& key, const QString& value);
+  // Records the sender (the fourth pair) at the connection's address; nothing before it came.
+  void refreshSender();
   void finishMessage();
   // Whether `name`, a sender's, is ours on a connection from elsewhere (logged when so).
   bool claimsOurName(const QString& name);

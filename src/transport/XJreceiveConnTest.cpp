@@ -102,7 +102,7 @@ TEST_F(XJreceiveConnTest, aPlainMessageIsHandedOverAndAcknowledged) {
   ASSERT_EQ(receiver.received.size(), 2u);
   EXPECT_EQ(receiver.received[1]->get("text").toString(), "hi");
   EXPECT_FALSE(receiver.received[1]->arrivedEnciphered);
-  // The sender was recorded as soon as its name arrived, at its address.
+  // The sender was recorded at its address.
   auto eve = receiver.list->getDestination("Eve");
   ASSERT_TRUE(eve);
   EXPECT_EQ(eve->TCPIPdest.ipAddr, peerIP);
@@ -301,9 +301,36 @@ TEST_F(XJreceiveConnTest, aPeerThatStallsMidBundleIsClosedAndItsBundleDeleted) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
   EXPECT_TRUE(receiver.kept().isEmpty());
   EXPECT_TRUE(receiver.received.empty());
-  EXPECT_TRUE(receiver.list->getDestination("Eve"));  // its name had arrived
+  EXPECT_FALSE(receiver.list->getDestination("Eve"));  // a message cut short moves nothing
   receiver.listen->setIdleLimit(TQXendpoint::defaultIdleLimit);
   expectStillServing("stall");
+}
+
+// A host can play back a member's recorded exchange, whole or cut short: neither moves the
+// member's entry to the host's address. A new message from the member's new address does.
+TEST_F(XJreceiveConnTest, aRepeatOrAnExchangeCutShortMovesNoEntry) {
+  receiver.list->addTCPIP("Eve", "127.0.0.9", true, "linux", "5.0", "", true);
+  const QByteArray message = head + "type\r\nmsg\r\ntext\r\nshi\r\n.\r\n";
+  const auto eveAt = [&] { return receiver.list->getDestination("Eve")->TCPIPdest.ipAddr; };
+  receiver.repeats = true;
+  EXPECT_EQ(rawExchange(receiver.port(), message), "+\r\n.\r\n");
+  EXPECT_EQ(receiver.received.size(), 1u);  // handed over all the same, to be answered
+  EXPECT_EQ(eveAt(), "127.0.0.9");
+  receiver.repeats = false;
+  {
+    QTcpSocket s;
+    s.bind(QHostAddress(peerIP));
+    s.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
+    ASSERT_TRUE(s.waitForConnected(connWaitMs));
+    s.write(head + "type\r\nmsg\r\ntext\r\nshi\r\n");
+    s.flush();
+    QTest::qWait(300);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+  EXPECT_EQ(receiver.received.size(), 1u);
+  EXPECT_EQ(eveAt(), "127.0.0.9");
+  EXPECT_EQ(rawExchange(receiver.port(), message), "+\r\n.\r\n");
+  EXPECT_EQ(eveAt(), peerIP);
 }
 
 TEST_F(XJreceiveConnTest, aPeerThatNamesUsAsItsSenderIsRefusedAndMovesNothing) {

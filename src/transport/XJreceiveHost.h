@@ -29,8 +29,14 @@ class XJreceiveHost {
   // person) runs after the reply has gone out.
   virtual receiveReply handleMessage(std::shared_ptr<XJmessage> message) = 0;
 
-  // The node's destination list, refreshed with the sender once its name has arrived (and
-  // saved); null while the node has none.
+  // Whether the complete `message`, about to be handled, may refresh its sender's entry (to the
+  // address it came from): not when it was taken before, since a repeat or a host's play-back
+  // of a recorded exchange changes nothing, and not for a "bye", which says the sender leaves
+  // rather than where it is.
+  virtual bool refreshesSender(std::shared_ptr<XJmessage> message) = 0;
+
+  // The node's destination list, refreshed with the sender of a complete message that may
+  // refresh it (and saved); null while the node has none.
   virtual XJdestinationList* receiveDestinations() = 0;
 
   // The node's user name now, which seals our "+" answers to enciphered exchanges.

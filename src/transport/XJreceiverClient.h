@@ -19,6 +19,11 @@ class XJreceiverClient {
   // a later try. It is discarded for a local delivery.
   virtual receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> message,
                                                       const QString& type, bool local) = 0;
+  // Whether a complete `message` that arrived was taken before: sent again because our answer
+  // was lost, or played back by a host that recorded the exchange. Asked before the message is
+  // handed over, so that a repeat changes nothing here, not even where its sender is thought to
+  // be. A client that keeps no record of what it took knows none.
+  virtual bool XJreceiverClientTakenBefore(XJmessage&) { return false; }
 };
 
 }  // namespace quillet

@@ -267,6 +267,10 @@ receiveReply XJserver::handleMessage(std::shared_ptr<XJmessage> message) {
   return node.handleMessage(std::move(message));
 }
 
+bool XJserver::refreshesSender(std::shared_ptr<XJmessage> message) {
+  return node.refreshesSender(std::move(message));
+}
+
 XJdestinationList* XJserver::receiveDestinations() { return node.destinations.get(); }
 
 QString XJserver::receiveOwnName() { return node.myname; }

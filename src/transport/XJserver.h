@@ -132,6 +132,7 @@ class XJserver : public listenerClient,
   int bonjourPeersAvailable() override;
   // --- XJreceiveHost --------------------------------------------------------------------
   receiveReply handleMessage(std::shared_ptr<XJmessage> message) override;
+  bool refreshesSender(std::shared_ptr<XJmessage> message) override;
   XJdestinationList* receiveDestinations() override;
   QString receiveOwnName() override;
   QString receiveAttachmentsFolder() override;

@@ -59,6 +59,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
     if (type == QLatin1String("msg")) return receiveReply::taken();
     return receiveReply::refused(QStringLiteral("unknown message type"));
   }
+  bool refreshesSender(std::shared_ptr<XJmessage>) override { return !repeats; }
   XJdestinationList* receiveDestinations() override { return list.get(); }
   QString receiveOwnName() override { return setup.node.myname; }
   QString receiveAttachmentsFolder() override { return attachments.path(); }
@@ -93,6 +94,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   std::vector<std::shared_ptr<XJreceiveConn>> receiveQ;
   std::vector<std::shared_ptr<XJmessage>> received;
   QStringList pingedBy;  // addresses whose pings were answered
+  bool repeats = false;  // every message counts as taken before: none refreshes its sender
   std::function<int64_t(const QString&)> freeBytes;
 };
 

@@ -10,6 +10,9 @@
 //     as "send", with the text of FILE (UTF-8), for texts too long for a command line;
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
+//   appLabPeer bye NAME ADDRESS PEER PEERADDRESS SECONDS
+//     says good-bye to PEER at PEERADDRESS, without a ping first (so that the bye is the one
+//     connection it makes); prints "bye sent" once that connection has ended;
 //   appLabPeer converse NAME ADDRESS PEER PEERADDRESS TEXT SECONDS
 //     listens on ADDRESS, sends as "send" does, then prints each message that arrives as
 //     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
@@ -393,14 +396,17 @@ int main(int argc, char** argv) {
   const bool send = sendFile || (mode == "send" && (args.size() == 8 || args.size() == 9));
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
+  const bool bye = mode == "bye" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
   const bool hello = mode == "hello" && args.size() == 7;
-  if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello) {
+  if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
+      !bye) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
-        "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
+        "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER "
+        "PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
         "NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
         "PEERADDRESS... | watch NAME ADDRESS "
@@ -419,7 +425,7 @@ int main(int argc, char** argv) {
   }
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
-  const int seconds = (ping || listen || hangup ? args.value(6) : args.value(7)).toInt();
+  const int seconds = (ping || listen || hangup || bye ? args.value(6) : args.value(7)).toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -438,6 +444,22 @@ int main(int argc, char** argv) {
   if (hello) return sayHello(node, server, client, other, args[5].toInt(), args[6]);
   if (pinging) return pings(node, args.mid(5), args[4].toInt());
   if (watching) return watch(node, args[4], args[5].toInt());
+  if (bye) {
+    node.destinations->addTCPIP(other, otherAddress, true, QStringLiteral("linux"),
+                                QStringLiteral("5.0"), QString(), true);
+    list to;
+    to.append(other);
+    node.sendMessage(std::make_shared<XJmessage>(QStringLiteral("bye"), node.origin(), QString()),
+                     to, nullptr, nullptr);
+    const bool made = !node.sendQ.empty();
+    spinFor(seconds * 1000, [&] { return node.sendQ.empty(); });
+    if (!made || !node.sendQ.empty()) {
+      say(QStringLiteral("bye not sent"));
+      return 1;
+    }
+    say(QStringLiteral("bye sent"));
+    return 0;
+  }
 
   // Every exchange starts with a ping, which brings the other's hello packet into our list.
   QDeadlineTimer deadline(seconds * 1000);
