@@ -35,11 +35,11 @@ namespace {
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Reads the whole file `name` of the open folder `folder` (or the path `name` with AT_FDCWD) and
-// decodes it as UTF-8; 0, else the error number when it cannot be opened or read. Plain system calls: this is the
-// store's hot path, and a value file is one short line that a single read takes whole. A read
-// that returns less than it was asked for has reached the end of a regular file (value files are
-// replaced whole by rename, never grown in place), which saves the second read that would only
-// say so. O_NONBLOCK keeps a named pipe that someone put in the folder from stopping the program;
+// decodes it as UTF-8; 0, else the error number when it cannot be opened or read. Plain system
+// calls: this is the store's hot path, and a value file is one short line that a single read
+// takes whole. A read that returns less than it was asked for has reached the end of a regular
+// file (value files are replaced whole by rename, never grown in place), which saves the second
+// read that would only say so. O_NONBLOCK keeps a named pipe that someone put in the folder from stopping the program;
 // it changes nothing for regular files.
 int readText(int folder, const char* name, QString& text) {
   const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

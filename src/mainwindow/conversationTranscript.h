@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/betaStuff.h"
 #include "core/color.h"
 #include "core/list.h"
 
@@ -45,16 +46,19 @@ class conversationTranscript {
   void clear();
 
   // Counts a piece of work on the transcript (an entry added, the transcript cleared or
-  // archived) for as long as it runs. Work that a bug's exception cut short stays counted: the
-  // transcript may be half made, and the code that failed is not run again after the bug.
+  // archived) for as long as it runs. Work that a bug cut short, or in which a bug was caught
+  // and reported on the way (by a store it called, say), stays counted: the transcript may be
+  // half made, and the code that failed is not run again after the bug.
   class work {
    public:
     explicit work(conversationTranscript& t)
-        : count(t.workUnderWay), unwinding(std::uncaught_exceptions()) {
+        : count(t.workUnderWay),
+          unwinding(std::uncaught_exceptions()),
+          bugBefore(betaStuff::bugCaught()) {
       ++count;
     }
     ~work() {
-      if (std::uncaught_exceptions() == unwinding) --count;
+      if (std::uncaught_exceptions() == unwinding && betaStuff::bugCaught() == bugBefore) --count;
     }
     work(const work&) = delete;
     work& operator=(const work&) = delete;
@@ -62,6 +66,7 @@ class conversationTranscript {
    private:
     int32_t& count;
     int unwinding;
+    bool bugBefore;
   };
   // Whether work on the transcript runs now, or was cut short by a bug.
   bool workUnfinished() const { return workUnderWay > 0; }

@@ -25,6 +25,11 @@ class fakeArchiveHost : public transcriptArchiveHost {
   }
   void storeMessage(const QString& id, std::shared_ptr<XJmessage> m) override {
     ++stores;
+    if (storeFails && storeCatchesItsBug) {
+      // A store that reports its own bug and goes on: the archive ends as if it had stored.
+      betaStuff::guarded([] { throw NilObjectException("no message store"); });
+      return;
+    }
     if (storeFails) throw NilObjectException("no message store");
     messages[id] = std::move(m);
   }
@@ -54,6 +59,7 @@ class fakeArchiveHost : public transcriptArchiveHost {
   QStringList taken, asked;
   int added = 0, changed = 0, listed = 0, notesAsked = 0, stores = 0;
   bool storeFails = false;  // a bug in the store: storing throws
+  bool storeCatchesItsBug = false;  // ... and the store reports it itself
   QString note = QStringLiteral("lunch plans");
   bool answerOK = true;
 };
@@ -195,6 +201,18 @@ TEST_F(transcriptCommandsTest, afterABugTheQuitsArchiveIsMadeUnlessTheArchiveWas
   receive("more");
   host.storeFails = true;
   betaStuff::guarded([&] { commands.cmdTranscriptArchive(true, false); });
+  ASSERT_EQ(reports.shown.size(), 1);
+  const int stores = host.stores;
+  host.storeFails = false;
+  commands.cmdTranscriptArchiveAfterBug();
+  EXPECT_EQ(host.stores, stores);
+}
+
+TEST_F(transcriptCommandsTest, afterABugCaughtInsideTheArchiveTheArchiveIsNotMadeAgain) {
+  testReports reports;
+  receive("more");
+  host.storeFails = host.storeCatchesItsBug = true;
+  commands.cmdTranscriptArchive(true, false);
   ASSERT_EQ(reports.shown.size(), 1);
   const int stores = host.stores;
   host.storeFails = false;
