@@ -5,8 +5,10 @@
 //
 // Keys: "name" (the peer's name on the network; set by the name dialog of the first run),
 // "password", "usePassword", "onLaunch", "onLaunchOnce", "onInactive", "onHiding", "passTime"
-// (minutes without use before the idle lock) and "appVersion" (written by the application at the
-// end of its start-up; no default).
+// (minutes without use before the idle lock), "appVersion" (written by the application at the
+// end of its start-up; no default) and "formerNames" (the names the user had until lately, with
+// when each was left: written by the node on a rename of its own name, see formerOwnNames; no
+// default).
 //
 // The lock password is never stored: "password" holds its Argon2id string (crypto_pwhash_str,
 // interactive limits), or the empty text when there is none. Use setPassword, checkPassword and

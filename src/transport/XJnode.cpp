@@ -344,15 +344,36 @@ void XJnode::doChangeName(const QString& oldName, const QString& newName, double
   changingName = true;
   destinations->changeName(oldName, newName, date);
   if (oldName.compare(myname, Qt::CaseInsensitive) == 0) {
+    // Counted from now, whatever date the rename carries: peers that have not heard of it go on
+    // sending to the old name for as long as the news travels, starting here.
+    formerOwnNames former = formerNames();
+    former.left(myname, newName, dateUtilities::nowTotalSeconds());
     if (identity) {
       aHash changes;
       changes.set("name", newName);
+      changes.set(formerNamesKey, former.text());
       identity->applyChangesNoCallback(changes);
+    } else {
+      formerNamesHeld = former;
     }
     myname = newName;
   }
   destinations->saveSoon();
   changingName = false;
+}
+
+formerOwnNames XJnode::formerNames() {
+  return identity ? formerOwnNames::fromText(identity->get(formerNamesKey).toString())
+                  : formerNamesHeld;
+}
+
+QString XJnode::sealName(XJmessage* answered) {
+  return betaStuff::guarded(betaStuff::failWith(myname), [&] {
+    if (!answered || !answered->defined("to")) return myname;
+    const formerOwnNames former = formerNames();
+    if (former.empty()) return myname;
+    return former.meant(answered->get("to").toString(), myname, dateUtilities::nowTotalSeconds());
+  });
 }
 
 bool XJnode::doDeleteName(const QString& name, double date) {

@@ -27,6 +27,7 @@
 #include "transport/addressProver.h"
 #include "transport/connectionMakers.h"
 #include "transport/crypterHolder.h"
+#include "transport/formerOwnNames.h"
 #include "transport/helloAnswerer.h"
 #include "transport/pingRetrier.h"
 
@@ -136,9 +137,12 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // A "delname" of `name` to every available peer but ourselves.
   void sendDeleteName(const QString& name);
   // Renames `oldName` in the directory at `date`; when it is our own name, the identity store
-  // and `myname` follow. The directory is saved. A new name that breaks the name rule changes
-  // nothing.
+  // and `myname` follow, and the old name is kept among our former names (formerOwnNames, in
+  // the identity store) from now. The directory is saved. A new name that breaks the name rule
+  // changes nothing.
   void doChangeName(const QString& oldName, const QString& newName, double date);
+  // The names our user had until lately (from the identity store when there is one).
+  formerOwnNames formerNames();
   // Deletes `name` at `date` from the directory and saves it; false, changing nothing, for our
   // own name.
   bool doDeleteName(const QString& name, double date);
@@ -161,6 +165,12 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // Whether the complete received `message` may refresh its sender's entry: not a "bye", and
   // not one that the receiver client of its type took before.
   bool refreshesSender(std::shared_ptr<XJmessage> message);
+  // The user name that seals our "+" to `answered` (null: to no message in particular): our
+  // name now, unless the message's recipients ("to") name, instead of it, a name we had until
+  // lately. That is the name its sender meant, since it has not heard of our rename yet (or, as
+  // an administrator's rename of us does, the message made the rename). A ping names nobody and
+  // is answered under our name now.
+  QString sealName(XJmessage* answered);
   // The cipher for a received opener (cipherFraming::getCrypter over this node).
   int32_t getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,
                      QString& error);
@@ -198,6 +208,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   bool requireEncryption = false;
   // The user identity store that a rename of this node writes to; not owned, may be null.
   preferences* identity = nullptr;
+  // The identity store's key of our former names.
+  static constexpr char formerNamesKey[] = "formerNames";
   // Makes the send connections.
   sendConnMaker makeSendConn;
   // Makes the endpoints that the addresses of our sends open.
@@ -233,6 +245,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // The byes taken lately, oldest first, and bounded: an honest peer never sends one twice.
   std::deque<QByteArray> byesTaken;
   static constexpr size_t maxByesTaken = 1024;
+  // Our former names while there is no identity store to keep them.
+  formerOwnNames formerNamesHeld;
 
   // Work that must wait until a reply has gone out runs through this object's queue, so that
   // it is dropped with the node.

@@ -142,6 +142,7 @@ TEST(XJstuffTest, LogsOnlyThroughTheLoggerItWasGiven) {
 
 #include "core/list.h"
 #include "core/listUtilities.h"
+#include "core/preferences.h"
 #include "directory/TCPIPaddress.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJattacher.h"
@@ -485,6 +486,66 @@ TEST_F(nodeTest, FlagsNamesAndDeletions) {
   EXPECT_FALSE(node->changingName);
   node->doChangeName("Myself", "bad/name", 0);
   EXPECT_EQ(node->myname, "Myself");
+}
+
+// Renamed, the node answers mail that names the name it left, and not its present one, under
+// the name it left: the name its sender meant. It keeps the names it left in the identity store
+// (in memory without one), so a node started again over the same store does the same.
+TEST_F(nodeTest, MailForANameWeLeftLatelyIsAnsweredUnderThatNameAlsoAfterARestart) {
+  const auto sealFor = [](XJnode& n, const char* type, const QString& to) {
+    XJmessage m(type, n.origin(), to);
+    return n.sealName(&m);
+  };
+  struct testCase {
+    const char* type;
+    const char* to;
+    const char* seal;
+  } cases[] = {
+      {"msg", "Me", "Me"},          // the name the sender meant
+      {"msg", "Ann;me", "Me"},      // as we spell it
+      {"msg", "Myself", "Myself"},  // the present name
+      {"msg", "Me;Myself", "Myself"},
+      {"msg", "Ann", "Myself"},  // mail for someone else: our own name, which is not Ann's
+      {"msg", "", "Myself"},
+      {"ping", "", "Myself"},  // a ping names nobody: our present name, as its hello says
+  };
+  const auto check = [&](XJnode& n) {
+    for (const testCase& c : cases) {
+      SCOPED_TRACE(QString("%1 to \"%2\"").arg(c.type, c.to).toStdString());
+      EXPECT_EQ(sealFor(n, c.type, c.to), c.seal);
+    }
+    EXPECT_EQ(n.sealName(nullptr), "Myself");
+  };
+  EXPECT_EQ(sealFor(*node, "msg", "Me"), "Me");
+  node->doChangeName("Bob", "Robert", 0);  // another's rename leaves our names alone
+  EXPECT_EQ(sealFor(*node, "msg", "Bob"), "Me");
+
+  {
+    SCOPED_TRACE("without an identity store");
+    node->doChangeName("Me", "Myself", 0);
+    check(*node);
+  }
+
+  node->doChangeName("Myself", "Me", 0);
+  QTemporaryDir data;
+  auto identity = std::make_unique<preferences>(data.path(), nullptr, "identity", "prefs", "");
+  identity->set("name", "Me");
+  node->identity = identity.get();
+  node->doChangeName("Me", "Myself", 0);
+  EXPECT_EQ(identity->get("name").toString(), "Myself");
+  {
+    SCOPED_TRACE("with an identity store");
+    check(*node);
+  }
+  identity.reset();
+  {
+    SCOPED_TRACE("started again over the same identity store");
+    preferences again(data.path(), nullptr, "identity", "prefs", "");
+    XJnode later;
+    later.myname = again.get("name").toString();
+    later.identity = &again;
+    check(later);
+  }
 }
 
 TEST_F(nodeTest, IsAddressInMySubnetComparesWholeOctets) {

@@ -403,7 +403,7 @@ void XJreceiveConn::finishMessage() {
     if (host.refreshesSender(msg)) refreshSender();
     const receiveReply answer = host.handleMessage(msg);
     if (answer.accepted)
-      returnResult(answer.text);
+      returnResult(answer.text, msg.get());
     else
       returnError(answer.text);
     if (answer.accepted && conn &&
@@ -424,7 +424,7 @@ void XJreceiveConn::openerRead() {
   conn->openerComplete();
 }
 
-void XJreceiveConn::returnResult(const QString& text) {
+void XJreceiveConn::returnResult(const QString& text, XJmessage* answered) {
   betaStuff::guarded(
       [&] {
         done = true;
@@ -432,9 +432,11 @@ void XJreceiveConn::returnResult(const QString& text) {
         QByteArray answer = "+\r\n" + text.toUtf8();
         if (crypt.isEnciphered()) {
           // Sealed, so that the sender knows the answer comes from a holder of the key, and
-          // under our name, so that it knows the exchange reached the peer it meant.
+          // under our name (the one it meant, when that is a name we had until lately), so
+          // that it knows the exchange reached the peer it meant. Named after the handling,
+          // which may have renamed us.
           const std::optional<QByteArray> seal = cipherFraming::answerSeal(
-              *crypt.crypter(), crypt.openerBytes(), host.receiveOwnName(), text.toUtf8());
+              *crypt.crypter(), crypt.openerBytes(), host.receiveSealName(answered), text.toUtf8());
           if (!seal) {
             returnError(QStringLiteral("unable to seal the answer"));
             return;

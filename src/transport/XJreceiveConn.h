@@ -70,7 +70,8 @@ class XJreceiveConn : public XJconn {
 
   // The replies: "+" CR LF text "." CR LF; "+" CR LF "." CR LF; "- " text CR LF "." CR LF.
   // Each ends the exchange for this connection.
-  void returnResult(const QString& text);
+  // A "+" to an enciphered exchange is sealed under the name the host gives for `answered`.
+  void returnResult(const QString& text, XJmessage* answered = nullptr);
   void returnOK();
   void returnError(const QString& text);
   // How long an answered exchange stays open for its sender to read the answer and leave, as

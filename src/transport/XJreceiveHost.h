@@ -39,8 +39,10 @@ class XJreceiveHost {
   // refresh it (and saved); null while the node has none.
   virtual XJdestinationList* receiveDestinations() = 0;
 
-  // The node's user name now, which seals our "+" answers to enciphered exchanges.
-  virtual QString receiveOwnName() = 0;
+  // The user name that seals our "+" answer to an enciphered exchange of `answered` (null: of
+  // no message in particular): the node's user name now, or, for a message whose recipients
+  // name a name the user had until lately instead, that name (XJnode::sealName).
+  virtual QString receiveSealName(XJmessage* answered) = 0;
 
   // The node's attachments folder, where received bundles are written; empty when it has none
   // (a bundle is then refused).

@@ -273,7 +273,7 @@ bool XJserver::refreshesSender(std::shared_ptr<XJmessage> message) {
 
 XJdestinationList* XJserver::receiveDestinations() { return node.destinations.get(); }
 
-QString XJserver::receiveOwnName() { return node.myname; }
+QString XJserver::receiveSealName(XJmessage* answered) { return node.sealName(answered); }
 
 QString XJserver::receiveAttachmentsFolder() { return node.attachmentsFolder; }
 

@@ -134,7 +134,7 @@ class XJserver : public listenerClient,
   receiveReply handleMessage(std::shared_ptr<XJmessage> message) override;
   bool refreshesSender(std::shared_ptr<XJmessage> message) override;
   XJdestinationList* receiveDestinations() override;
-  QString receiveOwnName() override;
+  QString receiveSealName(XJmessage* answered) override;
   QString receiveAttachmentsFolder() override;
   crypterHolder& receiveCrypterHolder() override;
   std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memoryBudget; }

@@ -15,7 +15,9 @@
 //   "+" CR LF result "~" seal CR LF "." CR LF      (seal: Base64 of one cipher text)
 //
 // The seal's plain text is the SHA-256 of the exchange's opener, the SHA-256 of the answering
-// user's name (case-folded, UTF-8) and the SHA-256 of the result. Only a holder of the key can
+// user's name (case-folded, UTF-8) and the SHA-256 of the result. A user renamed lately answers
+// mail for the old name, from a peer that has not heard of the rename, under the old name: the
+// one its sender meant (XJnode::sealName). Only a holder of the key can
 // make it, and only for this exchange: the opener's check block has a fresh random nonce. A
 // sender that enciphered takes nothing else as "+", and only with the name of the peer it meant,
 // so a host without the pass phrase that took a member's address cannot pass for it by

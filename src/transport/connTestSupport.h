@@ -61,7 +61,7 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   }
   bool refreshesSender(std::shared_ptr<XJmessage>) override { return !repeats; }
   XJdestinationList* receiveDestinations() override { return list.get(); }
-  QString receiveOwnName() override { return setup.node.myname; }
+  QString receiveSealName(XJmessage*) override { return setup.node.myname; }
   QString receiveAttachmentsFolder() override { return attachments.path(); }
   crypterHolder& receiveCrypterHolder() override { return holder; }
   std::shared_ptr<receiveMemoryBudget> receiveMemory() override { return memory; }

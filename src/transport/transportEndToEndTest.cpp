@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/list.h"
 #include "core/listUtilities.h"
@@ -59,9 +60,11 @@ struct inbox : XJreceiverClient {
   receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
                                               bool) override {
     got.push_back(m);
+    if (handling) handling(*m);
     return receiveReply::taken();
   }
   std::vector<std::shared_ptr<XJmessage>> got;
+  std::function<void(XJmessage&)> handling;  // what taking a message does besides
 };
 
 // Outcomes as "msgID dest: error".
@@ -318,6 +321,43 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
   }));
   EXPECT_EQ(annSends("for Bee"), "");
   EXPECT_EQ(bee->received.got.size(), 2u);
+}
+
+// A user renamed lately answers for the name the sender meant: mail whose handling renamed it
+// (as an administrator's rename does), and mail from a sender that has not heard of the rename.
+// Mail meant for another member is still not taken for that member's, though it names the old
+// name too; a ping names nobody and is answered under the present name, which its hello gives.
+TEST_F(endToEndTest, AUserRenamedLatelyStillAnswersForTheNameTheSenderMeant) {
+  ann->encipher("shared secret");
+  bee->encipher("shared secret");
+  ASSERT_TRUE(annKnowsBee());
+  bee->received.handling = [&](XJmessage& m) {
+    if (m.get("text").toString() == "you are Bea now") bee->node->doChangeName("Bee", "Bea", 0);
+  };
+  EXPECT_EQ(annSends("you are Bea now"), "");
+  EXPECT_EQ(bee->node->myname, "Bea");
+  EXPECT_EQ(annSends("for Bee, who is Bea now"), "");
+  EXPECT_EQ(bee->received.got.size(), 2u);
+  EXPECT_TRUE(ann->node->destinations->isAvailable("Bee"));
+
+  ann->node->destinations->addTCPIP("Cee", "127.0.0.3", true, "linux", "5.0", "", true);
+  auto m = ann->node->makeIDMessage("", names("Bee;Cee"), "for Cee", nullptr);
+  ann->node->sendMessage(m, names("Cee"), nullptr, &ann->sent);
+  ASSERT_TRUE(spinUntil([&] { return ann->sent.finished.size() == 3; }));
+  EXPECT_EQ(ann->sent.finished.last().section(": ", 1), XJsendConn::sealedByAnother);
+  EXPECT_EQ(bee->received.got.size(), 3u);
+  EXPECT_FALSE(ann->node->destinations->isAvailable("Cee"));
+
+  QString label;
+  ann->node->sendPing("127.0.0.3", 0, label, "Bee");
+  ASSERT_FALSE(label.isEmpty());
+  ASSERT_TRUE(spinUntil([&] { return ann->node->sendQ.empty(); }));
+  EXPECT_FALSE(ann->node->destinations->getDestination("Bea"));
+  ann->node->sendPing("127.0.0.3", 0, label, "Bea");
+  EXPECT_TRUE(spinUntil([&] {
+    auto known = ann->node->destinations->getDestination("Bea");
+    return known && known->answeredPing;
+  }));
 }
 
 // A peer that calls itself a server and is first heard by its own ping (it started first and

@@ -32,65 +32,28 @@ refusal="refused an administrator's settings from alpha"
 # value FILE KEY: the typed value line that follows KEY in the settings file FILE, without CR.
 value() { sed -n "/^$2\r\$/{n;s/\r\$//;p;q}" "$1" 2>/dev/null; }
 
-# size WINDOW: sets w and h to the size of WINDOW's content.
-size() {
-  read -r w h <<<"$(xdotool getwindowgeometry "$1" |
-    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
-}
-
-# clickAt WINDOW X Y: a click at X, Y in WINDOW's content.
-clickAt() {
-  x mousemove --window "$1" "$2" "$3"
-  x click 1
-  sleep 0.3
-}
-
 # closed SECONDS REGEX: waits until no visible window's title matches REGEX.
 closed() { waitFor "$1" eval "! xdotool search --onlyvisible --name '$2' >/dev/null 2>&1"; }
-
-# start K: starts the program as peer K on the display (output in $work/K.out), its process id
-# in pid[K] and its main window's id in win[K]; the ids of main windows already shown are known.
-declare -a pid win
-start() {
-  "$labTool" run "$name" "$1" --display "$DISPLAY" --program "$quillet" >>"$work/$1.out" 2>&1 &
-  pid[$1]=$!
-  labPids+=($!)
-  win[$1]=$(newMainWindow "${win[*]}") || fail "${users[$1 - 1]}'s main window did not show"
-}
-
-# stop K: quits peer K's program as its Quit command does and waits until it is gone.
-stop() {
-  kill "${pid[$1]}" 2>/dev/null
-  waitFor 30 eval "! kill -0 ${pid[$1]} 2>/dev/null" || fail "${users[$1 - 1]} did not quit"
-  win[$1]=""
-}
 
 # pushGroups KEYS...: in alpha's administration window chooses the groups and, in its user list,
 # the users that the key presses KEYS choose (the list is in name order: alpha, beta, delta), then
 # presses Transmit.
 pushGroups() {
   local admin
-  front "${win[1]}"
-  # Administration is the first item of the Tools menu that is enabled.
-  x key alt+t
-  sleep 0.5
-  x key Return
-  admin=$(oneWindow 10 '^Administrative Functions$') || fail "no administration window: [$admin]"
-  front "$admin"
-  size "$admin"
+  labAdministration "${win[1]}"
   # The choice pop-up: 270, 40 (170 x 22) in the 605 by 265 design; its list finds "Groups" by
   # its first letter.
-  clickAt "$admin" 355 51
+  labClickAt "$admin" 355 51
   x type G
   x key Return
   sleep 0.3
   # An empty place in the user list (12, 12, 220 wide, down to 12 above the bottom) focuses it.
-  clickAt "$admin" 120 $((h - 30))
+  labClickAt "$admin" 120 $((h - 30))
   x key "$@"
   sleep 0.3
   shot "push-chosen"
   # Transmit: 510, 233 (85 x 20), kept at its distance to the right and bottom edges.
-  clickAt "$admin" $((w - 53)) $((h - 22))
+  labClickAt "$admin" $((w - 53)) $((h - 22))
   shot "push-sent"
   # Closed as a person closes it (openbox's Alt+F4); the mail is on its way by then.
   front "$admin"
@@ -118,7 +81,7 @@ for k in 2 3; do
 done
 # Alpha's own group whose name holds U+2067, a directional isolate.
 printf 'Shift\xe2\x81\xa7B\r\nsbeta\r\n' >"$(data 1)/groups" && chmod 600 "$(data 1)/groups"
-for k in 1 2 3; do start "$k"; done
+for k in 1 2 3; do labStart "$k"; done
 for who in beta delta; do
   waitForText "$QUILLET_LAB_DIR/$name/p1/data/Quillet 5 users" 30 "$who" ||
     fail "alpha's list of users does not name $who"
@@ -133,9 +96,9 @@ sleep 0.5
 x key w
 net=$(oneWindow 10 '^Networking$') || fail "no networking window on beta: [$net]"
 front "$net"
-size "$net"
+labWindowSize "$net"
 # The field: 20, 232 (292 x 22) in the 332 by 298 design, across the window.
-clickAt "$net" $((w / 2)) $((h - 56))
+labClickAt "$net" $((w / 2)) $((h - 56))
 x type --delay 50 alpha
 shot networking
 x key Return
@@ -149,9 +112,9 @@ front "${win[1]}"
 x key ctrl+j
 groups=$(oneWindow 10 '^Groups$') || fail "no groups editor on alpha: [$groups]"
 front "$groups"
-size "$groups"
+labWindowSize "$groups"
 # New: 20, 14 (69 x 20) in the 400 by 293 design.
-clickAt "$groups" 54 24
+labClickAt "$groups" 54 24
 oneWindow 10 '^Group Name$' >/dev/null || fail "New opened no group name dialog"
 x type --delay 50 Sales
 x key Return
@@ -161,7 +124,7 @@ x key ctrl+a
 sleep 0.3
 shot groups-editor
 # OK: 311, 253 (69 x 20), kept at its distance to the right and bottom edges.
-clickAt "$groups" $((w - 55)) $((h - 30))
+labClickAt "$groups" $((w - 55)) $((h - 30))
 closed 5 '^Groups$' || fail "OK left alpha's groups editor open"
 [ "$(value "$(data 1)/groups" Sales)" = "salpha;beta;delta" ] ||
   fail "alpha's group: $(cat -A "$(data 1)/groups")"
@@ -187,9 +150,9 @@ echo "ok: delta refused alpha's push, logged it and kept its groups file"
 
 # A plain exchange: a program whose encryption is off still takes up the cipher of a peer that
 # speaks to it enciphered, so delta goes first.
-stop 3
-stop 1
-stop 2
+labStop 3
+labStop 1
+labStop 2
 for k in 1 2; do
   sed -i '/^useEncryption\r$/{n;s/^bt\r$/bf\r/}' "$(data "$k")/networking"
   [ "$(value "$(data "$k")/networking" useEncryption)" = bf ] ||
@@ -198,8 +161,8 @@ done
 printf 'Night\r\nsbeta\r\n' >>"$(data 1)/groups"
 betaGroups=$(cat -A "$(data 2)/groups")
 betaSum=$(md5sum <"$(data 2)/groups")
-start 1
-start 2
+labStart 1
+labStart 2
 shot plain-started
 pushGroups b
 refuses 2 "$betaSum" "$betaGroups"

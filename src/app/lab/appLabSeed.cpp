@@ -5,7 +5,7 @@
 // leaves it (so the network settings, with their defaults). Every other file the program makes
 // itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
-//              [--archive-on-hangup] [--server]
+//              [--archive-on-hangup] [--server] [--admin-names NAMES]
 //              [--password TEXT [--lock-at-launch] [--idle-lock]]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
@@ -14,6 +14,8 @@
 // --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)
 // --archive-on-hangup       a received hang-up archives the transcript (asking for its note)
 // --server                  the program serves the office (the networking setting "server")
+// --admin-names NAMES       the administrators whose renames and settings the program takes
+//                           (the networking setting "adminNames", names joined by ";")
 // --password TEXT           the lock password is TEXT (Hide and Lock locks), and with
 //   --lock-at-launch        it is asked at launch,
 //   --idle-lock             the program locks at the idle timer's first test after the last
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
   bool quiet = false, archiveOnHangup = false, server = false,
        usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
-  QString reminder, password;
+  QString reminder, password, adminNames;
   bool atLaunch = false, idle = false;
   for (qsizetype i = 2; i < args.size() && !usage; ++i) {
     if (args[i] == "--no-alert-windows")
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
       archiveOnHangup = true;
     else if (args[i] == "--server")
       server = true;
+    else if (args[i] == "--admin-names" && i + 1 < args.size())
+      adminNames = args[++i];
     else if (args[i] == "--password" && i + 1 < args.size())
       password = args[++i];
     else if (args[i] == "--lock-at-launch")
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
                  "[--reminder-default TEXT] [--archive-on-hangup] [--server] "
+                 "[--admin-names NAMES] "
                  "[--password TEXT [--lock-at-launch] [--idle-lock]]\n");
     return 2;
   }
@@ -98,9 +103,10 @@ int main(int argc, char** argv) {
     identity.set(QStringLiteral("passTime"), int32_t(0));
   }
   identity.save();
-  if (server) {
+  if (server || !adminNames.isEmpty()) {
     ZQnetworking networking(data);
-    networking.set(QStringLiteral("server"), true);
+    if (server) networking.set(QStringLiteral("server"), true);
+    if (!adminNames.isEmpty()) networking.set(QStringLiteral("adminNames"), adminNames);
     networking.save();
   }
   // As a run of the program would, keeps the pass phrase's and the identity's keys for the next

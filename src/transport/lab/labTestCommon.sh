@@ -194,6 +194,50 @@ choose() {
   compose "$1"
 }
 
+# labWindowSize WINDOW: sets w and h to the size of WINDOW's content.
+labWindowSize() {
+  read -r w h <<<"$(xdotool getwindowgeometry "$1" |
+    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
+}
+
+# labClickAt WINDOW X Y: a click at X, Y in WINDOW's content.
+labClickAt() {
+  x mousemove --window "$1" "$2" "$3"
+  x click 1
+  sleep 0.3
+}
+
+# labAdministration MAIN: opens Tools > Administration (the first item of the Tools menu that is
+# enabled) from the main window MAIN, brings the administration window to the front and sets
+# `admin` to its id, and w and h to its size.
+labAdministration() {
+  front "$1"
+  x key alt+t
+  sleep 0.5
+  x key Return
+  admin=$(oneWindow 10 '^Administrative Functions$') || fail "no administration window: [$admin]"
+  front "$admin"
+  labWindowSize "$admin"
+}
+
+# labStart K: starts the program `$quillet` as peer K on the display (its output added to
+# $work/K.out), its process id in pid[K] and its main window's id in win[K]; the ids of main
+# windows already shown are known. `users` names the peers (peer 1 first) for the failures.
+labStart() {
+  "$labTool" run "$name" "$1" --display "$DISPLAY" --program "$quillet" >>"$work/$1.out" 2>&1 &
+  pid[$1]=$!
+  labPids+=($!)
+  win[$1]=$(newMainWindow "${win[*]:-}") || fail "${users[$1 - 1]}'s main window did not show"
+}
+
+# labStop K: quits peer K's program as its Quit command does (an end signal) and waits until it
+# is gone.
+labStop() {
+  kill "${pid[$1]}" 2>/dev/null
+  waitFor 30 eval "! kill -0 ${pid[$1]} 2>/dev/null" || fail "${users[$1 - 1]} did not quit"
+  win[$1]=""
+}
+
 # labStartAlphaBeta SEED QUILLET: alpha (peer 1) and beta (peer 2), seeded without alert windows,
 # each the program QUILLET on the display (their outputs in $work/a.out and b.out); sets A and B
 # to their main windows' ids. Each finds the other by its hello, and the recipient lists fill

@@ -1,0 +1,56 @@
+#include "transport/formerOwnNames.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "core/nameRules.h"
+
+namespace quillet {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+formerOwnNames formerOwnNames::fromText(const QString& text) {
+  formerOwnNames record;
+  for (const QString& item : text.split(u';', Qt::SkipEmptyParts)) {
+    const qsizetype mark = item.lastIndexOf(u'/');
+    bool number = false;
+    const double when = mark < 0 ? 0 : item.mid(mark + 1).toDouble(&number);
+    const QString name = item.left(mark);
+    if (!number || !nameRules::isValidUserName(name)) continue;
+    if (record.names.size() < maxNames) record.names.push_back({name, when});
+  }
+  return record;
+}
+
+QString formerOwnNames::text() const {
+  QStringList items;
+  for (const entry& e : names) items << e.name + u'/' + QString::number(qint64(e.left));
+  return items.join(u';');
+}
+
+void formerOwnNames::left(const QString& name, const QString& newName, double when) {
+  std::erase_if(names, [&](const entry& e) {
+    return sameName(e.name, name) || sameName(e.name, newName) || !kept(e, when);
+  });
+  names.insert(names.begin(), {name, when});
+  if (names.size() > maxNames) names.resize(maxNames);
+}
+
+QString formerOwnNames::meant(const QString& recipients, const QString& present, double now) const {
+  if (names.empty()) return present;
+  const QStringList to = recipients.split(u';', Qt::SkipEmptyParts);
+  const auto named = [&](const QString& name) {
+    return std::any_of(to.begin(), to.end(),
+                       [&](const QString& one) { return sameName(one.trimmed(), name); });
+  };
+  if (named(present)) return present;
+  for (const entry& e : names)
+    if (kept(e, now) && named(e.name)) return e.name;
+  return present;
+}
+
+}  // namespace quillet
