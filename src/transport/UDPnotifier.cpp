@@ -118,8 +118,14 @@ void UDPnotifier::handleData(const QByteArray& data, const QString& address) {
     log(6, label.isEmpty() ? kTag : label + " " + kTag, fromWhom(type, hello.name, address));
   } else if (sameText(type, QStringLiteral("bye"))) {
     const auto known = sender.destinations().getDestination(hello.name);
-    if (!known || known->TCPIPdest.ipAddr != address) {
-      log(6, kTag, fromWhom(type, hello.name, address) + " ignored: not its recorded address");
+    if (!known) {
+      log(6, kTag, fromWhom(type, hello.name, address) + " ignored: not known");
+      return;
+    }
+    if (known->TCPIPdest.ipAddr != address) {
+      log(6, kTag,
+          fromWhom(type, hello.name, address) + " not from its recorded address: looked into");
+      sender.byeFromElsewhere(known->name, address);
       return;
     }
     learn(hello, address, false);

@@ -18,7 +18,9 @@
 //   retries of a ping that was turned away are not new answers and do not count); the node
 //   sends the ping a moment later, so the log line of a hello carries no connection label;
 // - a "bye" marks the peer unavailable only when it comes from the address recorded for that
-//   name: nobody can sign another peer off from elsewhere.
+//   name: nobody can sign another peer off from elsewhere. One from elsewhere naming a known peer
+//   is handed to the node (byeFromElsewhere), which pings the peer at its recorded address and
+//   takes it off-line only when it does not answer there.
 // Names and addresses that reach a log line pass through logger::peerText.
 //
 // The socket binds to `bindAddress` and `port` (all interfaces in the program, a loopback

@@ -37,6 +37,9 @@ class UDPnotifierNode {
   virtual void answerHello(const QString& address, const QString& name, QString& label) = 0;
   // The peer at `address` said bye.
   virtual void peerSaidBye(const QString& address) = 0;
+  // A bye naming user `name` came from `address`, which is not the one recorded for him: he is
+  // pinged at his recorded address, and taken off-line when he does not answer there.
+  virtual void byeFromElsewhere(const QString& name, const QString& address) = 0;
   // Whether a hello naming user `name` from `address` must leave that user's entry where it is:
   // in an enciphered office, a member that answered a ping of ours at another address keeps it
   // until `address` answers one too, sealed by that member. When true, the node has asked for

@@ -94,20 +94,25 @@ TEST_F(UDPnotifierTest, AHelloNamingAKeptMemberMovesNothing) {
       "of ours"));
 }
 
+// A bye from elsewhere takes nobody off-line by itself: the node looks into it (it pings the
+// member where he is recorded). One naming nobody known is dropped.
 TEST_F(UDPnotifierTest, ByeMarksUnavailableOnlyFromTheRecordedAddress) {
   make();
   notifier->handleData(datagram("hello", "Alice"), "127.0.0.9");
   node.pings.clear();
+  node.events.clear();
 
-  notifier->handleData(datagram("bye", "Alice"), "127.0.0.66");
+  notifier->handleData(datagram("bye", "alice"), "127.0.0.66");
   EXPECT_TRUE(dest("Alice")->isAvailable());
   EXPECT_EQ(dest("Alice")->TCPIPdest.ipAddr, "127.0.0.9");
   notifier->handleData(datagram("bye", "Mallory"), "127.0.0.66");
   EXPECT_FALSE(dest("Mallory"));
+  EXPECT_EQ(node.events, QStringList{"bye of Alice from 127.0.0.66"});
 
   notifier->handleData(datagram("Bye", "Alice"), "127.0.0.9");
   EXPECT_FALSE(dest("Alice")->TCPIPdest.available);
   EXPECT_TRUE(node.pings.isEmpty());
+  EXPECT_EQ(node.events, (QStringList{"bye of Alice from 127.0.0.66", "bye 127.0.0.9"}));
   EXPECT_TRUE(log.lines().contains("UDPnotifer\tBye from Alice(127.0.0.9)"));
 }
 

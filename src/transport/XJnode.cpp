@@ -58,6 +58,13 @@ XJnode::XJnode(const connectionMakers& makers)
             return std::static_pointer_cast<XJconn>(ping(address, 0, name));
           },
           [this](const QString& address, const QString& name) { return unproven(address, name); })),
+      byeChecks(std::make_unique<byeChecker>([this](const byeChecker::target& who) {
+        // By its turn he may be off-line already, or recorded elsewhere: nothing to look into.
+        const auto dest = destinations ? destinations->getDestination(who.name) : nullptr;
+        if (!dest || !dest->isAvailable() || dest->TCPIPdest.ipAddr != who.address)
+          return std::shared_ptr<XJconn>();
+        return std::static_pointer_cast<XJconn>(ping(who.address, 0, dest->name));
+      })),
       later(std::make_unique<QObject>()) {}
 
 XJnode::XJnode(const XJnodeParameters& parameters, XJnodeClient* client)
@@ -214,6 +221,8 @@ void XJnode::pollSendQueue() {
 }
 
 void XJnode::close() {
+  // Our own end of the checks' pings says nothing of their members.
+  byeChecks->clear();
   clearSendQueue(0);
   pingRetries->clear();
   helloAnswers->clear();
@@ -288,12 +297,47 @@ void XJnode::pingEnded(const QString& address, const XJsendConn& conn,
   // The name goes once no answer to the hello waits and none is followed any more.
   if (!helloAnswers->isWaiting(address) && !pingRetries->isFollowed(address))
     forgetHelloName(address);
+  if (const auto checked = byeChecks->ended(&conn)) byeCheckEnded(*checked, conn, result);
 }
 
 void XJnode::peerSaidBye(const QString& address) {
   helloAnswers->forget(address);
   pingRetries->forget(address);
   forgetHelloName(address);
+}
+
+void XJnode::byeFromElsewhere(const QString& name, const QString& address) {
+  betaStuff::guarded([&] {
+    if (!destinations || name.compare(myname, Qt::CaseInsensitive) == 0) return;
+    const auto dest = destinations->getDestination(name);
+    if (!dest || !dest->isAvailable() || dest->TCPIPdest.ipAddr == address) return;
+    if (byeChecks->check(dest->name, dest->TCPIPdest.ipAddr))
+      XJstuff::XJNlog(5, "XJnode",
+                      "bye from " + logger::peerText(name) + " at " + logger::peerText(address) +
+                          ": pinged at " + dest->TCPIPdest.ipAddr);
+  });
+}
+
+void XJnode::byeCheckEnded(const byeChecker::target& who, const XJsendConn& conn,
+                           pingRetrier::outcome result) {
+  const QString whom = logger::peerText(who.name) + " at " + who.address;
+  // Enciphered, a taken answer carries his seal. Plain, nothing can prove who answered: the
+  // name its hello gives is taken for it, so that whoever else holds the address now does not
+  // keep him on-line.
+  const bool his =
+      result == pingRetrier::outcome::answered &&
+      (conn.crypter ||
+       helloPacket(conn.reply.mid(3)).name.compare(who.name, Qt::CaseInsensitive) == 0);
+  if (his || result == pingRetrier::outcome::busy) {
+    XJstuff::XJNlog(5, "XJnode",
+                    whom + (his ? " answered after a bye from elsewhere"
+                                : " is busy: stays after a bye from elsewhere"));
+    return;
+  }
+  const auto dest = destinations ? destinations->getDestination(who.name) : nullptr;
+  if (!dest || dest->TCPIPdest.ipAddr != who.address) return;
+  XJstuff::XJNlog(4, "XJnode", whom + " did not answer after a bye from elsewhere: off-line");
+  destinations->setUnavailable(who.name);
 }
 
 void XJnode::ownHelloSent() { helloAnswers->ownHelloSent(); }
@@ -496,10 +540,8 @@ bool XJnode::refreshesSender(std::shared_ptr<XJmessage> message) {
 void XJnode::takeBye(const QString& from, const QString& address, const QByteArray& key) {
   if (!destinations) return;
   auto known = destinations->getDestination(from);
-  if (!known || address.isEmpty() || known->TCPIPdest.ipAddr != address) {
-    XJstuff::XJNlog(5, "XJnode",
-                    "bye from " + logger::peerText(from) + " at " + logger::peerText(address) +
-                        " ignored: not its recorded address");
+  if (!known) {
+    XJstuff::XJNlog(5, "XJnode", "bye from " + logger::peerText(from) + " ignored: not known");
     return;
   }
   if (!key.isEmpty()) {
@@ -510,6 +552,10 @@ void XJnode::takeBye(const QString& from, const QString& address, const QByteArr
     }
     byesTaken.push_back(key);
     if (byesTaken.size() > maxByesTaken) byesTaken.pop_front();
+  }
+  if (address.isEmpty() || known->TCPIPdest.ipAddr != address) {
+    byeFromElsewhere(from, address);
+    return;
   }
   peerSaidBye(address);
   destinations->setUnavailable(from);

@@ -25,6 +25,7 @@
 #include "directory/destinationStuff.h"
 #include "transport/XJreceiveHost.h"
 #include "transport/addressProver.h"
+#include "transport/byeChecker.h"
 #include "transport/connectionMakers.h"
 #include "transport/crypterHolder.h"
 #include "transport/formerOwnNames.h"
@@ -125,6 +126,11 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   bool keepsProvenAddress(const QString& name, const QString& address);
   // The peer at `address` said bye: its ping is not tried again.
   void peerSaidBye(const QString& address);
+  // A bye naming `name` came from `address`, which is not his recorded address: no reason by
+  // itself to take him off-line, but one to look. When he is on-line, he is pinged at his
+  // recorded address (byeChecks), and taken off-line once that ping ends without his answer,
+  // unless he is recorded elsewhere by then. A "-" there tells nothing of who said it: he stays.
+  void byeFromElsewhere(const QString& name, const QString& address);
   // The peer at `address` pinged us and had our answer: it knows us, and we know it, so our
   // answer to its hello, if it still waits, and our retries to it are dropped. When an office
   // starts together, each pair then meets over one connection rather than two.
@@ -221,6 +227,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // The pings that prove a peer at an address before it is taken there: a server heard from
   // before it answered a ping of ours, a member heard from a new address.
   std::unique_ptr<addressProver> provers;
+  // The pings that look for a member at his recorded address after a bye from elsewhere.
+  std::unique_ptr<byeChecker> byeChecks;
   // This machine's IPv4 address and netmask; tests give their own.
   std::function<destinationStuff::localAddress()> localInterface = destinationStuff::localIPv4;
 
@@ -238,10 +246,14 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   bool unproven(const QString& address, const QString& name);
   void sendToAvailable(const std::shared_ptr<XJmessage>& message, bool skipOwnSubnet);
   void setOwnFlags();
-  // A "bye" of `from` that came from `address` marks that peer off-line only when it came from
-  // the peer's recorded address and is not one taken before (`key`: its sender and date; empty
-  // for one without a date). A bye played back by a host elsewhere, or again, changes nothing.
+  // A "bye" of `from` that came from `address` marks that peer off-line when it came from the
+  // peer's recorded address and is not one taken before (`key`: its sender and date; empty for
+  // one without a date). One from elsewhere is looked into (byeFromElsewhere); a bye taken
+  // before, from anywhere, changes nothing again.
   void takeBye(const QString& from, const QString& address, const QByteArray& key);
+  // The ping of a check of `who` after a bye from elsewhere ended with `result`.
+  void byeCheckEnded(const byeChecker::target& who, const XJsendConn& conn,
+                     pingRetrier::outcome result);
   // The byes taken lately, oldest first, and bounded: an honest peer never sends one twice.
   std::deque<QByteArray> byesTaken;
   static constexpr size_t maxByesTaken = 1024;

@@ -150,8 +150,10 @@ TEST(XJstuffTest, LogsOnlyThroughTheLoggerItWasGiven) {
 #include "messages/messageIdGenerator.h"
 #include "messages/textEncodings.h"
 #include "transport/XJnodeClient.h"
+#include "transport/XJsendConn.h"
 #include "transport/XJsenderClient.h"
 #include "transport/cipherFraming.h"
+#include "transport/endpoint.h"
 #include "transport/fakeCrypterHolder.h"
 #include "transport/helloPacket.h"
 
@@ -424,7 +426,9 @@ TEST_F(nodeTest, ByeAndDelnameActOnceTheReplyHasGone) {
 }
 
 // A host can play back a member's recorded bye: only a bye from the member's recorded address,
-// and only the first time, marks it off-line. An honest peer's next bye is another one.
+// and only the first time, marks it off-line. One from elsewhere is looked into (no connection
+// can be made here, so nothing is found), and once taken it is taken before, wherever it comes
+// from next. An honest peer's next bye is another one.
 TEST_F(nodeTest, AByeFromElsewhereOrAgainMarksNobodyOffLine) {
   const messageOrigin ann{"linux", "5.0", "", "Ann"};
   auto byeOn = [&](double date, const QString& address) {
@@ -436,11 +440,142 @@ TEST_F(nodeTest, AByeFromElsewhereOrAgainMarksNobodyOffLine) {
     return !node->destinations->isAvailable("Ann");
   };
   EXPECT_FALSE(byeOn(4.0e9, "127.0.0.9"));
-  EXPECT_FALSE(byeOn(4.0e9, ""));
-  EXPECT_TRUE(byeOn(4.0e9, "127.0.0.2"));
+  EXPECT_FALSE(byeOn(4.0e9 + 1, ""));
   EXPECT_FALSE(byeOn(4.0e9, "127.0.0.2"));
-  EXPECT_TRUE(byeOn(4.0e9 + 0.25, "127.0.0.2"));
+  EXPECT_TRUE(byeOn(4.0e9 + 2, "127.0.0.2"));
+  EXPECT_FALSE(byeOn(4.0e9 + 2, "127.0.0.2"));
+  EXPECT_TRUE(byeOn(4.0e9 + 2.25, "127.0.0.2"));
   EXPECT_EQ(node->destinations->getDestination("Ann")->TCPIPdest.ipAddr, "127.0.0.2");
+}
+
+// An endpoint that opens and never connects: its ping waits until it is aborted.
+struct silentEndpoint : endpoint {
+  explicit silentEndpoint(QString address) : address(std::move(address)) {}
+  QByteArray Read(int32_t) override { return {}; }
+  QByteArray ReadAll() override { return {}; }
+  int64_t readInto(char*, int64_t) override { return 0; }
+  void dowrite(const QByteArray&) override {}
+  void flushOutput() override {}
+  void open() override {}
+  QString getPrintableAddress() override { return address; }
+  int32_t getSpaceInOutputBuffer() override { return 65536; }
+  int32_t getAvailableDataLength() override { return 0; }
+  void closeConnection() override {}
+  void setClient(endpointClient*) override {}
+  QString getAddress() override { return address; }
+  int32_t getMaxSendSize() override { return 65536; }
+  void abortConnection() override {}
+  QString address;
+};
+
+// The node's sends are real connections, kept in `made` with the address each goes to; their
+// endpoints are the fixture's (none: a peer that cannot be reached, on a later turn) or, with
+// `silent`, endpoints that never connect.
+using madeSends = std::vector<std::pair<QString, std::shared_ptr<XJsendConn>>>;
+void makeRealSends(XJnode& node, madeSends& made, bool silent = false) {
+  node.makeSendConn = [&made](XJnode& n, const sendRequest& r) {
+    auto conn = XJsendConn::make(*r.message, *r.address, r.platform, n, r.progress, r.senderClient);
+    auto* to = dynamic_cast<TCPIPaddress*>(r.address.get());
+    made.emplace_back(to ? to->address : QString(), conn);
+    return conn;
+  };
+  if (silent)
+    node.makeTCPendpoint = [](endpointClient*, const QString& address, int32_t) {
+      return std::make_shared<silentEndpoint>(address);
+    };
+}
+
+// Where the pings of `made` went and whose answer each asked for, as "address answerer".
+QStringList pingsOf(const madeSends& made) {
+  QStringList result;
+  for (const auto& [address, conn] : made)
+    if (conn->isPing) result << address + " " + conn->answerer;
+  return result;
+}
+
+// A bye from elsewhere is a reason to ping its member where he is recorded, expecting him: when
+// nobody answers there, he goes off-line, unless he is recorded elsewhere by then. A bye from
+// his recorded address, one taken before, or one naming a member off-line already, unknown or
+// ourselves, pings nobody.
+TEST_F(nodeTest, AByeFromElsewhereTakesOffLineAMemberWhoDoesNotAnswerWhereHeIsRecorded) {
+  madeSends made;
+  makeRealSends(*node, made);
+  const auto byeOf = [&](const QString& name, double date, const QString& address) {
+    auto bye =
+        std::make_shared<XJmessage>("bye", messageOrigin{"linux", "5.0", "", name}, "", date);
+    bye->arrivedFrom = address;
+    EXPECT_TRUE(node->handleMessage(bye).accepted);
+    settle();
+    QElapsedTimer waited;
+    waited.start();
+    while ((!node->sendQ.empty() || node->byeChecks->waiting() > 0) && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  addPeer("Ann", "127.0.0.2", true);
+  addPeer("Bob", "127.0.0.3", true);
+  addPeer("Away", "127.0.0.4", false);
+
+  byeOf("Ann", 4.0e9, "127.0.0.9");
+  EXPECT_EQ(pingsOf(made), QStringList{"127.0.0.2 Ann"});
+  EXPECT_FALSE(node->destinations->isAvailable("Ann"));
+  EXPECT_EQ(node->destinations->getDestination("Ann")->TCPIPdest.ipAddr, "127.0.0.2");
+
+  made.clear();
+  addPeer("Ann", "127.0.0.2", true);
+  byeOf("Ann", 4.0e9, "127.0.0.9");   // taken before
+  byeOf("Bob", 4.0e9, "127.0.0.3");   // from where he is
+  byeOf("Away", 4.0e9, "127.0.0.9");  // off-line already
+  byeOf("Nobody", 4.0e9, "127.0.0.9");
+  byeOf("Me", 4.0e9, "127.0.0.9");
+  EXPECT_TRUE(made.empty()) << pingsOf(made).join('|').toStdString();
+  EXPECT_TRUE(node->destinations->isAvailable("Ann"));
+  EXPECT_FALSE(node->destinations->isAvailable("Bob"));
+  EXPECT_TRUE(node->destinations->isAvailable("Me"));
+
+  // He answers at a new address while his ping to the old one is still on its way.
+  node->byeChecks->gap = std::chrono::milliseconds(0);
+  node->byeFromElsewhere("Ann", "127.0.0.9");
+  node->byeChecks->runDue();
+  ASSERT_EQ(pingsOf(made), QStringList{"127.0.0.2 Ann"});
+  addPeer("Ann", "127.0.0.7", true);
+  settle();
+  EXPECT_TRUE(node->sendQ.empty());
+  EXPECT_TRUE(node->destinations->isAvailable("Ann"));
+}
+
+// Byes from elsewhere naming a whole office, again and again, each a new one: a few pings at a
+// time, one member at most once, and the rest dropped once enough wait.
+TEST_F(nodeTest, AFloodOfByesFromElsewhereCostsAFewPings) {
+  madeSends made;
+  makeRealSends(*node, made, true);
+  constexpr int members = 200;
+  for (int i = 0; i < members; ++i)
+    addPeer(QStringLiteral("member %1").arg(i), QStringLiteral("10.0.2.%1").arg(i + 1), true);
+  for (int round = 0; round < 10; ++round)
+    for (int i = 0; i < members; ++i) {
+      auto bye = std::make_shared<XJmessage>(
+          "bye", messageOrigin{"linux", "5.0", "", QStringLiteral("member %1").arg(i)}, "",
+          4.0e9 + round * members + i);
+      bye->arrivedFrom = "10.0.9.9";
+      node->handleMessage(bye);
+    }
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(node->byeChecks->inFlight(), byeChecker::maxInFlight);
+  EXPECT_LE(node->byeChecks->waiting(), byeChecker::maxWaiting);
+  const QStringList pings = pingsOf(made);
+  EXPECT_EQ(pings.size(), byeChecker::maxInFlight);
+  EXPECT_EQ(QSet<QString>(pings.begin(), pings.end()).size(), pings.size());
+  for (const QString& ping : pings) {
+    const QString name = ping.section(' ', 1);
+    const auto dest = node->destinations->getDestination(name);
+    ASSERT_TRUE(dest) << ping.toStdString();
+    EXPECT_EQ(ping.section(' ', 0, 0), dest->TCPIPdest.ipAddr);
+    EXPECT_TRUE(dest->isAvailable());
+  }
+  node->close();
+  EXPECT_TRUE(node->sendQ.empty());
 }
 
 // What may move a sender's entry: no bye, and no message its receiver client took before.

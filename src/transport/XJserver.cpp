@@ -221,6 +221,10 @@ void XJserver::answerHello(const QString& address, const QString& name, QString&
 
 void XJserver::peerSaidBye(const QString& address) { node.peerSaidBye(address); }
 
+void XJserver::byeFromElsewhere(const QString& name, const QString& address) {
+  node.byeFromElsewhere(name, address);
+}
+
 void XJserver::ownHelloSent() { node.ownHelloSent(); }
 
 bool XJserver::keepsProvenAddress(const QString& name, const QString& address) {

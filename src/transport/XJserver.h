@@ -120,6 +120,7 @@ class XJserver : public listenerClient,
   XJdestinationList& destinations() override;
   void answerHello(const QString& address, const QString& name, QString& label) override;
   void peerSaidBye(const QString& address) override;
+  void byeFromElsewhere(const QString& name, const QString& address) override;
   bool keepsProvenAddress(const QString& name, const QString& address) override;
   void ownHelloSent() override;
   // --- bonjourHandlerClient -------------------------------------------------------------

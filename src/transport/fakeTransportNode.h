@@ -31,6 +31,9 @@ class fakeTransportNode : public UDPnotifierNode, public networkScannerHost {
     sendPing(address, 0, label);
   }
   void peerSaidBye(const QString& address) override { events << "bye " + address; }
+  void byeFromElsewhere(const QString& who, const QString& address) override {
+    events << "bye of " + who + " from " + address;
+  }
   bool keepsProvenAddress(const QString& who, const QString& address) override {
     if (!keepProven.contains(who)) return false;
     events << "prove " + who + " " + address;

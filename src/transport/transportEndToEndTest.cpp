@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -408,6 +409,67 @@ TEST_F(endToEndTest, AHelloMovesAProvenMemberOnlyOnceTheNewAddressAnswers) {
   }));
   EXPECT_EQ(annSends("for Bee where it went"), "");
   EXPECT_EQ(moved.received.got.size(), 1u);
+}
+
+// A bye that comes from elsewhere than where its member is recorded takes him off-line only
+// when he does not answer there himself: Bee pings that address, expecting Ann. Ann's own
+// connections come from 127.0.0.1, never where Bee records her, and her UDP bye here from
+// 127.0.0.5: a member who moved and then quit, or anyone naming her. Bee records her where she
+// is, where nobody listens, or where another member listens.
+TEST_F(endToEndTest, AByeFromElsewhereTakesOffLineOnlyAMemberWhoDoesNotAnswerWhereHeIsRecorded) {
+  peer cee("Cee", "127.0.0.4", port);
+  ASSERT_TRUE(spinUntil([&] { return cee.server->listenerIP != nullptr; }));
+  bee->server->startUDPnotifier();
+  ASSERT_TRUE(bee->server->notifier);
+  const auto logged = [&](const QString& text) { return log.lines().filter(text).size(); };
+  qint64 lastBye = 0;
+  struct Case {
+    const char* recorded;
+    const char* there;
+    bool staysOnLine;
+  };
+  const Case cases[] = {
+      {"127.0.0.2", "Ann herself", true},
+      {"127.0.0.6", "nobody", false},
+      {"127.0.0.4", "another member", false},
+  };
+  for (bool enciphered : {false, true}) {
+    if (enciphered)
+      for (peer* p : {ann.get(), bee.get(), &cee}) p->encipher("shared secret");
+    for (bool udp : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1, %2 bye, %3 at the recorded address")
+                         .arg(enciphered ? "enciphered" : "plain", udp ? "UDP" : "TCP", c.there)
+                         .toStdString());
+        // Ann's byes go to Bee's address: Bee answers her ping there, and has heard it.
+        QString label;
+        ann->node->sendPing("127.0.0.3", 0, label);
+        ASSERT_TRUE(spinUntil([&] { return ann->node->sendQ.empty(); }));
+        ASSERT_EQ(ann->node->destinations->getDestination("Bee")->TCPIPdest.ipAddr, "127.0.0.3");
+        bee->node->destinations->addTCPIP("Ann", c.recorded, true, "linux", "5.0", "", true);
+        const QString whom = QString("Ann at %1").arg(c.recorded);
+        const auto answered = logged(whom + " answered after a bye from elsewhere");
+        if (udp) {
+          bee->server->notifier->handleData("bye\r\n" + ann->node->helloPacketText(), "127.0.0.5");
+        } else {
+          // A bye is dated in whole seconds: a second one within the same second would be the
+          // first played back.
+          spinUntil([&] { return QDateTime::currentSecsSinceEpoch() > lastBye; }, 1500);
+          lastBye = QDateTime::currentSecsSinceEpoch();
+          ann->node->sendGoodBye(false);
+        }
+        if (c.staysOnLine) {
+          EXPECT_TRUE(spinUntil(
+              [&] { return logged(whom + " answered after a bye from elsewhere") > answered; }));
+          EXPECT_TRUE(bee->node->destinations->isAvailable("Ann"));
+        } else {
+          EXPECT_TRUE(spinUntil([&] { return !bee->node->destinations->isAvailable("Ann"); }))
+              << log.lines().filter("bye").join("\n").toStdString();
+        }
+        EXPECT_EQ(bee->node->destinations->getDestination("Ann")->TCPIPdest.ipAddr, c.recorded);
+        ASSERT_TRUE(spinUntil([&] { return bee->node->sendQ.empty(); }));
+      }
+  }
 }
 
 TEST_F(endToEndTest, FinishedReceivesLeaveTheServersQueue) {
