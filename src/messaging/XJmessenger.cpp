@@ -254,6 +254,11 @@ bool XJmessenger::XJreceiverClientTakenBefore(XJmessage& message) {
   });
 }
 
+int32_t XJmessenger::hopsOf(XJmessage& message) {
+  // A message without the count has passed no server.
+  return std::max(message.get("hopCount").toInt(), int32_t{0});
+}
+
 bool XJmessenger::filedBefore(XJmessage& message) {
   const QString id = message.get("id").toString();
   if (!messageIdGenerator::isValidId(id) || !messages || !envelopes) return false;
@@ -269,6 +274,9 @@ bool XJmessenger::filedBefore(XJmessage& message) {
     auto envelope = getEnvelope(key);
     auto stored = messages->getM(key);
     if (!envelope || envelope->sentByMe || !stored) continue;
+    // A copy that passed more servers than the one filed went round a loop of servers and
+    // came back: the loop ends at the hop limit, with the message back at its writer.
+    if (hopsOf(message) > hopsOf(*stored)) continue;
     // Compared as filed: the stored text has been through the store's encoding, the subject
     // and the writer's name have not.
     if (stored->get("orig").toString() == writer &&

@@ -300,9 +300,12 @@ class XJmessenger : public XJsenderClient,
 
  protected:
   // True when `message` was filed here before: a stored arrival with its id (or the alternate
-  // one), writer ("orig") and subject. A writer sends a message again when the answer to its
-  // send was lost.
+  // one), writer ("orig") and subject, that passed no fewer servers ("hopCount"). A writer sends
+  // a message again when the answer to its send was lost; a copy that passed more servers went
+  // round a loop of them and is no repeat.
   virtual bool filedBefore(XJmessage& message);
+  // The servers `message` has passed: its "hopCount", 0 without one.
+  static int32_t hopsOf(XJmessage& message);
   // A send of message `id` to `name` is in the node's queue.
   bool sendRunning(const QString& id, const QString& name) const;
   // One of `names` is on-line in the node's directory.

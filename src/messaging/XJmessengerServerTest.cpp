@@ -386,5 +386,85 @@ TEST_F(statusFloodTest, AFloodOfStatusChangesWalksTheWaitingMailOnce) {
   EXPECT_TRUE(messenger->asked.isEmpty()) << messenger->asked.size();
 }
 
+// Alpha and Me both serve the office and know ghost only from a name list that recorded no
+// server for it: each routes ghost through the other, and the message goes round between them.
+class serverLoopTest : public oneNodeTest<floodMessenger> {
+ protected:
+  void SetUp() override {
+    node->myFlagsSet("s");
+    peer("Alpha", true, true, "s");
+    peer("Ann", true, true);
+    peer("ghost", false, false);
+  }
+  // A copy of Ann's alert to ghost (and to the names in `alsoFor`), as `from` hands it to us for
+  // forwarding after it passed `hops` servers.
+  std::shared_ptr<XJmessage> copy(const QString& from, int32_t hops, const QString& alsoFor = {}) {
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", from}, "ghost");
+    m->set("id", "7001");
+    m->set("orig", "Ann");
+    m->set("ZQtype", "alert");
+    m->set("text", "Anyone seen ghost?");
+    m->set("forward", "Me:ghost" + alsoFor);
+    m->set("hopCount", variant(hops));
+    return m;
+  }
+  void arrive(std::shared_ptr<XJmessage> m) {
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
+  }
+  int repeats() { return int(log.lines().filter("arrived again").size()); }
+};
+
+TEST_F(serverLoopTest, ACopyBackFromALoopOfServersGoesOnUntilTheHopLimitReturnsIt) {
+  // Alpha took Ann's alert and passed it to us; we pass it back to Alpha.
+  arrive(copy("Alpha", 1));
+  ASSERT_EQ(messenger->sends, QStringList{"7001 to Alpha"});
+  EXPECT_EQ(messenger->messages->getM("7001")->get("hopCount").toInt(), 2);
+  EXPECT_EQ(messenger->messages->getM("7001")->get("forward").toString(), "Alpha:ghost");
+  // The same copy again (Alpha lost our answer, or a host plays its connection back) is taken
+  // once.
+  arrive(copy("Alpha", 1));
+  EXPECT_EQ(messenger->sends.size(), 1);
+  EXPECT_EQ(repeats(), 1);
+
+  // Round the loop it comes back with two hops more: no repeat, it goes on.
+  arrive(copy("Alpha", 3));
+  ASSERT_EQ(messenger->sends.size(), 2);
+  EXPECT_TRUE(messenger->sends[1].endsWith(" to Alpha")) << messenger->sends[1].toStdString();
+  EXPECT_EQ(repeats(), 1);
+
+  // At the hop limit it goes back to its writer, with the reason.
+  arrive(copy("Alpha", 5));
+  ASSERT_EQ(messenger->sends.size(), 3);
+  const QString returned = messenger->sends[2].section(' ', 0, 0);
+  EXPECT_EQ(messenger->sends[2], returned + " to Ann");
+  auto back = messenger->messages->getM(returned);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->get("ZQtype").toString(), "ret");
+  EXPECT_EQ(back->getTo(), "Ann");
+  EXPECT_TRUE(back->get("text").toString().startsWith("Delivery Failed"));
+  EXPECT_TRUE(back->get("text").toString().contains(
+      "hop count exceeded when forwarding message originally to ghost, to Alpha"));
+  EXPECT_EQ(repeats(), 1);
+}
+
+TEST_F(serverLoopTest, AServerThatFiledItsOwnCopyStillPassesOnACopyBackFromALoop) {
+  // Ann wrote to us and to ghost: our own copy is filed, ghost's goes on to Alpha and waits
+  // there.
+  arrive(copy("Ann", 0, ";Me"));
+  ASSERT_EQ(messenger->sends, QStringList{"7001 to Alpha"});
+  const int filed = messenger->envelopes->len();
+  EXPECT_EQ(filed, 2);
+  // Ann sends it again (our answer was lost): filed once, passed on once.
+  arrive(copy("Ann", 0, ";Me"));
+  EXPECT_EQ(messenger->envelopes->len(), filed);
+  EXPECT_EQ(messenger->sends.size(), 1);
+
+  // Ghost's copy comes back round the loop while we still hold ours: it goes on.
+  arrive(copy("Alpha", 2));
+  ASSERT_EQ(messenger->sends.size(), 2);
+  EXPECT_TRUE(messenger->sends[1].endsWith(" to Alpha")) << messenger->sends[1].toStdString();
+  EXPECT_FALSE(log.content.contains("filed once"));
+}
+
 }  // namespace
 }  // namespace quillet

@@ -52,6 +52,15 @@ QByteArray receivedMessageIds::keyOf(XJmessage& message) {
   };
   for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType", "forward"})
     add(message.get(QString::fromLatin1(key)).toString());
+  // A copy that went round a loop of servers comes back with every part the same but its hop
+  // count: it is not a repeat, and the hop limit ends the loop with the message back at its
+  // writer. Only a message that carries the count has it in its key, so that the keys of
+  // messages sent direct are those taken before the count was part of them.
+  const QString hops = QStringLiteral("hopCount");
+  if (message.defined(hops)) {
+    hash.addData(QByteArrayView("#"));
+    add(message.get(hops).toString());
+  }
   // Of a long text its length and its two ends: what comes again under the same sender, writer,
   // id and kind is the same text, and the ends tell another one from it as well as the whole.
   const QString text = message.get(QStringLiteral("text")).toString();

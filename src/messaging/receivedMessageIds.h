@@ -5,10 +5,12 @@
 // the second time as the first.
 //
 // A message is known by its sender ("from"), its writer ("orig"), its id, its kind ("ZQtype",
-// and "ZQctrlType" for control mail), the recipients a server is to pass it on to ("forward") and
-// its text: a server passes on the messages of many writers, whose ids may meet, a writer sends
-// the same message through the same server again for another recipient, a message that comes
-// back to its writer as returned mail keeps its id, and
+// and "ZQctrlType" for control mail), the recipients a server is to pass it on to ("forward"),
+// the servers it has passed ("hopCount", when it carries one) and its text: a server passes on
+// the messages of many writers, whose ids may meet, a writer sends the same message through the
+// same server again for another recipient, a message that comes back to its writer as returned
+// mail keeps its id, a copy that went round a loop of servers comes back the same in all but its
+// hop count (the hop limit ends that loop with the message back at its writer), and
 // what comes again is the same message byte for byte, while another text under a known id is
 // another message (of a text over 128 Ki characters, its length and its first and last 64 Ki
 // tell it). A message without an id is never known.

@@ -69,6 +69,25 @@ TEST_F(receivedMessageIdsTest, aMessageIsKnownByItsSenderWriterIdKindForwardingA
   EXPECT_TRUE(receivedMessageIds::keyOf(noId).isEmpty());
 }
 
+// A copy that went round a loop of servers differs from the one taken only in its hop count.
+TEST_F(receivedMessageIdsTest, aMessageThatPassedServersIsKnownByItsHopCountToo) {
+  const auto withHops = [](const variant& hops) {
+    XJmessage m = arrival("7");
+    m.set("forward", "Srv:Bo");
+    if (!hops.isNil()) m.set("hopCount", hops);
+    return receivedMessageIds::keyOf(m);
+  };
+  const QByteArray once = withHops(variant(int32_t{1}));
+  EXPECT_EQ(withHops(variant(int32_t{1})), once);  // the same copy again
+  EXPECT_NE(withHops(variant(int32_t{3})), once);  // back round the loop
+  EXPECT_NE(withHops(variant()), once);
+  EXPECT_NE(withHops(variant(int32_t{0})), withHops(variant()));
+  // A message that carries no count keeps the key it had before the count was part of keys:
+  // what the file holds from then is still known.
+  XJmessage direct = arrival("7");
+  EXPECT_EQ(receivedMessageIds::keyOf(direct).toHex(), "37ccd332ca40b60ce41a86e06626a541");
+}
+
 TEST_F(receivedMessageIdsTest, whatArrivedIsKnownForThePeriodAndAfterARestart) {
   XJmessage m = arrival("7");
   const QByteArray key = receivedMessageIds::keyOf(m);

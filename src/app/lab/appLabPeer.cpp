@@ -18,6 +18,13 @@
 //     "received ZQTYPE FROM autoreply=0|1: TEXT" until one came or SECONDS passed;
 //     A message that carries a reminder ("Mdelay") is followed by the line "Mdelay SECONDS"
 //     (total seconds, whole);
+//   appLabPeer forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT SECONDS [PEER PEERADDRESS]
+//     listens on ADDRESS, pings SERVER (and PEER, so that it knows NAME at ADDRESS as every peer
+//     of an office does from NAME's hellos), then hands SERVER an alert with TEXT to pass on to
+//     RECIPIENT, as a client of SERVER sends to a user it has never heard from ("forward"
+//     SERVER:RECIPIENT, "hopCount" 0); prints "delivered" when SERVER took it, then each message
+//     that arrives as "converse" does until returned mail came ("returned after MS ms", from the
+//     send) or SECONDS passed;
 //   appLabPeer listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT
 //     listens on ADDRESS, pings PEER (so that each has the other's hello) and prints "hello
 //     PEER", then prints each message that arrives as "converse" does until one with TEXT came
@@ -128,7 +135,9 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
             .arg(text("ZQtype"), text("orig"))
             .arg(m->get(QStringLiteral("ZQisAutoReply")).toBool() ? 1 : 0)
             .arg(text("text")));
-    if (awaited.isEmpty() || text("text") == awaited) awaitedCame = true;
+    if ((awaitedType.isEmpty() || text("ZQtype") == awaitedType) &&
+        (awaited.isEmpty() || text("text") == awaited))
+      awaitedCame = true;
     const QString delayKey = QStringLiteral("Mdelay");
     if (m->defined(delayKey))
       say(QStringLiteral("Mdelay %1").arg(m->get(delayKey).toDouble(), 0, 'f', 0));
@@ -138,7 +147,8 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
   QString passPhrase;
   bool finished = false;
   QString sendError;
-  QString awaited;  // the text whose arrival ends the wait; any text when empty
+  QString awaited;      // the text whose arrival ends the wait; any text when empty
+  QString awaitedType;  // with it, only a message of this "ZQtype" ends the wait
   bool awaitedCame = false;
 };
 
@@ -274,6 +284,53 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   return true;
 }
 
+// Pings `address` until `other` answered with its hello, or the deadline passed.
+bool meet(XJnode& node, const QString& other, const QString& address,
+          const QDeadlineTimer& deadline) {
+  while (!knows(node, other) && !deadline.hasExpired()) {
+    QString label;
+    node.sendPing(address, 0, label);
+    spinFor(1000, [&] { return knows(node, other); });
+  }
+  if (!knows(node, other)) {
+    say(QStringLiteral("no hello from %1").arg(other));
+    return false;
+  }
+  say(QStringLiteral("hello %1").arg(other));
+  return true;
+}
+
+// Hands `via` an alert to `recipient` to pass on, as a client of `via` does for a user it has
+// never heard from, and waits for it to come back as returned mail.
+int forwardAlert(XJnode& node, XJserver& server, peer& client, const QString& via,
+                 const QString& recipient, const QString& text, const QDeadlineTimer& deadline) {
+  QElapsedTimer clock;
+  clock.start();
+  list to;
+  to.append(recipient);
+  auto message = node.makeIDMessage(QString(), to, text, nullptr);
+  message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+  message->set(QStringLiteral("orig"), node.myname);
+  message->set(QStringLiteral("forward"), via + ':' + recipient);
+  message->set(QStringLiteral("hopCount"), variant(int32_t{0}));
+  list handTo;
+  handTo.append(via);
+  node.sendMessage(message, handTo, nullptr, &client);
+  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
+  if (!client.finished || !client.sendError.isEmpty()) {
+    say(QStringLiteral("not delivered: %1").arg(client.sendError));
+    return 1;
+  }
+  say(QStringLiteral("delivered"));
+  client.awaitedType = QStringLiteral("ret");
+  spinFor(int(deadline.remainingTime()), [&] { return client.awaitedCame; });
+  if (client.awaitedCame) say(QStringLiteral("returned after %1 ms").arg(clock.elapsed()));
+  spinFor(500, [] { return false; });
+  server.stopListening();
+  node.close();
+  return client.awaitedCame ? 0 : 1;
+}
+
 QTcpServer* listenOn(QObject* parent, const QString& address) {
   auto* server = new QTcpServer(parent);
   if (!server->listen(QHostAddress(address), port)) {
@@ -398,23 +455,25 @@ int main(int argc, char** argv) {
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool bye = mode == "bye" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
+  const bool forward = mode == "forward" && (args.size() == 9 || args.size() == 11);
   const bool hello = mode == "hello" && args.size() == 7;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye) {
+      !bye && !forward) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
         "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER "
         "PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
-        "PEERADDRESS TEXT SECONDS | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
+        "PEERADDRESS TEXT SECONDS | forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT "
+        "SECONDS [PEER PEERADDRESS] | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
         "NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
         "PEERADDRESS... | watch NAME ADDRESS "
         "PEERADDRESS SECONDS | impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS "
         "PEERADDRESS FOLDER SECONDS | replay ADDRESS PEERADDRESS FILE SECONDS\n");
     return 2;
   }
-  QString text = args.value(6);
+  QString text = args.value(forward ? 7 : 6);
   if (sendFile) {
     QFile file(text);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -425,7 +484,8 @@ int main(int argc, char** argv) {
   }
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
-  const int seconds = (ping || listen || hangup || bye ? args.value(6) : args.value(7)).toInt();
+  const int seconds =
+      (ping || listen || hangup || bye ? args.value(6) : args.value(forward ? 8 : 7)).toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -463,17 +523,12 @@ int main(int argc, char** argv) {
 
   // Every exchange starts with a ping, which brings the other's hello packet into our list.
   QDeadlineTimer deadline(seconds * 1000);
-  while (!knows(node, other) && !deadline.hasExpired()) {
-    QString label;
-    node.sendPing(otherAddress, 0, label);
-    spinFor(1000, [&] { return knows(node, other); });
-  }
-  if (!knows(node, other)) {
-    say(QStringLiteral("no hello from %1").arg(other));
-    return 1;
-  }
-  say(QStringLiteral("hello %1").arg(other));
+  if (!meet(node, other, otherAddress, deadline)) return 1;
   if (ping) return 0;
+  if (forward) {
+    if (args.size() == 11 && !meet(node, args[9], args[10], deadline)) return 1;
+    return forwardAlert(node, server, client, other, args[6], text, deadline);
+  }
   if (hangup)
     return sendAlert(node, client, other, QString(), name, deadline, QStringLiteral("hang")) ? 0
                                                                                              : 1;

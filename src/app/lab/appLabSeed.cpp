@@ -5,7 +5,7 @@
 // leaves it (so the network settings, with their defaults). Every other file the program makes
 // itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
-//              [--archive-on-hangup] [--server] [--admin-names NAMES]
+//              [--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]...
 //              [--password TEXT [--lock-at-launch] [--idle-lock]]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
@@ -16,6 +16,9 @@
 // --server                  the program serves the office (the networking setting "server")
 // --admin-names NAMES       the administrators whose renames and settings the program takes
 //                           (the networking setting "adminNames", names joined by ";")
+// --user NAME               the list of users names NAME as a server's name list leaves a user
+//                           whose server has since stopped serving: never heard from here, no
+//                           address, no server recorded
 // --password TEXT           the lock password is TEXT (Hide and Lock locks), and with
 //   --lock-at-launch        it is asked at launch,
 //   --idle-lock             the program locks at the idle timer's first test after the last
@@ -25,15 +28,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "core/PreferencesStuff.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
+#include "core/dateUtilities.h"
 #include "core/nameRules.h"
 #include "core/notifyParams.h"
 #include "core/storeKeyWrap.h"
 #include "core/userIdentity.h"
+#include "directory/XJdestinationList.h"
 
 using namespace quillet;
 
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
        usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
   QString reminder, password, adminNames;
+  QStringList users;
   bool atLaunch = false, idle = false;
   for (qsizetype i = 2; i < args.size() && !usage; ++i) {
     if (args[i] == "--no-alert-windows")
@@ -66,6 +73,8 @@ int main(int argc, char** argv) {
       server = true;
     else if (args[i] == "--admin-names" && i + 1 < args.size())
       adminNames = args[++i];
+    else if (args[i] == "--user" && i + 1 < args.size() && nameRules::isValidUserName(args[i + 1]))
+      users << args[++i];
     else if (args[i] == "--password" && i + 1 < args.size())
       password = args[++i];
     else if (args[i] == "--lock-at-launch")
@@ -79,7 +88,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
                  "[--reminder-default TEXT] [--archive-on-hangup] [--server] "
-                 "[--admin-names NAMES] "
+                 "[--admin-names NAMES] [--user NAME]... "
                  "[--password TEXT [--lock-at-launch] [--idle-lock]]\n");
     return 2;
   }
@@ -128,6 +137,19 @@ int main(int argc, char** argv) {
     if (!reminder.isEmpty()) prefs.set(QStringLiteral("reminderDefault"), reminder);
     if (archiveOnHangup) prefs.set(QStringLiteral("archiveOnHangup"), true);
     prefs.save();
+  }
+  if (!users.isEmpty()) {
+    // The deleted names and notes of this list are the seed's own: the program keeps its own.
+    QTemporaryDir scratch;
+    XJdestinationList known(
+        QDir(PreferencesStuff::preferencesGetOSAppSupportFolder()).filePath("Quillet 5 users"),
+        scratch.filePath("deleted names"), scratch.filePath("notes"), nullptr);
+    for (const QString& user : std::as_const(users)) {
+      std::shared_ptr<XJdestination> dest;
+      known.makeIfNotDefined(user, dest, QStringLiteral("linux"), QStringLiteral("5.0"), QString(),
+                             dateUtilities::nowTotalSeconds());
+    }
+    known.save();
   }
   std::printf("identity of %s in %s\n", qPrintable(args[1]), qPrintable(data));
   return 0;
