@@ -7,19 +7,31 @@
 //   - at most maxInFlight pings are on their way at a time; the others wait their turn in the
 //     order they came, at most maxWaiting of them (past that the one that waited longest gives
 //     way: it is asked for again when its peer is next heard);
-//   - one address is pinged at most once in `spacing` (about a minute), whoever asks;
+//   - the pings to one address, whoever asks, are spaced out: the first goes at once, each later
+//     one no sooner than a quarter of the time since the first (at least firstRetry, at most
+//     `spacing`, about a minute) after the one before it ended. A request that comes sooner is
+//     kept and goes when its time comes. An address not pinged for `spacing`, with nothing
+//     waiting, starts afresh;
 //   - a ping without an end after attemptLimit is aborted, so a host that takes connections and
-//     never answers holds no place for long.
-// When an address's turn comes, `wanted` says whether it still needs the proof (its peer may
-// have answered another ping meanwhile). The work runs from a timer on the event loop, never
-// inside prove(): it is asked for from inside the handling of what arrived. Event-loop thread
-// only.
+//     never answers holds no place for long;
+//   - at most maxRemembered addresses are kept; past that a new one is not pinged until old ones
+//     have nothing waiting and were not pinged for `spacing`.
+// A ping that ended without the proof (nothing answered, or not the user meant) is tried again,
+// spaced out so, for as long as its peer was heard at that address within heardWithin: a peer
+// heard at a new address while that address cannot be reached yet (a machine still starting, a
+// network still settling) is proven within seconds of it becoming reachable, though it may be
+// heard there only once. When an address's turn comes, `wanted` says whether it still needs the
+// proof (its peer may have answered another ping meanwhile). The work runs from a timer on the
+// event loop, never inside prove(): it is asked for from inside the handling of what arrived.
+// Event-loop thread only.
 #include <QHash>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <set>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,19 +57,24 @@ class addressProver {
   addressProver(const addressProver&) = delete;
   addressProver& operator=(const addressProver&) = delete;
 
-  // `name` was heard at `address` and wants proof there: it waits its turn, unless that address
-  // is waiting or being pinged already, or was pinged within `spacing`.
+  // `name` was heard at `address` and wants proof there: it waits its turn (and, when the
+  // address was pinged lately, its time), unless that address is waiting or being pinged
+  // already; either way its peer counts as heard there now.
   void prove(const QString& address, const QString& name);
-  // A ping over `conn` ended, however: its place is free.
+  // A ping over `conn` ended, however: its place is free, and when it left the proof missing
+  // it is tried again in its time.
   void ended(const XJconn* conn);
   // Drops everything (the node is closing).
   void clear();
 
-  // Aborts the pings past their time and sends the waiting ones as far as places allow. The
-  // timer calls it; tests may too.
+  // Aborts the pings past their time and sends the waiting ones whose time has come as far as
+  // places allow. The timer calls it; tests may too.
   void runDue();
 
+  // Addresses whose time has come, waiting for a place.
   qsizetype waiting() const { return order.size(); }
+  // Addresses kept for a ping when their time comes.
+  qsizetype deferred() const { return later.size(); }
   qsizetype inFlight() const;
 
   static constexpr qsizetype maxInFlight = 4;
@@ -66,9 +83,20 @@ class addressProver {
   // expire.
   static constexpr qsizetype maxRemembered = 4096;
   std::chrono::milliseconds spacing{60000};
+  std::chrono::milliseconds firstRetry{2000};
+  std::chrono::milliseconds heardWithin{180000};
   std::chrono::milliseconds attemptLimit{10000};
 
  private:
+  // What is known of one address.
+  struct entry {
+    QString name;            // the user it must prove, as last asked
+    int64_t heard = 0;       // ms when its peer was last heard there (asked for)
+    int64_t firstPing = -1;  // ms of the first ping since it started afresh; -1: none yet
+    int64_t lastEnd = -1;    // ms when its last ping ended; -1: none yet
+    bool pending = false;    // a proof is asked for: waiting in `order` or in `later`
+    bool flying = false;
+  };
   struct flight {
     QString address;
     const XJconn* id = nullptr;
@@ -77,18 +105,22 @@ class addressProver {
   };
 
   int64_t nowMs() const;
-  bool isFlying(const QString& address) const;
-  bool pingedLately(const QString& address, int64_t now) const;
-  // Records a ping to `address` now; false when no more addresses can be remembered.
-  bool remember(const QString& address, int64_t now);
+  // The ms from which `e` may be pinged again.
+  int64_t dueAt(const entry& e) const;
+  // The entry of `address`, made when there is room; null when there is none.
+  entry* find(const QString& address, int64_t now);
+  // Puts the pending `address` in `order` when its time has come, else in `later`.
+  void queue(const QString& address, const entry& e, int64_t now);
+  // The ping to `address` ended (its flight is gone): tried again when still wanted.
+  void landed(const QString& address, int64_t now);
   void arm();
 
   pingSender send;
   wantedCheck wanted;
   const tickClock& clock;
-  std::deque<QString> order;         // waiting addresses, oldest first
-  QHash<QString, QString> names;     // waiting address -> the user it must prove
-  QHash<QString, int64_t> lastPing;  // address -> ms of its last ping
+  QHash<QString, entry> entries;
+  std::deque<QString> order;                    // addresses whose time has come, oldest first
+  std::set<std::pair<int64_t, QString>> later;  // (due ms, address) of those kept for later
   std::vector<flight> flying;
   QTimer timer;
 };

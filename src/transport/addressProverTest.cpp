@@ -3,6 +3,9 @@
 
 #include <QSet>
 #include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/fakeTickClock.h"
 #include "core/testApplication.h"
@@ -26,9 +29,25 @@ class addressProverTest : public ::testing::Test {
 
   static QString peer(int i) { return QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1); }
 
+  // Moves the clock on, lets the pings on their way end as the network says, then lets the
+  // prover act.
   void pass(double seconds) {
     clock.now += int64_t(seconds * tickClock::perSecond);
+    settle();
     prover.runDue();
+  }
+  double seconds() const { return double(clock.now) / tickClock::perSecond; }
+  // A ping to a reachable address is answered by the user it names; to another, it is refused
+  // when `refused`, else lost (it hangs until the prover aborts it).
+  void settle() {
+    const auto pings = open;
+    for (const auto& [address, conn] : pings) {
+      if (reachable(address))
+        proven << address;
+      else if (!refused)
+        continue;
+      end(address);
+    }
   }
   // Ends the ping to `address`, however it ended.
   void end(const QString& address) {
@@ -41,14 +60,32 @@ class addressProverTest : public ::testing::Test {
         return;
       }
   }
+  // The times (s) of the pings sent to `address`.
+  std::vector<double> pingsTo(const QString& address) const {
+    std::vector<double> times;
+    for (const auto& [to, at] : log)
+      if (to == address) times.push_back(at);
+    return times;
+  }
+  void reset() {
+    prover.clear();
+    sent.clear();
+    log.clear();
+    open.clear();
+    proven.clear();
+  }
 
   fakeTickClock clock;
   QStringList sent;                                                  // "address name", in order
+  std::vector<std::pair<QString, double>> log;                       // address, time sent (s)
   std::vector<std::pair<QString, std::shared_ptr<fakeProof>>> open;  // pings not ended yet
   QSet<QString> proven;                                              // addresses that need no proof
+  std::function<bool(const QString&)> reachable = [](const QString&) { return false; };
+  bool refused = false;
   addressProver prover{
       [this](const QString& address, const QString& name) {
         sent << address + " " + name;
+        log.emplace_back(address, seconds());
         auto conn = std::make_shared<fakeProof>();
         open.emplace_back(address, conn);
         return std::static_pointer_cast<XJconn>(conn);
@@ -56,34 +93,41 @@ class addressProverTest : public ::testing::Test {
       [this](const QString& address, const QString&) { return !proven.contains(address); }, clock};
 };
 
-// A flood of servers that never answer: never more than a few pings at once, each address once
-// a minute however often it is heard, and the waiting ones bounded. An honest server heard after
-// the flood is still pinged, as soon as a place is free.
-TEST_F(addressProverTest, AFloodIsPingedFewAtATimeEachAddressOnceAMinute) {
+// A flood of servers that never answer: never more than a few pings at once, the waiting ones
+// bounded, and each address's pings spaced out while it is heard and ended once it is not. An
+// honest server heard after the flood is still pinged.
+TEST_F(addressProverTest, AFloodIsPingedFewAtATimeEachAddressSpacedOut) {
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 1000; ++i) prover.prove(peer(i), QStringLiteral("fake%1").arg(i));
   EXPECT_EQ(prover.waiting(), addressProver::maxWaiting);
   prover.prove("10.9.9.9", "alpha");
-  prover.runDue();
+  pass(0);
   EXPECT_EQ(sent.size(), addressProver::maxInFlight);
   EXPECT_EQ(prover.inFlight(), addressProver::maxInFlight);
 
-  // Nothing answers: each ping is aborted after its limit and frees its place.
-  int rounds = 0;
-  while (prover.waiting() > 0 && rounds++ < 100) pass(10);
-  EXPECT_EQ(sent.size(), addressProver::maxWaiting);
-  EXPECT_EQ(sent.last(), "10.9.9.9 alpha");
-  EXPECT_EQ(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
-
-  // Heard again within the minute: not pinged again; after it, once more.
-  pass(10);
-  prover.prove("10.9.9.9", "alpha");
-  pass(0);
-  EXPECT_EQ(sent.size(), addressProver::maxWaiting);
-  clock.now += 60 * tickClock::perSecond;
-  prover.prove("10.9.9.9", "alpha");
-  pass(0);
-  EXPECT_EQ(sent.size(), addressProver::maxWaiting + 1);
+  // Nothing answers: each ping hangs until aborted, and is tried again (behind those already
+  // waiting) for three minutes.
+  for (int step = 1; step <= 2 * 60 * 5; ++step) {
+    pass(0.5);
+    ASSERT_LE(prover.inFlight(), addressProver::maxInFlight);
+    ASSERT_LE(prover.waiting(), addressProver::maxWaiting);
+  }
+  EXPECT_EQ(pingsTo("10.9.9.9").size(), 1u);
+  QSet<QString> addresses;
+  for (const auto& [address, at] : log) addresses << address;
+  EXPECT_EQ(addresses.size(), addressProver::maxWaiting);
+  for (const QString& address : addresses) {
+    const auto times = pingsTo(address);
+    for (size_t i = 1; i < times.size(); ++i)
+      ASSERT_GE(times[i] - times[i - 1], 10 + 2 - 0.01) << address.toStdString();
+  }
+  // Three minutes after the last hello, and a minute more, the pings are over.
+  EXPECT_EQ(prover.waiting(), 0);
+  EXPECT_EQ(prover.deferred(), 0);
+  const auto before = sent.size();
+  pass(60);
+  pass(60);
+  EXPECT_EQ(sent.size(), before);
 }
 
 // An address waiting or on its way is asked for once; one that proved itself meanwhile is not
@@ -109,7 +153,94 @@ TEST_F(addressProverTest, EachAddressOnceAndOnlyWhileItStillNeedsProof) {
 
   prover.clear();
   EXPECT_EQ(prover.waiting(), 0);
+  EXPECT_EQ(prover.deferred(), 0);
   EXPECT_EQ(prover.inFlight(), 0);
+}
+
+// A member or server heard once at a new address that cannot be reached at first (a machine
+// still starting, a network still settling) is proven within seconds of that address becoming
+// reachable, its pings refused or lost meanwhile, and with few pings.
+TEST_F(addressProverTest, AnAddressUnreachableAtFirstIsProvenWithinSecondsOfBecomingReachable) {
+  struct row {
+    double outage;  // s from the hello until the address is reachable
+    bool refused;   // else lost
+    double within;  // s after the outage by which the proof must have come
+    qsizetype atMostPings;
+  };
+  const row rows[] = {
+      {6, true, 2, 5}, {16, true, 4, 10}, {16, false, 2, 3}, {90, true, 23, 20}};
+  const QString address = QStringLiteral("10.0.0.7");
+  for (const row& r : rows) {
+    SCOPED_TRACE(QStringLiteral("outage %1 s, %2").arg(r.outage).arg(r.refused ? "refused" : "lost").toStdString());
+    reset();
+    refused = r.refused;
+    const double start = seconds();
+    reachable = [&](const QString&) { return seconds() - start >= r.outage; };
+    prover.prove(address, "alpha");
+    while (!proven.contains(address) && seconds() - start < r.outage + 60) pass(0.1);
+    ASSERT_TRUE(proven.contains(address));
+    EXPECT_LE(seconds() - start - r.outage, r.within);
+    EXPECT_LE(sent.size(), r.atMostPings);
+    EXPECT_EQ(sent.size(), qsizetype(pingsTo(address).size()));
+  }
+}
+
+// A failed proof is tried again while its peer is heard there: every few seconds at first,
+// spacing out to once a minute, and no more once the peer was not heard for heardWithin. A
+// request that comes while the address must wait is kept and sent when its time comes.
+TEST_F(addressProverTest, AFailedProofIsTriedAgainWhileItsPeerIsHeardThere) {
+  refused = true;
+  const QString address = QStringLiteral("10.0.0.8");
+  const double heardWithin = double(prover.heardWithin.count()) / 1000;
+  const double spacing = double(prover.spacing.count()) / 1000;
+
+  // Heard once: tried again for heardWithin, the waits growing from a few seconds to a minute.
+  double start = seconds();
+  prover.prove(address, "alpha");
+  for (int step = 0; step < 10 * 60 * 10; ++step) pass(0.1);
+  auto times = pingsTo(address);
+  ASSERT_GE(times.size(), 6u);
+  EXPECT_LE(times[1] - times[0], 3);
+  for (size_t i = 1; i < times.size(); ++i) {
+    EXPECT_GE(times[i] - times[i - 1], 2);
+    EXPECT_LE(times[i] - times[i - 1], spacing + 0.5);
+    if (i >= 2) {
+      EXPECT_GE(times[i] - times[i - 1] + 0.2, times[i - 1] - times[i - 2]);
+    }
+  }
+  EXPECT_LE(times.back() - start, heardWithin + spacing);
+  EXPECT_LE(times.size(), 20u);
+
+  // Heard every 10 s for ten minutes: a minute between pings in the end.
+  reset();
+  start = seconds();
+  for (int step = 0; step < 10 * 60 * 10; ++step) {
+    if (step % 100 == 0) prover.prove(address, "alpha");
+    pass(0.1);
+  }
+  times = pingsTo(address);
+  ASSERT_GE(times.size(), 8u);
+  for (size_t i = times.size() - 4; i < times.size(); ++i)
+    EXPECT_NEAR(times[i] - times[i - 1], spacing, 0.5);
+
+  // Proven, the address is pinged no more however often heard; needing proof again (its entry
+  // moved away meanwhile), it is pinged within seconds of being heard, not a minute later.
+  reset();
+  reachable = [](const QString&) { return true; };
+  prover.prove(address, "alpha");
+  pass(0);
+  pass(0.1);
+  EXPECT_TRUE(proven.contains(address));
+  for (int step = 0; step < 20; ++step) {
+    prover.prove(address, "alpha");
+    pass(0.1);
+  }
+  EXPECT_EQ(sent.size(), 1);
+  proven.remove(address);
+  reachable = [](const QString&) { return false; };
+  prover.prove(address, "alpha");
+  for (int step = 0; step < 30 && sent.size() < 2; ++step) pass(0.1);
+  EXPECT_EQ(sent.size(), 2);
 }
 
 }  // namespace

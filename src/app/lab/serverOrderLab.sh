@@ -12,24 +12,13 @@
 # Usage: serverOrderLab.sh ORDER LAB QUILLET SEED PEER. Needs root; skips itself without.
 set -u
 order=$1 labTool=$2 quillet=$3 seed=$4 peer=$5
-# shellcheck source=../../transport/lab/labTestCommon.sh
-. "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
+# shellcheck source=serverLabCommon.sh
+. "$(dirname "$0")/serverLabCommon.sh"
 case "$order" in
   server-first | client-first) ;;
   *) echo "usage: serverOrderLab.sh server-first|client-first LAB QUILLET SEED PEER" && exit 2 ;;
 esac
-labTestBegin "app_${order/-/_}_lab" "sorder"
-labTestUp 3
-alphaLog="$QUILLET_LAB_DIR/${name}/p1/data/Quillet 5/Data/log"
-betaLog="$QUILLET_LAB_DIR/${name}/p2/data/Quillet 5/Data/log"
-labOutputs=(a.out b.out gamma.out "$alphaLog" "$betaLog")
-export LC_ALL=en_US.UTF-8 TZ=UTC
-
-A=$("$labTool" addr "$name" 1) B=$("$labTool" addr "$name" 2) G=$("$labTool" addr "$name" 3)
-"$labTool" exec "$name" 1 "$seed" alpha --server --no-alert-windows --log-level 5 >/dev/null ||
-  fail "seed alpha"
-"$labTool" exec "$name" 2 "$seed" beta --no-alert-windows --log-level 5 >/dev/null ||
-  fail "seed beta"
+serverLabBegin "app_${order/-/_}_lab" "sorder"
 
 startAlpha() {
   "$labTool" run "$name" 1 --program "$quillet" >"$work/a.out" 2>&1 &
