@@ -203,6 +203,8 @@ TQXendpoint::standing TQXendpoint::progress() const {
   s.openerDone = openerDone;
   s.stalled = windowsWithoutProgress > 0;
   s.waitsOnUs = socket->bytesAvailable() > 0;
+  s.answered = bytesSent > 0 || socket->bytesToWrite() > 0;
+  s.recentBytesPerSecond = lastWindowRate;
   s.since = acceptedAt;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - acceptedAt).count();
@@ -216,6 +218,7 @@ void TQXendpoint::progressCheck() {
   const qint64 moved = counted - countedAtTick;
   countedAtTick = counted;
   const qint64 windowMs = progressTimer.interval();
+  lastWindowRate = double(moved) * 1000.0 / double(std::max<qint64>(windowMs, 1));
   if (moved >= std::max<qint64>(1, minimumBytesPerSecond * windowMs / 1000)) {
     windowsWithoutProgress = 0;
     return;

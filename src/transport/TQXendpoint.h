@@ -16,6 +16,7 @@
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -48,10 +49,18 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   // How far an accepted connection has come, for the choice of one to close.
   struct standing {
     bool openerDone = false;
-    bool stalled = false;       // its last window made no progress
-    bool waitsOnUs = false;     // bytes have arrived that the client has not read yet
-    double bytesPerSecond = 0;  // arrived and sent, over its whole life
+    bool stalled = false;    // its last window made no progress
+    bool waitsOnUs = false;  // bytes have arrived that the client has not read yet
+    // Bytes have gone, or wait to go, to the peer: an accepted connection writes only its
+    // answer, so its exchange is over and it ends within moments.
+    bool answered = false;
+    double bytesPerSecond = 0;        // arrived and sent, over its whole life
+    double recentBytesPerSecond = 0;  // arrived and sent, over its last whole window (or 0)
     std::chrono::steady_clock::time_point since;  // accepted
+
+    // The better of the two: a quick transfer that paused a moment, or that started slowly,
+    // still shows its pace.
+    double pace() const { return std::max(bytesPerSecond, recentBytesPerSecond); }
   };
 
   // An outgoing endpoint to `address` (a literal IP address) and `port`; not connected yet.
@@ -126,9 +135,10 @@ class TQXendpoint : public endpoint, public std::enable_shared_from_this<TQXendp
   int32_t windowsWithoutProgress = 0;
   bool openerDone = false;
   std::chrono::steady_clock::time_point acceptedAt;
-  qint64 bytesTaken = 0;     // read by the client
-  qint64 bytesSent = 0;      // written to the peer
-  qint64 countedAtTick = 0;  // arrived and sent, at the last tick
+  qint64 bytesTaken = 0;      // read by the client
+  qint64 bytesSent = 0;       // written to the peer
+  qint64 countedAtTick = 0;   // arrived and sent, at the last tick
+  double lastWindowRate = 0;  // bytes a second between the last two ticks
 };
 
 }  // namespace quillet

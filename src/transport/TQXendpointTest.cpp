@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include "core/testApplication.h"
 #include "core/testLog.h"
@@ -58,12 +60,14 @@ struct acceptor : listenerClient {
   QList<int32_t> errors;
   listener* errorSource = nullptr;
   bool openerOnData = false;
+  bool readData = true;
 
   void listenerClose() override {}
   void listenerBound() override {}
   void listenerNewConnection(std::shared_ptr<endpoint> e) override {
     recorders.push_back(std::make_unique<recorder>());
     recorders.back()->openerOnData = openerOnData;
+    recorders.back()->readData = readData;
     e->setClient(recorders.back().get());
     accepted.push_back(std::move(e));
   }
@@ -381,7 +385,8 @@ TEST_F(TQXendpointTest, EveryAddressHasItsShareOfTheSlotsWhateverTheirRate) {
         },
         waitMs));
     const auto ended = [&] { return endedConnections(here); };
-    // Every one has held its slot longer than a whole wait: the newcomer takes one at once.
+    // Every one has held its slot longer than a whole wait, none at a LAN's pace: the newcomer
+    // takes one at once.
     QTest::qWait(int(wait.count()) + 100);
     peers.push_back(connectFrom(c.newcomer, l.getPort()));
     peers.back()->write("ping");
@@ -446,6 +451,101 @@ TEST_F(TQXendpointTest, ANewcomerWaitsAndTakesASlotOnlyWhenItsWaitWouldEndInARef
   EXPECT_EQ(peers.back()->readAll(), QByteArray());
   EXPECT_EQ(l.connectedCount(), 64);
   ::close(late);
+}
+
+// Reads and drops what arrives, as a receiver streaming a bundle to disk does.
+struct drain : endpointClient {
+  qint64 taken = 0;
+  bool ended = false;
+  void endpointDisconnected(endpoint&) override { ended = true; }
+  void endpointError(endpoint&, int32_t) override { ended = true; }
+  void endpointSendComplete(endpoint&) override {}
+  void endpointDataAvailable(endpoint& e) override { taken += e.ReadAll().size(); }
+  void endpointConnected(endpoint&) override {}
+  void endpointSendProgress(int32_t, int32_t) override {}
+};
+
+// Before a newcomer's wait is over, only a connection that holds its slot idle gives it up: a
+// trickle, never a transfer going at a LAN's pace, however long it has held its slot (its sender
+// would send it all again), nor one already answered. At the end of the wait the share by
+// address decides, as ever: the least progressed gives up its slot, and then the fast one.
+TEST_F(TQXendpointTest, BeforeANewcomersWaitIsOverOnlyAConnectionSlowerThanALANGivesUpItsSlot) {
+  acceptor here;
+  TQXlistener l(&here, QHostAddress("127.0.0.2"), 0);
+  const std::chrono::milliseconds wait(1500);
+  l.setWaitLimit(wait);
+  const auto source = [](int i) { return QString("127.0.1.%1").arg(1 + i); };
+  constexpr int fast = 61, answered = 62, trickle = 63;
+  std::vector<std::unique_ptr<QTcpSocket>> peers;
+  for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
+    peers.push_back(connectFrom(source(i), l.getPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == size_t(i + 1); }, waitMs));
+    here.accepted[i]->openerComplete();
+    // The others' bytes wait for us: they never give up their slots.
+    here.recorders[i]->readData = i >= fast;
+  }
+  drain transfer;
+  here.accepted[fast]->setClient(&transfer);
+  for (int i = 0; i < fast; ++i) peers[i]->write("x");
+  peers[answered]->write("ping");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return here.recorders[answered]->received == "ping"; }, waitMs));
+  here.accepted[answered]->dowrite("+\r\n.\r\n");
+  here.accepted[answered]->flushOutput();
+  // Megabytes a second on one, ten bytes a tenth of a second on another, all along.
+  QTimer pace;
+  pace.setInterval(25);
+  int ticks = 0;
+  QObject::connect(&pace, &QTimer::timeout, [&] {
+    const auto open = [&](int i) { return peers[i]->state() == QAbstractSocket::ConnectedState; };
+    if (open(fast) && peers[fast]->bytesToWrite() < 256 * 1024)
+      peers[fast]->write(QByteArray(64 * 1024, 'f'));
+    if (++ticks % 4 == 0 && open(trickle)) peers[trickle]->write(QByteArray(10, 't'));
+  });
+  pace.start();
+  // Every one has held its slot longer than a whole wait.
+  QTest::qWait(int(wait.count()) + 200);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return here.accepted[0]->getAvailableDataLength() == 1; }, waitMs));
+  ASSERT_GT(transfer.taken, qint64(TQXlistener::lanBytesPerSecond));
+  ASSERT_TRUE(endedConnections(here).isEmpty());
+
+  // Newcomers' bytes wait for us too, so that only the three above are in question.
+  here.readData = false;
+  const auto newcomer = [&](const QString& from) {
+    peers.push_back(connectFrom(from, l.getPort()));
+    peers.back()->write("ping");
+  };
+  QElapsedTimer waited;
+  waited.start();
+  newcomer("127.0.2.1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 65; }, waitMs));
+  EXPECT_LT(waited.elapsed(), wait.count() / 2);
+  EXPECT_EQ(endedConnections(here), QList<int>{trickle});
+
+  // Neither the fast transfer nor the answered one gives way before the next one's wait is over.
+  waited.restart();
+  newcomer("127.0.2.2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+  QTest::qWait(int(wait.count()) - 400);
+  EXPECT_EQ(endedConnections(here), QList<int>{trickle});
+  EXPECT_FALSE(transfer.ended);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 66; }, waitMs));
+  EXPECT_GE(waited.elapsed(), wait.count() - 100);
+  EXPECT_EQ(endedConnections(here), (QList<int>{answered, trickle}));
+  EXPECT_FALSE(transfer.ended);
+
+  // Nor at the third's; at the end of its wait the transfer gives up its slot too.
+  waited.restart();
+  newcomer("127.0.2.3");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
+  QTest::qWait(int(wait.count()) - 400);
+  EXPECT_FALSE(transfer.ended);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 67; }, waitMs));
+  EXPECT_GE(waited.elapsed(), wait.count() - 100);
+  EXPECT_TRUE(transfer.ended);
+  EXPECT_EQ(l.connectedCount(), 64);
+  pace.stop();
 }
 
 TEST_F(TQXendpointTest, CallsBeyondTheLimitsWaitForASlotInsteadOfBeingRefused) {

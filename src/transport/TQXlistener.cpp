@@ -133,11 +133,15 @@ bool TQXlistener::takeSlotFor(const QString& from, bool waitOver) {
     const TQXendpoint::standing s = e->progress();
     // Never one whose bytes wait for us (a busy program is not the peer's fault), nor one that
     // has not had the time to show anything; and before the newcomer's wait is over, only one
-    // that is not about to give its slot up: one that has held it longer than a whole wait, or
-    // whose peer has not sent its opener for heldUpAfter.
+    // that holds its slot idle: its peer has sent no opener for heldUpAfter, or has not moved at
+    // a LAN's pace over a whole wait and has no answer yet. One going at that pace keeps its slot
+    // until the end of a newcomer's wait, however long it has held it.
     const auto held = now - s.since;
     if (held < evictionGrace || s.waitsOnUs) continue;
-    if (!waitOver && held < waitLimit && (s.openerDone || held < heldUpAfter)) continue;
+    const bool noOpener = !s.openerDone && held >= heldUpAfter;
+    const bool slow =
+        s.openerDone && !s.answered && held >= waitLimit && s.pace() < lanBytesPerSecond;
+    if (!waitOver && !noOpener && !slow) continue;
     const bool less =
         !victim || std::tuple(s.openerDone, s.bytesPerSecond, s.since) <
                        std::tuple(least.openerDone, least.bytesPerSecond, least.since);
@@ -149,8 +153,14 @@ bool TQXlistener::takeSlotFor(const QString& from, bool waitOver) {
   }
   if (!victim) return false;
   takenFrom.insert(victimFrom, now);
+  // How long it held its slot and at what pace, to tell a host's from a busy peer's.
+  const double heldFor = std::chrono::duration<double>(now - least.since).count();
   victim->closeAtLimit("too many connections; closed the one from " + victim->getAddress() +
-                       ", which made the least progress, for one from " + logger::peerText(from));
+                       ", which made the least progress, for one from " + logger::peerText(from) +
+                       " (held " + QString::number(heldFor, 'f', 1) + " s, " +
+                       QString::number(qint64(least.pace())) + " bytes a second" +
+                       (least.openerDone ? "" : ", no opener") + (waitOver ? ", wait over" : "") +
+                       ")");
   prune();
   return static_cast<int32_t>(accepted.size()) < MaximumSocketsConnected;
 }

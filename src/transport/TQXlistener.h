@@ -30,8 +30,14 @@
 // A newcomer that finds every slot taken waits first: at an office's start the slots turn over
 // within moments, and closing connections for newcomers then would only bring their senders back.
 // It takes a slot only when its wait would otherwise end in a refusal, or at once from a
-// connection that is not about to give its slot up: one that has held it longer than a whole
-// wait, or whose opener has not come within heldUpAfter.
+// connection that holds its slot idle: one whose opener has not come within heldUpAfter, or one
+// that has held its slot longer than a whole wait without moving at a LAN's pace
+// (lanBytesPerSecond, over its hold or its last window). Never at once from one moving at that
+// pace, however long it has held its slot (a long transfer closed would be sent again whole), nor
+// from one already answered (it ends within moments, and closing it could lose the answer its
+// sender waits for). A host that takes every slot at once can so keep a newcomer waiting for a
+// whole wait: at an office's start a busy sender's exchange is often as slow as a trickle for
+// seconds, and closing slow ones sooner would close many of those.
 // An address that has just had a connection closed for a newcomer has no such claim at once, so
 // that a peer that comes straight back does not set off a chain of closures. As slots free up,
 // the waiting connections that have sent something are served first, then by how few their
@@ -81,6 +87,12 @@ class TQXlistener : public listener, public starterClient {
   // A peer on a LAN writes its opener as soon as it is connected: one that has sent none for so
   // long holds its slot idle, as a host holding connections open does.
   static constexpr std::chrono::milliseconds heldUpAfter{1000};
+  // A transfer between two machines of an office moves megabytes a second; a quarter of one is
+  // what a crowded wireless link still gives, while a host that trickles a recorded exchange to
+  // hold its slots, as slowly as the idle limit lets it, moves a kilobyte or two. Reads of ours
+  // that fall behind are not the peer's doing: a connection whose bytes wait for us is never
+  // taken at all.
+  static constexpr double lanBytesPerSecond = 256 * 1024;
   // The kernel's queue of connections not yet taken: a hundred peers may call at once while the
   // program is busy.
   static constexpr int listenBacklog = 256;
@@ -143,8 +155,9 @@ class TQXlistener : public listener, public starterClient {
   QHash<QString, qsizetype> heldByAddress() const;
   // Frees a slot for a newcomer from `from` when every slot is taken and `from` holds fewer than
   // the address holding the most, by closing that address's connection that made the least
-  // progress: any past evictionGrace once the newcomer's wait is over, before that only one older
-  // than a whole wait or without its opener after heldUpAfter. True when a slot is free.
+  // progress: any past evictionGrace once the newcomer's wait is over, before that only one that
+  // holds its slot idle (no opener after heldUpAfter, or unanswered and slower than a LAN's pace
+  // after a whole wait). True when a slot is free.
   bool takeSlotFor(const QString& from, bool waitOver);
   // Whether a connection from `from` was closed for a newcomer within the last wait.
   bool recentlyTakenFrom(const QString& from);

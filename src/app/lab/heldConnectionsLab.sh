@@ -8,9 +8,12 @@
 #             recorded enciphered exchange of gamma's (a 2 MB alert), which the host relayed.
 # In each, once the host holds every slot, delta (peer 4, a test peer) pings alpha every 200 ms
 # for 20 s, and every ping is answered within 2 s; and gamma (peer 3, a test peer) sends alpha
-# four messages, each delivered within 10 s. Prints the figures seen in each: the pings
-# answered, the longest, the messages not delivered in time, the slowest, and how many
-# connections the host opened and had refused.
+# four messages, each delivered within 10 s. The played-back connections are watched from the
+# start of their hold, a second after the host began, when none has held its slot for long:
+# there a call may wait for its whole wait (9 s) for a slot, so in the first 8 s every ping is
+# answered within 10 s, and every message delivered within 12 s. Prints the figures seen in each:
+# the pings answered, the longest in the first 8 s and after, the messages not delivered in
+# time, the slowest, and how many connections the host opened and had refused.
 # Usage: heldConnectionsLab.sh LAB QUILLET SEED PEER HOSTILE. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 hostile=$5
@@ -53,21 +56,30 @@ recording="$work/rec/$(ls -S "$work/rec" | head -1)"
 (($(stat -c %s "$recording") > 2000000)) || fail "the recording holds no 2 MB alert"
 
 nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
-# measure CASE SETTLE HOSTILE-ARGUMENT...: the host holds connections as its arguments say; once
-# SETTLE seconds have passed, delta pings and gamma sends, as above.
+# measure CASE SETTLE FIRST MESSAGE HOSTILE-ARGUMENT...: the host holds connections as its
+# arguments say; once SETTLE seconds have passed, delta pings and gamma sends, as above: pings are
+# answered within FIRST seconds in the first 8 s and within 2 s after, and each message is
+# delivered within MESSAGE seconds.
 measure() {
-  local case=$1 settle=$2 holder watcher watchStatus slowest=0 failed=0 i start took
-  shift 2
+  local case=$1 settle=$2 first=$3 within=$4 holder watcher watchStatus slowest=0 failed=0 i
+  local start took
+  shift 4
   "$labTool" exec "$name" 2 "$hostile" "$@" >"$work/$case-hold.out" 2>&1 &
   holder=$!
   labPids+=($holder)
   sleep "$settle"
-  "$labTool" exec "$name" 4 "$peer" watch delta "$D" "$A" 20 >"$work/$case-watch.out" 2>&1 &
+  # The first 8 s, then the rest, each with its longest ping.
+  {
+    "$labTool" exec "$name" 4 "$peer" watch delta "$D" "$A" 8 >"$work/$case-start.out" 2>&1
+    startStatus=$?
+    "$labTool" exec "$name" 4 "$peer" watch delta "$D" "$A" 12 >"$work/$case-watch.out" 2>&1
+    exit $((startStatus | $?))
+  } &
   watcher=$!
   labPids+=($watcher)
   for i in 1 2 3 4; do
     start=$(nowMs)
-    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" 10 \
+    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" "$within" \
       >>"$work/$case-send.out" 2>&1; then
       took=$(($(nowMs) - start))
       ((took > slowest)) && slowest=$took
@@ -81,33 +93,39 @@ measure() {
   wait "$holder"
   kill -0 "$alphaPid" 2>/dev/null || fail "$case: alpha ended while the connections were held"
 
-  local longest answered unanswered
+  local longest longestStart answered unanswered
+  longestStart=$(sed -n 's/^longest //p' "$work/$case-start.out")
   longest=$(sed -n 's/^longest //p' "$work/$case-watch.out")
-  answered=$(grep -c '^ping' "$work/$case-watch.out")
-  unanswered=$(grep -c '^unanswered' "$work/$case-watch.out")
+  answered=$(cat "$work/$case-start.out" "$work/$case-watch.out" | grep -c '^ping')
+  unanswered=$(cat "$work/$case-start.out" "$work/$case-watch.out" | grep -c '^unanswered')
   echo "figure $case pings_answered $answered"
   echo "figure $case pings_unanswered $unanswered"
-  echo "figure $case ping_longest_ms ${longest:-none}"
+  echo "figure $case ping_longest_ms_first_8s ${longestStart:-none}"
+  echo "figure $case ping_longest_ms_after ${longest:-none}"
   echo "figure $case messages_failed $failed"
   echo "figure $case message_slowest_ms $slowest"
   echo "figure $case hostile $(cat "$work/$case-hold.out")"
 
   # Every case is measured before the test fails, so that the figures of all are seen.
   local was=${#faults[@]}
-  [ "$failed" = 0 ] || faults+=("$case: $failed of 4 messages were not delivered within 10 s")
+  [ "$failed" = 0 ] ||
+    faults+=("$case: $failed of 4 messages were not delivered within $within s")
   [ "$watchStatus" = 0 ] || faults+=("$case: $unanswered pings went unanswered")
+  awk -v s="$longestStart" -v f="$first" 'BEGIN { exit !(s != "" && s < f * 1000) }' ||
+    faults+=("$case: a ping in the first 8 s took $first s or more ($longestStart ms)")
   awk -v l="$longest" 'BEGIN { exit !(l != "" && l < 2000) }' ||
-    faults+=("$case: a ping took 2 s or more ($longest ms)")
-  ((${#faults[@]} > was)) ||
-    echo "ok: $case: pings answered within 2 s and messages delivered within 10 s"
+    faults+=("$case: a ping after the first 8 s took 2 s or more ($longest ms)")
+  ((${#faults[@]} > was)) || echo "ok: $case: pings answered within $first s in the first 8 s" \
+    "and within 2 s after, messages delivered within $within s"
 }
 faults=()
 
 # Every slot and place to wait is taken within moments, and idle ones are being closed.
-measure idle 5 hold "$A" 5 30 "${sources[@]}"
-# The played-back connections hold their slots past the program's wait for one (9 s).
-measure steady13 11 play "$A" "$recording" 1280 5 36 "${sources[@]:0:13}"
-measure steady64 11 play "$A" "$recording" 1280 1 36 "${sources[@]:0:64}"
+measure idle 5 2 10 hold "$A" 5 30 "${sources[@]}"
+# Watched from the start of the hold: the played-back connections hold their slots past the
+# program's wait for one (9 s) unless a newcomer takes them.
+measure steady13 1 10 12 play "$A" "$recording" 1280 5 26 "${sources[@]:0:13}"
+measure steady64 1 10 12 play "$A" "$recording" 1280 1 26 "${sources[@]:0:64}"
 ((${#faults[@]} == 0)) || fail "$(printf '%s; ' "${faults[@]}")"
 # The players came straight back whenever closed.
 for case in steady13 steady64; do
