@@ -544,18 +544,20 @@ void XJnode::takeBye(const QString& from, const QString& address, const QByteArr
     XJstuff::XJNlog(5, "XJnode", "bye from " + logger::peerText(from) + " ignored: not known");
     return;
   }
-  if (!key.isEmpty()) {
-    if (std::find(byesTaken.begin(), byesTaken.end(), key) != byesTaken.end()) {
-      XJstuff::XJNlog(5, "XJnode",
-                      "bye from " + logger::peerText(from) + " arrived again; ignored");
-      return;
-    }
-    byesTaken.push_back(key);
-    if (byesTaken.size() > maxByesTaken) byesTaken.pop_front();
+  if (!key.isEmpty() && std::find(byesTaken.begin(), byesTaken.end(), key) != byesTaken.end()) {
+    XJstuff::XJNlog(5, "XJnode", "bye from " + logger::peerText(from) + " arrived again; ignored");
+    return;
   }
+  // From elsewhere it is only a reason to look, and it is not kept as taken: dates go in whole
+  // seconds, so a bye that anyone sent in his name must not hide his own one of that second.
+  // Looking again costs one bounded ping.
   if (address.isEmpty() || known->TCPIPdest.ipAddr != address) {
     byeFromElsewhere(from, address);
     return;
+  }
+  if (!key.isEmpty()) {
+    byesTaken.push_back(key);
+    if (byesTaken.size() > maxByesTaken) byesTaken.pop_front();
   }
   peerSaidBye(address);
   destinations->setUnavailable(from);

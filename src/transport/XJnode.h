@@ -248,8 +248,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   void setOwnFlags();
   // A "bye" of `from` that came from `address` marks that peer off-line when it came from the
   // peer's recorded address and is not one taken before (`key`: its sender and date; empty for
-  // one without a date). One from elsewhere is looked into (byeFromElsewhere); a bye taken
-  // before, from anywhere, changes nothing again.
+  // one without a date). One from elsewhere is looked into (byeFromElsewhere) and not kept as
+  // taken; a bye taken before, from anywhere, changes nothing again.
   void takeBye(const QString& from, const QString& address, const QByteArray& key);
   // The ping of a check of `who` after a bye from elsewhere ended with `result`.
   void byeCheckEnded(const byeChecker::target& who, const XJsendConn& conn,

@@ -439,12 +439,15 @@ TEST_F(nodeTest, AByeFromElsewhereOrAgainMarksNobodyOffLine) {
     settle();
     return !node->destinations->isAvailable("Ann");
   };
+  // One from elsewhere, by itself, takes nobody off-line; nor does it hide his own bye of the
+  // same second, which came from where he is.
   EXPECT_FALSE(byeOn(4.0e9, "127.0.0.9"));
-  EXPECT_FALSE(byeOn(4.0e9 + 1, ""));
+  EXPECT_FALSE(byeOn(4.0e9, ""));
+  EXPECT_TRUE(byeOn(4.0e9, "127.0.0.2"));
+  // The same bye again changes nothing.
   EXPECT_FALSE(byeOn(4.0e9, "127.0.0.2"));
-  EXPECT_TRUE(byeOn(4.0e9 + 2, "127.0.0.2"));
-  EXPECT_FALSE(byeOn(4.0e9 + 2, "127.0.0.2"));
-  EXPECT_TRUE(byeOn(4.0e9 + 2.25, "127.0.0.2"));
+  EXPECT_FALSE(byeOn(4.0e9, "127.0.0.9"));
+  EXPECT_TRUE(byeOn(4.0e9 + 0.25, "127.0.0.2"));
   EXPECT_EQ(node->destinations->getDestination("Ann")->TCPIPdest.ipAddr, "127.0.0.2");
 }
 
@@ -520,9 +523,15 @@ TEST_F(nodeTest, AByeFromElsewhereTakesOffLineAMemberWhoDoesNotAnswerWhereHeIsRe
   EXPECT_FALSE(node->destinations->isAvailable("Ann"));
   EXPECT_EQ(node->destinations->getDestination("Ann")->TCPIPdest.ipAddr, "127.0.0.2");
 
+  // The same bye from elsewhere again is looked into again: it was never taken.
   made.clear();
   addPeer("Ann", "127.0.0.2", true);
-  byeOf("Ann", 4.0e9, "127.0.0.9");   // taken before
+  byeOf("Ann", 4.0e9, "127.0.0.9");
+  EXPECT_EQ(pingsOf(made), QStringList{"127.0.0.2 Ann"});
+  EXPECT_FALSE(node->destinations->isAvailable("Ann"));
+
+  made.clear();
+  addPeer("Ann", "127.0.0.2", true);
   byeOf("Bob", 4.0e9, "127.0.0.3");   // from where he is
   byeOf("Away", 4.0e9, "127.0.0.9");  // off-line already
   byeOf("Nobody", 4.0e9, "127.0.0.9");
