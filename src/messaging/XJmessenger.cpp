@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -239,6 +240,9 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
                    loggingLevelMessages);
       return QString();
     }
+    // Made before the message is given an id of ours: our user knows it by its writer's.
+    arrivingShownKey = local || !received ? QByteArray() : receivedMessageIds::shownKeyOf(*message);
+    const auto arrived = qScopeGuard([this] { arrivingShownKey.clear(); });
     ensureUniqueMessageID(message);
     const QString result = deliverMessage(message, local);
     // Only a message taken is known again: one refused comes back from its writer to be taken.
@@ -310,6 +314,23 @@ QString XJmessenger::alternateId(const QString& writer, const QString& id) {
   const quint64 n = qFromBigEndian<quint64>(digest.constData()) % 1000000000000000000ULL;
   // 19 digits from 9: never one of the generator's, which are milliseconds of the clock.
   return QLatin1Char('9') + QString::number(n).rightJustified(18, QLatin1Char('0'));
+}
+
+QString XJmessenger::deliverToUserOnce(XJmessage& message,
+                                       const std::function<QString()>& deliver) {
+  const QByteArray key = arrivingShownKey;
+  if (received && received->seen(key)) {
+    makeLogEntry("Message " + logger::peerText(message.get("id").toString()) + " written by " +
+                     logger::peerText(message.get("orig").toString()) + " from " +
+                     logger::peerText(message.get("from").toString()) +
+                     " came by another road; shown once",
+                 loggingLevelMessages);
+    message.deleteAttachments();
+    return QString();
+  }
+  const QString result = deliver();
+  if (received && result.isEmpty()) received->add(key);
+  return result;
 }
 
 QString XJmessenger::deliverMessage(std::shared_ptr<XJmessage> message, bool local) {

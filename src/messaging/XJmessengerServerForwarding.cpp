@@ -294,14 +294,22 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
   const QString myname = node ? node->myname : QString();
   std::shared_ptr<XJmessage> ownCopy;
   const std::optional<Dictionary> forwarding = getForwarding(message);
-  if (forwarding && forwarding->HasKey(myname) && !myname.isEmpty()) {
-    const QString namesText = getForwarding(*forwarding, myname);
+  // The name under which the writer handed it to us: ours now, or one we left lately that it
+  // has not heard of us leaving.
+  QString handedTo;
+  for (qsizetype i = 0; forwarding && node && !myname.isEmpty() && i < forwarding->Count(); ++i)
+    if (!node->ownNameAmong(forwarding->Key(i)).isEmpty()) {
+      handedTo = forwarding->Key(i);
+      break;
+    }
+  if (!handedTo.isEmpty()) {
+    const QString namesText = getForwarding(*forwarding, handedTo);
     const QString writer = message->get("orig").toString();
     list names;
     bool forUs = false;
     for (const variant& entry : listUtilities::splitList(namesText, ";").a) {
       const QString name = entry.toString();
-      if (sameName(name, myname)) {
+      if (sameName(name, myname) || sameName(name, handedTo)) {
         forUs = true;
       } else if (nameRules::isValidUserName(name)) {
         names.append(name);
@@ -311,6 +319,9 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
                      3);
       }
     }
+    // A writer that knows us under another name than the one it handed the mail to sends our
+    // user's copy apart, alike to the byte: whichever comes first is his, shown once.
+    if (!forUs) forUs = !node->ownNameAmong(message->get("to").toString()).isEmpty();
     // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
     // our own node hands over, which would count as our own user's mail.
     if (forUs) ownCopy = message->cloneMessage();
@@ -354,9 +365,11 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
     message = ownCopy;
     local = false;
   }
-  QString result;
-  if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
-  return XJmessenger::deliverMessage(message, local);
+  return deliverToUserOnce(*message, [&] {
+    QString result;
+    if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
+    return XJmessenger::deliverMessage(message, local);
+  });
 }
 
 }  // namespace quillet

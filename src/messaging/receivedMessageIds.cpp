@@ -38,40 +38,76 @@ receivedMessageIds::~receivedMessageIds() {
   });
 }
 
-QByteArray receivedMessageIds::keyOf(XJmessage& message) {
-  const QString id = message.get(QStringLiteral("id")).toString();
-  if (id.isEmpty()) return {};
-  // The parts as they came (a repeat is the same message byte for byte), each after its length,
-  // so that no two messages give one text. Hashed where they lie: the key is made before the
-  // message is answered, and a copy of a text of many MiB would hold the answer back.
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  const auto add = [&hash](QStringView part) {
+namespace {
+
+// One hash over the parts of a key, each after its length, so that no two messages give one
+// text. Hashed where they lie: the key is made before the message is answered, and a copy of a
+// text of many MiB would hold the answer back.
+class keyHash {
+ public:
+  void add(QStringView part) {
     hash.addData(QByteArray::number(part.size()) + ':');
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(part.utf16()),
                                 part.size() * qsizetype(sizeof(char16_t))));
-  };
+  }
+  void mark(const char* text) { hash.addData(QByteArrayView(text)); }
+  // Of a long text its length and its two ends: what comes again under the same writer, id and
+  // kind is the same text, and the ends tell another one from it as well as the whole.
+  void addText(const QString& text) {
+    if (text.size() <= 2 * textEndChars) {
+      add(text);
+    } else {
+      hash.addData(QByteArray::number(text.size()) + '~');
+      add(QStringView(text).first(textEndChars));
+      add(QStringView(text).last(textEndChars));
+    }
+  }
+  QByteArray result() const { return hash.result().left(keyBytes); }
+
+ private:
+  QCryptographicHash hash{QCryptographicHash::Sha256};
+};
+
+QString textOf(XJmessage& message, const char* key) {
+  return message.get(QString::fromLatin1(key)).toString();
+}
+
+}  // namespace
+
+QByteArray receivedMessageIds::keyOf(XJmessage& message) {
+  if (textOf(message, "id").isEmpty()) return {};
+  // The parts as they came: a repeat is the same message byte for byte.
+  keyHash hash;
   for (const char* key : {"from", "orig", "id", "ZQtype", "ZQctrlType", "forward"})
-    add(message.get(QString::fromLatin1(key)).toString());
+    hash.add(textOf(message, key));
   // A copy that went round a loop of servers comes back with every part the same but its hop
   // count: it is not a repeat, and the hop limit ends the loop with the message back at its
   // writer. Only a message that carries the count has it in its key, so that the keys of
   // messages sent direct are those taken before the count was part of them.
   const QString hops = QStringLiteral("hopCount");
   if (message.defined(hops)) {
-    hash.addData(QByteArrayView("#"));
-    add(message.get(hops).toString());
+    hash.mark("#");
+    hash.add(message.get(hops).toString());
   }
-  // Of a long text its length and its two ends: what comes again under the same sender, writer,
-  // id and kind is the same text, and the ends tell another one from it as well as the whole.
-  const QString text = message.get(QStringLiteral("text")).toString();
-  if (text.size() <= 2 * textEndChars) {
-    add(text);
-  } else {
-    hash.addData(QByteArray::number(text.size()) + '~');
-    add(QStringView(text).first(textEndChars));
-    add(QStringView(text).last(textEndChars));
-  }
-  return hash.result().left(keyBytes);
+  hash.addText(textOf(message, "text"));
+  return hash.result();
+}
+
+QByteArray receivedMessageIds::shownKeyOf(XJmessage& message) {
+  // The writer's own id: a server that had to file the message under another one sends that
+  // on with the writer's in "idorig".
+  QString id = textOf(message, "idorig");
+  if (id.isEmpty()) id = textOf(message, "id");
+  if (id.isEmpty()) return {};
+  keyHash hash;
+  // Set apart from every key of an arrival by its first part.
+  hash.mark("shown\n");
+  hash.add(textOf(message, "orig"));
+  hash.add(id);
+  hash.add(textOf(message, "ZQtype"));
+  hash.add(textOf(message, "ZQctrlType"));
+  hash.addText(textOf(message, "text"));
+  return hash.result();
 }
 
 bool receivedMessageIds::seen(const QByteArray& key) {

@@ -47,6 +47,11 @@ class receivedMessageIds {
 
   // The key of `message`; empty for one without an id.
   static QByteArray keyOf(XJmessage& message);
+  // The key by which a message is known to our user, whichever road it came by: its writer, the
+  // writer's id, its kind and its text, but neither the peer that brought it nor its route. A
+  // writer that lost the answer to a direct send reaches the user through his server, and the
+  // same message must not be shown twice. Empty for one without an id.
+  static QByteArray shownKeyOf(XJmessage& message);
   // Whether `key` arrived within the period; false for an empty key.
   bool seen(const QByteArray& key);
   // Records `key` as arrived now and saves soon; nothing for an empty or known key.

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/Dictionary.h"
 #include "core/aHash.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
@@ -15,6 +17,7 @@
 #include "core/logger.h"
 #include "core/nameRules.h"
 #include "core/preferences.h"
+#include "core/stringUtilities.h"
 #include "directory/TCPIPaddress.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJattacher.h"
@@ -413,11 +416,45 @@ formerOwnNames XJnode::formerNames() {
 
 QString XJnode::sealName(XJmessage* answered) {
   return betaStuff::guarded(betaStuff::failWith(myname), [&] {
-    if (!answered || !answered->defined("to")) return myname;
-    const formerOwnNames former = formerNames();
-    if (former.empty()) return myname;
-    return former.meant(answered->get("to").toString(), myname, dateUtilities::nowTotalSeconds());
+    if (!answered) return myname;
+    const QString meant = addressedAs(*answered);
+    return meant.isEmpty() ? myname : meant;
   });
+}
+
+QString XJnode::addressedAs(XJmessage& message) {
+  // Handed to us to pass on: the writer sealed its check with the server it addressed, which
+  // is the name it gave in "forward", whatever "to" says.
+  if (message.defined("forward")) {
+    const Dictionary forwarding =
+        stringUtilities::splitToDictionary(message.get("forward").toString(), ":", "/");
+    for (qsizetype i = 0; i < forwarding.Count(); ++i) {
+      const QString own = ownNameAmong(forwarding.Key(i));
+      if (!own.isEmpty()) return own;
+    }
+  }
+  return ownNameAmong(message.get("to").toString());
+}
+
+QString XJnode::ownNameAmong(const QString& names) {
+  for (QStringView one : QStringView(names).split(u';', Qt::SkipEmptyParts))
+    if (one.trimmed().compare(myname, Qt::CaseInsensitive) == 0) return myname;
+  const formerOwnNames former = formerNames();
+  if (former.empty()) return {};
+  return former.namedIn(names, dateUtilities::nowTotalSeconds(),
+                        [this](const QString& name) { return !heldByAnother(name); });
+}
+
+bool XJnode::heldByAnother(const QString& name) {
+  const auto dest = destinations ? destinations->getDestination(name) : nullptr;
+  if (!dest) return false;
+  // An entry at our own address is what a peer that has not heard of our rename still tells
+  // of us.
+  const QString address = dest->TCPIPdest.ipAddr;
+  if (address.isEmpty() || QHostAddress(address).isLoopback()) return false;
+  const auto own = destinations->getDestination(myname);
+  if (own && own->TCPIPdest.ipAddr == address) return false;
+  return address != localInterface().address;
 }
 
 bool XJnode::doDeleteName(const QString& name, double date) {
@@ -520,6 +557,16 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
     message->setMesssageTextEncoding();
     auto* client = receiverClientFor(type);
     if (!client) return receiveReply::refused(QStringLiteral("unknown message type"));
+    // Whoever answers at an address a writer holds for a user gets his mail: an office hands
+    // addresses on and sets machines up again under other names. Taken here, it would be shown
+    // to the wrong person and counted delivered where the user it names never gets it.
+    if (addressedAs(*message).isEmpty()) {
+      XJstuff::XJNlog(4, "XJnode",
+                      "refused a message for " + logger::peerText(message->get("to").toString()) +
+                          " from " + logger::peerText(message->get("from").toString()) +
+                          ": no user of that name here");
+      return receiveReply::refused(QString::fromLatin1(notAddressedHere));
+    }
     return client->XJreceiverClientReceiveMessage(message, type, false);
   });
 }

@@ -171,12 +171,24 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // Whether the complete received `message` may refresh its sender's entry: not a "bye", and
   // not one that the receiver client of its type took before.
   bool refreshesSender(std::shared_ptr<XJmessage> message);
-  // The user name that seals our "+" to `answered` (null: to no message in particular): our
-  // name now, unless the message's recipients ("to") name, instead of it, a name we had until
-  // lately. That is the name its sender meant, since it has not heard of our rename yet (or, as
-  // an administrator's rename of us does, the message made the rename). A ping names nobody and
-  // is answered under our name now.
+  // The user name that seals our "+" to `answered` (null: to no message in particular): the
+  // name under which it is meant for us (addressedAs), else our name now. A name we had until
+  // lately is the name its sender meant, since it has not heard of our rename yet (or, as an
+  // administrator's rename of us does, the message made the rename). A ping names nobody and is
+  // answered under our name now.
   QString sealName(XJmessage* answered);
+  // The name of ours under which `message` is meant for us: as the server it is handed to, to
+  // pass it on (a key of its "forward"), else as one of its recipients ("to"); empty when it
+  // names us as neither. Mail for a user who sat here before, or for a name we left that another
+  // member holds now, is not ours to take.
+  QString addressedAs(XJmessage& message);
+  // Which of our names `names` (joined by ";") gives: our name now, else a name we left lately
+  // that no other member holds as far as our directory tells; empty when none. Letter case
+  // aside.
+  QString ownNameAmong(const QString& names);
+  // The refusal of a message that names this peer's user nowhere. Its sender keeps the message
+  // for the user it names and no longer takes him to be here.
+  static constexpr char notAddressedHere[] = "no user of that name here";
   // The cipher for a received opener (cipherFraming::getCrypter over this node).
   int32_t getCrypter(const QByteArray& opener, std::shared_ptr<XJencryption>& cipher,
                      QString& error);
@@ -257,6 +269,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // The byes taken lately, oldest first, and bounded: an honest peer never sends one twice.
   std::deque<QByteArray> byesTaken;
   static constexpr size_t maxByesTaken = 1024;
+  // Whether a member other than us is recorded under `name`, somewhere but here.
+  bool heldByAnother(const QString& name);
   // Our former names while there is no identity store to keep them.
   formerOwnNames formerNamesHeld;
 

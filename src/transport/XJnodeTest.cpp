@@ -322,7 +322,9 @@ TEST_F(nodeTest, HandleMessageDispatchesByType) {
   recordingReceiver receiver;
   node->registerReceiverClient(&receiver, "msg");
   const messageOrigin peer{"linux", "5.0", "", "Ann"};
-  auto make = [&](const QString& type) { return std::make_shared<XJmessage>(type, peer, ""); };
+  auto make = [&](const QString& type, const QString& to = "Ann;Me") {
+    return std::make_shared<XJmessage>(type, peer, to);
+  };
 
   auto untyped = std::make_shared<XJmessage>();
   struct expectation {
@@ -332,11 +334,15 @@ TEST_F(nodeTest, HandleMessageDispatchesByType) {
   };
   auto text = make("msg");
   text->set("text", "hi");
+  const QString notHere = QString::fromLatin1(XJnode::notAddressedHere);
   const std::vector<expectation> table = {
       {untyped, false, "no type!"},
-      {make("ping"), true, QString::fromUtf8(node->helloPacketText())},
+      {make("ping", ""), true, QString::fromUtf8(node->helloPacketText())},
       {make("alert"), false, "unknown message type"},
       {text, true, "fine"},
+      // Mail that names another user, or nobody, is not ours to take.
+      {make("msg", "Ann;Bob"), false, notHere},
+      {make("msg", ""), false, notHere},
   };
   for (const auto& row : table) {
     const auto reply = node->handleMessage(row.message);
@@ -690,6 +696,56 @@ TEST_F(nodeTest, MailForANameWeLeftLatelyIsAnsweredUnderThatNameAlsoAfterARestar
     later.identity = &again;
     check(later);
   }
+}
+
+// Mail is ours under our name now, or under a name we left lately while no other member holds
+// it: a new member who took the name gets its mail, not us. A server handed mail to pass on
+// answers under the name the writer handed it to, which "forward" gives, whatever "to" says.
+TEST_F(nodeTest, MailIsOursOnlyUnderANameOfOursThatNoOtherMemberHolds) {
+  node->localInterface = [] { return destinationStuff::localAddress{"10.0.0.7", "255.0.0.0"}; };
+  node->doChangeName("Me", "Bea", 0);
+  node->doChangeName("Bea", "Eve", 0);
+  struct testCase {
+    const char* to;
+    const char* forward;  // none when empty
+    const char* meant;    // addressedAs: empty when not ours
+  };
+  const auto check = [&](const std::vector<testCase>& cases) {
+    for (const testCase& c : cases) {
+      SCOPED_TRACE(QString("to \"%1\" forward \"%2\"").arg(c.to, c.forward).toStdString());
+      XJmessage m("msg", messageOrigin{"linux", "5.0", "", "Sam"}, c.to);
+      if (*c.forward) m.set("forward", c.forward);
+      EXPECT_EQ(node->addressedAs(m), c.meant);
+      EXPECT_EQ(node->sealName(&m), *c.meant ? QString(c.meant) : QString("Eve"));
+    }
+  };
+  check({
+      {"Eve", "", "Eve"},
+      {"eve;Ann", "", "Eve"},
+      {"Me", "", "Me"},  // a writer that has not heard of our renames
+      {"Bea;Ann", "", "Bea"},
+      {"Ann", "", ""},  // someone else's mail
+      {"", "", ""},
+      // Handed to us to pass on: under the name in "forward".
+      {"xavier", "Eve:xavier", "Eve"},
+      {"Eve;xavier", "Eve:xavier", "Eve"},
+      {"Me;xavier", "Eve:xavier", "Eve"},
+      {"Bea;xavier", "Eve:xavier", "Eve"},
+      {"xavier", "Me:xavier", "Me"},
+      {"xavier", "Other:xavier", ""},
+      {"Bea;xavier", "Other:xavier", "Bea"},  // our own copy beside another server's
+  });
+
+  // A new member took "Me", and another the name "Bea" at our own address as a list of users
+  // that has not heard of our rename tells: "Me" is his now, "Bea" still ours.
+  addPeer("Me", "10.0.0.9", true);
+  addPeer("Bea", "10.0.0.7", true);
+  check({
+      {"Me", "", ""},
+      {"xavier", "Me:xavier", ""},
+      {"Me;Bea", "", "Bea"},
+      {"Eve;Me", "", "Eve"},
+  });
 }
 
 TEST_F(nodeTest, IsAddressInMySubnetComparesWholeOctets) {

@@ -401,9 +401,12 @@ void XJreceiveConn::finishMessage() {
     returnError(QString::fromLatin1(invalidSenderName));
   } else {
     if (host.refreshesSender(msg)) refreshSender();
+    // Named before the handling, which may rename us (an administrator's rename) or pass the
+    // message on with another route: the name its sender meant is the one it came under.
+    const QString sealAs = crypt.isEnciphered() ? host.receiveSealName(msg.get()) : QString();
     const receiveReply answer = host.handleMessage(msg);
     if (answer.accepted)
-      returnResult(answer.text, msg.get());
+      returnResult(answer.text, sealAs);
     else
       returnError(answer.text);
     if (answer.accepted && conn &&
@@ -424,7 +427,7 @@ void XJreceiveConn::openerRead() {
   conn->openerComplete();
 }
 
-void XJreceiveConn::returnResult(const QString& text, XJmessage* answered) {
+void XJreceiveConn::returnResult(const QString& text, const QString& sealAs) {
   betaStuff::guarded(
       [&] {
         done = true;
@@ -433,10 +436,10 @@ void XJreceiveConn::returnResult(const QString& text, XJmessage* answered) {
         if (crypt.isEnciphered()) {
           // Sealed, so that the sender knows the answer comes from a holder of the key, and
           // under our name (the one it meant, when that is a name we had until lately), so
-          // that it knows the exchange reached the peer it meant. Named after the handling,
-          // which may have renamed us.
+          // that it knows the exchange reached the peer it meant.
           const std::optional<QByteArray> seal = cipherFraming::answerSeal(
-              *crypt.crypter(), crypt.openerBytes(), host.receiveSealName(answered), text.toUtf8());
+              *crypt.crypter(), crypt.openerBytes(),
+              sealAs.isEmpty() ? host.receiveSealName(nullptr) : sealAs, text.toUtf8());
           if (!seal) {
             returnError(QStringLiteral("unable to seal the answer"));
             return;

@@ -70,8 +70,9 @@ class XJreceiveConn : public XJconn {
 
   // The replies: "+" CR LF text "." CR LF; "+" CR LF "." CR LF; "- " text CR LF "." CR LF.
   // Each ends the exchange for this connection.
-  // A "+" to an enciphered exchange is sealed under the name the host gives for `answered`.
-  void returnResult(const QString& text, XJmessage* answered = nullptr);
+  // A "+" to an enciphered exchange is sealed under `sealAs`, or the name the host gives for no
+  // message in particular when that is empty.
+  void returnResult(const QString& text, const QString& sealAs = QString());
   void returnOK();
   void returnError(const QString& text);
   // How long an answered exchange stays open for its sender to read the answer and leave, as

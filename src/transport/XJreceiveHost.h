@@ -40,8 +40,8 @@ class XJreceiveHost {
   virtual XJdestinationList* receiveDestinations() = 0;
 
   // The user name that seals our "+" answer to an enciphered exchange of `answered` (null: of
-  // no message in particular): the node's user name now, or, for a message whose recipients
-  // name a name the user had until lately instead, that name (XJnode::sealName).
+  // no message in particular), asked before the message is handled: the name under which it is
+  // meant for us, which may be a name the user had until lately (XJnode::sealName).
   virtual QString receiveSealName(XJmessage* answered) = 0;
 
   // The node's attachments folder, where received bundles are written; empty when it has none

@@ -397,6 +397,11 @@ void XJsendConn::replyComplete() {
   } else if (reply.startsWith('-')) {
     const qsizetype end = reply.indexOf("\r\n");
     error = QString::fromUtf8(reply.mid(2, end - 2));
+    // The user we meant is not who sits at that address now: his mail waits until he is heard
+    // from elsewhere, and is not offered there again meanwhile.
+    if (!msgID.isEmpty() && error == QLatin1String(XJnode::notAddressedHere) && node &&
+        node->destinations)
+      node->destinations->setUnavailable(destName);
   } else {
     error = QString::fromUtf8(reply);
   }

@@ -19,7 +19,8 @@
 //   send sealed by another user    recipient's address handed the exchange on to another
 //                                  member, who took it; the recipient did not
 //   "-" reply / other reply        "recipient did not accept the message and gave the error
-//                                   message: " + its text / the whole reply
+//                                   message: " + its text / the whole reply (a "-" saying that
+//                                   no user of that name is there: marked unavailable)
 //   abort, watchdog                "sending was aborted"
 //   bundle short of its count      "unable to read the attachments file"
 //   message that cannot be encoded lastEncodeError, or "unable to encode the message"

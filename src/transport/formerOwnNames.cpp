@@ -11,6 +11,12 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Whether the recipients `to` give `name`.
+bool gives(const QStringList& to, const QString& name) {
+  return std::any_of(to.begin(), to.end(),
+                     [&](const QString& one) { return sameName(one.trimmed(), name); });
+}
+
 }  // namespace
 
 formerOwnNames formerOwnNames::fromText(const QString& text) {
@@ -42,15 +48,18 @@ void formerOwnNames::left(const QString& name, const QString& newName, double wh
 
 QString formerOwnNames::meant(const QString& recipients, const QString& present, double now) const {
   if (names.empty()) return present;
+  if (gives(recipients.split(u';', Qt::SkipEmptyParts), present)) return present;
+  const QString former = namedIn(recipients, now, [](const QString&) { return true; });
+  return former.isEmpty() ? present : former;
+}
+
+QString formerOwnNames::namedIn(const QString& recipients, double now,
+                                const std::function<bool(const QString&)>& stillOurs) const {
+  if (names.empty()) return {};
   const QStringList to = recipients.split(u';', Qt::SkipEmptyParts);
-  const auto named = [&](const QString& name) {
-    return std::any_of(to.begin(), to.end(),
-                       [&](const QString& one) { return sameName(one.trimmed(), name); });
-  };
-  if (named(present)) return present;
   for (const entry& e : names)
-    if (kept(e, now) && named(e.name)) return e.name;
-  return present;
+    if (kept(e, now) && gives(to, e.name) && stillOurs(e.name)) return e.name;
+  return {};
 }
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 // Stored in the identity store as one text: "name/seconds" items (seconds: total seconds, whole)
 // joined by ";", newest first. User names hold neither "/" nor ";".
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace quillet {
@@ -31,6 +32,12 @@ class formerOwnNames {
   // newest former name, left no longer than keptSeconds ago, that they name, when they do not
   // name `present`; otherwise `present`. Letter case aside, as names compare.
   QString meant(const QString& recipients, const QString& present, double now) const;
+
+  // The newest former name, left no longer than keptSeconds before `now`, that `recipients`
+  // (names joined by ";") give and `stillOurs` allows (a name another member holds now is his);
+  // empty when there is none. Letter case aside.
+  QString namedIn(const QString& recipients, double now,
+                  const std::function<bool(const QString&)>& stillOurs) const;
 
   bool empty() const { return names.empty(); }
 

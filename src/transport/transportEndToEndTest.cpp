@@ -306,12 +306,12 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
   EXPECT_FALSE(ann->node->destinations->getDestination("Bee"));
   EXPECT_FALSE(ann->node->destinations->getDestination("Cee")->answeredPing);
 
-  // Mail for Cee goes there; Bee takes it, but Cee never had it.
+  // Mail for Cee goes there; Bee refuses it, being no Cee, and Cee waits for his mail.
   auto m = ann->node->makeIDMessage("", names("Cee"), "for Cee", nullptr);
   ann->node->sendMessage(m, names("Cee"), nullptr, &ann->sent);
   ASSERT_TRUE(spinUntil([&] { return !ann->sent.finished.isEmpty(); }));
-  EXPECT_EQ(ann->sent.finished.last().section(": ", 1), XJsendConn::sealedByAnother);
-  EXPECT_EQ(bee->received.got.size(), 1u);
+  EXPECT_EQ(ann->sent.finished.last().section(": ", -1), XJnode::notAddressedHere);
+  EXPECT_EQ(bee->received.got.size(), 0u);
   EXPECT_FALSE(ann->node->destinations->isAvailable("Cee"));
 
   // Bee's own hello is answered by Bee's seal: Bee is proven there, and its mail delivered.
@@ -321,7 +321,40 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
     return known && known->answeredPing;
   }));
   EXPECT_EQ(annSends("for Bee"), "");
-  EXPECT_EQ(bee->received.got.size(), 2u);
+  EXPECT_EQ(bee->received.got.size(), 1u);
+}
+
+// A machine set up again under another name at the same address (an office hands addresses on
+// and reinstalls machines): mail for the user who sat there is refused, plain or enciphered, and
+// leaves nothing behind. Its writer takes him off-line there, and keeps the mail for him.
+TEST_F(endToEndTest, AMachineSetUpAgainUnderAnotherNameRefusesTheMailOfTheUserWhoSatThere) {
+  QFile file(ann->dir.filePath("notes.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("minutes\n").repeated(2000));
+  file.close();
+  for (bool enciphered : {false, true}) {
+    SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+    if (enciphered) {
+      ann->encipher("shared secret");
+      bee->encipher("shared secret");
+    }
+    ann->node->destinations->addTCPIP("Cee", "127.0.0.3", true, "linux", "5.0", "", true);
+    XJattacher attacher;
+    ASSERT_TRUE(attacher.add(file.fileName()));
+    auto m = ann->node->makeIDMessage("", names("Cee"), "for Cee", &attacher);
+    const auto before = ann->sent.finished.size();
+    ann->node->sendMessage(m, names("Cee"), nullptr, &ann->sent);
+    ASSERT_TRUE(spinUntil([&] { return ann->sent.finished.size() > before; }));
+    EXPECT_EQ(ann->sent.finished.last().section(": ", -1), XJnode::notAddressedHere);
+    EXPECT_TRUE(bee->received.got.empty());
+    EXPECT_TRUE(spinUntil([&] { return bee->attachments().isEmpty(); }));
+    EXPECT_FALSE(ann->node->destinations->isAvailable("Cee"));
+    // Bee's own mail is still Bee's.
+    ASSERT_TRUE(annKnowsBee());
+    EXPECT_EQ(annSends("for Bee"), "");
+    EXPECT_EQ(bee->received.got.size(), 1u);
+    bee->received.got.clear();
+  }
 }
 
 // A user renamed lately answers for the name the sender meant: mail whose handling renamed it
