@@ -137,6 +137,23 @@ class endToEndTest : public ::testing::Test {
     ann.reset();
     XJstuff::XJNinitializeNetworking(nullptr);
   }
+  // A file of Ann's holding `content`; its path.
+  QString annFile(const QString& name, const QByteArray& content) {
+    QFile file(ann->dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
+    return file.fileName();
+  }
+  // Runs `check` in a plain office, then in an enciphered one.
+  void plainThenEnciphered(const std::function<void()>& check) {
+    for (bool enciphered : {false, true}) {
+      SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+      if (enciphered) {
+        ann->encipher("shared secret");
+        bee->encipher("shared secret");
+      }
+      check();
+    }
+  }
   // Ann pings Bee and waits until Bee is available in her list.
   bool annKnowsBee() {
     QString label;
@@ -170,17 +187,9 @@ TEST_F(endToEndTest, APingBringsBackTheHelloPacketOfThePeer) {
 }
 
 TEST_F(endToEndTest, MessagesArriveWithAndWithoutAttachmentPlainAndEnciphered) {
-  QFile file(ann->dir.filePath("report.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  const QByteArray content = QByteArray("quarterly figures\n").repeated(5000);
-  file.write(content);
-  file.close();
-  for (bool enciphered : {false, true}) {
-    SCOPED_TRACE(enciphered ? "enciphered" : "plain");
-    if (enciphered) {
-      ann->encipher("shared secret");
-      bee->encipher("shared secret");
-    }
+  const QString report = annFile("report.txt", QByteArray("quarterly figures\n").repeated(5000));
+  ASSERT_FALSE(report.isEmpty());
+  plainThenEnciphered([&] {
     ASSERT_TRUE(annKnowsBee());
     const auto before = bee->received.got.size();
     EXPECT_EQ(annSends("just words"), "");
@@ -190,12 +199,12 @@ TEST_F(endToEndTest, MessagesArriveWithAndWithoutAttachmentPlainAndEnciphered) {
 
     const auto kept = bee->attachments().size();
     XJattacher attacher;
-    ASSERT_TRUE(attacher.add(file.fileName()));
+    ASSERT_TRUE(attacher.add(report));
     EXPECT_EQ(annSends("see attached", &attacher), "");
     ASSERT_EQ(bee->received.got.size(), before + 2);
     EXPECT_EQ(bee->received.got.back()->get("attachmentNames").toString(), "report.txt");
     EXPECT_EQ(bee->attachments().size(), kept + 1);
-  }
+  });
 }
 
 TEST_F(endToEndTest, AWrongPassPhraseIsRefusedAndNothingDelivered) {
@@ -328,19 +337,12 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
 // and reinstalls machines): mail for the user who sat there is refused, plain or enciphered, and
 // leaves nothing behind. Its writer takes him off-line there, and keeps the mail for him.
 TEST_F(endToEndTest, AMachineSetUpAgainUnderAnotherNameRefusesTheMailOfTheUserWhoSatThere) {
-  QFile file(ann->dir.filePath("notes.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray("minutes\n").repeated(2000));
-  file.close();
-  for (bool enciphered : {false, true}) {
-    SCOPED_TRACE(enciphered ? "enciphered" : "plain");
-    if (enciphered) {
-      ann->encipher("shared secret");
-      bee->encipher("shared secret");
-    }
+  const QString notes = annFile("notes.txt", QByteArray("minutes\n").repeated(2000));
+  ASSERT_FALSE(notes.isEmpty());
+  plainThenEnciphered([&] {
     ann->node->destinations->addTCPIP("Cee", "127.0.0.3", true, "linux", "5.0", "", true);
     XJattacher attacher;
-    ASSERT_TRUE(attacher.add(file.fileName()));
+    ASSERT_TRUE(attacher.add(notes));
     auto m = ann->node->makeIDMessage("", names("Cee"), "for Cee", &attacher);
     const auto before = ann->sent.finished.size();
     ann->node->sendMessage(m, names("Cee"), nullptr, &ann->sent);
@@ -354,7 +356,7 @@ TEST_F(endToEndTest, AMachineSetUpAgainUnderAnotherNameRefusesTheMailOfTheUserWh
     EXPECT_EQ(annSends("for Bee"), "");
     EXPECT_EQ(bee->received.got.size(), 1u);
     bee->received.got.clear();
-  }
+  });
 }
 
 // A user renamed lately answers for the name the sender meant: mail whose handling renamed it
