@@ -122,7 +122,8 @@ class XJmessengerServer : public XJmessenger {
                                     const Dictionary& forwarding);
   // The names to send to: recipients that go direct, the servers, and the recipients whose
   // server is this peer. `forwarding` becomes server -> ";"-joined names, or none when no
-  // recipient goes through a server.
+  // recipient goes through a server. A return ("ret") to a writer we have no route to (no entry,
+  // or never heard from and no usable server of hers) goes through wayBack when there is one.
   virtual list shouldForward(std::shared_ptr<XJmessage> message, const list& recipients,
                              std::optional<Dictionary>& forwarding);
   // Appends `name` to `serverName`'s ";"-joined names in `forwarding`.
@@ -215,7 +216,8 @@ class XJmessengerServer : public XJmessenger {
   QString deliverMessage(std::shared_ptr<XJmessage> message, bool local) override;
   // 0 (delete once delivered), or 2 for forwarded "alert" and "mail" when those are kept.
   virtual int32_t getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message);
-  // Drops the forwarding keys, then the base's.
+  // Drops the forwarding keys but the road ("Mreceived"), which the return may have to follow
+  // back, then the base's.
   QString returnMessageResetKeys(std::shared_ptr<XJmessage> message,
                                  std::shared_ptr<XJenvelopeDelivery> delivery,
                                  const QString& reason) override;
@@ -280,6 +282,13 @@ class XJmessengerServer : public XJmessenger {
   bool sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                        const list& recipients, bool now);
   QString pickServer(const list& servers);
+  // A copy passed on carries its road ("Mreceived") one name longer, the peer we got it from
+  // ("from"); a return coming back along its road leaves our own name there, the last, behind.
+  // Bad names are dropped and logged with `writer`.
+  void followRoad(std::shared_ptr<XJmessage> message, const QString& writer);
+  // Where a return goes when nothing else routes it to its writer: the peer its copy came from,
+  // the last name on its road, when we have an entry for it and it is not ourselves; "" else.
+  QString wayBack(std::shared_ptr<XJmessage> message);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
 };

@@ -20,6 +20,37 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+bool isReturn(const std::shared_ptr<XJmessage>& message) {
+  return sameName(message->get("ZQtype").toString(), "ret");
+}
+
+// The road of a message ("Mreceived"): the names of the peers from which the servers it passed
+// got it, oldest first. A copy passes no more servers than the highest hop limit allows, so only
+// that many names at the road's end matter, and no more of a peer's value is read than they can
+// fill. Names that break the name rule are left out; `dropped` counts them.
+constexpr qsizetype kRoadNames = XJmessengerServer::kHopLimitCeiling + 1;
+
+QStringList roadOf(const std::shared_ptr<XJmessage>& message, int* dropped = nullptr) {
+  const QString text = message->get("Mreceived").toString();
+  if (text.isEmpty()) return {};
+  constexpr qsizetype window = kRoadNames * (nameRules::maxUserNameBytes + 1);
+  QStringView view(text);
+  const bool cut = view.size() > window;
+  if (cut) view = view.last(window);
+  const QList<QStringView> parts = view.split(u';');
+  QStringList road;
+  // The first part of a road cut short may be the end of a name.
+  for (qsizetype i = cut ? 1 : 0; i < parts.size(); ++i) {
+    const QString name = parts[i].toString();
+    if (nameRules::isValidUserName(name))
+      road << name;
+    else if (dropped)
+      ++*dropped;
+  }
+  if (road.size() > kRoadNames) road.remove(0, road.size() - kRoadNames);
+  return road;
+}
+
 }  // namespace
 
 // --- the forwarding keys -----------------------------------------------------------------
@@ -73,7 +104,16 @@ void XJmessengerServer::pushForForwarding(const QString& name, const QString& se
   forwarding.set(serverName, names.isNil() ? name : names.toString() + ";" + name);
 }
 
-list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage>, const list& recipients,
+QString XJmessengerServer::wayBack(std::shared_ptr<XJmessage> message) {
+  if (!message || !isReturn(message)) return {};
+  const QStringList road = roadOf(message);
+  if (road.isEmpty()) return {};
+  const QString back = road.last();
+  if (sameName(back, node->myname) || !node->destinations->getDestination(back)) return {};
+  return back;
+}
+
+list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage> message, const list& recipients,
                                       std::optional<Dictionary>& forwarding) {
   list sendList;
   Dictionary found;
@@ -83,12 +123,24 @@ list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage>, const list& re
   const QString myname = node->myname;
   const list servers = directory->getProvenServers(false, myname);
   const bool server = amServer();
+  // A return to a writer we have no route to goes back the way its copy came; read only when a
+  // recipient needs it.
+  std::optional<QString> back;
+  const auto wayBackTo = [&](const QString& name) {
+    if (sameName(name, myname)) return QString();
+    if (!back) back = wayBack(message);
+    return sameName(*back, name) ? QString() : *back;
+  };
 
   for (const variant& entry : recipients.a) {
     const QString name = entry.toString();
     auto dest = directory->getDestination(name);
     if (!dest) {
-      sendList.append(name);
+      const QString via = wayBackTo(name);
+      if (via.isEmpty())
+        sendList.append(name);
+      else
+        pushForForwarding(name, via, sendList, found);
       continue;
     }
     if (dest->lastTimeSeenByMe > 0) {
@@ -107,7 +159,10 @@ list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage>, const list& re
     const bool usable =
         recorded && (sameName(via, myname) ? XJstuff::XJNhasNodeFlag(recorded->flags, u"s")
                                            : recorded->isProvenServer());
-    if (!usable) via = servers.len() > 0 ? pickServer(servers) : QString();
+    if (!usable) {
+      via = wayBackTo(name);
+      if (via.isEmpty() && servers.len() > 0) via = pickServer(servers);
+    }
     if (via.isEmpty())
       sendList.append(name);
     else
@@ -200,7 +255,6 @@ QString XJmessengerServer::returnMessageResetKeys(std::shared_ptr<XJmessage> mes
                                                   const QString& reason) {
   message->delete_("hopCount");
   message->delete_("forward");
-  message->delete_("Mreceived");
   return XJmessenger::returnMessageResetKeys(message, delivery, reason);
 }
 
@@ -284,6 +338,30 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
 
 // --- arrivals ----------------------------------------------------------------------------
 
+void XJmessengerServer::followRoad(std::shared_ptr<XJmessage> message, const QString& writer) {
+  int dropped = 0;
+  QStringList road = roadOf(message, &dropped);
+  if (dropped > 0)
+    makeLogEntry(
+        QStringLiteral("dropped %1 bad names from the road of a message from ").arg(dropped) +
+            logger::peerText(writer),
+        3);
+  if (isReturn(message)) {
+    // On its way back the road only gets shorter: our name, the last, is where the server
+    // before us got its copy, and the name before ours is the next step back.
+    if (!message->defined("Mreceived")) return;
+    if (!road.isEmpty() && sameName(road.last(), node->myname)) road.removeLast();
+  } else {
+    const QString from = message->get("from").toString();
+    if (nameRules::isValidUserName(from)) road << from;
+    if (road.size() > kRoadNames) road.removeFirst();
+  }
+  if (road.isEmpty())
+    message->delete_("Mreceived");
+  else
+    message->set("Mreceived", road.join(';'));
+}
+
 int32_t XJmessengerServer::getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message) {
   if (deleteServerMailAfterDelivery) return 0;
   const QString type = message->get("ZQtype").toString();
@@ -338,9 +416,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
         returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
       }
     } else if (names.len() > 0) {
-      if (message->defined("Mreceived"))
-        message->set("Mreceived",
-                     message->get("Mreceived").toString() + ";" + message->get("from").toString());
+      followRoad(message, writer);
       message->delete_("forward");
       // A missing or negative count would let a message circle between servers for ever.
       message->set("hopCount", variant(std::max(message->get("hopCount").toInt(), 0)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <deque>
 
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
@@ -35,9 +36,9 @@ class serverRoleTest : public oneNodeTest<recordingMessenger> {
   void peer(const QString& name, bool seen, bool on, bool server = false, const QString& via = {}) {
     oneNodeTest::peer(name, seen, on, server ? "s" : "", via);
   }
-  // The send list and the "forward" text for `recipients`.
-  QString route(const QString& recipients) {
-    auto m = std::make_shared<XJmessage>();
+  // The send list and the "forward" text for `recipients` of `m`.
+  QString route(const QString& recipients,
+                std::shared_ptr<XJmessage> m = std::make_shared<XJmessage>()) {
     std::optional<Dictionary> forwarding;
     const list sendList = messenger->shouldForward(m, names(recipients), forwarding);
     if (forwarding) messenger->setMessageForwarding(m, *forwarding);
@@ -89,6 +90,82 @@ TEST_F(serverRoleTest, WithNoServerToNameAClientGoesDirect) {
   peer("dora", false, false, false, "gone");
   peer("eve", false, false, false, "");
   EXPECT_EQ(route("dora;eve"), "dora;eve");
+}
+
+// A return ("ret") to a writer this peer has no route to goes to the peer its copy came from,
+// the last name on its road ("Mreceived"); anything with a route, and anything but a return, is
+// routed as ever.
+TEST_F(serverRoleTest, AReturnWithNoRouteToItsWriterGoesBackAlongItsRoad) {
+  peer("S", true, true, true);
+  peer("Bee", true, true);  // passed us the copy
+  peer("known", true, false);
+  peer("served", false, false, false, "S");
+  peer("far", false, false);
+  const QString junk(1 << 20, 'x');
+  struct testCase {
+    const char* type;
+    const char* to;
+    QString road;
+    const char* route;
+  };
+  const testCase cases[] = {
+      {"ret", "mona", "mona;S;Bee", "Bee | Bee:mona #0"},  // no entry
+      {"ret", "far", "mona;Bee", "Bee | Bee:far #0"},      // no server of hers
+      {"RET", "mona", junk + ";Bee", "Bee | Bee:mona #0"},
+      {"ret", "mona", "mona;Bee;bad/name", "Bee | Bee:mona #0"},
+      {"ret", "known", "mona;Bee", "S | S:known #0"},
+      {"ret", "served", "mona;Bee", "S | S:served #0"},
+      {"ret", "mona", "mona;Bee;Me", "mona"},  // never to ourselves
+      {"ret", "mona", "mona;stranger", "mona"},
+      {"ret", "far", "far", "S | S:far #0"},  // her own name is no way to her
+      {"ret", "mona", "", "mona"},
+      {"alert", "mona", "mona;Bee", "mona"},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.type << " " << c.to << " " << c.road.right(30).toStdString());
+    auto m = std::make_shared<XJmessage>();
+    m->set("ZQtype", c.type);
+    if (!c.road.isEmpty()) m->set("Mreceived", c.road);
+    EXPECT_EQ(route(c.to, m), c.route);
+  }
+}
+
+// Offered again (its peer was busy, say), a return still goes back the way it came, and one to a
+// writer this server knows still goes to her.
+TEST_F(serverRoleTest, RequeuingAReturnKeepsItsWay) {
+  node->myFlagsSet("s");
+  peer("Bee", true, true, true);
+  peer("ann", true, true);
+  struct testCase {
+    const char* id;
+    const char* to;
+    const char* sendList;
+    const char* forward;
+  };
+  for (const testCase& c :
+       {testCase{"5201", "mona", "Bee", "Bee:mona"}, testCase{"5202", "ann", "ann", ""}}) {
+    SCOPED_TRACE(c.id);
+    auto m = node->makeIDMessage(c.id, names(c.to), "back", nullptr);
+    m->set("ZQtype", "ret");
+    m->set("Mreceived", "mona;Bee");
+    std::optional<Dictionary> forwarding;
+    const list recipients = names(c.to);
+    const list sendList = messenger->shouldForward(m, recipients, forwarding);
+    if (forwarding) messenger->setMessageForwarding(m, *forwarding);
+    auto delivery = std::make_shared<XJenvelopeDelivery>(*m, "s", sendList, &recipients, 300);
+    messenger->messages->set(c.id, variant(m));
+    messenger->envelopes->set(c.id, variant(delivery));
+    for (int i = 0; i < 3; ++i) {
+      delivery->deliveryFailed(c.sendList, "too many connections");
+      EXPECT_EQ(listUtilities::joinList(messenger->getDestinationsForRequeuing(m, delivery), ";"),
+                c.sendList);
+      EXPECT_EQ(m->get("forward").toString(), c.forward);
+      EXPECT_EQ(m->defined("hopCount"), *c.forward != 0);
+      EXPECT_EQ(m->get("hopCount").toInt(), 0);
+      EXPECT_EQ(m->get("Mreceived").toString(), "mona;Bee");
+    }
+  }
 }
 
 TEST_F(serverRoleTest, ForwardingTextIsReadBackByServer) {
@@ -222,13 +299,56 @@ TEST_F(serverRoleTest, AServerPassesOnWhatArrivesForIt) {
     EXPECT_EQ(queued->get("hopCount").toInt(), c.passedOn);
     EXPECT_EQ(queued->get("from").toString(), "Me");
     EXPECT_FALSE(queued->defined("forward"));
-    EXPECT_FALSE(queued->defined("Mreceived"));
+    EXPECT_EQ(queued->get("Mreceived").toString(), "Carl");
     auto delivery = messenger->getDelivery(c.id);
     ASSERT_TRUE(delivery);
     EXPECT_EQ(delivery->getState("ann"), XJenvelopeDelivery::kInProgress);
     EXPECT_EQ(delivery->getState("bob"), -1);
   }
   EXPECT_EQ(log.lines().filter("Arrival from Writer for forwarding to ann").size(), 3);
+}
+
+// The road of a copy ("Mreceived") grows by the peer each server got it from, and holds only
+// names, no more of them than a copy passes servers; a return coming back along it leaves our
+// own name, the last, behind.
+TEST_F(serverRoleTest, AServerAddsToTheRoadOfWhatItPassesOn) {
+  node->myFlagsSet("s");
+  peer("ann", true, true);
+  QStringList many;
+  for (int i = 0; i < 20; ++i) many << QString("p%1").arg(i);
+  const QString junk(1 << 20, 'x');
+  struct testCase {
+    const char* type;
+    QString road;  // "-": no key
+    QString passedOn;
+  };
+  const testCase cases[] = {
+      {"alert", "-", "Carl"},
+      {"alert", "Zed", "Zed;Carl"},
+      {"alert", many.join(';'), many.mid(4).join(';') + ";Carl"},
+      {"alert", junk + ";Zed", "Zed;Carl"},
+      {"alert", "Zed;bad/name;;Bob", "Zed;Bob;Carl"},
+      {"ret", "mona;Carl;Me", "mona;Carl"},
+      {"ret", "mona;Carl", "mona;Carl"},
+      {"ret", "-", "-"},
+  };
+  int id = 8200;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.road.right(30).toStdString());
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, "ann");
+    m->set("id", QString::number(++id));
+    m->set("orig", "Writer");
+    m->set("ZQtype", c.type);
+    m->set("forward", "Me:ann");
+    m->set("hopCount", 1);
+    if (c.road != "-") m->set("Mreceived", c.road);
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
+    auto queued = messenger->messages->getM(QString::number(id));
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->defined("Mreceived") ? queued->get("Mreceived").toString() : "-", c.passedOn);
+  }
+  EXPECT_EQ(log.lines().filter("dropped 2 bad names from the road of a message from Writer").size(),
+            1);
 }
 
 TEST_F(serverRoleTest, WhatAServerSettlesAtOnceIsTakenAndOnlyWhatItCannotStoreIsRefused) {
@@ -334,26 +454,6 @@ TEST_F(serverRoleTest, AServerServesOnlyOnceItAnsweredAPingAtItsAddress) {
   dests.addTCPIP("S", "10.9.0.7", true, "linux", "5.0", "s", true);
   EXPECT_EQ(route("bob"), "bob");
 }
-
-// Counts the walks over the waiting mail and records the sends instead of making them.
-class floodMessenger : public XJmessengerServer {
- public:
-  using XJmessengerServer::XJmessengerServer;
-  std::unique_ptr<XJenvelopeIterator> iterateEnvelopes() override {
-    ++walks;
-    return XJmessengerServer::iterateEnvelopes();
-  }
-  void sendMessage(std::shared_ptr<XJmessage> message, std::shared_ptr<XJenvelopeDelivery>,
-                   const list& to, XJtransferProgress*) override {
-    sends << message->get("id").toString() + " to " + listUtilities::joinList(to, ";");
-  }
-  void sendControlMailReqSettings(const QString&, const list& recipients, const QString&) override {
-    asked << listUtilities::joinList(recipients, ";");
-  }
-  int walks = 0;
-  QStringList sends;
-  QStringList asked;
-};
 
 using statusFloodTest = oneNodeTest<floodMessenger>;
 
@@ -466,156 +566,189 @@ TEST_F(serverLoopTest, AServerThatFiledItsOwnCopyStillPassesOnACopyBackFromALoop
   EXPECT_FALSE(log.content.contains("filed once"));
 }
 
-// Shows what arrives for our user as the program does, without filing it in the engine's store.
-class showingMessenger : public floodMessenger {
+// Hands what it sends to the wire its test plays, as the node would: to the names on-line here.
+// Control mail is left out; the servers of a loop test have nothing to settle by it.
+class wireMessenger : public XJmessengerServer {
  public:
-  using floodMessenger::floodMessenger;
-  bool handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
-                          QString& result) override {
-    if (type == "ctrl") return floodMessenger::handleMessageTypes(message, type, result);
-    shown << message->get("text").toString();
-    return true;
+  struct handOver {
+    QString from, to;
+    std::shared_ptr<XJmessage> message;
+  };
+  using XJmessengerServer::XJmessengerServer;
+  void sendMessage(std::shared_ptr<XJmessage> message, std::shared_ptr<XJenvelopeDelivery>,
+                   const list& to, XJtransferProgress*) override {
+    for (const variant& name : to.a)
+      if (node->destinations->isAvailable(name.toString()))
+        wire->push_back({node->myname, name.toString(), message->cloneMessage()});
   }
-  QStringList shown;
+  void sendControlMailSettings(const settingsDictionary&, const list&, const QString&, bool,
+                               bool) override {}
+  void sendControlMailReqSettings(const QString&, const list&, const QString&) override {}
+  std::deque<handOver>* wire = nullptr;
 };
 
-// Mail reaches the user it names: every kind that arrives is taken where it is meant, under our
-// name now or one we left that its writer still uses, and shown once whichever road it came by.
-class addressedMailTest : public oneNodeTest<showingMessenger> {
+// A loop of servers in one process, each with a directory filled by hand, the test playing the
+// wire between them. Each server routes ghost, a user none of them has heard from, through the
+// next one, its only proven server (the last through the first); it has heard from the one
+// before it too, which passes it copies. Only the first, Alpha, knows Mona, the writer, who hands
+// Alpha an alert to ghost as a client of Alpha does.
+class loopOfServersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    node->myFlagsSet("s");
-    peer("Alpha", true, true, "s");
-    peer("ann", true, true);
+  struct server {
+    explicit server(const QString& name) {
+      node = std::make_unique<XJnode>(nodeParametersIn(name, dir.path(), 1), &phrase);
+      node->myFlagsSet("s");
+      networking = std::make_unique<ZQnetworking>(dir.path());
+      messenger =
+          std::make_unique<wireMessenger>(dir.path(), node.get(), nullptr, false, QString());
+      messenger->networking = networking.get();
+    }
+    ~server() {
+      messenger.reset();
+      node->close();
+    }
+    QTemporaryDir dir;
+    testPassPhrase phrase;
+    std::unique_ptr<XJnode> node;
+    std::unique_ptr<ZQnetworking> networking;
+    std::unique_ptr<wireMessenger> messenger;
+  };
+
+  loopOfServersTest() {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
   }
-  // Mail written by Writer, brought by `from`, with a fresh id unless one is given.
-  std::shared_ptr<XJmessage> mail(const QString& to, const QString& from = "Writer",
-                                  const QString& id = {}) {
-    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", from}, to);
-    m->set("id", id.isEmpty() ? QString::number(++lastId) : id);
-    m->set("orig", "Writer");
-    m->set("ZQtype", "mail");
-    m->set("text", "Lunch at noon?");
-    return m;
+  ~loopOfServersTest() override {
+    servers.clear();
+    XJstuff::XJNinitializeNetworking(nullptr);
   }
-  // The reply to `m` arriving over the network, as its receive connection gets it.
-  receiveReply arrive(std::shared_ptr<XJmessage> m) {
-    m->arrivedFrom = "127.0.0.50";
-    return node->handleMessage(m);
+
+  // The loop of `loop` (";"-joined, Alpha first), each server with the hop limit `maxHops`.
+  void makeLoop(const QString& loop, int32_t maxHops) {
+    servers.clear();
+    wire.clear();
+    toMona.clear();
+    const QStringList names = loop.split(';');
+    const qsizetype n = names.size();
+    for (const QString& name : names) servers.push_back(std::make_unique<server>(name));
+    for (qsizetype i = 0; i < n; ++i) {
+      XJdestinationList& directory = *servers[i]->node->destinations;
+      handMadePeer(directory, names[(i + 1) % n], true, true, "s");
+      if (n > 2)
+        handMadePeer(directory, names[(i + n - 1) % n], true, true, "s")->answeredPing = false;
+      handMadePeer(directory, "ghost", false, false);
+      servers[i]->messenger->maxHopCount = maxHops;
+      servers[i]->messenger->wire = &wire;
+    }
+    handMadePeer(*servers[0]->node->destinations, "Mona", true, true);
   }
-  // What we filed to pass on and what our user was shown.
-  int filed() { return messenger->envelopes->len() + int(messenger->shown.size()); }
-  int lastId = 9000;
+
+  // Mona's alert handed to Alpha, then everything the servers send, in order (a bounded number of
+  // hand-overs); what reaches Mona is kept in toMona. The hand-overs that hold `only`, one a
+  // line: "FROM>TO TYPE HOPS ROAD", HOPS "-" without a count.
+  std::string follow(const QString& only = {}) {
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Mona"}, "ghost");
+    m->set("id", "7101");
+    m->set("orig", "Mona");
+    m->set("ZQtype", "alert");
+    m->set("text", "Anyone seen ghost?");
+    m->set("forward", "Alpha:ghost");
+    m->set("hopCount", 0);
+    wire.push_back({"Mona", "Alpha", m});
+    QStringList trail;
+    for (int step = 0; step < 40 && !wire.empty(); ++step) {
+      const wireMessenger::handOver next = wire.front();
+      wire.pop_front();
+      std::shared_ptr<XJmessage> message = next.message;
+      const QString hops = message->defined("hopCount") ? message->get("hopCount").toString() : "-";
+      trail << QString("%1>%2 %3 %4 %5")
+                   .arg(next.from, next.to, message->get("ZQtype").toString(), hops,
+                        message->get("Mreceived").toString())
+                   .trimmed();
+      if (next.to == "Mona") toMona.push_back(message);
+      for (auto& s : servers) {
+        if (s->node->myname != next.to) continue;
+        EXPECT_EQ(s->messenger->XJreceiverClientReceiveMessage(message, "msg", false),
+                  receiveReply::taken());
+      }
+    }
+    EXPECT_TRUE(wire.empty()) << "the servers still pass something round";
+    return trail.filter(only).join('\n').toStdString();
+  }
+
+  // Mona got her alert back once, as returned mail with the reason.
+  void expectReturnedToMona() {
+    ASSERT_EQ(toMona.size(), 1u);
+    EXPECT_EQ(toMona[0]->get("ZQtype").toString(), "ret");
+    EXPECT_EQ(toMona[0]->getTo(), "Mona");
+    const QString text = toMona[0]->get("text").toString();
+    EXPECT_TRUE(text.startsWith("Delivery Failed")) << text.toStdString();
+    EXPECT_TRUE(text.contains("hop count exceeded when forwarding message originally to ghost"))
+        << text.toStdString();
+  }
+
+  testLog log{5};
+  std::vector<std::unique_ptr<server>> servers;
+  std::deque<wireMessenger::handOver> wire;
+  std::vector<std::shared_ptr<XJmessage>> toMona;
 };
 
-TEST_F(addressedMailTest, EachKindIsTakenWhereItIsMeantAndMailForAnotherUserIsRefused) {
-  const receiveReply notHere = receiveReply::refused(XJnode::notAddressedHere);
-  struct testCase {
-    const char* kind;
-    const char* to;
-    const char* forward;  // none when empty
-    const char* type;
-    const char* control;
-    bool taken;
-    int filed;  // envelopes it leaves here: 0, or 1 for what we file or pass on
-  } cases[] = {
-      {"mail to us", "Me", "", "mail", "", true, 1},
-      {"an alert to us and others", "ann;me", "", "alert", "", true, 1},
-      {"an automatic reply", "Me", "", "mail", "", true, 1},
-      {"returned mail", "Me", "", "ret", "", true, 1},
-      {"control mail", "ann;Me", "", "ctrl", "delName", true, 0},
-      {"a name list", "ann;Me;bob", "", "ctrl", "settings", true, 0},
-      {"a copy handed to us to pass on", "ann", "Me:ann", "mail", "", true, 1},
-      {"our copy beside one for another server", "Me;bob", "Alpha:bob", "mail", "", true, 1},
-      {"mail for another user", "bob", "", "mail", "", false, 0},
-      {"mail for nobody", "", "", "mail", "", false, 0},
-      {"a copy for another server to pass on", "bob", "Alpha:bob", "mail", "", false, 0},
-      {"control mail for others", "ann;bob", "", "ctrl", "delName", false, 0},
-  };
-  for (const testCase& c : cases) {
-    SCOPED_TRACE(c.kind);
-    auto m = mail(c.to);
-    m->set("ZQtype", c.type);
-    if (*c.control) m->set("ZQctrlType", c.control);
-    if (QString(c.control) == "delName") m->set("name", "nobody");
-    if (QString(c.kind) == "an automatic reply") m->set("ZQisAutoReply", true);
-    if (*c.forward) m->set("forward", c.forward);
-    const int before = filed();
-    EXPECT_EQ(arrive(m), c.taken ? receiveReply::taken() : notHere);
-    EXPECT_EQ(filed() - before, c.filed);
-  }
-  EXPECT_EQ(messenger->sends.filter(" to ann").size(), 1);
-  EXPECT_EQ(log.lines().filter("no user of that name here").size(), 4);
+// The copy carries its road; the server at the hop limit, which has no route to Mona, sends the
+// return back the way the copy came, to a server that knows her.
+TEST_F(loopOfServersTest, AReturnFromTheEndOfALoopOfTwoReachesAWriterOnlyTheFirstKnows) {
+  makeLoop("Alpha;Beta", 5);
+  EXPECT_EQ(follow(),
+            "Mona>Alpha alert 0\n"
+            "Alpha>Beta alert 1 Mona\n"
+            "Beta>Alpha alert 2 Mona;Alpha\n"
+            "Alpha>Beta alert 3 Mona;Alpha;Beta\n"
+            "Beta>Alpha alert 4 Mona;Alpha;Beta;Alpha\n"
+            "Alpha>Beta alert 5 Mona;Alpha;Beta;Alpha;Beta\n"
+            "Beta>Alpha ret 0 Mona;Alpha;Beta;Alpha;Beta;Alpha\n"
+            "Alpha>Mona ret 0 Mona;Alpha;Beta;Alpha;Beta");
+  expectReturnedToMona();
+  EXPECT_EQ(log.lines().filter("Arrival from Mona for forwarding to ghost").size(), 6);
+  EXPECT_EQ(log.lines().filter("arrived again").size(), 0);
+
+  // Where the limit falls on Alpha, it returns the message to her itself.
+  makeLoop("Alpha;Beta", 6);
+  EXPECT_EQ(follow(" ret"), "Alpha>Mona ret - Mona;Alpha;Beta;Alpha;Beta;Alpha;Beta");
+  expectReturnedToMona();
 }
 
-// The administrator renamed this server Me -> Bea -> Eve. A writer that has not heard of it
-// hands it mail to pass on under a name it left; one that has, under its name now, and "to" may
-// still give the old name. Each is passed on and answered under the name it was handed to.
-TEST_F(addressedMailTest, ARenamedServerPassesOnWhatItIsHandedUnderANameItHadLately) {
-  node->doChangeName("Me", "Bea", 0);
-  node->doChangeName("Bea", "Eve", 0);
-  struct testCase {
-    const char* to;
-    const char* forward;
-    const char* seal;
-    int ownCopies;
-  } cases[] = {
-      {"ann", "Eve:ann", "Eve", 0},    {"Eve;ann", "Eve:ann", "Eve", 1},
-      {"Me;ann", "Eve:ann", "Eve", 1}, {"Bea;ann", "Eve:ann", "Eve", 1},
-      {"ann", "Me:ann", "Me", 0},      {"Bea;ann", "Bea:ann;Bea", "Bea", 1},
-  };
-  for (const testCase& c : cases) {
-    SCOPED_TRACE(QString("to %1 forward %2").arg(c.to, c.forward).toStdString());
-    auto m = mail(c.to);
-    m->set("forward", c.forward);
-    const auto sends = messenger->sends.size();
-    const int before = filed();
-    // Asked as the receive connection asks it, before the handling that passes the mail on.
-    EXPECT_EQ(node->sealName(m.get()), c.seal);
-    EXPECT_EQ(arrive(m), receiveReply::taken());
-    ASSERT_EQ(messenger->sends.size(), sends + 1);
-    EXPECT_EQ(messenger->sends.last(), m->get("id").toString() + " to ann");
-    EXPECT_EQ(filed() - before, 1 + c.ownCopies);
-  }
+TEST_F(loopOfServersTest, AReturnFromTheEndOfALoopOfThreeReachesAWriterOnlyTheFirstKnows) {
+  makeLoop("Alpha;Beta;Gamma", 5);
+  EXPECT_EQ(follow(),
+            "Mona>Alpha alert 0\n"
+            "Alpha>Beta alert 1 Mona\n"
+            "Beta>Gamma alert 2 Mona;Alpha\n"
+            "Gamma>Alpha alert 3 Mona;Alpha;Beta\n"
+            "Alpha>Beta alert 4 Mona;Alpha;Beta;Gamma\n"
+            "Beta>Gamma alert 5 Mona;Alpha;Beta;Gamma;Alpha\n"
+            "Gamma>Beta ret 0 Mona;Alpha;Beta;Gamma;Alpha;Beta\n"
+            "Beta>Alpha ret 1 Mona;Alpha;Beta;Gamma;Alpha\n"
+            "Alpha>Mona ret 1 Mona;Alpha;Beta;Gamma");
+  expectReturnedToMona();
+
+  makeLoop("Alpha;Beta;Gamma", 4);
+  EXPECT_EQ(follow(" ret"),
+            "Beta>Alpha ret 0 Mona;Alpha;Beta;Gamma;Alpha\n"
+            "Alpha>Mona ret 0 Mona;Alpha;Beta;Gamma");
+  expectReturnedToMona();
 }
 
-// One message by two roads: the writer lost the answer to one send and reached the user by
-// another. Our user is shown it once, whatever the roads and their order; another text under
-// the same id is another message.
-TEST_F(addressedMailTest, OneMessageByTwoRoadsIsShownOnce) {
-  struct road {
-    const char* from;
-    int hops;  // -1: no "hopCount"
-  };
-  struct testCase {
-    const char* name;
-    std::vector<road> roads;
-    const char* secondText;  // the second arrival's text when another
-    int shown;
-  } cases[] = {
-      {"direct, then through a server", {{"Writer", -1}, {"Alpha", 1}}, "", 1},
-      {"through a server, then direct", {{"Alpha", 1}, {"Writer", -1}}, "", 1},
-      {"through two servers", {{"Alpha", 1}, {"Beta", 1}}, "", 1},
-      {"through a server at another hop count", {{"Alpha", 1}, {"Alpha", 2}}, "", 1},
-      {"from two senders", {{"Writer", -1}, {"Relay", -1}}, "", 1},
-      {"another text under the same id", {{"Writer", -1}, {"Alpha", 1}}, "Lunch at one?", 2},
-  };
-  for (const testCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString id = QString::number(++lastId);
-    const int before = filed();
-    bool first = true;
-    for (const road& r : c.roads) {
-      auto m = mail("Me", r.from, id);
-      if (r.hops >= 0) m->set("hopCount", variant(r.hops));
-      if (!first && *c.secondText) m->set("text", c.secondText);
-      first = false;
-      EXPECT_EQ(arrive(m), receiveReply::taken());
-    }
-    EXPECT_EQ(filed() - before, c.shown);
-  }
-  EXPECT_EQ(log.lines().filter("came by another road; shown once").size(), 5);
-  EXPECT_TRUE(log.lines().filter("arrived again").isEmpty());
+// A return that no server can bring to Mona (Alpha has forgotten her) goes back along the road
+// no further than its start, and then waits where it is for its period to end.
+TEST_F(loopOfServersTest, AReturnNoServerCanDeliverStopsAtTheStartOfItsRoad) {
+  makeLoop("Alpha;Beta", 5);
+  servers[0]->node->destinations->delete_("Mona", dateUtilities::nowTotalSeconds(), false);
+  EXPECT_EQ(follow(" ret"),
+            "Beta>Alpha ret 0 Mona;Alpha;Beta;Alpha;Beta;Alpha\n"
+            "Alpha>Beta ret 1 Mona;Alpha;Beta;Alpha;Beta\n"
+            "Beta>Alpha ret 2 Mona;Alpha;Beta;Alpha\n"
+            "Alpha>Beta ret 3 Mona;Alpha;Beta\n"
+            "Beta>Alpha ret 4 Mona;Alpha");
+  EXPECT_TRUE(toMona.empty());
 }
 
 }  // namespace

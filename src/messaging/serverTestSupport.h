@@ -12,6 +12,7 @@
 
 #include "core/ZQnetworking.h"
 #include "core/dateUtilities.h"
+#include "core/listUtilities.h"
 #include "core/testApplication.h"
 #include "core/testLog.h"
 #include "directory/XJdestinationList.h"
@@ -124,6 +125,23 @@ struct serverTestPeer {
   std::unique_ptr<nodeScanHost> scanHost;
 };
 
+// A peer in `directory`, as a test fills it by hand. `seen`: heard from directly (with an
+// address), and its ping answered; `on`: marked available; `flags`: "s" for a server; `via`: its
+// recorded server.
+inline std::shared_ptr<XJdestination> handMadePeer(XJdestinationList& directory,
+                                                   const QString& name, bool seen, bool on,
+                                                   const QString& flags = {},
+                                                   const QString& via = {}) {
+  std::shared_ptr<XJdestination> d;
+  directory.makeIfNotDefined(name, d, "linux", "5.0", flags, 1000);
+  d->lastTimeSeenByMe = seen ? 1000 : 0;
+  d->TCPIPdest.ipAddr = seen ? "127.0.0.99" : "";
+  d->answeredPing = seen;
+  d->TCPIPdest.available = on;
+  if (!via.isEmpty()) d->setData("s", via);
+  return d;
+}
+
 struct handClock : tickClock {
   int64_t ticks() const override { return now; }
   int64_t now = 100000;
@@ -151,18 +169,10 @@ class oneNodeTest : public ::testing::Test {
     XJstuff::XJNinitializeNetworking(nullptr);
   }
 
-  // A peer in the directory. `seen`: heard from directly (with an address), and its ping
-  // answered; `on`: marked available; `flags`: "s" for a server; `via`: its recorded server.
+  // A peer in the directory, as handMadePeer makes it.
   std::shared_ptr<XJdestination> peer(const QString& name, bool seen, bool on,
                                       const QString& flags = {}, const QString& via = {}) {
-    std::shared_ptr<XJdestination> d;
-    node->destinations->makeIfNotDefined(name, d, "linux", "5.0", flags, 1000);
-    d->lastTimeSeenByMe = seen ? 1000 : 0;
-    d->TCPIPdest.ipAddr = seen ? "127.0.0.99" : "";
-    d->answeredPing = seen;
-    d->TCPIPdest.available = on;
-    if (!via.isEmpty()) d->setData("s", via);
-    return d;
+    return handMadePeer(*node->destinations, name, seen, on, flags, via);
   }
 
   testLog log{5};
@@ -173,6 +183,26 @@ class oneNodeTest : public ::testing::Test {
   std::unique_ptr<XJnode> node;
   std::unique_ptr<ZQnetworking> networking;
   std::unique_ptr<M> messenger;
+};
+
+// Counts the walks over the waiting mail and records the sends instead of making them.
+class floodMessenger : public XJmessengerServer {
+ public:
+  using XJmessengerServer::XJmessengerServer;
+  std::unique_ptr<XJenvelopeIterator> iterateEnvelopes() override {
+    ++walks;
+    return XJmessengerServer::iterateEnvelopes();
+  }
+  void sendMessage(std::shared_ptr<XJmessage> message, std::shared_ptr<XJenvelopeDelivery>,
+                   const list& to, XJtransferProgress*) override {
+    sends << message->get("id").toString() + " to " + listUtilities::joinList(to, ";");
+  }
+  void sendControlMailReqSettings(const QString&, const list& recipients, const QString&) override {
+    asked << listUtilities::joinList(recipients, ";");
+  }
+  int walks = 0;
+  QStringList sends;
+  QStringList asked;
 };
 
 }  // namespace quillet
