@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -449,9 +448,9 @@ bool XJnode::heldByAnother(const QString& name) {
   const auto dest = destinations ? destinations->getDestination(name) : nullptr;
   if (!dest) return false;
   // An entry at our own address is what a peer that has not heard of our rename still tells
-  // of us.
+  // of us. One known by name alone (through a server's list of users) is a member all the same.
   const QString address = dest->TCPIPdest.ipAddr;
-  if (address.isEmpty() || QHostAddress(address).isLoopback()) return false;
+  if (address.isEmpty()) return true;
   const auto own = destinations->getDestination(myname);
   if (own && own->TCPIPdest.ipAddr == address) return false;
   return address != localInterface().address;

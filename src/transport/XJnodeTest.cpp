@@ -736,8 +736,8 @@ TEST_F(nodeTest, MailIsOursOnlyUnderANameOfOursThatNoOtherMemberHolds) {
       {"Bea;xavier", "Other:xavier", "Bea"},  // our own copy beside another server's
   });
 
-  // A new member took "Me", and another the name "Bea" at our own address as a list of users
-  // that has not heard of our rename tells: "Me" is his now, "Bea" still ours.
+  // A new member took "Me", and a list of users that has not heard of our rename still records
+  // "Bea" at our own address: "Me" is his now, "Bea" still ours.
   addPeer("Me", "10.0.0.9", true);
   addPeer("Bea", "10.0.0.7", true);
   check({
@@ -746,6 +746,9 @@ TEST_F(nodeTest, MailIsOursOnlyUnderANameOfOursThatNoOtherMemberHolds) {
       {"Me;Bea", "", "Bea"},
       {"Eve;Me", "", "Eve"},
   });
+  // A member known by name alone, through a server's list of users, holds it all the same.
+  node->destinations->getDestination("Bea")->TCPIPdest.ipAddr.clear();
+  check({{"Me;Bea", "", ""}, {"xavier", "Bea:xavier", ""}});
 }
 
 TEST_F(nodeTest, IsAddressInMySubnetComparesWholeOctets) {
