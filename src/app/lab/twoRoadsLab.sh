@@ -24,8 +24,11 @@ waitForText "$QUILLET_LAB_DIR/$name/p2/data/Quillet 5 users" 30 alpha ||
   fail "beta's list of users does not name alpha"
 sleep 2
 
-# secondRoads: how many copies beta logged as come by another road.
+# secondRoads: how many copies beta logged as come by another road; shown: how many times beta
+# shows $text. The second copy of $text has come once beta logged it, or showed $text again.
 secondRoads() { grep -c "written by gamma from .* came by another road; shown once" "$betaLog"; }
+shown() { grep -cF "transcript: gamma: $text" "$work/b.out"; }
+secondCame() { [ "$(secondRoads)" = "$roads" ] || (($(shown) > 1)); }
 roads=0
 for order in direct-first server-first; do
   roads=$((roads + 1))
@@ -36,11 +39,11 @@ for order in direct-first server-first; do
   grep -qx "direct delivered" "$work/gamma.out" || fail "beta did not take gamma's alert ($order)"
   grep -qx "server delivered" "$work/gamma.out" || fail "alpha did not take gamma's alert ($order)"
   waitForText "$work/b.out" 10 "transcript: gamma: $text" || fail "beta does not show \"$text\""
-  waitFor 10 eval '[ "$(secondRoads)" = "$roads" ]' || fail "beta logged no second road for \"$text\""
+  waitFor 10 secondCame || fail "beta got no second copy of \"$text\""
   sleep 1
-  shown=$(grep -cF "transcript: gamma: $text" "$work/b.out")
-  echo "figure two_roads_shown_${order/-/_} $shown"
-  [ "$shown" = 1 ] || fail "beta shows \"$text\" $shown times ($order)"
+  echo "figure two_roads_shown_${order/-/_} $(shown)"
+  [ "$(shown)" = 1 ] || fail "beta shows \"$text\" $(shown) times ($order)"
+  [ "$(secondRoads)" = "$roads" ] || fail "beta logged no second road for \"$text\""
 done
 grep -F "came by another road" "$betaLog" | sed 's/^/beta log: /'
 echo "ok: beta shows each message once, whichever road brought it first"
