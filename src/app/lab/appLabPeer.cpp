@@ -24,7 +24,12 @@
 //     RECIPIENT, as a client of SERVER sends to a user it has never heard from ("forward"
 //     SERVER:RECIPIENT, "hopCount" 0); prints "delivered" when SERVER took it, then each message
 //     that arrives as "converse" does until returned mail came ("returned after MS ms", from the
-//     send) or SECONDS passed;
+//     send) or SECONDS passed. With QUILLET_LAB_TO set, "to" is that text (names joined by ";")
+//     instead of RECIPIENT;
+//   appLabPeer tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS TEXT SECONDS ORDER
+//     sends PEER one alert with TEXT by two roads, one id: direct, and handed to SERVER to pass
+//     on ("forward" SERVER:PEER), in ORDER "direct-first" or "server-first"; prints "direct
+//     delivered" and "server delivered" (or "not delivered: ERROR") as each was taken;
 //   appLabPeer listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT
 //     listens on ADDRESS, pings PEER (so that each has the other's hello) and prints "hello
 //     PEER", then prints each message that arrives as "converse" does until one with TEXT came
@@ -58,6 +63,11 @@
 //     first line as "answer LINE"; exits 0 once an answer came.
 // Exits 0 when what it waited for came, 1 when the time ran out (pings: when one went
 // unanswered).
+// With QUILLET_LAB_PLAIN set, it speaks plain, as an office without a pass phrase does. With
+// QUILLET_LAB_ADDRESS_AS set, PEER (and SERVER) is the name the test peer writes to at the
+// address given even when the hello from there gives another name, as a copy that has not heard
+// of a rename or of a machine set up again holds it ("hello PEER as NAME").
+// A send that PEER refused prints "not delivered: ERROR", with PEER's error text.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -258,6 +268,22 @@ int watch(XJnode& node, const QString& address, int seconds) {
   return allAnswered ? 0 : 1;
 }
 
+// Sends `message` to `to` and says ("ROADdelivered", or "not delivered: ERROR") whether it was
+// taken before the deadline.
+bool deliver(XJnode& node, peer& client, const std::shared_ptr<XJmessage>& message,
+             const list& to, const QDeadlineTimer& deadline, const QString& road) {
+  client.finished = false;
+  client.sendError.clear();
+  node.sendMessage(message, to, nullptr, &client);
+  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
+  if (!client.finished || !client.sendError.isEmpty()) {
+    say(road + QStringLiteral("not delivered: %1").arg(client.sendError));
+    return false;
+  }
+  say(road + QStringLiteral("delivered"));
+  return true;
+}
+
 // Sends PEER a message of TYPE ("alert", "hang") with TEXT written by ORIG; says whether PEER took
 // it before the deadline.
 bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& text,
@@ -274,30 +300,70 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   auto message = node.makeIDMessage(QString(), to, text, &attacher);
   message->set(QStringLiteral("ZQtype"), type);
   message->set(QStringLiteral("orig"), orig);
-  node.sendMessage(message, to, nullptr, &client);
-  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
-  if (!client.finished || !client.sendError.isEmpty()) {
-    say(QStringLiteral("not delivered: %1").arg(client.sendError));
-    return false;
-  }
-  say(QStringLiteral("delivered"));
-  return true;
+  return deliver(node, client, message, to, deadline, QString());
 }
 
 // Pings `address` until `other` answered with its hello, or the deadline passed.
 bool meet(XJnode& node, const QString& other, const QString& address,
           const QDeadlineTimer& deadline) {
-  while (!knows(node, other) && !deadline.hasExpired()) {
+  const bool addressAs = !qEnvironmentVariable("QUILLET_LAB_ADDRESS_AS").isEmpty();
+  auto answered = [&] { return knows(node, other) || (addressAs && availableAt(node, address)); };
+  while (!answered() && !deadline.hasExpired()) {
     QString label;
     node.sendPing(address, 0, label);
-    spinFor(1000, [&] { return knows(node, other); });
+    spinFor(1000, answered);
   }
-  if (!knows(node, other)) {
+  if (!answered()) {
     say(QStringLiteral("no hello from %1").arg(other));
     return false;
   }
-  say(QStringLiteral("hello %1").arg(other));
-  return true;
+  if (knows(node, other)) {
+    say(QStringLiteral("hello %1").arg(other));
+    return true;
+  }
+  // Whoever answers there now is held under the name we knew the address by.
+  QString answering;
+  list available;
+  node.destinations->getAvailableList(available);
+  for (int32_t i = 0; i < available.len(); ++i)
+    if (auto dest = available.get(i).as<XJdestination>(); dest && dest->TCPIPdest.ipAddr == address)
+      answering = dest->name;
+  node.destinations->addTCPIP(other, address, true, QStringLiteral("linux"),
+                              QStringLiteral("5.0"), QString(), true);
+  say(QStringLiteral("hello %1 as %2").arg(other, answering));
+  return knows(node, other);
+}
+
+// Hands `via` the message to pass on to `recipient` ("forward" VIA:RECIPIENT, "hopCount" 0);
+// says whether `via` took it before the deadline, its line starting with `road`.
+bool handOn(XJnode& node, peer& client, const std::shared_ptr<XJmessage>& message,
+            const QString& via, const QString& recipient, const QDeadlineTimer& deadline,
+            const QString& road) {
+  message->set(QStringLiteral("forward"), via + ':' + recipient);
+  message->set(QStringLiteral("hopCount"), variant(int32_t{0}));
+  list handTo;
+  handTo.append(via);
+  return deliver(node, client, message, handTo, deadline, road);
+}
+
+// One id, one text, one writer, by two roads: direct to `other` and through `via`, in `order`.
+int twoRoads(XJnode& node, peer& client, const QString& other, const QString& via,
+             const QString& text, const QDeadlineTimer& deadline, const QString& order) {
+  list to;
+  to.append(other);
+  auto direct = node.makeIDMessage(QString(), to, text, nullptr);
+  auto relayed = node.makeIDMessage(direct->get(QStringLiteral("id")).toString(), to, text, nullptr);
+  for (const auto& message : {direct, relayed}) {
+    message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+    message->set(QStringLiteral("orig"), node.myname);
+  }
+  auto sendDirect = [&] { return deliver(node, client, direct, to, deadline, QStringLiteral("direct ")); };
+  auto sendRelayed = [&] {
+    return handOn(node, client, relayed, via, other, deadline, QStringLiteral("server "));
+  };
+  const bool both = order == QLatin1String("server-first") ? sendRelayed() && sendDirect()
+                                                           : sendDirect() && sendRelayed();
+  return both ? 0 : 1;
 }
 
 // Hands `via` an alert to `recipient` to pass on, as a client of `via` does for a user it has
@@ -311,17 +377,9 @@ int forwardAlert(XJnode& node, XJserver& server, peer& client, const QString& vi
   auto message = node.makeIDMessage(QString(), to, text, nullptr);
   message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
   message->set(QStringLiteral("orig"), node.myname);
-  message->set(QStringLiteral("forward"), via + ':' + recipient);
-  message->set(QStringLiteral("hopCount"), variant(int32_t{0}));
-  list handTo;
-  handTo.append(via);
-  node.sendMessage(message, handTo, nullptr, &client);
-  spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
-  if (!client.finished || !client.sendError.isEmpty()) {
-    say(QStringLiteral("not delivered: %1").arg(client.sendError));
-    return 1;
-  }
-  say(QStringLiteral("delivered"));
+  if (const QString named = qEnvironmentVariable("QUILLET_LAB_TO"); !named.isEmpty())
+    message->set(QStringLiteral("to"), named);
+  if (!handOn(node, client, message, via, recipient, deadline, QString())) return 1;
   client.awaitedType = QStringLiteral("ret");
   spinFor(int(deadline.remainingTime()), [&] { return client.awaitedCame; });
   if (client.awaitedCame) say(QStringLiteral("returned after %1 ms").arg(clock.elapsed()));
@@ -457,8 +515,9 @@ int main(int argc, char** argv) {
   const bool listen = mode == "listen" && args.size() == 8;
   const bool forward = mode == "forward" && (args.size() == 9 || args.size() == 11);
   const bool hello = mode == "hello" && args.size() == 7;
+  const bool tworoads = mode == "tworoads" && args.size() == 11;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye && !forward) {
+      !bye && !forward && !tworoads) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
@@ -466,14 +525,15 @@ int main(int argc, char** argv) {
         "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER "
         "PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS | forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT "
-        "SECONDS [PEER PEERADDRESS] | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
+        "SECONDS [PEER PEERADDRESS] | tworoads NAME ADDRESS PEER PEERADDRESS SERVER "
+        "SERVERADDRESS TEXT SECONDS ORDER | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
         "NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
         "PEERADDRESS... | watch NAME ADDRESS "
         "PEERADDRESS SECONDS | impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS "
         "PEERADDRESS FOLDER SECONDS | replay ADDRESS PEERADDRESS FILE SECONDS\n");
     return 2;
   }
-  QString text = args.value(forward ? 7 : 6);
+  QString text = args.value(forward ? 7 : tworoads ? 8 : 6);
   if (sendFile) {
     QFile file(text);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -485,13 +545,16 @@ int main(int argc, char** argv) {
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
   const int seconds =
-      (ping || listen || hangup || bye ? args.value(6) : args.value(forward ? 8 : 7)).toInt();
+      (ping || listen || hangup || bye ? args.value(6)
+                                       : args.value(forward ? 8 : tworoads ? 9 : 7))
+          .toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
   client.passPhrase = defaultPassPhrase(dir.path());
   XJnode node(nodeParametersIn(name, dir.path(), port), &client);
-  node.crypter = std::make_shared<XJencryptionStandard>(client.passPhrase);
+  if (qEnvironmentVariable("QUILLET_LAB_PLAIN").isEmpty())
+    node.crypter = std::make_shared<XJencryptionStandard>(client.passPhrase);
   node.registerReceiverClient(&client, QStringLiteral("msg"));
   // Saying hello, its datagrams go to the peer alone, never to a broadcast address.
   const serverAddresses where = hello
@@ -528,6 +591,14 @@ int main(int argc, char** argv) {
   if (forward) {
     if (args.size() == 11 && !meet(node, args[9], args[10], deadline)) return 1;
     return forwardAlert(node, server, client, other, args[6], text, deadline);
+  }
+  if (tworoads) {
+    if (!meet(node, args[6], args[7], deadline)) return 1;
+    const int result = twoRoads(node, client, other, args[6], text, deadline, args[10]);
+    spinFor(500, [] { return false; });
+    server.stopListening();
+    node.close();
+    return result;
   }
   if (hangup)
     return sendAlert(node, client, other, QString(), name, deadline, QStringLiteral("hang")) ? 0

@@ -6,7 +6,8 @@
 // itself, with its defaults, unless asked otherwise:
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
 //              [--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]...
-//              [--password TEXT [--lock-at-launch] [--idle-lock]]
+//              [--password TEXT [--lock-at-launch] [--idle-lock]] [--plain]
+//              [--former-name NAME]...
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
@@ -23,6 +24,10 @@
 //   --lock-at-launch        it is asked at launch,
 //   --idle-lock             the program locks at the idle timer's first test after the last
 //                           activity (about ten seconds)
+// --plain                   the program speaks plain, as in an office without a pass phrase
+//                           (the networking setting "useEncryption" off)
+// --former-name NAME        the user left NAME just now (the identity's "formerNames", newest
+//                           first in the order given), as a rename or a reinstall leaves it
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -40,6 +45,7 @@
 #include "core/storeKeyWrap.h"
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
+#include "transport/XJnode.h"
 
 using namespace quillet;
 
@@ -54,11 +60,11 @@ bool makePrivateFolder(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
-  bool quiet = false, archiveOnHangup = false, server = false,
+  bool quiet = false, archiveOnHangup = false, server = false, plain = false,
        usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
   QString reminder, password, adminNames;
-  QStringList users;
+  QStringList users, formerNames;
   bool atLaunch = false, idle = false;
   for (qsizetype i = 2; i < args.size() && !usage; ++i) {
     if (args[i] == "--no-alert-windows")
@@ -81,6 +87,11 @@ int main(int argc, char** argv) {
       atLaunch = true;
     else if (args[i] == "--idle-lock")
       idle = true;
+    else if (args[i] == "--plain")
+      plain = true;
+    else if (args[i] == "--former-name" && i + 1 < args.size() &&
+             nameRules::isValidUserName(args[i + 1]))
+      formerNames << args[++i];
     else
       usage = true;
   }
@@ -89,7 +100,8 @@ int main(int argc, char** argv) {
                  "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
                  "[--reminder-default TEXT] [--archive-on-hangup] [--server] "
                  "[--admin-names NAMES] [--user NAME]... "
-                 "[--password TEXT [--lock-at-launch] [--idle-lock]]\n");
+                 "[--password TEXT [--lock-at-launch] [--idle-lock]] [--plain] "
+                 "[--former-name NAME]...\n");
     return 2;
   }
   const QString storage =
@@ -111,10 +123,19 @@ int main(int argc, char** argv) {
     identity.set(QStringLiteral("onInactive"), idle);
     identity.set(QStringLiteral("passTime"), int32_t(0));
   }
+  if (!formerNames.isEmpty()) {
+    // Written as the program keeps a name it left: "NAME/seconds", newest first.
+    QStringList items;
+    const qint64 now = qint64(dateUtilities::nowTotalSeconds());
+    for (const QString& former : std::as_const(formerNames))
+      items << QStringLiteral("%1/%2").arg(former).arg(now);
+    identity.set(QString::fromLatin1(XJnode::formerNamesKey), items.join(u';'));
+  }
   identity.save();
-  if (server || !adminNames.isEmpty()) {
+  if (server || plain || !adminNames.isEmpty()) {
     ZQnetworking networking(data);
     if (server) networking.set(QStringLiteral("server"), true);
+    if (plain) networking.set(QStringLiteral("useEncryption"), false);
     if (!adminNames.isEmpty()) networking.set(QStringLiteral("adminNames"), adminNames);
     networking.save();
   }
