@@ -286,7 +286,7 @@ bool XJnode::keepsProvenAddress(const QString& name, const QString& address) {
     if (!crypter || !destinations) return false;
     const auto dest = destinations->getDestination(name);
     if (!dest || !dest->answeredPing || dest->TCPIPdest.ipAddr == address) return false;
-    provers->prove(address, dest->name);
+    provers->prove(address, dest->name, addressProver::claim::provenName);
     return true;
   });
 }

@@ -47,7 +47,7 @@ addressProver::entry* addressProver::find(const QString& address, int64_t now) {
   return &*entries.insert(address, entry{});
 }
 
-void addressProver::prove(const QString& address, const QString& name) {
+void addressProver::prove(const QString& address, const QString& name, claim kind) {
   if (address.isEmpty()) return;
   const int64_t now = nowMs();
   entry* e = find(address, now);
@@ -56,9 +56,26 @@ void addressProver::prove(const QString& address, const QString& name) {
     e->firstPing = -1;
     e->lastEnd = -1;
   }
+  const bool held = e->pending || e->flying;
+  // Anyone may send a made-up name from a known member's new address: it must not take his
+  // proof's place or change whose answer counts there.
+  if (held && e->kind == claim::provenName && kind == claim::unknownName) return;
   e->name = name;
   e->heard = now;
-  if (e->pending || e->flying) return;
+  if (held) {
+    // A known name now heard where an unknown one waits goes ahead, as it would have.
+    if (kind == claim::provenName && e->kind != kind) {
+      e->kind = kind;
+      const auto waiting = std::find(strangers.begin(), strangers.end(), address);
+      if (waiting != strangers.end()) {
+        strangers.erase(waiting);
+        queue(address, *e, now);
+        arm();
+      }
+    }
+    return;
+  }
+  e->kind = kind;
   e->pending = true;
   queue(address, *e, now);
   arm();
@@ -70,12 +87,96 @@ void addressProver::queue(const QString& address, const entry& e, int64_t now) {
     later.emplace(due, address);
     return;
   }
-  if (qsizetype(order.size()) >= maxWaiting) {
-    const auto oldest = entries.find(order.front());
-    if (oldest != entries.end()) oldest->pending = false;
-    order.pop_front();
+  if (waiting() >= maxWaiting) makeRoom(e.kind);
+  if (e.kind == claim::unknownName) {
+    strangers.push_back(address);
+    return;
   }
-  order.push_back(address);
+  const QString who = e.name.toCaseFolded();
+  auto& line = known[who];
+  if (line.empty()) turns.push_back(who);
+  line.push_back(address);
+  ++knownWaiting;
+}
+
+void addressProver::makeRoom(claim arriving) {
+  const qsizetype mine = arriving == claim::provenName ? knownWaiting : qsizetype(strangers.size());
+  const qsizetype theirs = waiting() - mine;
+  const bool knownGive = arriving == claim::provenName ? mine >= theirs : theirs > mine;
+  QString address;
+  if (!knownGive || knownWaiting == 0) {
+    if (strangers.empty()) return;
+    address = strangers.front();
+    strangers.pop_front();
+  } else {
+    auto most = known.begin();
+    for (auto it = known.begin(); it != known.end(); ++it)
+      if (it->size() > most->size()) most = it;
+    address = most->front();
+    most->pop_front();
+    --knownWaiting;
+    if (most->empty()) {
+      turns.erase(std::find(turns.begin(), turns.end(), most.key()));
+      known.erase(most);
+    }
+  }
+  const auto gone = entries.find(address);
+  if (gone != entries.end()) gone->pending = false;
+}
+
+qsizetype addressProver::flyingOf(claim kind, const QString& who) const {
+  return std::count_if(flying.cbegin(), flying.cend(), [&](const flight& f) {
+    return f.kind == kind && (who.isEmpty() || f.who == who);
+  });
+}
+
+bool addressProver::strangersFirst() const {
+  return !strangers.empty() && flyingOf(claim::unknownName) == 0 && flyingOf(claim::provenName) > 0;
+}
+
+std::deque<QString>::const_iterator addressProver::knownTurn() const {
+  // The first name in turn without a ping on its way; when each has one, the first.
+  const auto turn = std::find_if(turns.begin(), turns.end(), [&](const QString& who) {
+    return flyingOf(claim::provenName, who) == 0;
+  });
+  return turn != turns.cend() ? turn : turns.cbegin();
+}
+
+QString addressProver::next() {
+  if (knownWaiting > 0 && !strangersFirst()) {
+    const auto turn = knownTurn();
+    const QString who = *turn;
+    turns.erase(turn);
+    auto line = known.find(who);
+    const QString address = line->front();
+    line->pop_front();
+    --knownWaiting;
+    if (line->empty())
+      known.erase(line);
+    else
+      turns.push_back(who);
+    return address;
+  }
+  if (strangers.empty()) return QString();
+  const QString address = strangers.front();
+  strangers.pop_front();
+  return address;
+}
+
+const addressProver::flight* addressProver::yielding() const {
+  // Only one who goes next with no ping on his way is owed a place: unknown names as one,
+  // each known name on its own.
+  std::function<bool(const flight&)> mayYield;
+  if (strangersFirst())
+    mayYield = [](const flight& f) { return f.kind == claim::provenName; };
+  else if (knownWaiting > 0 && flyingOf(claim::provenName, *knownTurn()) == 0)
+    mayYield = [this](const flight& f) { return flyingOf(f.kind, f.who) > 1; };
+  else
+    return nullptr;
+  const flight* oldest = nullptr;
+  for (const flight& f : flying)
+    if (mayYield(f) && (!oldest || f.started < oldest->started)) oldest = &f;
+  return oldest;
 }
 
 void addressProver::landed(const QString& address, int64_t now) {
@@ -104,7 +205,10 @@ void addressProver::ended(const XJconn* conn) {
 
 void addressProver::clear() {
   entries.clear();
-  order.clear();
+  strangers.clear();
+  known.clear();
+  turns.clear();
+  knownWaiting = 0;
   later.clear();
   flying.clear();
   timer.stop();
@@ -115,14 +219,7 @@ qsizetype addressProver::inFlight() const {
                        [](const flight& f) { return !f.conn.expired(); });
 }
 
-void addressProver::runDue() {
-  const int64_t now = nowMs();
-  std::vector<std::shared_ptr<XJconn>> late;
-  for (const flight& f : flying)
-    if (now >= f.deadline)
-      if (auto conn = f.conn.lock()) late.push_back(conn);
-  // An aborted ping ends here through ended().
-  for (const auto& conn : late) conn->abort();
+void addressProver::dropEnded(int64_t now) {
   // A connection that ended without its end coming back here frees its place too.
   std::vector<QString> gone;
   std::erase_if(flying, [&](const flight& f) {
@@ -132,6 +229,42 @@ void addressProver::runDue() {
     return true;
   });
   for (const QString& address : gone) landed(address, now);
+}
+
+void addressProver::serve(int64_t now) {
+  while (qsizetype(flying.size()) < maxInFlight) {
+    const QString address = next();
+    if (address.isEmpty()) return;
+    const auto found = entries.find(address);
+    if (found == entries.end() || !found->pending) continue;
+    found->pending = false;
+    const QString name = found->name;
+    if (now - found->heard > heardWithin.count() || !wanted(address, name)) continue;
+    const auto e = entries.find(address);
+    if (e == entries.end()) continue;
+    if (e->firstPing < 0) e->firstPing = now;
+    e->flying = true;
+    const claim kind = e->kind;
+    // The send may end at once and come back through ended() before it returns, when its
+    // flight is not listed yet: it lands here then.
+    const std::shared_ptr<XJconn> conn = send(address, name);
+    if (conn && conn->isQueued())
+      flying.push_back({address, kind == claim::provenName ? name.toCaseFolded() : QString(), kind,
+                        now, conn.get(), conn, now + attemptLimit.count()});
+    else
+      landed(address, now);
+  }
+}
+
+void addressProver::runDue() {
+  const int64_t now = nowMs();
+  std::vector<std::shared_ptr<XJconn>> late;
+  for (const flight& f : flying)
+    if (now >= f.deadline)
+      if (auto conn = f.conn.lock()) late.push_back(conn);
+  // An aborted ping ends here through ended().
+  for (const auto& conn : late) conn->abort();
+  dropEnded(now);
   // The kept requests whose time has come join the waiting ones; a retry whose peer has not
   // been heard there lately is let go.
   while (!later.empty() && later.begin()->first <= now) {
@@ -144,37 +277,28 @@ void addressProver::runDue() {
     else
       queue(address, *found, now);
   }
-  while (!order.empty() && qsizetype(flying.size()) < maxInFlight) {
-    const QString address = order.front();
-    order.pop_front();
-    const auto found = entries.find(address);
-    if (found == entries.end() || !found->pending) continue;
-    found->pending = false;
-    const QString name = found->name;
-    if (now - found->heard > heardWithin.count() || !wanted(address, name)) continue;
-    const auto e = entries.find(address);
-    if (e == entries.end()) continue;
-    if (e->firstPing < 0) e->firstPing = now;
-    e->flying = true;
-    // The send may end at once and come back through ended() before it returns, when its
-    // flight is not listed yet: it lands here then.
-    const std::shared_ptr<XJconn> conn = send(address, name);
-    if (conn && conn->isQueued())
-      flying.push_back({address, conn.get(), conn, now + attemptLimit.count()});
-    else
-      landed(address, now);
+  serve(now);
+  // Every place taken: one owed a place has it from a ping that had its time to be answered.
+  for (qsizetype i = 0; i < maxInFlight && qsizetype(flying.size()) >= maxInFlight; ++i) {
+    const flight* yields = yielding();
+    if (!yields || now - yields->started < yieldAfter.count()) break;
+    if (const auto conn = yields->conn.lock()) conn->abort();
+    dropEnded(now);
+    serve(now);
   }
   arm();
 }
 
 void addressProver::arm() {
-  if (!order.empty() && qsizetype(flying.size()) < maxInFlight) {
+  if (waiting() > 0 && qsizetype(flying.size()) < maxInFlight) {
     timer.start(0);
     return;
   }
   int64_t next = INT64_MAX;
   for (const flight& f : flying) next = std::min(next, f.deadline);
   if (!later.empty()) next = std::min(next, later.begin()->first);
+  if (const flight* yields = yielding())
+    next = std::min(next, yields->started + yieldAfter.count());
   if (next == INT64_MAX) {
     timer.stop();
     return;

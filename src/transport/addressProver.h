@@ -4,9 +4,23 @@
 // a peer that calls itself a server becomes a route and is asked for its settings, and a member
 // that answered us at one address is moved to another. Both are asked for by what anyone may
 // send (a hello datagram costs nothing and may name anyone), so the proof is bounded:
-//   - at most maxInFlight pings are on their way at a time; the others wait their turn in the
-//     order they came, at most maxWaiting of them (past that the one that waited longest gives
-//     way: it is asked for again when its peer is next heard);
+//   - at most maxInFlight pings are on their way at a time; the others wait their turn, at most
+//     maxWaiting of them (past that one of them gives way: it is asked for again when its peer
+//     is next heard);
+//   - a name that answered a ping of ours before (a member, or a server, heard from a new
+//     address) is one the office knows; any other name may be made up by anyone, from as many
+//     addresses as a host cares to hold, each with a listener that takes the ping and never
+//     answers. So the two never wait in one line: known names go first, taking turns (each its
+//     own addresses in the order they came; one with a ping on its way lets another go first),
+//     and unknown names in the order they came. One who goes next with no ping on his way is
+//     owed a place: the unknown names together, or one known name. When every place is taken,
+//     the ping that has been on its way longest gives its place up to him once it had yieldAfter
+//     to be answered (an honest peer answers within a fraction of that), from the known names
+//     for the unknown ones, and else from a name (or the unknown ones together) holding two
+//     places or more. A host's silent listeners hold up neither class, nor one known name the
+//     others; a host claiming one member's name from many addresses holds up that member alone.
+//     When too many wait, the class that holds more than half of them gives way (a known name,
+//     the one with most waiting), its longest waiting first; at half, the newcomer's own;
 //   - the pings to one address, whoever asks, are spaced out: the first goes at once, each later
 //     one no sooner than a quarter of the time since the first (at least firstRetry, at most
 //     `spacing`, about a minute) after the one before it ended. A request that comes sooner is
@@ -30,10 +44,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <set>
-#include <utility>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/tickClock.h"
@@ -57,10 +71,15 @@ class addressProver {
   addressProver(const addressProver&) = delete;
   addressProver& operator=(const addressProver&) = delete;
 
+  // Whom a proof is for: a name never proven (made up, as far as we know), or one that answered
+  // a ping of ours at another address.
+  enum class claim { unknownName, provenName };
+
   // `name` was heard at `address` and wants proof there: it waits its turn (and, when the
   // address was pinged lately, its time), unless that address is waiting or being pinged
-  // already; either way its peer counts as heard there now.
-  void prove(const QString& address, const QString& name);
+  // already; either way its peer counts as heard there now. An unknown name heard where a
+  // proven one waits or is pinged leaves it as it is: it is asked for when next heard.
+  void prove(const QString& address, const QString& name, claim kind = claim::unknownName);
   // A ping over `conn` ended, however: its place is free, and when it left the proof missing
   // it is tried again in its time.
   void ended(const XJconn* conn);
@@ -72,7 +91,7 @@ class addressProver {
   void runDue();
 
   // Addresses whose time has come, waiting for a place.
-  qsizetype waiting() const { return order.size(); }
+  qsizetype waiting() const { return qsizetype(strangers.size()) + knownWaiting; }
   // Addresses kept for a ping when their time comes.
   qsizetype deferred() const { return later.size(); }
   qsizetype inFlight() const;
@@ -86,19 +105,24 @@ class addressProver {
   std::chrono::milliseconds firstRetry{2000};
   std::chrono::milliseconds heardWithin{180000};
   std::chrono::milliseconds attemptLimit{10000};
+  std::chrono::milliseconds yieldAfter{2000};
 
  private:
   // What is known of one address.
   struct entry {
-    QString name;            // the user it must prove, as last asked
+    QString name;  // the user it must prove, as last asked
+    claim kind = claim::unknownName;
     int64_t heard = 0;       // ms when its peer was last heard there (asked for)
     int64_t firstPing = -1;  // ms of the first ping since it started afresh; -1: none yet
     int64_t lastEnd = -1;    // ms when its last ping ended; -1: none yet
-    bool pending = false;    // a proof is asked for: waiting in `order` or in `later`
+    bool pending = false;    // a proof is asked for: waiting in line or in `later`
     bool flying = false;
   };
   struct flight {
     QString address;
+    QString who;  // a known name case-folded, for its turns; empty for the unknown ones
+    claim kind = claim::unknownName;
+    int64_t started = 0;  // ms
     const XJconn* id = nullptr;
     std::weak_ptr<XJconn> conn;
     int64_t deadline = 0;  // ms
@@ -109,8 +133,25 @@ class addressProver {
   int64_t dueAt(const entry& e) const;
   // The entry of `address`, made when there is room; null when there is none.
   entry* find(const QString& address, int64_t now);
-  // Puts the pending `address` in `order` when its time has come, else in `later`.
+  // Puts the pending `address` in line when its time has come, else in `later`.
   void queue(const QString& address, const entry& e, int64_t now);
+  // One waiting address gives way to a newcomer of class `arriving`.
+  void makeRoom(claim arriving);
+  // Takes the waiting address that goes next, or an empty text when none waits.
+  QString next();
+  // Whether the unknown names go next: they wait with no ping on their way, and only the known
+  // names have any.
+  bool strangersFirst() const;
+  // The known name whose turn it is.
+  std::deque<QString>::const_iterator knownTurn() const;
+  // The ping that gives up its place to the one who goes next, or null when none owes him.
+  const flight* yielding() const;
+  // The pings of class `kind` on their way (of one known name `who` when given).
+  qsizetype flyingOf(claim kind, const QString& who = QString()) const;
+  // Lands the pings whose connections ended.
+  void dropEnded(int64_t now);
+  // Sends the waiting ones as far as places allow.
+  void serve(int64_t now);
   // The ping to `address` ended (its flight is gone): tried again when still wanted.
   void landed(const QString& address, int64_t now);
   void arm();
@@ -119,7 +160,12 @@ class addressProver {
   wantedCheck wanted;
   const tickClock& clock;
   QHash<QString, entry> entries;
-  std::deque<QString> order;                    // addresses whose time has come, oldest first
+  // The addresses whose time has come. Unknown names' oldest first; known names' by name
+  // (case-folded), each name's oldest first, with the names in the order of their turns.
+  std::deque<QString> strangers;
+  QHash<QString, std::deque<QString>> known;
+  std::deque<QString> turns;
+  qsizetype knownWaiting = 0;
   std::set<std::pair<int64_t, QString>> later;  // (due ms, address) of those kept for later
   std::vector<flight> flying;
   QTimer timer;

@@ -167,11 +167,13 @@ TEST_F(addressProverTest, AnAddressUnreachableAtFirstIsProvenWithinSecondsOfBeco
     double within;  // s after the outage by which the proof must have come
     qsizetype atMostPings;
   };
-  const row rows[] = {
-      {6, true, 2, 5}, {16, true, 4, 10}, {16, false, 2, 3}, {90, true, 23, 20}};
+  const row rows[] = {{6, true, 2, 5}, {16, true, 4, 10}, {16, false, 2, 3}, {90, true, 23, 20}};
   const QString address = QStringLiteral("10.0.0.7");
   for (const row& r : rows) {
-    SCOPED_TRACE(QStringLiteral("outage %1 s, %2").arg(r.outage).arg(r.refused ? "refused" : "lost").toStdString());
+    SCOPED_TRACE(QStringLiteral("outage %1 s, %2")
+                     .arg(r.outage)
+                     .arg(r.refused ? "refused" : "lost")
+                     .toStdString());
     reset();
     refused = r.refused;
     const double start = seconds();
@@ -241,6 +243,96 @@ TEST_F(addressProverTest, AFailedProofIsTriedAgainWhileItsPeerIsHeardThere) {
   prover.prove(address, "alpha");
   for (int step = 0; step < 30 && sent.size() < 2; ++step) pass(0.1);
   EXPECT_EQ(sent.size(), 2);
+}
+
+// A host holds 100 addresses whose listeners take a ping and never answer, and says hello from
+// each. A member the office knows, heard once from a new address, is proven there within a
+// moment of the host's pings having had their time to be answered, whatever names the host
+// claims (made-up servers' or two other members'); so is a server never heard of before while
+// the host claims members' names.
+TEST_F(addressProverTest, AHostsSilentAddressesHoldUpNoOtherNamesProof) {
+  using claim = addressProver::claim;
+  const double moment = double(prover.yieldAfter.count()) / 1000 + 0.5;
+  struct row {
+    const char* what;
+    claim hostClaims;   // made-up servers' names, or members' names ("bob", "carol")
+    double heardAgain;  // s after its first hellos the host says them again; 0: never
+    double heardAt;     // s after the host's first hellos, the honest peer's one hello
+    claim honest;       // a moved member ("dave"), or a new server ("srv")
+    double within;      // s from his hello by which he is proven
+  };
+  const row rows[] = {
+      {"made-up servers, a moved member", claim::unknownName, 0, 3, claim::provenName, 0.5},
+      {"made-up servers twice, a moved member", claim::unknownName, 130, 130.1, claim::provenName,
+       moment},
+      {"members' names, a new server", claim::provenName, 0, 3, claim::unknownName, 0.5},
+      {"members' names, a moved member", claim::provenName, 0, 3, claim::provenName, 0.5},
+      {"members' names, a moved member at once", claim::provenName, 0, 0.1, claim::provenName,
+       moment},
+  };
+  const QString honest = QStringLiteral("10.9.9.9");
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    reset();
+    reachable = [&](const QString& address) { return address == honest; };
+    const double start = seconds();
+    const auto hostSaysHello = [&] {
+      for (int i = 0; i < 100; ++i)
+        prover.prove(peer(i),
+                     r.hostClaims == claim::unknownName ? QStringLiteral("fake%1").arg(i)
+                                                        : QString(i % 2 ? "bob" : "carol"),
+                     r.hostClaims);
+    };
+    hostSaysHello();
+    bool again = r.heardAgain > 0, heard = false;
+    double heardAt = 0;
+    while (!proven.contains(honest) && seconds() - start < r.heardAt + 60) {
+      pass(0.1);
+      if (again && seconds() - start >= r.heardAgain - 0.01) {
+        hostSaysHello();
+        again = false;
+      }
+      if (!heard && seconds() - start >= r.heardAt - 0.01) {
+        prover.prove(honest, r.honest == claim::provenName ? "dave" : "srv", r.honest);
+        heard = true;
+        heardAt = seconds();
+      }
+      ASSERT_LE(prover.inFlight(), addressProver::maxInFlight);
+      ASSERT_LE(prover.waiting(), addressProver::maxWaiting);
+    }
+    ASSERT_TRUE(proven.contains(honest));
+    EXPECT_LE(seconds() - heardAt, r.within);
+    EXPECT_EQ(pingsTo(honest).size(), 1u);
+  }
+}
+
+// A place is given up only to one with no ping on his way, and only by a ping that had its time
+// to be answered. A made-up name sent from the address where a known member waits for his proof
+// changes neither whose answer counts there nor his place; a known member heard where a
+// made-up name waits takes that address ahead of the made-up names.
+TEST_F(addressProverTest, AKnownNameIsOwedAPlaceAndKeepsItsAddress) {
+  using claim = addressProver::claim;
+  const double yieldAfter = double(prover.yieldAfter.count()) / 1000;
+  for (int i = 0; i < 20; ++i) prover.prove(peer(i), QStringLiteral("fake%1").arg(i));
+  pass(0);
+  ASSERT_EQ(prover.inFlight(), addressProver::maxInFlight);
+  prover.prove("10.9.9.9", "erin");
+  prover.prove("10.9.9.8", "dave", claim::provenName);
+  prover.prove("10.9.9.8", "fake99");
+  pass(yieldAfter - 0.1);
+  EXPECT_EQ(sent.size(), addressProver::maxInFlight);
+  pass(0.1);
+  EXPECT_TRUE(sent.contains("10.9.9.8 dave"));
+  EXPECT_EQ(prover.inFlight(), addressProver::maxInFlight);
+  // Dave has his place: the unknown names keep theirs.
+  pass(yieldAfter);
+  EXPECT_EQ(sent.size(), addressProver::maxInFlight + 1);
+
+  prover.prove("10.9.9.9", "erin", claim::provenName);
+  end("10.9.9.8");
+  pass(0);
+  EXPECT_EQ(sent.size(), addressProver::maxInFlight + 2);
+  EXPECT_EQ(sent.back().toStdString(), "10.9.9.9 erin");
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 //     ("fake1", "fake2", ...) with the server flag "s", spread evenly over SECONDS, from each
 //     SOURCE address in turn (the host's own address without any); nothing listens here for the
 //     pings they bring. Prints "sent COUNT".
+//   hostileLabPeer silent TARGET SECONDS AGAIN SOURCE...
+//     listens on port 3484 at every SOURCE address, takes every connection and never answers
+//     (keeps it until its caller closes it), and sends TARGET one UDP hello from each SOURCE,
+//     each a new name with the server flag "s" as "hellos" does, at once and, when AGAIN is
+//     more than 0, again AGAIN seconds later; for SECONDS. Prints "sent N" after each round of
+//     hellos, "taken N" at each of the first ten connections taken and every hundredth (N so
+//     far), and "taken N in all" at the end;
 //   hostileLabPeer hold TARGET EACH SECONDS SOURCE...
 //     opens EACH TCP connections from every SOURCE address to TARGET (port 3484) and leaves
 //     them idle; whatever TARGET closes (or refuses) is opened again a second later, for
@@ -46,33 +53,109 @@ bool toAddress(const char* text, int port, sockaddr_in& out) {
   return ::inet_pton(AF_INET, text, &out.sin_addr) == 1;
 }
 
+// One socket of `type` on each source address (on `port`), or one on the host's own address
+// when there are none; empty when one cannot be had.
+std::vector<int> socketsAt(const std::vector<const char*>& sources, int type, int port) {
+  std::vector<int> fds;
+  for (size_t k = 0; k < std::max<size_t>(sources.size(), 1); ++k) {
+    const int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in from{};
+    if (fd >= 0) fds.push_back(fd);
+    if (fd < 0 ||
+        (!sources.empty() && (!toAddress(sources[k], port, from) ||
+                              ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0))) {
+      std::fprintf(stderr, "cannot use %s\n", sources.empty() ? "a socket" : sources[k]);
+      for (int open : fds) ::close(open);
+      return {};
+    }
+  }
+  return fds;
+}
+
+// The hello of a made-up server, the `i`th one.
+void sayHello(int fd, const sockaddr_in& to, int i) {
+  const std::string datagram = "hello\r\nfake" + std::to_string(i) + "\r\nlinux\r\n5.0\r\ns\r\n";
+  ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+           sizeof to);
+}
+
 int hellos(const char* target, int count, double seconds, const std::vector<const char*>& sources) {
   sockaddr_in to{};
   if (!toAddress(target, kPort, to) || count < 1) return 2;
-  // One socket for each source address, or one on the host's own address.
-  std::vector<int> fds;
-  for (size_t k = 0; k < std::max<size_t>(sources.size(), 1); ++k) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 2;
-    fds.push_back(fd);
-    sockaddr_in from{};
-    if (!sources.empty() && (!toAddress(sources[k], 0, from) ||
-                             ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)) {
-      std::fprintf(stderr, "cannot send from %s\n", sources[k]);
-      return 2;
-    }
-  }
+  const std::vector<int> fds = socketsAt(sources, SOCK_DGRAM, 0);
+  if (fds.empty()) return 2;
   const auto start = steady::now();
   for (int i = 0; i < count; ++i) {
     const auto due = start + std::chrono::duration<double>(seconds * i / count);
     std::this_thread::sleep_until(due);
-    const std::string datagram =
-        "hello\r\nfake" + std::to_string(i + 1) + "\r\nlinux\r\n5.0\r\ns\r\n";
-    ::sendto(fds[size_t(i) % fds.size()], datagram.data(), datagram.size(), 0,
-             reinterpret_cast<sockaddr*>(&to), sizeof to);
+    sayHello(fds[size_t(i) % fds.size()], to, i + 1);
   }
   for (int fd : fds) ::close(fd);
   std::printf("sent %d\n", count);
+  return 0;
+}
+
+int silent(const char* target, double seconds, double again,
+           const std::vector<const char*>& sources) {
+  sockaddr_in to{};
+  if (!toAddress(target, kPort, to) || sources.empty()) return 2;
+  const std::vector<int> listeners = socketsAt(sources, SOCK_STREAM, kPort);
+  const std::vector<int> udp = socketsAt(sources, SOCK_DGRAM, 0);
+  if (listeners.empty() || udp.empty()) return 2;
+  for (int fd : listeners)
+    if (::listen(fd, 64) != 0) return 2;
+  std::vector<int> taken;
+  long count = 0;
+  int named = 0;
+  const auto start = steady::now();
+  const auto after = [&](double s) {
+    return start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(s));
+  };
+  const auto end = after(seconds);
+  // The first round at once, the second (if any) AGAIN seconds later.
+  auto nextRound = start;
+  while (steady::now() < end) {
+    if (nextRound <= steady::now()) {
+      for (int fd : udp) sayHello(fd, to, ++named);
+      std::printf("sent %zu\n", udp.size());
+      std::fflush(stdout);
+      nextRound = again > 0 && nextRound == start ? after(again) : end;
+    }
+    std::vector<pollfd> polls;
+    for (int fd : listeners) polls.push_back({fd, POLLIN, 0});
+    for (int fd : taken) polls.push_back({fd, POLLIN, 0});
+    if (::poll(polls.data(), polls.size(), 100) <= 0) continue;
+    std::vector<int> still;
+    for (const pollfd& p : polls) {
+      const bool listener = std::find(listeners.begin(), listeners.end(), p.fd) != listeners.end();
+      if (listener) {
+        if (p.revents & POLLIN) {
+          const int fd = ::accept(p.fd, nullptr, nullptr);
+          if (fd < 0) continue;
+          still.push_back(fd);
+          // The first few one by one (a test waits for them), then every hundredth.
+          if (++count <= 10 || count % 100 == 0) {
+            std::printf("taken %ld\n", count);
+            std::fflush(stdout);
+          }
+        }
+        continue;
+      }
+      // What the caller says is read and left unanswered; its end closes ours.
+      char buffer[4096];
+      const ssize_t n = p.revents ? ::recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT) : -1;
+      if (n == 0 || (n < 0 && p.revents && errno != EAGAIN)) {
+        ::close(p.fd);
+        continue;
+      }
+      still.push_back(p.fd);
+    }
+    taken = std::move(still);
+  }
+  for (int fd : taken) ::close(fd);
+  for (int fd : listeners) ::close(fd);
+  for (int fd : udp) ::close(fd);
+  std::printf("taken %ld in all\n", count);
   return 0;
 }
 
@@ -196,6 +279,9 @@ int main(int argc, char** argv) {
   if (mode == "hellos" && argc >= 5)
     return hellos(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
                   std::vector<const char*>(argv + 5, argv + argc));
+  if (mode == "silent" && argc >= 6)
+    return silent(argv[2], std::atof(argv[3]), std::atof(argv[4]),
+                  std::vector<const char*>(argv + 5, argv + argc));
   if (mode == "hold" && argc >= 6)
     return hold(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
                 std::vector<const char*>(argv + 5, argv + argc), recording{});
@@ -209,6 +295,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]\n"
+               "       hostileLabPeer silent TARGET SECONDS AGAIN SOURCE...\n"
                "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n"
                "       hostileLabPeer play TARGET FILE RATE EACH SECONDS SOURCE...\n");
   return 2;
