@@ -203,8 +203,11 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
           QStringLiteral("Delivery to %1 failed (%2)").arg(destName, logger::peerText(error)),
           loggingLevelMessages);
       // A peer that refused the message is asked again at the next tick of the deadlines, not
-      // at once, so that a refusing peer is never flooded.
-      if (error.startsWith(kRefusedPrefix)) refused[msgID].insert(destName.toCaseFolded());
+      // at once, so that a refusing peer is never flooded. A user who is not at the address we
+      // held is off-line now, and his mail goes as soon as he is heard from elsewhere.
+      if (error.startsWith(kRefusedPrefix) &&
+          !error.endsWith(QLatin1String(XJnode::notAddressedHere)))
+        refused[msgID].insert(destName.toCaseFolded());
       auto message = messages->getM(delivery->id);
       if (message && !aborting.contains(msgID)) {
         if (conn && conn->unsendable)

@@ -309,5 +309,29 @@ TEST_F(serverNetworkTest, AnAdministratorRenamesAnotherUser) {
   EXPECT_FALSE(logged("refused"));
 }
 
+// Carl's address was handed on to Bee's machine: Bee refuses Carl's mail, which waits for Carl,
+// off-line there, and goes as soon as Carl is heard from elsewhere, not at the next tick.
+TEST_F(serverNetworkTest, MailRefusedForAUserWhoIsNotThereGoesWhenHeIsHeardElsewhere) {
+  serverTestPeer& ann = add("Ann");
+  serverTestPeer& bee = add("Bee");
+  ann.node->destinations->addTCPIP("Carl", bee.ip, true, "linux", "5.0", "", true);
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "mail");
+  ann.messenger->sendAsync("2001", "are you there, Carl?", names("Carl"), nullptr, nullptr, extras,
+                           0);
+  const auto failed = [&] { return log.lines().filter("Delivery to Carl failed"); };
+  ASSERT_TRUE(spinUntil([&] { return failed().size() == 1; }));
+  EXPECT_TRUE(failed().first().endsWith("no user of that name here)"));
+  EXPECT_FALSE(ann.node->destinations->isAvailable("Carl"));
+  EXPECT_TRUE(bee.filed.got.empty());
+  ASSERT_TRUE(ann.messenger->getDelivery("2001"));
+
+  serverTestPeer& carl = add("Carl");
+  ann.node->destinations->addTCPIP("Carl", carl.ip, true, "linux", "5.0", "", true);
+  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }, 3000));
+  EXPECT_EQ(carl.filed.got[0]->get("text").toString(), "are you there, Carl?");
+  EXPECT_EQ(failed().size(), 1);
+}
+
 }  // namespace
 }  // namespace quillet

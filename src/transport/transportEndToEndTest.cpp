@@ -315,12 +315,13 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
   EXPECT_FALSE(ann->node->destinations->getDestination("Bee"));
   EXPECT_FALSE(ann->node->destinations->getDestination("Cee")->answeredPing);
 
-  // Mail for Cee goes there; Bee refuses it, being no Cee, and Cee waits for his mail.
-  auto m = ann->node->makeIDMessage("", names("Cee"), "for Cee", nullptr);
+  // Mail for Cee and Bee: Cee's copy goes there, and Bee takes it as its own, but Cee never
+  // had it.
+  auto m = ann->node->makeIDMessage("", names("Cee;Bee"), "for Cee and Bee", nullptr);
   ann->node->sendMessage(m, names("Cee"), nullptr, &ann->sent);
   ASSERT_TRUE(spinUntil([&] { return !ann->sent.finished.isEmpty(); }));
-  EXPECT_EQ(ann->sent.finished.last().section(": ", -1), XJnode::notAddressedHere);
-  EXPECT_EQ(bee->received.got.size(), 0u);
+  EXPECT_EQ(ann->sent.finished.last().section(": ", 1), XJsendConn::sealedByAnother);
+  EXPECT_EQ(bee->received.got.size(), 1u);
   EXPECT_FALSE(ann->node->destinations->isAvailable("Cee"));
 
   // Bee's own hello is answered by Bee's seal: Bee is proven there, and its mail delivered.
@@ -330,7 +331,7 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
     return known && known->answeredPing;
   }));
   EXPECT_EQ(annSends("for Bee"), "");
-  EXPECT_EQ(bee->received.got.size(), 1u);
+  EXPECT_EQ(bee->received.got.size(), 2u);
 }
 
 // A machine set up again under another name at the same address (an office hands addresses on

@@ -9,8 +9,9 @@
 #   - eve sends alpha one UDP hello naming bob from its own address and passes every connection
 #     to that address on to carol: alpha logs bob's address moving to eve's;
 #   - dave hands alpha a message written by bob, and alpha's automatic reply to bob goes to
-#     eve's address, where carol takes it and seals her "+": alpha must not log it delivered to
-#     bob, and logs the answer as sealed by another member;
+#     eve's address, where carol, who is no bob, refuses it ("no user of that name here"), and
+#     a ping of alpha's to bob there has carol's sealed "+": alpha must not log the reply
+#     delivered to bob, and logs the ping's answer as sealed by another member;
 #   - once bob is heard from again, the reply reaches bob and is logged delivered.
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
 # Usage: relayedAnswerLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
@@ -62,19 +63,17 @@ echo "ok: one hello from eve moves bob's address to eve's"
 # A message written by bob, handed to alpha by dave: alpha's automatic reply goes to bob.
 "$labTool" exec "$name" 5 "$peer" send dave "$D" alpha "$A" "Are you in today" 30 bob \
   >"$work/dave.out" 2>&1 || fail "dave's message did not reach alpha: $(cat "$work/dave.out")"
-waitFor 30 sh -c "! kill -0 $carolPid 2>/dev/null" || fail "carol did not get alpha's reply"
-grep -qF "received hang alpha autoreply=1: $reply" "$work/carol.out" ||
-  fail "carol did not get alpha's reply: $(cat "$work/carol.out")"
-echo "ok: eve hands alpha's reply to bob on to carol, who takes it"
 ended() { grep -qE "Delivery to bob failed|Message to bob delivered" "$alphaLog"; }
 waitFor 20 ended || fail "alpha's send to eve's address never ended"
 sleep 2
 grep -qF "Message to bob delivered" "$alphaLog" && fail "alpha logged its reply to bob delivered"
-grep -qF "Delivery to bob failed (the answer to an enciphered message was sealed by another member)" \
-  "$alphaLog" || fail "alpha's send to eve's address did not fail as answered by another member"
+grep -qF "received hang alpha autoreply=1: $reply" "$work/carol.out" &&
+  fail "carol took alpha's reply to bob"
+grep -qF "Delivery to bob failed (recipient did not accept the message and gave the error message: no user of that name here)" \
+  "$alphaLog" || fail "alpha's send to eve's address did not fail with carol's refusal"
 grep -qF "Answer for bob from $E sealed by another member" "$alphaLog" ||
   fail "alpha logged no answer from another member"
-echo "ok: carol's sealed \"+\" delivers nothing to bob"
+echo "ok: carol refuses alpha's reply to bob, and her sealed \"+\" to a ping proves no bob"
 kill "$relayPid" 2>/dev/null
 wait "$relayPid" 2>/dev/null
 
