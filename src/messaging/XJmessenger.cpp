@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 
 #include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
@@ -241,8 +242,12 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
       return QString();
     }
     // Made before the message is given an id of ours: our user knows it by its writer's.
-    arrivingShownKey = local || !received ? QByteArray() : receivedMessageIds::shownKeyOf(*message);
-    const auto arrived = qScopeGuard([this] { arrivingShownKey.clear(); });
+    // A receipt may run inside another's handling (our own copy handed over at once), so the
+    // outer one's key comes back after it.
+    const QByteArray outer =
+        std::exchange(arrivingShownKey,
+                      local || !received ? QByteArray() : receivedMessageIds::shownKeyOf(*message));
+    const auto arrived = qScopeGuard([this, outer] { arrivingShownKey = outer; });
     ensureUniqueMessageID(message);
     const QString result = deliverMessage(message, local);
     // Only a message taken is known again: one refused comes back from its writer to be taken.
@@ -316,9 +321,8 @@ QString XJmessenger::alternateId(const QString& writer, const QString& id) {
   return QLatin1Char('9') + QString::number(n).rightJustified(18, QLatin1Char('0'));
 }
 
-QString XJmessenger::deliverToUserOnce(XJmessage& message,
+QString XJmessenger::deliverToUserOnce(XJmessage& message, const QByteArray& key,
                                        const std::function<QString()>& deliver) {
-  const QByteArray key = arrivingShownKey;
   if (received && received->seen(key)) {
     makeLogEntry("Message " + logger::peerText(message.get("id").toString()) + " written by " +
                      logger::peerText(message.get("orig").toString()) + " from " +

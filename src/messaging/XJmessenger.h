@@ -321,9 +321,11 @@ class XJmessenger : public XJsenderClient,
   // was refused (kNotStored).
   virtual QString deliverMessage(std::shared_ptr<XJmessage> message, bool local);
   // Hands the message that is arriving to our user through `deliver` (empty when taken, else why
-  // refused), unless he was given it before by another road: then it is taken again without
-  // being shown, and its second copy of the attachments goes. Taken, it is known from then on.
-  QString deliverToUserOnce(XJmessage& message, const std::function<QString()>& deliver);
+  // refused), unless he was given it before by another road (`key`, its arrivingShownKey): then
+  // it is taken again without being shown, and its second copy of the attachments goes. Taken,
+  // it is known from then on.
+  QString deliverToUserOnce(XJmessage& message, const QByteArray& key,
+                            const std::function<QString()>& deliver);
   // The key of the message being received as our user knows it (receivedMessageIds::shownKeyOf,
   // made before it was given an id of ours); empty otherwise and for our own copies.
   QByteArray arrivingShownKey;

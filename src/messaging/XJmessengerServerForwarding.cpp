@@ -370,6 +370,8 @@ int32_t XJmessengerServer::getFolderAfterSendingServerMail(std::shared_ptr<XJmes
 
 QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bool local) {
   const QString myname = node ? node->myname : QString();
+  // Taken before passing the message on, which may hand a copy to ourselves at once.
+  const QByteArray shownKey = arrivingShownKey;
   std::shared_ptr<XJmessage> ownCopy;
   const std::optional<Dictionary> forwarding = getForwarding(message);
   // The name under which the writer handed it to us: ours now, or one we left lately that it
@@ -441,7 +443,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
     message = ownCopy;
     local = false;
   }
-  return deliverToUserOnce(*message, [&] {
+  return deliverToUserOnce(*message, shownKey, [&] {
     QString result;
     if (handleMessageTypes(message, message->get("ZQtype").toString(), result)) return result;
     return XJmessenger::deliverMessage(message, local);
