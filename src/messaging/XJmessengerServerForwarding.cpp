@@ -375,13 +375,9 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
   std::shared_ptr<XJmessage> ownCopy;
   const std::optional<Dictionary> forwarding = getForwarding(message);
   // The name under which the writer handed it to us: ours now, or one we left lately that it
-  // has not heard of us leaving.
-  QString handedTo;
-  for (qsizetype i = 0; forwarding && node && !myname.isEmpty() && i < forwarding->Count(); ++i)
-    if (!node->ownNameAmong(forwarding->Key(i)).isEmpty()) {
-      handedTo = forwarding->Key(i);
-      break;
-    }
+  // has not heard of us leaving. Keys compare as names do, letter case aside.
+  const QString handedTo =
+      forwarding && node && !myname.isEmpty() ? node->handedTo(*message) : QString();
   if (!handedTo.isEmpty()) {
     const QString namesText = getForwarding(*forwarding, handedTo);
     const QString writer = message->get("orig").toString();

@@ -422,23 +422,31 @@ QString XJnode::sealName(XJmessage* answered) {
 }
 
 QString XJnode::addressedAs(XJmessage& message) {
-  // Handed to us to pass on: the writer sealed its check with the server it addressed, which
-  // is the name it gave in "forward", whatever "to" says.
-  if (message.defined("forward")) {
-    const Dictionary forwarding =
-        stringUtilities::splitToDictionary(message.get("forward").toString(), ":", "/");
-    for (qsizetype i = 0; i < forwarding.Count(); ++i) {
-      const QString own = ownNameAmong(forwarding.Key(i));
-      if (!own.isEmpty()) return own;
-    }
-  }
-  return ownNameAmong(message.get("to").toString());
+  const formerOwnNames former = formerNames();
+  const QString server = handedTo(message, former);
+  return server.isEmpty() ? ownNameAmong(message.get("to").toString(), former) : server;
 }
 
-QString XJnode::ownNameAmong(const QString& names) {
+QString XJnode::handedTo(XJmessage& message) { return handedTo(message, formerNames()); }
+
+QString XJnode::handedTo(XJmessage& message, const formerOwnNames& former) {
+  // The writer sealed its check with the server it addressed, which is the name it gave in
+  // "forward", whatever "to" says. Our former names are read once for all of a peer's keys.
+  if (!message.defined("forward")) return {};
+  const Dictionary forwarding =
+      stringUtilities::splitToDictionary(message.get("forward").toString(), ":", "/");
+  for (qsizetype i = 0; i < forwarding.Count(); ++i) {
+    const QString own = ownNameAmong(forwarding.Key(i), former);
+    if (!own.isEmpty()) return own;
+  }
+  return {};
+}
+
+QString XJnode::ownNameAmong(const QString& names) { return ownNameAmong(names, formerNames()); }
+
+QString XJnode::ownNameAmong(const QString& names, const formerOwnNames& former) {
   for (QStringView one : QStringView(names).split(u';', Qt::SkipEmptyParts))
     if (one.trimmed().compare(myname, Qt::CaseInsensitive) == 0) return myname;
-  const formerOwnNames former = formerNames();
   if (former.empty()) return {};
   return former.namedIn(names, dateUtilities::nowTotalSeconds(),
                         [this](const QString& name) { return !heldByAnother(name); });

@@ -182,6 +182,9 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // names us as neither. Mail for a user who sat here before, or for a name we left that another
   // member holds now, is not ours to take.
   QString addressedAs(XJmessage& message);
+  // The name of ours under which `message` is handed to us to pass on (a key of its "forward"),
+  // the one its writer addressed; empty when it hands us nothing.
+  QString handedTo(XJmessage& message);
   // Which of our names `names` (joined by ";") gives: our name now, else a name we left lately
   // that no other member holds as far as our directory tells; empty when none. Letter case
   // aside.
@@ -269,6 +272,8 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // The byes taken lately, oldest first, and bounded: an honest peer never sends one twice.
   std::deque<QByteArray> byesTaken;
   static constexpr size_t maxByesTaken = 1024;
+  QString handedTo(XJmessage& message, const formerOwnNames& former);
+  QString ownNameAmong(const QString& names, const formerOwnNames& former);
   // Whether a member other than us is recorded under `name`, somewhere but here.
   bool heldByAnother(const QString& name);
   // Our former names while there is no identity store to keep them.
