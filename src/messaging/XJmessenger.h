@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -244,9 +245,9 @@ class XJmessenger : public XJsenderClient,
   std::function<void(int32_t checked)> rebuildProgress;
 
   // Hands the message to the node for those of `destinations` that are available (each set in
-  // progress); recipients that refused it since the last tick of the expiration queue wait, and
-  // so does a recipient to whom a send of the message is still running (its end settles it) or
-  // one with kSendsToOnePeer sends under way (the end of one of them starts it).
+  // progress); recipients whose last send of it failed at the address they still have wait (see
+  // sendHold), and so does a recipient to whom a send of the message is still running (its end
+  // settles it) or one with kSendsToOnePeer sends under way (the end of one of them starts it).
   virtual void sendMessage(std::shared_ptr<XJmessage> message,
                            std::shared_ptr<XJenvelopeDelivery> delivery, const list& destinations,
                            XJtransferProgress* progress);
@@ -264,7 +265,7 @@ class XJmessenger : public XJsenderClient,
   virtual void makeLogEntry(const QString& text, int32_t level);
 
   // --- for the expiration queue ---------------------------------------------------------
-  // Sends again to the recipients that refused a message since the previous tick.
+  // Sends again to the recipients held until this tick (sendHold).
   virtual void retryRefused();
 
   // --- helpers for subclasses and windows -----------------------------------------------
@@ -341,8 +342,39 @@ class XJmessenger : public XJsenderClient,
 
   std::shared_ptr<fHash> envelopeStore;
   std::function<double()> now;
-  // Recipients that refused a message, by message id, waiting for the next tick.
-  QHash<QString, QSet<QString>> refused;
+  // After a failed send of a message to a name, a new send of it to that name at the same
+  // address waits, so that whatever a peer answers (any text, garbage, nothing, a closed
+  // connection), one message goes to one address no more often than its retry spacing: after an
+  // answer (a refusal of any text, or someone else there), until the next tick of the
+  // deadlines; after no answer, or a send that could not leave here, sendRetrySpacing, doubling
+  // while failures repeat at that address up to maxSendRetrySpacing, and then a timer offers it
+  // again (it goes if the name is on-line). A send to the name at another address goes at once.
+  struct sendHold {
+    QString address;                                  // where the failed send went
+    int failures = 0;                                 // in a row at `address`
+    bool untilTick = false;                           // waits for the next tick
+    std::chrono::steady_clock::time_point notBefore;  // else no send there before this
+    bool timerArmed = false;                          // sendAfterSpacing will run for it
+  };
+  static constexpr std::chrono::milliseconds sendRetrySpacing{2000};
+  static constexpr std::chrono::milliseconds maxSendRetrySpacing{60000};
+  // Holds by message id, then case-folded name; dropped when the message is delivered to that
+  // name, returned or deleted.
+  QHash<QString, QHash<QString, sendHold>> holds;
+  // The ids with a name held until the next tick.
+  QSet<QString> heldForTick;
+  // The hold after the failed send `conn` (null: one that got no answer) of `id` to `name`.
+  void holdAfterFailure(const QString& id, const QString& name, const XJsendConn* conn);
+  // Whether a send of `id` to `name` must wait now: held at the address `name` has now.
+  bool sendHeld(const QString& id, const QString& name) const;
+  // Offers `id` to `name` again once the spacing of its hold is over.
+  void sendAfterSpacing(const QString& id, const QString& name);
+  // Has sendAfterSpacing run for `hold` of `id` to `name` after `delay`.
+  void armSpacing(sendHold& hold, const QString& id, const QString& name,
+                  std::chrono::milliseconds delay);
+  void dropHolds(const QString& id);
+  // The address the directory holds for `name`; empty when none.
+  QString addressOf(const QString& name) const;
   // Messages whose send is being aborted: the abort's own report re-queues nothing.
   QSet<QString> aborting;
   // A peer takes only a few connections from one address at a time and closes the others; the

@@ -39,6 +39,7 @@ void XJmessenger::deleteMessage(const QString& id, bool returnUndelivered, const
 
 void XJmessenger::deleteMessage_(const QString& id, int32_t folderID) {
   guarded([&] {
+    dropHolds(id);
     envelopes->delete_(id);
     if (auto message = messages->getM(id)) message->deleteAttachments();
     messages->delete_(id);

@@ -77,10 +77,13 @@ void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delive
 }
 
 void XJmessenger::retryRefused() {
-  const QStringList ids = refused.keys();
-  refused.clear();
-  for (const QString& id : ids)
+  const QSet<QString> ids = std::exchange(heldForTick, {});
+  for (const QString& id : ids) {
+    const auto byName = holds.find(id);
+    if (byName == holds.end()) continue;
+    for (sendHold& hold : *byName) hold.untilTick = false;
     if (auto delivery = getDelivery(id)) queuePendingMessage(delivery);
+  }
 }
 
 void XJmessenger::reQueueMessage(std::shared_ptr<XJmessage> message,
@@ -177,7 +180,7 @@ void XJmessenger::returnMessageToSender(const QString& id, const QString& reason
     auto message = messages->getM(id);
     auto envelope = getEnvelope(id);
     auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
-    refused.remove(id);
+    dropHolds(id);
     envelopes->delete_(id);
     // Windows drop the row of the folder the envelope was actually listed in.
     if (client)

@@ -5,6 +5,7 @@
 
 #include "core/betaStuff.h"
 #include "core/logger.h"
+#include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
 #include "messages/messageIdGenerator.h"
 #include "messaging/XJmessenger.h"
@@ -16,11 +17,6 @@ namespace quillet {
 
 using betaStuff::guarded;
 using betaStuff::guardedSlot;
-
-namespace {
-const QString kRefusedPrefix =
-    QStringLiteral("recipient did not accept the message and gave the error message: ");
-}
 
 void XJmessenger::sendAsync(const QString& id, const QString& text, const list& destinations,
                             XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
@@ -103,11 +99,10 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
                               std::shared_ptr<XJenvelopeDelivery> delivery,
                               const list& destinations, XJtransferProgress* progress) {
   guarded([&] {
-    const QSet<QString> waiting = refused.value(delivery->id);
     list sendTo;
     for (int32_t i = 0; i < destinations.len(); ++i) {
       const QString name = destinations.get(i).toString();
-      if (waiting.contains(name.toCaseFolded())) continue;
+      if (sendHeld(delivery->id, name)) continue;
       // A second copy under way at once would reach the recipient twice.
       if (sendRunning(delivery->id, name)) continue;
       if (sendsRunningTo(name) >= kSendsToOnePeer) {
@@ -179,6 +174,10 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
     // message of the same id (one returned to its writer while a send was running).
     if (!delivery || delivery->getState(destName) < 0) return;
     if (error.isEmpty()) {
+      if (const auto byName = holds.find(msgID); byName != holds.end()) {
+        byName->remove(destName.toCaseFolded());
+        if (byName->isEmpty()) holds.erase(byName);
+      }
       markEnvelopeAsDelivered(delivery, destName);
       const bool ended = !delivery->isMessageNotDelvered() && delivery->status == "10";
       if (ended) delivery->status = "11";
@@ -202,22 +201,19 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       makeLogEntry(
           QStringLiteral("Delivery to %1 failed (%2)").arg(destName, logger::peerText(error)),
           loggingLevelMessages);
-      // A peer that refused the message is asked again at the next tick of the deadlines, not
-      // at once, so that a refusing peer is never flooded. A user who is not at the address we
-      // held is off-line now, and his mail goes as soon as he is heard from elsewhere.
-      if (error.startsWith(kRefusedPrefix) &&
-          !error.endsWith(QLatin1String(XJnode::notAddressedHere)))
-        refused[msgID].insert(destName.toCaseFolded());
       auto message = messages->getM(delivery->id);
       if (message && !aborting.contains(msgID)) {
-        if (conn && conn->unsendable)
+        if (conn && conn->unsendable) {
           returnUnsendable(message, error);
-        else
+        } else {
+          // Whatever the peer answered, the message does not go there again at once.
+          holdAfterFailure(msgID, destName, conn);
           handleRequeuing(msgID, error, message, delivery);
+        }
       }
     }
     if (delivery->isMessageNotDelvered()) return;
-    refused.remove(msgID);
+    dropHolds(msgID);
     if (delivery->folderAfterSend == 0) {
       deleteMessage_(msgID, -1);
       expirationQueue->delete_(msgID);
@@ -236,6 +232,84 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       }
     }
   });
+}
+
+void XJmessenger::holdAfterFailure(const QString& id, const QString& name, const XJsendConn* conn) {
+  using ending = XJsendConn::ending;
+  const ending how = conn ? conn->outcome() : ending::unanswered;
+  const QString address =
+      conn && !conn->peerAddress.isEmpty() ? conn->peerAddress : addressOf(name);
+  sendHold& hold = holds[id][name.toCaseFolded()];
+  if (hold.address != address || hold.failures == 0) {
+    hold = sendHold();
+    hold.address = address;
+  }
+  ++hold.failures;
+  // Someone answered there: a refusing peer is asked again at the next tick, never flooded. A
+  // user who is not at that address is off-line now, and his mail goes as soon as he is heard
+  // from elsewhere.
+  if (how == ending::refused || how == ending::notThere) {
+    hold.untilTick = true;
+    heldForTick.insert(id);
+    return;
+  }
+  // Nobody answered: a peer whose program starts again there is reached within seconds, while
+  // a host that keeps saying it is there and never answers is asked less and less often.
+  const auto spacing = std::min(maxSendRetrySpacing,
+                                sendRetrySpacing * (int64_t{1} << std::min(hold.failures - 1, 5)));
+  hold.untilTick = false;
+  hold.notBefore = std::chrono::steady_clock::now() + spacing;
+  if (!hold.timerArmed) armSpacing(hold, id, name, spacing);
+}
+
+void XJmessenger::armSpacing(sendHold& hold, const QString& id, const QString& name,
+                             std::chrono::milliseconds delay) {
+  if (!later) return;
+  hold.timerArmed = true;
+  QTimer::singleShot(delay, Qt::PreciseTimer, later.get(),
+                     guardedSlot([this, id, name] { sendAfterSpacing(id, name); }));
+}
+
+bool XJmessenger::sendHeld(const QString& id, const QString& name) const {
+  const auto byName = holds.constFind(id);
+  if (byName == holds.cend()) return false;
+  const auto hold = byName->constFind(name.toCaseFolded());
+  if (hold == byName->cend() || hold->address != addressOf(name)) return false;
+  return hold->untilTick || std::chrono::steady_clock::now() < hold->notBefore;
+}
+
+void XJmessenger::sendAfterSpacing(const QString& id, const QString& name) {
+  const auto byName = holds.find(id);
+  if (byName == holds.end()) return;  // delivered, returned or deleted meanwhile
+  const auto hold = byName->find(name.toCaseFolded());
+  if (hold == byName->end()) return;
+  hold->timerArmed = false;
+  // A failure since has spaced it further: the timer waits for that.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(hold->notBefore -
+                                                                 std::chrono::steady_clock::now());
+  if (left.count() > 0) {
+    if (!hold->untilTick) armSpacing(*hold, id, name, left);
+    return;
+  }
+  if (sendHeld(id, name)) return;
+  auto delivery = getDelivery(id);
+  if (!delivery || delivery->delay != 0 || !delivery->isMessagePending(name)) return;
+  auto message = messages->getM(id);
+  if (!message) return;
+  list one;
+  one.append(name);
+  sendMessage(message, delivery, one, nullptr);
+}
+
+void XJmessenger::dropHolds(const QString& id) {
+  holds.remove(id);
+  heldForTick.remove(id);
+}
+
+QString XJmessenger::addressOf(const QString& name) const {
+  if (!node || !node->destinations) return {};
+  const auto dest = node->destinations->getDestination(name);
+  return dest ? dest->TCPIPdest.ipAddr : QString();
 }
 
 void XJmessenger::returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason) {
@@ -264,7 +338,7 @@ void XJmessenger::abortMessageSend(const QString& id) {
       for (auto left = node->sendQ.size(); left > 0 && node->isMessageInSendQueue(id); --left)
         node->abortMessageSend(id);
     aborting.remove(id);
-    refused.remove(id);
+    dropHolds(id);
     expirationQueue->delete_(id);
   });
 }

@@ -365,6 +365,7 @@ void XJsendConn::endpointDataAvailable(endpoint& e) {
 void XJsendConn::replyComplete() {
   done = true;
   const QString address = conn ? conn->getPrintableAddress() : QString();
+  how = ending::refused;
   if (reply.size() > maxReply && !accepted(reply)) {
     error = QStringLiteral("reply too long");
   } else if (reply.startsWith('+')) {
@@ -384,9 +385,10 @@ void XJsendConn::replyComplete() {
       // heard from, and its mail waits for that.
       if (!msgID.isEmpty() && node && node->destinations)
         node->destinations->setUnavailable(destName);
-      fail(QString::fromLatin1(byAnother ? sealedByAnother : unsealedAnswer));
+      fail(QString::fromLatin1(byAnother ? sealedByAnother : unsealedAnswer), ending::notThere);
       return;
     }
+    how = ending::taken;
     if (isPing && accepted(reply)) {
       const helloPacket hello(reply.mid(3));
       if (hello.isValid && !hello.name.isEmpty() && node && node->destinations && conn) {
@@ -396,12 +398,16 @@ void XJsendConn::replyComplete() {
     }
   } else if (reply.startsWith('-')) {
     const qsizetype end = reply.indexOf("\r\n");
-    error = QString::fromUtf8(reply.mid(2, end - 2));
+    error = QString::fromUtf8(reply.mid(1, end - 1)).trimmed();
+    // An empty error would read as delivered.
+    if (error.isEmpty()) error = QStringLiteral("no reason given");
     // The user we meant is not who sits at that address now: his mail waits until he is heard
     // from elsewhere, and is not offered there again meanwhile.
-    if (!msgID.isEmpty() && error == QLatin1String(XJnode::notAddressedHere) && node &&
-        node->destinations)
-      node->destinations->setUnavailable(destName);
+    if (saysNotHere(error)) {
+      how = ending::notThere;
+      if (!msgID.isEmpty() && node && node->destinations)
+        node->destinations->setUnavailable(destName);
+    }
   } else {
     error = QString::fromUtf8(reply);
   }
@@ -468,9 +474,17 @@ QString XJsendConn::sealExpectedFrom() const {
   return helloPacket(reply.mid(3)).name;
 }
 
-void XJsendConn::fail(const QString& why) {
+XJsendConn::ending XJsendConn::outcome() const { return taken() ? ending::taken : how; }
+
+bool XJsendConn::saysNotHere(const QString& text) {
+  return text.simplified().compare(QLatin1String(XJnode::notAddressedHere), Qt::CaseInsensitive) ==
+         0;
+}
+
+void XJsendConn::fail(const QString& why, ending kind) {
   done = true;
   error = why;
+  how = kind;
   XJconn::abort();
 }
 

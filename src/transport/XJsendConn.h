@@ -19,14 +19,18 @@
 //   send sealed by another user    recipient's address handed the exchange on to another
 //                                  member, who took it; the recipient did not
 //   "-" reply / other reply        "recipient did not accept the message and gave the error
-//                                   message: " + its text / the whole reply (a "-" saying that
-//                                   no user of that name is there: marked unavailable)
+//                                   message: " + its text, without the blanks around it ("no
+//                                   reason given" when it has none) / the whole reply (a "-"
+//                                   saying that no user of that name is there, read by
+//                                   saysNotHere: marked unavailable)
 //   abort, watchdog                "sending was aborted"
 //   bundle short of its count      "unable to read the attachments file"
 //   message that cannot be encoded lastEncodeError, or "unable to encode the message"
 //                                  (`unsendable` set: no send of it can ever succeed)
 //   no reply, no error code        "unable to establish TCP/IP connection" (marked unavailable)
 //   no reply after error N         "TCP/IP connection error: N"            (marked unavailable)
+// Each outcome is also read once, here, into its ending: what the sender acts on, never the
+// error's text.
 // Messages without an "id" ("ping", "bye", "delname") report nothing and never mark a
 // destination unavailable; a ping answered with a good hello packet refreshes that peer, and
 // every ping tells the node how it ended (XJnode::pingEnded), for its retries.
@@ -93,6 +97,22 @@ class XJsendConn : public XJconn {
   // Ends the send now with "sending was aborted" (unless the reply already said "+").
   void abort() override;
 
+  // How a send ended, as its sender acts on it.
+  enum class ending {
+    taken,       // the receiver took the message
+    refused,     // an answer other than "+": a refusal whatever its text, garbage, a reply too
+                 // long
+    notThere,    // whoever answers there is not the user meant: no user of that name there, or
+                 // an answer without his seal (the destination is marked unavailable)
+    unanswered,  // no complete answer: the connection failed, closed or was aborted
+    notSent,     // this side could not send it: the bundle, the cipher, the encoding
+  };
+  // The ending of this send; meaningful once it has left the queue.
+  ending outcome() const;
+  // Whether a refusal's `text` says that no user of the name the message is for is there: the
+  // node's notAddressedHere, letter case and blanks aside.
+  static bool saysNotHere(const QString& text);
+
   static constexpr char unsealedAnswer[] =
       "the answer to an enciphered message was not sealed with the pass phrase";
   static constexpr char sealedByAnother[] =
@@ -151,8 +171,8 @@ class XJsendConn : public XJconn {
   // Opens the bundle of a file chunk; false (after ending the send) when it cannot give the
   // bytes its count announced.
   bool openFile(const encodedChunk& chunk);
-  // Ends the send with an outcome of our own: `why` is the error text.
-  void fail(const QString& why);
+  // Ends the send with an outcome of our own: `why` is the error text, `kind` its ending.
+  void fail(const QString& why, ending kind = ending::notSent);
   // The bytes for the wire: enciphered as blocks with a cipher. Nothing when that failed.
   std::optional<QByteArray> prepare(const QByteArray& data);
   void replyComplete();
@@ -166,7 +186,8 @@ class XJsendConn : public XJconn {
   pingRetrier::outcome pingOutcome() const;
 
   const tickClock& clock;
-  bool sealChecked = false;  // the complete reply carried the receiver's seal
+  bool sealChecked = false;         // the complete reply carried the receiver's seal
+  ending how = ending::unanswered;  // set as the reply is read or the send fails
 };
 
 }  // namespace quillet

@@ -165,22 +165,34 @@ TEST_F(XJsendConnTest, aPingAnsweredWithAHelloPacketRefreshesThatPeer) {
 }
 
 TEST_F(XJsendConnTest, repliesBecomeOutcomes) {
+  using ending = XJsendConn::ending;
   struct replyCase {
     QByteArray reply;
     qsizetype step;
     QString outcome;
     bool unavailable;
+    ending how;
   };
   const QByteArray longReply = "-" + QByteArray(XJsendConn::maxReply + 10, 'x');
+  const QString notHere = refusedPrefix + XJnode::notAddressedHere;
   const std::vector<replyCase> cases = {
-      {"+\r\n.\r\n", 0, "", false},
-      {"+\r\n.\r\n", 1, "", false},  // one byte a read
-      {"- no type!\r\n.\r\n", 3, refusedPrefix + "no type!", false},
-      {"what?\r\n.\r\n", 0, refusedPrefix + "what?\r\n.\r\n", false},
+      {"+\r\n.\r\n", 0, "", false, ending::taken},
+      {"+\r\n.\r\n", 1, "", false, ending::taken},  // one byte a read
+      {"- no type!\r\n.\r\n", 3, refusedPrefix + "no type!", false, ending::refused},
+      {"-\r\n.\r\n", 0, refusedPrefix + "no reason given", false, ending::refused},
+      {"what?\r\n.\r\n", 0, refusedPrefix + "what?\r\n.\r\n", false, ending::refused},
       // A result without its final CR LF still says the message was taken.
-      {"+\r\nstored.\r\n", 0, "", false},
-      {longReply, 65536, refusedPrefix + "reply too long", false},
-      {"", 0, "unable to establish TCP/IP connection", true},  // closed without a reply
+      {"+\r\nstored.\r\n", 0, "", false, ending::taken},
+      {longReply, 65536, refusedPrefix + "reply too long", false, ending::refused},
+      // The user is not there, however the blanks and the letter case of the text fall.
+      {"- no user of that name here\r\n.\r\n", 0, notHere, true, ending::notThere},
+      {"-  no user of that name here\r\n.\r\n", 0, notHere, true, ending::notThere},
+      {"- No user of that  name here \r\n.\r\n", 0, refusedPrefix + "No user of that  name here",
+       true, ending::notThere},
+      {"- no user of that name here, try later\r\n.\r\n", 0,
+       refusedPrefix + "no user of that name here, try later", false, ending::refused},
+      // Closed without a reply.
+      {"", 0, "unable to establish TCP/IP connection", true, ending::unanswered},
   };
   for (const replyCase& c : cases) {
     SCOPED_TRACE(c.reply.left(40).toStdString());
@@ -188,6 +200,8 @@ TEST_F(XJsendConnTest, repliesBecomeOutcomes) {
     sendingSide sender;
     sender.node.destinations->addTCPIP("Bee", peerIP, true, "linux", "5.0", "", true);
     EXPECT_EQ(sender.deliver(sendingSide::makeMessage("9", "hi"), peerIP, peer.port()), c.outcome);
+    ASSERT_EQ(sender.client.endings.size(), 1u);
+    EXPECT_EQ(sender.client.endings[0], c.how);
     EXPECT_EQ(sender.node.destinations->isAvailable("Bee"), !c.unavailable);
     EXPECT_TRUE(peer.received.endsWith("\r\n.\r\n"));
   }
@@ -224,6 +238,7 @@ TEST_F(XJsendConnTest, anEncipheredSendTakesOnlyTheReceiversSealedAnswer) {
     EXPECT_FALSE(sender.node.destinations->isAvailable("Bee"));  // nor sent there again
     if (c.reply != "+\r\n") {
       EXPECT_EQ(outcome, XJsendConn::unsealedAnswer);
+      EXPECT_EQ(sender.client.endings, std::vector{XJsendConn::ending::notThere});
     }
   }
 

@@ -98,18 +98,20 @@ class fakeReceiveHost : public XJreceiveHost, public listenerClient {
   std::function<int64_t(const QString&)> freeBytes;
 };
 
-// Outcomes as "msgID dest: error".
+// Outcomes as "msgID dest: error", and their endings.
 class recordingSender : public XJsenderClient {
  public:
-  void XJsenderClientFinished(XJsendConn*, const QString& msgID, const QString& destName,
+  void XJsenderClientFinished(XJsendConn* conn, const QString& msgID, const QString& destName,
                               const QString& error) override {
     finished << msgID + " " + destName + ": " + error;
+    if (conn) endings.push_back(conn->outcome());
   }
   void XJsenderClientStarting(XJsendConn*, const QString& msgID, const QString&) override {
     starting << msgID;
   }
   QStringList finished;
   QStringList starting;
+  std::vector<XJsendConn::ending> endings;  // of each report that came with its connection
 };
 
 // The sending side: a node with a destination list, and what it takes to send one message.

@@ -34,6 +34,13 @@
 //     listens on ADDRESS, pings PEER (so that each has the other's hello) and prints "hello
 //     PEER", then prints each message that arrives as "converse" does until one with TEXT came
 //     or SECONDS passed (what PEER still had queued for NAME may come first);
+//   appLabPeer refuse NAME ADDRESS PEER PEERADDRESS SECONDS TEXT
+//     listens on ADDRESS as NAME and pings PEER, then again every second (so that PEER holds
+//     NAME on-line at ADDRESS whatever took him off-line), and answers every message that
+//     arrives with the refusal "- TEXT" (TEXT as given, blanks included); counts them for
+//     SECONDS from the first, printing "refused N BYTES" at each of the first ten and every
+//     hundredth (N so far, BYTES its attachments), then "refused N in SECONDS s, BYTES bytes
+//     attached, M messages" (M different ones; exits 1 when none came within 60 s);
 //   appLabPeer hello NAME ADDRESS PEERADDRESS SECONDS TEXT
 //     listens on ADDRESS and says hello to PEERADDRESS by a UDP datagram as the program does
 //     (again every 3 s until that peer's ping came, which it prints as "pinged by PEERADDRESS"),
@@ -75,6 +82,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -140,6 +148,7 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
   void XJsenderClientStarting(XJsendConn*, const QString&, const QString&) override {}
   receiveReply XJreceiverClientReceiveMessage(std::shared_ptr<XJmessage> m, const QString&,
                                               bool) override {
+    if (refusing) return refuse(*m);
     auto text = [&m](const char* key) { return m->get(QString::fromLatin1(key)).toString(); };
     say(QStringLiteral("received %1 %2 autoreply=%3: %4")
             .arg(text("ZQtype"), text("orig"))
@@ -154,7 +163,25 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
     return receiveReply::taken();
   }
 
+  receiveReply refuse(XJmessage& m) {
+    qint64 bytes = 0;
+    for (const QString& path : m.bundlePaths()) bytes += QFileInfo(path).size();
+    m.deleteAttachments();
+    refusedIds.insert(m.get(QStringLiteral("id")).toString());
+    if (refused == 0) sinceFirstRefused.start();
+    ++refused;
+    refusedBytes += bytes;
+    if (refused <= 10 || refused % 100 == 0)
+      say(QStringLiteral("refused %1 %2").arg(refused).arg(bytes));
+    return receiveReply::refused(refusal);
+  }
+
   QString passPhrase;
+  bool refusing = false;  // every message is answered "- " + refusal
+  QString refusal;
+  qint64 refused = 0, refusedBytes = 0;
+  QSet<QString> refusedIds;
+  QElapsedTimer sinceFirstRefused;
   bool finished = false;
   QString sendError;
   QString awaited;      // the text whose arrival ends the wait; any text when empty
@@ -389,6 +416,28 @@ int forwardAlert(XJnode& node, XJserver& server, peer& client, const QString& vi
   return client.awaitedCame ? 0 : 1;
 }
 
+// Refuses every message with `client.refusal` for `seconds` from the first, pinging the peer at
+// `otherAddress` every second meanwhile.
+int refuseAll(XJnode& node, XJserver& server, peer& client, const QString& otherAddress,
+              int seconds) {
+  client.refusing = true;
+  QDeadlineTimer firstWithin(60000);
+  while (client.refused == 0 ? !firstWithin.hasExpired()
+                             : client.sinceFirstRefused.elapsed() < seconds * 1000LL) {
+    QString label;
+    node.sendPing(otherAddress, 0, label);
+    spinFor(1000, [] { return false; });
+  }
+  say(QStringLiteral("refused %1 in %2 s, %3 bytes attached, %4 messages")
+          .arg(client.refused)
+          .arg(seconds)
+          .arg(client.refusedBytes)
+          .arg(client.refusedIds.size()));
+  server.stopListening();
+  node.close();
+  return client.refused > 0 ? 0 : 1;
+}
+
 QTcpServer* listenOn(QObject* parent, const QString& address) {
   auto* server = new QTcpServer(parent);
   if (!server->listen(QHostAddress(address), port)) {
@@ -513,11 +562,12 @@ int main(int argc, char** argv) {
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool bye = mode == "bye" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
+  const bool refuse = mode == "refuse" && args.size() == 8;
   const bool forward = mode == "forward" && (args.size() == 9 || args.size() == 11);
   const bool hello = mode == "hello" && args.size() == 7;
   const bool tworoads = mode == "tworoads" && args.size() == 11;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye && !forward && !tworoads) {
+      !bye && !forward && !tworoads && !refuse) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
@@ -526,7 +576,8 @@ int main(int argc, char** argv) {
         "PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS | forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT "
         "SECONDS [PEER PEERADDRESS] | tworoads NAME ADDRESS PEER PEERADDRESS SERVER "
-        "SERVERADDRESS TEXT SECONDS ORDER | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
+        "SERVERADDRESS TEXT SECONDS ORDER | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | "
+        "refuse NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
         "NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
         "PEERADDRESS... | watch NAME ADDRESS "
         "PEERADDRESS SECONDS | impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS "
@@ -544,10 +595,9 @@ int main(int argc, char** argv) {
   }
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
+  const bool secondsSixth = ping || listen || refuse || hangup || bye;
   const int seconds =
-      (ping || listen || hangup || bye ? args.value(6)
-                                       : args.value(forward ? 8 : tworoads ? 9 : 7))
-          .toInt();
+      (secondsSixth ? args.value(6) : args.value(forward ? 8 : tworoads ? 9 : 7)).toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -588,6 +638,10 @@ int main(int argc, char** argv) {
   QDeadlineTimer deadline(seconds * 1000);
   if (!meet(node, other, otherAddress, deadline)) return 1;
   if (ping) return 0;
+  if (refuse) {
+    client.refusal = args[7];
+    return refuseAll(node, server, client, otherAddress, seconds);
+  }
   if (forward) {
     if (args.size() == 11 && !meet(node, args[9], args[10], deadline)) return 1;
     return forwardAlert(node, server, client, other, args[6], text, deadline);
