@@ -266,6 +266,9 @@ class XJmessengerServer : public XJmessenger {
   // True (and forgotten from then on only by age) when `requestID` is one of ours, made within
   // kRequestLifeTicks.
   bool isOutstandingRequest(const QString& requestID);
+  // True when `sender` is a server this copy has proven: it calls itself one and answered a
+  // ping of ours at its recorded address (XJdestination::isProvenServer), as a route must.
+  bool isProvenServer(const QString& sender);
   // Drops from `pushed` every key `defaults` lacks or whose value is of another kind than the
   // default's; each drop is logged with `sender`.
   void checkPushedSettings(aHash& pushed, hash& defaults, const QString& sender);

@@ -165,6 +165,13 @@ bool XJmessengerServer::isOutstandingRequest(const QString& requestID) {
   return clock->ticks() - found.value() <= kRequestLifeTicks;
 }
 
+bool XJmessengerServer::isProvenServer(const QString& sender) {
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return false;
+  auto dest = directory->getDestination(sender);
+  return dest && dest->isProvenServer();
+}
+
 void XJmessengerServer::logRefusal(const QString& what, const QString& sender) {
   makeLogEntry("refused " + what + " from " + logger::peerText(sender), 3);
 }
@@ -232,16 +239,24 @@ QString XJmessengerServer::handleControlMail(std::shared_ptr<XJmessage> message,
       sendControlMailSettings(answer, to, message->get("ZQreqSettingsID").toString(), false, false);
     }
   } else if (sameName(kind, "settings")) {
-    if (!isOutstandingRequest(message->get("ZQreqSettingsID").toString())) {
+    // A server pushes its list to everyone it knows whenever its directory changes, so that
+    // members hear of a user behind it without asking: a server that proved itself to us may push
+    // without our asking, and then only names to merge. Anyone else is heard only in answer.
+    const bool answer = isOutstandingRequest(message->get("ZQreqSettingsID").toString());
+    if (!answer && !isProvenServer(sender)) {
       logRefusal("settings that answer no request of ours", sender);
+      return {};
+    }
+    if (!answer && message->defined("ZQnameList") && !message->defined("ZQnameList+")) {
+      logRefusal("a replacing name list that answers no request of ours", sender);
       return {};
     }
     settingsHandlers handlers;
     handleControlMailCreateSettingsHandlers(message, handlers);
-    // An answer to our request may bring its name list, nothing else.
+    // An answer to our request, or a server's push, may bring its name list, nothing else.
     std::erase_if(handlers, [&](const auto& entry) {
       if (sameName(entry.first, "ZQnameList")) return false;
-      logRefusal("the store " + entry.first + " in an answer", sender);
+      logRefusal("the store " + entry.first + (answer ? " in an answer" : " in a push"), sender);
       return true;
     });
     handleControlMailRunSettingsHandlers(message, handlers);

@@ -182,6 +182,65 @@ TEST_F(controlMailTest, SettingsAreTakenOnlyAsTheAnswerToOurRequest) {
   EXPECT_FALSE(answer(id, "Zack"));
 }
 
+// A server pushes its list unasked whenever its directory changes: a server that proved itself
+// here (its ping answered at its recorded address) is heard, for names to merge and nothing else;
+// anyone else, or a server not proven where it now is, stays refused.
+TEST_F(controlMailTest, AProvenServersPushIsMergedAndNothingElse) {
+  ZQprefs prefs(dir.path());
+  messenger->mainSettings = &prefs;
+  prefs.set("logLevel", int32_t{4});
+  peer("Srv", true, true, "s");
+  peer("Claim", false, true, "s");  // calls itself a server, never answered a ping of ours
+  peer("Moved", true, true, "s");   // answered, then was heard from another address
+  node->destinations->addTCPIP("Moved", "127.0.0.50", true, "linux", "5.0", "s", true);
+  ASSERT_FALSE(node->destinations->getDestination("Moved")->isProvenServer());
+  struct testCase {
+    const char* sender;
+    bool merge;
+    const char* refusal;  // null: the name list is taken
+  };
+  const char* const unasked = "settings that answer no request of ours";
+  const testCase cases[] = {{"Srv", true, nullptr},   {"Srv", false, "a replacing name list"},
+                            {"Claim", true, unasked}, {"Moved", true, unasked},
+                            {"Carl", true, unasked},  {"Stranger", true, unasked}};
+  int n = 0;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(std::string(c.sender) + (c.merge ? " merging" : " replacing"));
+    log.content.clear();
+    const QString user = QString("Newcomer %1").arg(++n);
+    auto listed = std::make_shared<XJdestination>(user, "linux", "5.0", "", 2000);
+    listed->TCPIPdest.available = true;
+    aHash list;
+    list.set(user, variant(listed));
+    aHash net;
+    net.set("useUDPscan", false);
+    aHash mainPush;
+    mainPush.set("logLevel", int32_t{6});
+    auto m = ctrl("settings", c.sender, true);
+    m->set("ZQreqSettingsID", "");
+    m->set("ZQnameList", encoded(list));
+    if (c.merge) m->set("ZQnameList+", true);
+    m->set("ZQnet", encoded(net));
+    m->set("ZQprefs", encoded(mainPush));
+    arrive(m);
+    auto got = node->destinations->getDestination(user);
+    EXPECT_EQ(bool(got), !c.refusal);
+    if (got) {
+      // Behind the server that named it, as the server saw it.
+      EXPECT_EQ(got->getData("s"), c.sender);
+      EXPECT_TRUE(got->TCPIPdest.available);
+      EXPECT_TRUE(refusedFrom(c.sender, "the store ZQnet in a push"));
+      EXPECT_TRUE(refusedFrom(c.sender, "the store ZQprefs in a push"));
+    } else {
+      EXPECT_TRUE(refusedFrom(c.sender, c.refusal));
+    }
+    // Whoever pushes: nothing but names, and no list takes the place of ours.
+    EXPECT_TRUE(networking->get("useUDPscan").toBool());
+    EXPECT_EQ(prefs.get("logLevel").toInt(), 4);
+    EXPECT_TRUE(node->destinations->getDestination("Bob"));
+  }
+}
+
 TEST_F(controlMailTest, RequestsAreAnsweredWithTheNameListAlone) {
   auto m = ctrl("reqSettings", "Carl", true);
   m->set("ZQreqSettings", "ZQprefs;ZQnet;ZQnameList+");

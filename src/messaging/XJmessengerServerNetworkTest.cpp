@@ -1,11 +1,13 @@
 // Whole peers on loopback addresses: a message through a server peer, the name-list exchange at
-// the end of a scan, a server too busy to take more, a message that its recipient could not
-// keep, and an administrator's push and a rename over enciphered exchanges.
+// the end of a scan and a server's push of its list, a server too busy to take more, a message
+// that its recipient could not keep, and an administrator's push and a rename over enciphered
+// exchanges.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTcpSocket>
 #include <functional>
+#include <limits>
 
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
@@ -52,6 +54,7 @@ class serverNetworkTest : public ::testing::Test {
   bool logged(const QString& text) { return log.lines().filter(text).size() > 0; }
 
   testLog log{5};
+  handClock later;  // a clock a test may give its peers; it outlives them
   QStringList ips;
   int32_t port = 0;
   std::vector<std::unique_ptr<serverTestPeer>> peers;
@@ -165,6 +168,39 @@ TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
   ann.messenger->scanNetwork();
   ASSERT_TRUE(spinUntil([&] { return ann.filed.calls.filter("scanFinished").size() == 2; }));
   EXPECT_EQ(ann.scanHost->pinged, (QStringList{"127.0.0.20", "127.0.0.21", srv.ip}));
+}
+
+// A server pushes its list when its directory changes, and a client that proved it takes the
+// newcomer behind it without asking: its own requests are long out of date by then.
+TEST_F(serverNetworkTest, AServersPushBringsANewcomerUnasked) {
+  // On loopback every connection comes from 127.0.0.1: the server lives there, so that what it
+  // sends comes from the address where it answered the client's ping.
+  useLoopbackHome();
+  serverTestPeer& srv = add("Srv");
+  serverTestPeer& ann = add("Ann");
+  srv.encipher();
+  ann.encipher();
+  srv.becomeServer();
+  ASSERT_TRUE(ann.meet(srv));
+  ASSERT_TRUE(spinUntil([&] { return ann.dest("Srv")->isProvenServer(); }));
+  spinFor(500);
+  // As it would be off loopback: the client at its own address.
+  srv.dest("Ann")->TCPIPdest.ipAddr = ann.ip;
+  srv.dest("Ann")->TCPIPdest.available = true;
+  later.now = std::numeric_limits<int64_t>::max() / 2;
+  ann.messenger->clock = &later;
+  srv.messenger->clock = &later;  // its last push a minute and more ago
+  std::shared_ptr<XJdestination> bee;
+  srv.node->destinations->makeIfNotDefined("Bee", bee, "linux", "5.0", "", 1000);
+  bee->TCPIPdest.available = true;
+  ASSERT_FALSE(ann.dest("Bee"));
+
+  srv.messenger->sendEntireNameList(false, QString());
+  ASSERT_TRUE(spinUntil([&] { return bool(ann.dest("Bee")); }))
+      << log.lines().join("\n").toStdString();
+  EXPECT_EQ(ann.dest("Bee")->getData("s"), "Srv");
+  EXPECT_TRUE(ann.dest("Bee")->TCPIPdest.available);
+  EXPECT_FALSE(logged("refused settings"));
 }
 
 TEST_F(serverNetworkTest, AServerAtItsConnectionLimitIsAskedAgainNotTakenOffLine) {
