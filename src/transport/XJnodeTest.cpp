@@ -767,7 +767,9 @@ TEST_F(nodeTest, AnArrivalsListsAreReadOnceWhateverTheyRepeat) {
   addPeer("Me", "10.0.1.9", true);  // a new member holds the name we left
   const messageOrigin sam{"linux", "5.0", "", "Sam"};
   auto m = std::make_shared<XJmessage>("msg", sam, "ann");
-  m->set("forward", QString("Me:xavier/").repeated(1000) + "Eve:ann/Me:bob");
+  QString forward;
+  for (int i = 0; i < 1000; ++i) forward += QString("Me;x%1:xavier/").arg(i);
+  m->set("forward", forward + "Eve:ann/Me:bob");
   EXPECT_EQ(node->sealName(m.get()), "Eve");
   EXPECT_TRUE(node->handleMessage(m).accepted);
   EXPECT_EQ(node->handedTo(*m), "Eve");
