@@ -5,7 +5,7 @@
 // takes it or passes it on). Timed: those two steps, with no network in between; the time
 // during which the program answers no ping.
 //   forward1m_plain    "forward" with 1,000,000 keys naming other servers, then "Eve:ann"
-//   forward1m_former   "forward" with 1,000,000 keys "Me;xN:xavier", N from 0 (each names Me, a
+//   forward1m_former   "forward" with 1,000,000 keys "Me;xN:a", N from 0 (each names Me, a
 //                      name Eve left, now held by another member), then "Eve:ann"
 //   forward100k_former the same with 100,000 keys in all
 //   forward5k_former   the same with 5,000 keys in all, naming 10,000 users: as many as a
@@ -55,25 +55,25 @@ const std::map<QString, std::function<std::pair<QString, QString>()>>& shapes() 
       {"forward1m_plain",
        [] {
          return std::pair{QStringLiteral("ann"), forwardKeys(1000000, [](qsizetype i) {
-                            return QStringLiteral("s%1:ann").arg(i);
+                            return QStringLiteral("s%1:a").arg(i);
                           })};
        }},
       {"forward1m_former",
        [] {
          return std::pair{QStringLiteral("ann"), forwardKeys(1000000, [](qsizetype i) {
-                            return QStringLiteral("Me;x%1:xavier").arg(i);
+                            return QStringLiteral("Me;x%1:a").arg(i);
                           })};
        }},
       {"forward100k_former",
        [] {
          return std::pair{QStringLiteral("ann"), forwardKeys(100000, [](qsizetype i) {
-                            return QStringLiteral("Me;x%1:xavier").arg(i);
+                            return QStringLiteral("Me;x%1:a").arg(i);
                           })};
        }},
       {"forward5k_former",
        [] {
          return std::pair{QStringLiteral("ann"), forwardKeys(5000, [](qsizetype i) {
-                            return QStringLiteral("Me;x%1:xavier").arg(i);
+                            return QStringLiteral("Me;x%1:a").arg(i);
                           })};
        }},
       {"to16m",
