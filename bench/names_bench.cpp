@@ -43,10 +43,17 @@ namespace {
 
 constexpr qsizetype MiB = 1024 * 1024;
 
-QString forwardKeys(qsizetype keys, const std::function<QString(qsizetype)>& key) {
+// "to" ann, and "forward" with `keys` keys made by `key` from their index, the last "Eve:ann".
+std::pair<QString, QString> forwardKeys(qsizetype keys,
+                                        const std::function<QString(qsizetype)>& key) {
   QString text;
   for (qsizetype i = 0; i < keys - 1; ++i) text += key(i) + u'/';
-  return text + QStringLiteral("Eve:ann");
+  return {QStringLiteral("ann"), text + QStringLiteral("Eve:ann")};
+}
+
+// The same with keys naming Me, each spelt another way.
+std::pair<QString, QString> formerKeys(qsizetype keys) {
+  return forwardKeys(keys, [](qsizetype i) { return QStringLiteral("Me;x%1:a").arg(i); });
 }
 
 // Each shape's "to" and "forward" (none when empty).
@@ -54,28 +61,11 @@ const std::map<QString, std::function<std::pair<QString, QString>()>>& shapes() 
   static const std::map<QString, std::function<std::pair<QString, QString>()>> all = {
       {"forward1m_plain",
        [] {
-         return std::pair{QStringLiteral("ann"), forwardKeys(1000000, [](qsizetype i) {
-                            return QStringLiteral("s%1:a").arg(i);
-                          })};
+         return forwardKeys(1000000, [](qsizetype i) { return QStringLiteral("s%1:a").arg(i); });
        }},
-      {"forward1m_former",
-       [] {
-         return std::pair{QStringLiteral("ann"), forwardKeys(1000000, [](qsizetype i) {
-                            return QStringLiteral("Me;x%1:a").arg(i);
-                          })};
-       }},
-      {"forward100k_former",
-       [] {
-         return std::pair{QStringLiteral("ann"), forwardKeys(100000, [](qsizetype i) {
-                            return QStringLiteral("Me;x%1:a").arg(i);
-                          })};
-       }},
-      {"forward5k_former",
-       [] {
-         return std::pair{QStringLiteral("ann"), forwardKeys(5000, [](qsizetype i) {
-                            return QStringLiteral("Me;x%1:a").arg(i);
-                          })};
-       }},
+      {"forward1m_former", [] { return formerKeys(1000000); }},
+      {"forward100k_former", [] { return formerKeys(100000); }},
+      {"forward5k_former", [] { return formerKeys(5000); }},
       {"to16m",
        [] {
          return std::pair{QStringLiteral("ann;").repeated(4 * MiB - 1) + "Eve", QString()};
