@@ -23,6 +23,13 @@ QString& attachmentsFolderSetting() {
   return folder;
 }
 
+// Whether `key` is one the node reads our user's names from (ownAddressing). Keys compare
+// letter case aside.
+bool namesOurs(const QString& key) {
+  return key.compare(QLatin1String("to"), Qt::CaseInsensitive) == 0 ||
+         key.compare(QLatin1String("forward"), Qt::CaseInsensitive) == 0;
+}
+
 list namesOf(XJmessage& message, const QString& key) {
   return message.defined(key) ? listUtilities::splitList(message.get(key).toString(), ";") : list();
 }
@@ -53,6 +60,7 @@ XJmessage::XJmessage(const QString& type, const messageOrigin& origin, const QSt
 void XJmessage::set(const QString& key, const variant& value) {
   betaStuff::guarded([&] {
     if (!aHash::defined(key)) order.append(key);
+    if (namesOurs(key)) addressing.reset();
     aHash::set(key, value);
   });
 }
@@ -60,6 +68,7 @@ void XJmessage::set(const QString& key, const variant& value) {
 void XJmessage::delete_(const QString& key) {
   betaStuff::guarded([&] {
     listUtilities::removeFromStringList(key, order);
+    if (namesOurs(key)) addressing.reset();
     aHash::delete_(key);
   });
 }
@@ -67,11 +76,13 @@ void XJmessage::delete_(const QString& key) {
 void XJmessage::clear() {
   aHash::clear();
   order.clear();
+  addressing.reset();
 }
 
 void XJmessage::init() {
   aHash::init();
   order.clear();
+  addressing.reset();
 }
 
 std::unique_ptr<aHash> XJmessage::clone() {

@@ -43,6 +43,17 @@ struct messageOrigin {
   QString name;
 };
 
+// What a peer's message says of this copy's user, as its node read it from "to" and "forward"
+// (XJnode::addressingOf): kept with the message so that names a peer sends are read once, however
+// many steps of its handling ask.
+struct ownAddressing {
+  QString handedTo;           // the name of ours a "forward" key gives, under which we pass it on
+  QString handedNames;        // the names that key hands us (joined by ";")
+  QString recipient;          // the name of ours "to" gives
+  QString readAs;             // our name when it was read: a rename reads it again
+  bool tooManyNames = false;  // "to" or "forward" names more users than an office holds
+};
+
 // A packed attachment bundle and its catalog, as XJattacher::bundleAttachments makes them; not
 // stored by itself (the message stores the two parts).
 class XJattachments {
@@ -169,6 +180,9 @@ class XJmessage : public aHash, public Serializable {
   // The address of the peer whose connection brought it; set by the receiving connection like
   // arrivedEnciphered, and empty for a message made or read back here.
   QString arrivedFrom;
+  // What its node read of it about our user; dropped whenever "to" or "forward" changes. Never
+  // stored, sent or copied.
+  std::optional<ownAddressing> addressing;
 
  protected:
   void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);

@@ -122,6 +122,43 @@ TEST_F(addressedMailTest, ARenamedServerPassesOnWhatItIsHandedUnderANameItHadLat
   }
 }
 
+// A name the server left lately, which no other member holds, is its user's wherever a message
+// names it: handed "Eve:ann;Me" (or "Eve:Me" alone) by a writer that has not heard of the rename,
+// it shows its user the message once and passes it on to ann alone, since a copy to "Me" could
+// go nowhere and come back to its writer as failed. Once another member holds "Me", his copy is
+// passed on to him.
+TEST_F(addressedMailTest, ANameTheServerLeftIsItsUsersInWhatItIsHandedToPassOn) {
+  node->localInterface = [] { return destinationStuff::localAddress{"10.0.0.7", "255.0.0.0"}; };
+  node->doChangeName("Me", "Eve", 0);
+  struct testCase {
+    const char* to;
+    const char* forward;
+    const char* passedOn;  // the names of the copy passed on; none when empty
+    int shown;
+  } cases[] = {
+      {"ann;me", "Eve:ann;me", "ann", 1},
+      {"me", "Eve:me", "", 1},
+      {"ann;Me;Eve", "Eve:ann;Me;Eve", "ann", 1},
+      {"ann", "Eve:ann", "ann", 0},
+  };
+  const auto check = [&](const testCase& c) {
+    SCOPED_TRACE(QString("to %1 forward %2").arg(c.to, c.forward).toStdString());
+    auto m = mail(c.to);
+    m->set("forward", c.forward);
+    const auto sends = messenger->sends.size();
+    const auto shown = messenger->shown.size();
+    EXPECT_EQ(arrive(m), receiveReply::taken());
+    const QStringList passed = messenger->sends.mid(sends);
+    EXPECT_EQ(passed, *c.passedOn ? QStringList{m->get("id").toString() + " to " + c.passedOn}
+                                  : QStringList());
+    EXPECT_EQ(messenger->shown.size() - shown, c.shown);
+  };
+  for (const testCase& c : cases) check(c);
+  // A new member took "Me": what is handed on for him is his.
+  peer("Me", true, true);
+  check({"ann;Me", "Eve:ann;Me", "ann;Me", 0});
+}
+
 // One message by two roads: the writer lost the answer to one send and reached the user by
 // another. Our user is shown it once, whatever the roads and their order; another text under
 // the same id is another message.

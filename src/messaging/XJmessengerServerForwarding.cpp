@@ -373,19 +373,22 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
   // Taken before passing the message on, which may hand a copy to ourselves at once.
   const QByteArray shownKey = arrivingShownKey;
   std::shared_ptr<XJmessage> ownCopy;
-  const std::optional<Dictionary> forwarding = getForwarding(message);
   // The name under which the writer handed it to us: ours now, or one we left lately that it
-  // has not heard of us leaving. Keys compare as names do, letter case aside.
-  const QString handedTo =
-      forwarding && node && !myname.isEmpty() ? node->handedTo(*message) : QString();
+  // has not heard of us leaving; read as the message arrived, with what "to" gives of us.
+  const ownAddressing meant =
+      node && !myname.isEmpty() ? node->addressingOf(*message) : ownAddressing();
+  const QString& handedTo = meant.handedTo;
   if (!handedTo.isEmpty()) {
-    const QString namesText = getForwarding(*forwarding, handedTo);
+    const QString& namesText = meant.handedNames;
     const QString writer = message->get("orig").toString();
     list names;
     bool forUs = false;
+    // Ours by the rule the arrival was taken by: a name we left lately that no other member
+    // holds is our user's, and a copy passed on to it could go nowhere.
+    XJnode::ownNames own(*node);
     for (const variant& entry : listUtilities::splitList(namesText, ";").a) {
       const QString name = entry.toString();
-      if (sameName(name, myname) || sameName(name, handedTo)) {
+      if (!own.among(name).isEmpty()) {
         forUs = true;
       } else if (nameRules::isValidUserName(name)) {
         names.append(name);
@@ -397,7 +400,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
     }
     // A writer that knows us under another name than the one it handed the mail to sends our
     // user's copy apart, alike to the byte: whichever comes first is his, shown once.
-    if (!forUs) forUs = !node->ownNameAmong(message->get("to").toString()).isEmpty();
+    if (!forUs) forUs = !meant.recipient.isEmpty();
     // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
     // our own node hands over, which would count as our own user's mail.
     if (forUs) ownCopy = message->cloneMessage();

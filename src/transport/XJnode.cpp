@@ -422,37 +422,86 @@ QString XJnode::sealName(XJmessage* answered) {
 }
 
 QString XJnode::addressedAs(XJmessage& message) {
-  const formerOwnNames former = formerNames();
-  const QString server = handedTo(message, former);
-  return server.isEmpty() ? ownNameAmong(message.get("to").toString(), former) : server;
+  const ownAddressing& meant = addressingOf(message);
+  return meant.handedTo.isEmpty() ? meant.recipient : meant.handedTo;
 }
 
-QString XJnode::handedTo(XJmessage& message) { return handedTo(message, formerNames()); }
+QString XJnode::handedTo(XJmessage& message) { return addressingOf(message).handedTo; }
 
-QString XJnode::handedTo(XJmessage& message, const formerOwnNames& former) {
-  // The writer sealed its check with the server it addressed, which is the name it gave in
-  // "forward", whatever "to" says. Our former names are read once for all of a peer's keys.
-  if (!message.defined("forward")) return {};
-  const Dictionary forwarding =
-      stringUtilities::splitToDictionary(message.get("forward").toString(), ":", "/");
-  for (qsizetype i = 0; i < forwarding.Count(); ++i) {
-    const QString own = ownNameAmong(forwarding.Key(i), former);
-    if (!own.isEmpty()) return own;
+QString XJnode::ownNameAmong(const QString& names) { return ownNames(*this).among(names); }
+
+namespace {
+
+static_assert(XJnode::maxNamesInMessage == XJdestinationList::maxNames);
+
+// Whether `text`, names joined by any of `separators`, names more users than one message may.
+// Counted in one pass before anything is read into names.
+bool namesTooMany(QStringView text, std::initializer_list<char16_t> separators) {
+  qsizetype names = text.isEmpty() ? 0 : 1;
+  for (QChar c : text)
+    if (std::find(separators.begin(), separators.end(), c.unicode()) != separators.end() &&
+        ++names > XJnode::maxNamesInMessage)
+      return true;
+  return names > XJnode::maxNamesInMessage;
+}
+
+}  // namespace
+
+const ownAddressing& XJnode::addressingOf(XJmessage& message) {
+  if (message.addressing && message.addressing->readAs == myname) return *message.addressing;
+  ownAddressing meant;
+  meant.readAs = myname;
+  const QString to = message.get("to").toString();
+  const bool forwarded = message.defined("forward");
+  const QString forward = forwarded ? message.get("forward").toString() : QString();
+  // "forward" holds entries SERVER:NAMES joined by "/", the names joined by ";".
+  meant.tooManyNames = namesTooMany(to, {u';'}) || namesTooMany(forward, {u';', u'/'});
+  if (!meant.tooManyNames) {
+    ownNames own(*this);
+    // The writer sealed its check with the server it addressed, which is the first key of
+    // "forward" that names us, whatever "to" says; that key's names are the last entry's under
+    // it. Each entry is looked at in place.
+    const QStringView all(forward);
+    for (qsizetype from = 0; forwarded && from <= all.size();) {
+      qsizetype end = all.indexOf(u'/', from);
+      if (end < 0) end = all.size();
+      const QStringView entry = all.mid(from, end - from);
+      from = end + 1;
+      const qsizetype colon = entry.indexOf(u':');
+      if (colon < 0) continue;
+      const QStringView key = entry.left(colon);
+      if (meant.handedTo.isEmpty()) meant.handedTo = own.among(key);
+      if (!meant.handedTo.isEmpty() && key.compare(meant.handedTo, Qt::CaseInsensitive) == 0)
+        meant.handedNames = entry.mid(colon + 1).toString();
+    }
+    meant.recipient = own.among(to);
   }
-  return {};
+  message.addressing = std::move(meant);
+  return *message.addressing;
 }
 
-QString XJnode::ownNameAmong(const QString& names) { return ownNameAmong(names, formerNames()); }
+XJnode::ownNames::ownNames(XJnode& node)
+    : node(node), former(node.formerNames()), now(dateUtilities::nowTotalSeconds()) {}
 
-QString XJnode::ownNameAmong(const QString& names, const formerOwnNames& former) {
-  for (QStringView one : QStringView(names).split(u';', Qt::SkipEmptyParts))
-    if (one.trimmed().compare(myname, Qt::CaseInsensitive) == 0) return myname;
+QString XJnode::ownNames::among(QStringView names) {
+  for (QStringView one : names.split(u';', Qt::SkipEmptyParts))
+    if (one.trimmed().compare(node.myname, Qt::CaseInsensitive) == 0) return node.myname;
   if (former.empty()) return {};
-  return former.namedIn(names, dateUtilities::nowTotalSeconds(),
-                        [this](const QString& name) { return !heldByAnother(name); });
+  return former.namedIn(names, now, [this](const QString& name) { return stillOurs(name); });
 }
 
-bool XJnode::heldByAnother(const QString& name) {
+bool XJnode::ownNames::stillOurs(const QString& name) {
+  const QString key = name.toCaseFolded();
+  auto known = heldElsewhere.constFind(key);
+  if (known == heldElsewhere.constEnd())
+    known = heldElsewhere.insert(key, node.heldByAnother(name, [this] {
+      if (!ownAddress) ownAddress = node.localInterface().address;
+      return *ownAddress;
+    }));
+  return !*known;
+}
+
+bool XJnode::heldByAnother(const QString& name, const std::function<QString()>& localAddress) {
   const auto dest = destinations ? destinations->getDestination(name) : nullptr;
   if (!dest) return false;
   // An entry at our own address is what a peer that has not heard of our rename still tells
@@ -461,7 +510,7 @@ bool XJnode::heldByAnother(const QString& name) {
   if (address.isEmpty()) return true;
   const auto own = destinations->getDestination(myname);
   if (own && own->TCPIPdest.ipAddr == address) return false;
-  return address != localInterface().address;
+  return address != localAddress();
 }
 
 bool XJnode::doDeleteName(const QString& name, double date) {
@@ -564,6 +613,14 @@ receiveReply XJnode::handleMessage(std::shared_ptr<XJmessage> message) {
     message->setMesssageTextEncoding();
     auto* client = receiverClientFor(type);
     if (!client) return receiveReply::refused(QStringLiteral("unknown message type"));
+    // Read once, here or in the seal before: a peer's lists may be long, and no step after
+    // reads them again. One that names more users than an office holds is no honest writer's.
+    if (addressingOf(*message).tooManyNames) {
+      XJstuff::XJNlog(3, "XJnode",
+                      "refused a message from " +
+                          logger::peerText(message->get("from").toString()) + ": " + tooManyNames);
+      return receiveReply::refused(QString::fromLatin1(tooManyNames));
+    }
     // Whoever answers at an address a writer holds for a user gets his mail: an office hands
     // addresses on and sets machines up again under other names. Taken here, it would be shown
     // to the wrong person and counted delivered where the user it names never gets it.

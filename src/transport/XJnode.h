@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "directory/XJnodeIdentity.h"
@@ -39,6 +40,7 @@ class XJattacher;
 class XJdestinationList;
 class XJencryption;
 class XJmessage;
+struct ownAddressing;
 class XJnode;
 class XJnodeClient;
 class XJnodeParameters;
@@ -189,6 +191,34 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // that no other member holds as far as our directory tells; empty when none. Letter case
   // aside.
   QString ownNameAmong(const QString& names);
+  // The one rule of whether a name is this copy's user's (ownNameAmong), for every step that
+  // takes a message or passes it on, made for one message: our former names and this machine's
+  // address are read once, and each former name is looked up in the directory once, however
+  // many times a peer names it.
+  class ownNames {
+   public:
+    explicit ownNames(XJnode& node);
+    // Which of our names `names` (joined by ";") gives, as ownNameAmong.
+    QString among(QStringView names);
+
+   private:
+    bool stillOurs(const QString& former);
+    XJnode& node;
+    formerOwnNames former;
+    double now = 0;
+    std::optional<QString> ownAddress;   // this machine's, read when first needed
+    QHash<QString, bool> heldElsewhere;  // case-folded former name -> another member holds it
+  };
+  // What `message` says of our user (ownAddressing), read once: kept with the message until its
+  // "to" or "forward" changes or we are renamed. Before anything is read into names, a message
+  // whose "to", or whose "forward", names more than maxNamesInMessage users is marked
+  // tooManyNames and read no further.
+  const ownAddressing& addressingOf(XJmessage& message);
+  // The most users one message may name in "to", and in "forward": a message to every member
+  // of the largest office, as many as our directory holds (XJdestinationList::maxNames).
+  static constexpr qsizetype maxNamesInMessage = 10000;
+  // The refusal of a message that names more.
+  static constexpr char tooManyNames[] = "more names than an office holds";
   // The refusal of a message that names this peer's user nowhere. Its sender keeps the message
   // for the user it names and no longer takes him to be here.
   static constexpr char notAddressedHere[] = "no user of that name here";
@@ -272,10 +302,9 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // The byes taken lately, oldest first, and bounded: an honest peer never sends one twice.
   std::deque<QByteArray> byesTaken;
   static constexpr size_t maxByesTaken = 1024;
-  QString handedTo(XJmessage& message, const formerOwnNames& former);
-  QString ownNameAmong(const QString& names, const formerOwnNames& former);
-  // Whether a member other than us is recorded under `name`, somewhere but here.
-  bool heldByAnother(const QString& name);
+  // Whether a member other than us is recorded under `name`, somewhere but here (`localAddress`
+  // gives this machine's address, asked only when needed).
+  bool heldByAnother(const QString& name, const std::function<QString()>& localAddress);
   // Our former names while there is no identity store to keep them.
   formerOwnNames formerNamesHeld;
 

@@ -751,6 +751,73 @@ TEST_F(nodeTest, MailIsOursOnlyUnderANameOfOursThatNoOtherMemberHolds) {
   check({{"Me;Bea", "", ""}, {"xavier", "Bea:xavier", ""}});
 }
 
+// What a peer's lists cost does not grow with how often it repeats a name: for a whole arrival,
+// its seal included, the machine's address is read at most once, however many keys of "forward"
+// name a name we left that another member holds now. The lists are read again only once they
+// change, or we are renamed.
+TEST_F(nodeTest, AnArrivalsListsAreReadOnceWhateverTheyRepeat) {
+  recordingReceiver receiver;
+  node->registerReceiverClient(&receiver, "msg");
+  int reads = 0;
+  node->localInterface = [&reads] {
+    ++reads;
+    return destinationStuff::localAddress{"10.0.1.5", "255.255.255.0"};
+  };
+  node->doChangeName("Me", "Eve", 0);
+  addPeer("Me", "10.0.1.9", true);  // a new member holds the name we left
+  const messageOrigin sam{"linux", "5.0", "", "Sam"};
+  auto m = std::make_shared<XJmessage>("msg", sam, "ann");
+  QString forward;
+  for (int i = 0; i < 1000; ++i) forward += QString("Me;x%1:xavier/").arg(i);
+  m->set("forward", forward + "Eve:ann/Me:bob");
+  EXPECT_EQ(node->sealName(m.get()), "Eve");
+  EXPECT_TRUE(node->handleMessage(m).accepted);
+  EXPECT_EQ(node->handedTo(*m), "Eve");
+  EXPECT_LE(reads, 1);
+
+  auto later = std::make_shared<XJmessage>("msg", sam, "ann");
+  EXPECT_EQ(node->addressedAs(*later), "");
+  later->set("TO", "ann;eve");
+  EXPECT_EQ(node->addressedAs(*later), "Eve");
+  later->set("to", "Zed");
+  EXPECT_EQ(node->addressedAs(*later), "");
+  node->doChangeName("Eve", "Zed", 0);
+  EXPECT_EQ(node->addressedAs(*later), "Zed");
+}
+
+// A message names at most as many users as the largest office holds, in "to" and in "forward"
+// alike: one to every member is taken, one naming more is refused before its lists are read.
+TEST_F(nodeTest, AMessageNamingMoreUsersThanAnOfficeHoldsIsRefused) {
+  recordingReceiver receiver;
+  node->registerReceiverClient(&receiver, "msg");
+  const messageOrigin sam{"linux", "5.0", "", "Sam"};
+  const auto names = [](qsizetype n) { return QString("ann;").repeated(n - 1) + "Me"; };
+  const qsizetype most = XJnode::maxNamesInMessage;
+  const QString tooMany = QString::fromLatin1(XJnode::tooManyNames);
+  struct testCase {
+    const char* what;
+    QString to, forward;  // no "forward" when empty
+    bool taken;
+  } cases[] = {
+      {"to every member", names(most), "", true},
+      {"to one more", names(most + 1), "", false},
+      {"handed on to every member", "ann", "Me:" + names(most), true},
+      {"handed on to one more", "ann", "Me:" + names(most + 1), false},
+      {"handed on to every member through servers", "ann",
+       QString("Alpha:ann/").repeated(most - 1) + "Me:ann", true},
+      {"more servers than that", "ann", QString("Alpha:ann/").repeated(most) + "Me:ann", false},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = std::make_shared<XJmessage>("msg", sam, c.to);
+    if (!c.forward.isEmpty()) m->set("forward", c.forward);
+    const receiveReply reply = node->handleMessage(m);
+    EXPECT_EQ(reply.accepted, c.taken);
+    EXPECT_EQ(reply.text, c.taken ? "fine" : tooMany);
+  }
+  EXPECT_EQ(receiver.heard.size(), 3);
+}
+
 TEST_F(nodeTest, IsAddressInMySubnetComparesWholeOctets) {
   struct row {
     QString mask, address;

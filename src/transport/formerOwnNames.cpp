@@ -12,9 +12,10 @@ namespace {
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Whether the recipients `to` give `name`.
-bool gives(const QStringList& to, const QString& name) {
-  return std::any_of(to.begin(), to.end(),
-                     [&](const QString& one) { return sameName(one.trimmed(), name); });
+bool gives(const QList<QStringView>& to, const QString& name) {
+  return std::any_of(to.begin(), to.end(), [&](QStringView one) {
+    return one.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+  });
 }
 
 }  // namespace
@@ -48,15 +49,16 @@ void formerOwnNames::left(const QString& name, const QString& newName, double wh
 
 QString formerOwnNames::meant(const QString& recipients, const QString& present, double now) const {
   if (names.empty()) return present;
-  if (gives(recipients.split(u';', Qt::SkipEmptyParts), present)) return present;
+  if (gives(QStringView(recipients).split(u';', Qt::SkipEmptyParts), present)) return present;
   const QString former = namedIn(recipients, now, [](const QString&) { return true; });
   return former.isEmpty() ? present : former;
 }
 
-QString formerOwnNames::namedIn(const QString& recipients, double now,
+QString formerOwnNames::namedIn(QStringView recipients, double now,
                                 const std::function<bool(const QString&)>& stillOurs) const {
   if (names.empty()) return {};
-  const QStringList to = recipients.split(u';', Qt::SkipEmptyParts);
+  // Looked at in place: a peer's list may be long.
+  const QList<QStringView> to = recipients.split(u';', Qt::SkipEmptyParts);
   for (const entry& e : names)
     if (kept(e, now) && gives(to, e.name) && stillOurs(e.name)) return e.name;
   return {};

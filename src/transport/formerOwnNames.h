@@ -7,6 +7,7 @@
 // Stored in the identity store as one text: "name/seconds" items (seconds: total seconds, whole)
 // joined by ";", newest first. User names hold neither "/" nor ";".
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <vector>
 
@@ -36,7 +37,7 @@ class formerOwnNames {
   // The newest former name, left no longer than keptSeconds before `now`, that `recipients`
   // (names joined by ";") give and `stillOurs` allows (a name another member holds now is his);
   // empty when there is none. Letter case aside.
-  QString namedIn(const QString& recipients, double now,
+  QString namedIn(QStringView recipients, double now,
                   const std::function<bool(const QString&)>& stillOurs) const;
 
   bool empty() const { return names.empty(); }

@@ -7,7 +7,9 @@
 //     sends PEER an alert with TEXT (written by ORIG, NAME by default); prints "delivered" when
 //     PEER took it. With QUILLET_LAB_ATTACH set to a file or folder, the alert carries it;
 //   appLabPeer sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG]
-//     as "send", with the text of FILE (UTF-8), for texts too long for a command line;
+//     as "send", with the text of FILE (UTF-8), for texts too long for a command line. With
+//     QUILLET_LAB_TO_FILE or QUILLET_LAB_FORWARD_FILE set to a file, "send" and "sendfile" give
+//     the alert that file's text as its "to" or its "forward" (the send still goes to PEER);
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer bye NAME ADDRESS PEER PEERADDRESS SECONDS
@@ -327,6 +329,18 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   auto message = node.makeIDMessage(QString(), to, text, &attacher);
   message->set(QStringLiteral("ZQtype"), type);
   message->set(QStringLiteral("orig"), orig);
+  // Lists too long for a command line, read from files.
+  for (const auto& [variable, key] :
+       {std::pair{"QUILLET_LAB_TO_FILE", "to"}, std::pair{"QUILLET_LAB_FORWARD_FILE", "forward"}}) {
+    const QString path = qEnvironmentVariable(variable);
+    if (path.isEmpty()) continue;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      say(QStringLiteral("cannot read %1").arg(path));
+      return false;
+    }
+    message->set(QString::fromLatin1(key), QString::fromUtf8(file.readAll()));
+  }
   return deliver(node, client, message, to, deadline, QString());
 }
 

@@ -10,6 +10,16 @@
 #     three times while the message is shown: the field is read back through the clipboard
 #     (Ctrl+A, Ctrl+C, xclip), which the program answers only once it has taken the key;
 #   - gamma's send is answered ("delivered") within its 30 s wait, and the alert window opens.
+# Then gamma sends alpha one message whose lists name more users than an office holds, while a
+# test peer that holds the name alpha left lately ("me", peer 3) pings alpha every 200 ms:
+#   forward1m_former  "forward" with 1,000,000 keys "me;xN:a" (N counting: each key another)
+#   forward1m_plain   "forward" with 1,000,000 keys naming other servers
+#   to16m             "to" of 16 MiB, "bob;" over and over
+# and one that names as many as an office holds, which is taken:
+#   forward5k_former  "forward" with 5,000 keys "me;xN:a" (10,000 names)
+# For each, the longest ping answer is printed as "figure flood_SHAPE_longest_ping_ms MS" and
+# must stay within 2,000 ms, with no ping unanswered; gamma's send is answered, refused with the
+# reason or taken as the shape says.
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
 # Usage: floodLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
 set -u
@@ -30,7 +40,7 @@ labDisplay
 yes abcdefghijklmnopqrstuvwxyz | tr -d '\n' | head -c 1048576 >"$work/line1m.txt"
 printf 'www.ab.cd %.0s' $(seq 3000) >"$work/links3k.txt"
 
-"$labTool" exec "$name" 1 "$seed" alpha >/dev/null || fail "seed alpha"
+"$labTool" exec "$name" 1 "$seed" alpha --former-name me >/dev/null || fail "seed alpha"
 "$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" >"$work/a.out" 2>&1 &
 labPids+=($!)
 alphaMain=$(newMainWindow "") || fail "alpha's main window did not show"
@@ -110,4 +120,48 @@ flood() {
 
 flood line1m "$work/line1m.txt" gamma wer
 flood links3k "$work/links3k.txt" links tyu
+
+# The lists: KEYS keys of "forward" made by the line KEY (numbered with its line), then one
+# more naming another server; a "to" of 16 MiB (within the limit of a value) naming alpha last.
+keys() { yes "$2" | head -n "$1" | awk '{ printf "%s/", ($0 ~ /%/ ? sprintf($0, NR) : $0) }'; }
+keys 1000000 "me;x%d:a" >"$work/forward1m_former.txt"
+keys 1000000 "s%d:a" >"$work/forward1m_plain.txt"
+keys 4999 "me;x%d:a" >"$work/forward5k_former.txt"
+for f in forward1m_former forward1m_plain forward5k_former; do
+  printf 'srv:bob' >>"$work/$f.txt"
+done
+{ yes 'bob' | head -n 4194302 | tr '\n' ';'; printf 'alpha'; } >"$work/to16m.txt"
+
+# wide SHAPE VARIABLE EXPECTED: gamma sends alpha an alert whose list VARIABLE
+# (QUILLET_LAB_TO_FILE or QUILLET_LAB_FORWARD_FILE) is the file of SHAPE while "me" pings alpha;
+# gamma's send must print a line that EXPECTED (an extended expression) matches, and every ping be
+# answered within 2 s.
+wide() {
+  local shape=$1 faults="" watcher longest late
+  "$labTool" exec "$name" 3 "$peer" watch me "$D" "$A" 12 >"$work/$shape-watch.out" 2>&1 &
+  watcher=$!
+  labPids+=($watcher)
+  waitForText "$work/$shape-watch.out" 10 "ping " ||
+    failHeld "$shape: the pings go unanswered: $(cat "$work/$shape-watch.out")"
+  env "$2=$work/$shape.txt" "$labTool" exec "$name" 2 "$peer" send gamma "$G" alpha "$A" \
+    "$shape" 60 >"$work/$shape-send.out" 2>&1
+  grep -qE "$3" "$work/$shape-send.out" ||
+    faults+=" gamma's send: $(tr '\n' ' ' <"$work/$shape-send.out");"
+  wait "$watcher"
+  longest=$(sed -n 's/^longest //p' "$work/$shape-watch.out")
+  late=$(awk '$1 == "unanswered" || ($1 == "ping" && $3 > 2000)' "$work/$shape-watch.out" |
+    wc -l)
+  echo "$shape: gamma: $(grep -v '^hello' "$work/$shape-send.out" | tr '\n' ' ')"
+  echo "figure flood_${shape}_longest_ping_ms ${longest%.*}"
+  [ -n "$longest" ] && ((late == 0)) ||
+    faults+=" $late pings answered after 2 s or not at all (longest $longest ms);"
+  [ -z "$faults" ] || failHeld "$shape:$faults"
+  echo "ok: $shape: every ping answered within 2 s"
+}
+
+tooMany="^not delivered: .*more names than an office holds"
+wide forward1m_former QUILLET_LAB_FORWARD_FILE "$tooMany"
+wide forward1m_plain QUILLET_LAB_FORWARD_FILE "$tooMany"
+wide to16m QUILLET_LAB_TO_FILE "$tooMany"
+wide forward5k_former QUILLET_LAB_FORWARD_FILE "^delivered$"
 echo "PASS"
