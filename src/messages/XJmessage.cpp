@@ -11,6 +11,7 @@
 #include "core/listUtilities.h"
 #include "core/logger.h"
 #include "core/pathStuff.h"
+#include "messages/attachmentsStuff.h"
 #include "messages/bundleRemoval.h"
 #include "messages/textEncodings.h"
 
@@ -97,6 +98,23 @@ std::shared_ptr<XJmessage> XJmessage::cloneMessage() {
   return copy;
 }
 
+std::shared_ptr<XJmessage> XJmessage::copyWithOwnBundles(QString& why) {
+  auto copy = cloneMessage();
+  QStringList made;
+  for (const QString& key : {QStringLiteral("encs"), QStringLiteral("encsMac")}) {
+    auto bundle = get(key).as<fileItem>();
+    if (!bundle || !bundle->exists()) continue;
+    const QString own = attachmentsStuff::shareBundle(bundle->path, attachmentsFolder(), why);
+    if (own.isEmpty()) {
+      for (const QString& path : std::as_const(made)) deleteAttachmentsBundle(fileItem(path));
+      return nullptr;
+    }
+    made << own;
+    copy->set(key, std::make_shared<fileItem>(own));
+  }
+  return copy;
+}
+
 void XJmessage::initialize() {
   init();
   encodedMessage.reset();
@@ -118,6 +136,17 @@ bool XJmessage::hasAttachments() {
 
 void XJmessage::deleteAttachments() {
   for (const QString& path : bundlePaths()) deleteAttachmentsBundle(fileItem(path));
+}
+
+QString XJmessage::bundleDamage() {
+  auto bundle = get(QStringLiteral("encs")).as<fileItem>();
+  auto catalog = get(QStringLiteral("encsCat")).as<attachmentsCatalog>();
+  // A missing file counts as empty: what a catalog places nothing in loses nothing by it.
+  if (!bundle || !catalog || bundle->length() >= attachmentsStuff::leastBundleLength(*catalog))
+    return QString();
+  return bundle->exists()
+             ? QStringLiteral("the attachments are not all there: their file is cut short")
+             : QStringLiteral("the attachments are not all there: their file is gone");
 }
 
 QStringList XJmessage::bundlePaths() {

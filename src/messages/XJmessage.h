@@ -99,6 +99,13 @@ class XJmessage : public aHash, public Serializable {
   // Another XJmessage with every pair (values shared), in the table's order, with its own order.
   std::unique_ptr<aHash> clone() override;
   std::shared_ptr<XJmessage> cloneMessage();
+  // A copy for another holder (our own user beside the copy passed on, or beside the one sent
+  // to others): cloneMessage's, with each bundle ("encs", "encsMac") under a name of its own in
+  // the attachments folder (attachmentsStuff::shareBundle), so that nothing done to one copy's
+  // files (shown, saved, deleted, delivered, dropped as a repeat) takes the other's. A bundle
+  // whose file is already gone stays named as it is: neither copy has it. Null, with the reason
+  // in `why` and nothing made, when a bundle could not be given its own name (a full disk).
+  std::shared_ptr<XJmessage> copyWithOwnBundles(QString& why);
   // Starts over empty: the table, `order` and the encoding.
   void initialize();
 
@@ -139,6 +146,10 @@ class XJmessage : public aHash, public Serializable {
   // Deletes the bundle files under "encs" and "encsMac" with their unpacked folders; the keys
   // stay.
   void deleteAttachments();
+  // Why the bundle under "encs" is not all there: its file is gone or shorter than what its
+  // catalog ("encsCat") places in it (attachmentsStuff::leastBundleLength). Empty when it is,
+  // and for a message without a bundle or a catalog.
+  QString bundleDamage();
   // The paths of the bundle files under "encs" and "encsMac", whether or not they exist.
   QStringList bundlePaths();
   // Deletes one bundle and its unpacked folder, inside the attachments folder only; the empty

@@ -92,6 +92,14 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
   encodedMessage = std::make_shared<encodedChunkList>();
   encodedMessageSize = 0;
   lastEncodeError.clear();
+  // Sent, a bundle that is not all there would be counted delivered while its receiver gets
+  // nothing of it; it goes back to its writer instead.
+  if (!pathsOnly) lastEncodeError = bundleDamage();
+  if (!lastEncodeError.isEmpty()) {
+    logEncoding(2, lastEncodeError);
+    encodedMessage.reset();
+    return std::shared_ptr<encodedChunkList>();
+  }
   for (int32_t i = 0; i < order.len(); ++i) {
     const QString key = order.get(i).toString();
     if (key.isEmpty()) continue;

@@ -448,6 +448,91 @@ QString XJNmakeAttachmentsFile(const QString& folder) {
   return folder + QLatin1Char('/') + messageIds().next(taken);
 }
 
+int64_t leastBundleLength(const attachmentsCatalog& catalog) {
+  const int64_t count = std::min(
+      maxEntries, std::max<int64_t>(0, strictNumber(catalog.value(QStringLiteral("count")))));
+  int64_t content = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    const QString t = QString::number(i);
+    // Folders and items that were missing when the bundle was made have no bytes in it.
+    if (!catalog.has(QStringLiteral("encoding") + t)) continue;
+    const int64_t offset = strictNumber(catalog.value(QStringLiteral("offset") + t));
+    const int64_t length = strictNumber(catalog.value(QStringLiteral("bundle_len") + t));
+    if (offset >= 0 && length >= 0) content = std::max(content, offset + length);
+  }
+  if (!catalog.has(QStringLiteral("compressed")) || content == 0) return content;
+  return (content + leastCompressionRatio - 1) / leastCompressionRatio;
+}
+
+namespace {
+
+// Copies the whole of `source` (`length` bytes) into `target`, in the kernel where it can.
+bool copyWhole(const fileDescriptor& source, const fileDescriptor& target, int64_t length) {
+  int64_t moved = 0;
+  while (moved < length) {
+    const ssize_t n =
+        ::copy_file_range(source.get(), nullptr, target.get(), nullptr,
+                          static_cast<size_t>(std::min(length - moved, copyChunk)), 0);
+    if (n <= 0) break;
+    moved += n;
+  }
+  if (moved < length)
+    moved += copyInChunks(
+        length - moved, [&](char* data, int64_t n) { return source.readFull(data, n); },
+        [&](const char* data, int64_t n) { return target.writeAll(data, n); }, {});
+  return moved == length;
+}
+
+}  // namespace
+
+QString shareBundle(const QString& bundle, const QString& folder, QString& why,
+                    const bundleSharing& how) {
+  const QByteArray source = QFile::encodeName(bundle);
+  fileDescriptor in(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat held {};
+  if (!in.valid() || ::fstat(in.get(), &held) != 0 || !S_ISREG(held.st_mode)) {
+    why = QStringLiteral("the attachments file cannot be read: ") +
+          (in.valid() ? QStringLiteral("not a file") : errnoText());
+    return {};
+  }
+  // A name another writer takes between its choice and its creation is given up for the next.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QString target = XJNmakeAttachmentsFile(folder);
+    if (target.isEmpty()) {
+      why = QStringLiteral("no attachments folder");
+      return {};
+    }
+    const QByteArray path = QFile::encodeName(target);
+    if (how.mayLink && ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, path.constData(), 0) == 0) {
+      // Linked by name: it must still be the file opened above.
+      struct stat made {};
+      if (::lstat(path.constData(), &made) == 0 && made.st_dev == held.st_dev &&
+          made.st_ino == held.st_ino)
+        return target;
+      ::unlink(path.constData());
+      continue;
+    }
+    if (how.mayLink && errno == EEXIST) continue;
+    if (!leavesRoomFor(how.freeBytes, folder, held.st_size)) {
+      why = QStringLiteral("not enough disk space for attachments");
+      return {};
+    }
+    fileDescriptor out(::open(path.constData(), newFileFlags, 0600));
+    if (!out.valid()) {
+      if (errno == EEXIST) continue;
+      why = QStringLiteral("unable to copy attachments: ") + errnoText();
+      return {};
+    }
+    if (::lseek(in.get(), 0, SEEK_SET) == 0 && copyWhole(in, out, held.st_size) && out.close())
+      return target;
+    why = QStringLiteral("unable to copy attachments: ") + errnoText();
+    ::unlink(path.constData());
+    return {};
+  }
+  why = QStringLiteral("no free name for attachments");
+  return {};
+}
+
 alertHook setAlertHook(alertHook hook) {
   return std::exchange(installedAlertHook(), std::move(hook));
 }

@@ -112,6 +112,28 @@ QString getAttachmentFolderFromBundle(const QString& bundle);
 // that cannot be made.
 QString XJNmakeAttachmentsFile(const QString& folder);
 
+// The fewest bytes a bundle file must hold for what `catalog` places in it: a plain bundle ends
+// no earlier than the last of its items' segments ("offset" plus "bundle_len"); a compressed one
+// holds at least a byte for every leastCompressionRatio bytes of that content (no zlib stream
+// does better than about 1,032 to 1). 0 when the catalog places nothing in the bundle. Reads the
+// catalog only: a bundle cut short or left empty is told without inflating anything.
+inline constexpr int64_t leastCompressionRatio = 2048;
+int64_t leastBundleLength(const attachmentsCatalog& catalog);
+
+// How a bundle is given to one more holder (shareBundle); tests replace the parts.
+struct bundleSharing {
+  bool mayLink = true;                     // false: always a copy
+  freeSpaceProbe freeBytes = freeBytesOf;  // the room a copy needs
+};
+// A bundle of its own, in `folder`, for one more holder of the bundle file `bundle`, so that
+// deleting either name leaves the other whole: a hard link to it under a fresh name
+// (XJNmakeAttachmentsFile), or where no link can be made a copy, made only when the disk keeps
+// minFreeBytes free after it. Either is created exclusively, never through a symbolic link, and
+// `bundle` must be a regular file. The new path; empty with the reason in `why`, leaving nothing
+// behind, when neither could be made.
+QString shareBundle(const QString& bundle, const QString& folder, QString& why,
+                    const bundleSharing& how = {});
+
 // The caution and note alerts of the attachment code go through one hook, which the window
 // layer sets to its standard alert; without one the alert is logged. Main thread only.
 using alertHook = std::function<void(int32_t type, const QString& message)>;

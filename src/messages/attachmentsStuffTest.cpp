@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -342,6 +344,74 @@ TEST(attachmentsStuff, namesBundlesAndTheirFolders) {
   QDir().mkdir(folder + "/" + QString::number(next + 1) + "f");
   const QString second = attachmentsStuff::XJNmakeAttachmentsFile(folder);
   EXPECT_GE(QFileInfo(second).fileName().toLongLong(), next + 2);
+}
+
+TEST(attachmentsStuff, tellsTheFewestBytesABundleHoldsForItsCatalog) {
+  struct testCase {
+    const char* what;
+    const char* catalog;
+    int64_t least;
+  } cases[] = {
+      {"two plain files",
+       "count.2:encoding0.none:offset0.0:bundle_len0.300:encoding1.none:offset1.300:bundle_len1.5",
+       305},
+      {"a mac file after a folder", "count.2:size0.:encoding1.macbin:offset1.0:bundle_len1.40", 40},
+      {"compressed", "compressed.1:count.1:encoding0.none:offset0.0:bundle_len0.307200", 150},
+      {"compressed, one byte of content",
+       "compressed.1:count.1:encoding0.none:offset0.0:bundle_len0.1", 1},
+      {"folders and items missing when it was made", "count.2:size0.:size1.12", 0},
+      {"entries past the count",
+       "count.1:encoding0.none:offset0.0:bundle_len0.3:encoding1.none:offset1.3:bundle_len1.9", 3},
+      {"no catalog at all", "", 0},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    attachmentsCatalog catalog;
+    catalog.unserialize(QString::fromLatin1(c.catalog));
+    EXPECT_EQ(attachmentsStuff::leastBundleLength(catalog), c.least);
+  }
+}
+
+// Each holder of a bundle gets a name of its own: deleting one leaves the other whole.
+TEST(attachmentsStuff, sharesABundleUnderANameOfItsOwnByLinkOrCopy) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("attachments");
+  const QString bundle = attachmentsStuff::XJNmakeAttachmentsFile(folder);
+  const QByteArray bytes = QByteArray("0123456789abcdef").repeated(20000);
+  writeFile(bundle, bytes);
+  const auto inode = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  const auto plenty = [](const QString&) { return int64_t{1} << 40; };
+  for (const bool mayLink : {true, false}) {
+    SCOPED_TRACE(mayLink ? "linked" : "copied");
+    QString why;
+    const QString own = attachmentsStuff::shareBundle(bundle, folder, why, {mayLink, plenty});
+    ASSERT_FALSE(own.isEmpty()) << why.toStdString();
+    EXPECT_NE(own, bundle);
+    EXPECT_EQ(QFileInfo(own).path(), folder);
+    EXPECT_EQ(inode(own) == inode(bundle), mayLink);
+    EXPECT_EQ(readFile(own), bytes);
+    QFile::remove(own);
+    EXPECT_EQ(readFile(bundle), bytes);
+  }
+  const auto entries = [&] {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  };
+  // A copy the disk has no room for is not made, and nothing is left of it.
+  QString why;
+  const auto full = [](const QString&) { return attachmentsStuff::minFreeBytes; };
+  EXPECT_EQ(attachmentsStuff::shareBundle(bundle, folder, why, {false, full}), "");
+  EXPECT_EQ(why, "not enough disk space for attachments");
+  EXPECT_EQ(entries().size(), 1);
+  // Only a bundle file is shared, never what a link points at.
+  const QString link = folder + "/1";
+  ASSERT_EQ(::symlink(QFile::encodeName(bundle).constData(), QFile::encodeName(link).constData()),
+            0);
+  EXPECT_EQ(attachmentsStuff::shareBundle(link, folder, why), "");
+  EXPECT_EQ(attachmentsStuff::shareBundle(folder + "/2", folder, why), "");
+  EXPECT_EQ(entries().size(), 2);
 }
 
 }  // namespace

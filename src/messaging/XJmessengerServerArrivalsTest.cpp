@@ -115,9 +115,11 @@ TEST_F(addressedMailTest, ARenamedServerPassesOnWhatItIsHandedUnderANameItHadLat
     const int before = filed();
     // Asked as the receive connection asks it, before the handling that passes the mail on.
     EXPECT_EQ(node->sealName(m.get()), c.seal);
+    // Passed on under the writer's id; our user's copy, when there is one, gets another.
+    const QString id = m->get("id").toString();
     EXPECT_EQ(arrive(m), receiveReply::taken());
     ASSERT_EQ(messenger->sends.size(), sends + 1);
-    EXPECT_EQ(messenger->sends.last(), m->get("id").toString() + " to ann");
+    EXPECT_EQ(messenger->sends.last(), id + " to ann");
     EXPECT_EQ(filed() - before, 1 + c.ownCopies);
   }
 }

@@ -372,7 +372,6 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
   const QString myname = node ? node->myname : QString();
   // Taken before passing the message on, which may hand a copy to ourselves at once.
   const QByteArray shownKey = arrivingShownKey;
-  std::shared_ptr<XJmessage> ownCopy;
   // The name under which the writer handed it to us: ours now, or one we left lately that it
   // has not heard of us leaving; read as the message arrived, with what "to" gives of us.
   const ownAddressing meant =
@@ -401,45 +400,59 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
     // A writer that knows us under another name than the one it handed the mail to sends our
     // user's copy apart, alike to the byte: whichever comes first is his, shown once.
     if (!forUs) forUs = !meant.recipient.isEmpty();
-    // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
-    // our own node hands over, which would count as our own user's mail.
-    if (forUs) ownCopy = message->cloneMessage();
+    // What goes on to others is a copy with attachments of its own, so that what our user does
+    // with his (shows, saves, deletes, or drops as a repeat) never takes theirs, nor the reverse.
+    // Our user keeps the message as it arrived: a refusal takes its bundle with it.
+    std::shared_ptr<XJmessage> passOn = message;
+    if (forUs && names.len() > 0) {
+      QString why;
+      passOn = message->copyWithOwnBundles(why);
+      if (!passOn) {
+        makeLogEntry("refused a message from " + logger::peerText(writer) + " for " +
+                         logger::peerText(namesText) + ": " + why,
+                     3);
+        // Its writer keeps it and offers it again, rather than have it half taken.
+        return QStringLiteral("the attachments could not be kept: ") + why;
+      }
+      passOn->arrivedEnciphered = message->arrivedEnciphered;
+      passOn->arrivedFrom = message->arrivedFrom;
+    }
     if (!amServer()) {
       if (names.len() > 0) {
         makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
                          logger::peerText(namesText) + ": this peer is not a server",
                      3);
         // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
-        message->delete_("forward");
+        passOn->delete_("forward");
         auto undelivered = std::make_shared<XJenvelopeDelivery>(
-            *message, createEnvelopeSubject(message), names, &names, returnAfterDelta);
-        queueNewMessageDoStore(undelivered, message);
+            *passOn, createEnvelopeSubject(passOn), names, &names, returnAfterDelta);
+        queueNewMessageDoStore(undelivered, passOn);
         returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
       }
     } else if (names.len() > 0) {
-      followRoad(message, writer);
-      message->delete_("forward");
+      followRoad(passOn, writer);
+      passOn->delete_("forward");
       // A missing or negative count would let a message circle between servers for ever.
-      message->set("hopCount", variant(std::max(message->get("hopCount").toInt(), 0)));
+      passOn->set("hopCount", variant(std::max(passOn->get("hopCount").toInt(), 0)));
       makeLogEntry("Arrival from " + logger::peerText(writer) + " for forwarding to " +
                        logger::peerText(namesText),
                    loggingLevelUserStatus);
-      message->set("from", myname);
-      message->set("fromFlags", node->myFlags);
-      message->set("plat", XJstuff::XJNplatform());
-      message->set("vers", node->version);
+      passOn->set("from", myname);
+      passOn->set("fromFlags", node->myFlags);
+      passOn->set("plat", XJstuff::XJNplatform());
+      passOn->set("vers", node->version);
       // Its writer counts it as passed on when we answer: what we could not store is refused.
       // What is settled at once (returned to its writer or dropped at the hop limit) is taken:
       // a refusal would have the previous hop offer it again at every tick.
       const int64_t failures = storeFailures;
-      queueNewMessage(message, names, nullptr, getFolderAfterSendingServerMail(message));
+      queueNewMessage(passOn, names, nullptr, getFolderAfterSendingServerMail(passOn));
       if (storeFailures != failures) return kNotStored;
     }
-    if (!ownCopy) return QString();
-    ownCopy->arrivedEnciphered = message->arrivedEnciphered;
-    ownCopy->delete_("forward");
-    ensureUniqueMessageID(ownCopy);
-    message = ownCopy;
+    if (!forUs) return QString();
+    // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
+    // our own node hands over, which would count as our own user's mail.
+    message->delete_("forward");
+    ensureUniqueMessageID(message);
     local = false;
   }
   return deliverToUserOnce(*message, shownKey, [&] {

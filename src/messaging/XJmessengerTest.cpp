@@ -9,6 +9,7 @@
 
 #include "core/testApplication.h"
 #include "core/testLog.h"
+#include "messages/messagesTestSupport.h"
 #include "messaging/messengerTestSupport.h"
 #include "transport/XJsendConn.h"
 #include "transport/XJstuff.h"
@@ -382,6 +383,79 @@ TEST_F(messengerTest, AMessageThatCannotBeEncodedGoesBackToItsWriterAtOnce) {
   EXPECT_EQ(logLines().filter("Delivery to Bee failed").size(), 1);
   EXPECT_FALSE(logLines().contains("Message to Bee re-queued"));
   EXPECT_TRUE(beeInbox().isEmpty());
+}
+
+// A copy whose bundle is not all there (another copy took its file, or it was cut short) would
+// reach its recipient without its attachments and be counted delivered: it goes back to its
+// writer with the reason instead, and a whole one goes as always.
+TEST_F(messengerTest, AMessageWhoseAttachmentsAreNotAllThereGoesBackToItsWriter) {
+  const QString attachments = ann->dir.filePath("attachments");
+  const QString keptFolder = XJmessage::attachmentsFolder();
+  XJmessage::setAttachmentsFolder(attachments);
+  const auto restore = qScopeGuard([&] { XJmessage::setAttachmentsFolder(keptFolder); });
+  catalogFactory<attachmentsCatalog> catalogs;
+  const QByteArray bytes = QByteArray("0123456789").repeated(30000);
+  struct testCase {
+    const char* what;
+    qint64 left;  // bytes left in the bundle; -1: the file is gone
+    const char* returned;
+  } cases[] = {
+      {"whole", bytes.size(), ""},
+      {"gone", -1, "the attachments are not all there: their file is gone"},
+      {"emptied", 0, "the attachments are not all there: their file is cut short"},
+      {"cut short", bytes.size() / 2, "the attachments are not all there: their file is cut short"},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString id = QString::number(++nextId);
+    const QString bundle = attachments + "/" + id;
+    QFile file(bundle);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.left(std::max<qint64>(c.left, 0))), std::max<qint64>(c.left, 0));
+    file.close();
+    if (c.left < 0) QFile::remove(bundle);
+    auto m = ann->node->makeIDMessage(id, names("Bee"), QString("minutes ") + c.what, nullptr);
+    m->set("ZQtype", "mail");
+    m->set("orig", "Ann");
+    m->set("encsCat", catalogOf(QStringLiteral("count.1:size0.%1:encoding0.none:offset0.0:"
+                                               "bundle_len0.%1")
+                                    .arg(bytes.size())));
+    m->set("encs", variant(std::shared_ptr<Serializable>(std::make_shared<fileItem>(bundle))));
+    const auto delivered = logLines().filter("Message to Bee delivered").size();
+    ann->messenger->queueNewMessage(m, names("Bee"), nullptr, 0);
+    if (!*c.returned) {
+      ASSERT_TRUE(spinUntil([&] { return beeInbox().contains("minutes whole"); }));
+      ASSERT_TRUE(spinUntil(
+          [&] { return logLines().filter("Message to Bee delivered").size() == delivered + 1; }));
+      auto got = bee->messenger->messages->getM(id);
+      ASSERT_TRUE(got && got->get("encs").as<fileItem>());
+      // Read back from the store, the path names the one attachments folder of the process.
+      QFile arrived(bee->node->attachmentsFolder + "/" + got->get("encs").as<fileItem>()->name());
+      ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+      EXPECT_EQ(arrived.readAll(), bytes);
+      continue;
+    }
+    // The notice of its return: on its way back to Ann under the message's id, or filed in her
+    // "In" folder once it came.
+    const auto notice = [&]() -> std::shared_ptr<XJmessage> {
+      auto going = ann->messenger->messages->getM(id);
+      if (going && going->get("ZQtype").toString() == "ret") return going;
+      auto walk = ann->messenger->iterateEnvelopes();
+      std::shared_ptr<XJenvelope> e;
+      while (walk->nextEnvelope(e))
+        if (auto filed = e && e->folderID == 1 ? ann->messenger->messages->getM(e->id) : nullptr)
+          if (filed->get("text").toString().contains(QString("minutes ") + c.what)) return filed;
+      return nullptr;
+    };
+    std::shared_ptr<XJmessage> back;
+    ASSERT_TRUE(spinUntil([&] { return (back = notice()) != nullptr; }));
+    EXPECT_TRUE(back->get("text").toString().startsWith(
+        QString("Delivery Failed\rMessage to Bee returned: ") + c.returned + "\r"))
+        << back->get("text").toString().toStdString();
+    EXPECT_FALSE(back->defined("encs"));
+    EXPECT_EQ(logLines().filter("Message to Bee delivered").size(), delivered);
+    EXPECT_FALSE(beeInbox().contains(QString("minutes ") + c.what));
+  }
 }
 
 TEST_F(messengerTest, AMessageWhosePeriodEndsWhileItIsSentIsReturnedOnly) {

@@ -151,10 +151,23 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
       const QString name = nameOf(recipients.get(i));
       if (!realSendToSelf && name.compare(myname, Qt::CaseInsensitive) == 0) {
         const QString type = message->get("type").toString();
-        if (auto* client = receiverClientFor(type))
-          client->XJreceiverClientReceiveMessage(message->cloneMessage(), type, true);
+        QString failure;
+        if (auto* client = receiverClientFor(type)) {
+          // Our user's copy has attachments of its own: the message goes on to the others, and
+          // its bundle goes when they all have it, while he keeps his for as long as he likes.
+          if (auto own = message->copyWithOwnBundles(failure)) {
+            if (!client->XJreceiverClientReceiveMessage(own, type, true).accepted)
+              own->deleteAttachments();
+          } else {
+            // Refused by our own side, it waits for the next tick like any refusal, and goes
+            // back to its writer at the end of its period.
+            failure = QLatin1String(XJsendConn::refusedByRecipient) +
+                      QStringLiteral("the attachments could not be kept: ") + failure;
+          }
+        }
         if (senderClient)
-          senderClient->XJsenderClientFinished(nullptr, message->get("id").toString(), name, {});
+          senderClient->XJsenderClientFinished(nullptr, message->get("id").toString(), name,
+                                               failure);
         continue;
       }
       if (!destinations) continue;

@@ -25,6 +25,15 @@ QString drawReceiveLabel() {
   return stringUtilities::doubleToString(labels.getRandom(1000, 0));
 }
 
+// Whether the bundle that came with `message` is too short for its catalog: a stat and a walk of
+// the catalog's entries, nothing inflated.
+bool bundleCutShort(XJmessage& message) {
+  if (!message.hasAttachments()) return false;
+  auto bundle = message.get(QStringLiteral("encs")).as<fileItem>();
+  auto catalog = message.get(QStringLiteral("encsCat")).as<attachmentsCatalog>();
+  return bundle && catalog && bundle->length() < attachmentsStuff::leastBundleLength(*catalog);
+}
+
 }  // namespace
 
 XJreceiveConn::XJreceiveConn(std::shared_ptr<endpoint> e, XJreceiveHost& theHost)
@@ -399,6 +408,10 @@ void XJreceiveConn::finishMessage() {
     returnError(QString::fromLatin1(invalidSenderName));
   } else if (claimsOurName(from)) {
     returnError(QString::fromLatin1(invalidSenderName));
+  } else if (bundleCutShort(*msg)) {
+    XJstuff::XJNlog(3, nodeType,
+                    "refused a message from " + logger::peerText(from) + ": " + damagedAttachments);
+    returnError(QString::fromLatin1(damagedAttachments));
   } else {
     if (host.refreshesSender(msg)) refreshSender();
     // Named before the handling, which may rename us (an administrator's rename) or pass the

@@ -55,6 +55,9 @@ class XJreceiveConn : public XJconn {
  public:
   static constexpr char invalidSenderName[] = "invalid sender name";
   static constexpr char tooMuchHeld[] = "too much received at once";
+  // A bundle too short for what its catalog places in it (attachmentsStuff::leastBundleLength):
+  // taken, it would be counted delivered while its receiver can unpack nothing of it.
+  static constexpr char damagedAttachments[] = "the attachments arrived damaged";
 
   // A connection over the accepted endpoint `e`, which it becomes the client of; `host` (the
   // server) holds it in its receive queue and must outlive it.

@@ -253,6 +253,44 @@ TEST_F(XJreceiveConnTest, hostilePeersAreRefusedWithTheirReplyAndLeaveNothing) {
   EXPECT_FALSE(receiver.list->getDestination("E\tve"));
 }
 
+// A bundle too short for what its catalog places in it is refused before the answer, so that
+// its writer never counts it delivered; a whole one, and one of folders alone, are taken. Told
+// from the file's length and the catalog, without inflating anything.
+TEST_F(XJreceiveConnTest, aBundleTooShortForItsCatalogIsRefusedAndAWholeOneTaken) {
+  catalogFactory<attachmentsCatalog> realCatalogs;
+  const QByteArray item = "count.1:size0.300:encoding0.none:offset0.0:bundle_len0.300";
+  const QByteArray packed = "compressed.1:" + item;
+  struct testCase {
+    const char* what;
+    QByteArray catalog;
+    QByteArray bundle;
+    bool taken;
+  } cases[] = {
+      {"whole", item, QByteArray(300, 'a'), true},
+      {"empty", item, "", false},
+      {"cut short", item, QByteArray(299, 'a'), false},
+      {"compressed", packed, QByteArray(12, 'z'), true},
+      {"compressed and empty", packed, "", false},
+      {"folders alone", "count.1:size0.", "", true},
+  };
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = receiver.received.size();
+    const auto keptBefore = receiver.kept().size();
+    const QByteArray message = head + "encsCat\r\n" + c.catalog + "\r\nencs." +
+                               QByteArray::number(c.bundle.size()) + "\r\n" + c.bundle +
+                               "type\r\nmsg\r\n.\r\n";
+    EXPECT_EQ(rawExchange(receiver.port(), message),
+              c.taken ? QByteArray("+\r\n.\r\n") : refusal("the attachments arrived damaged"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.receiveQ.empty(); }, connWaitMs));
+    EXPECT_EQ(receiver.received.size(), before + (c.taken ? 1 : 0));
+    // What was refused leaves nothing.
+    if (!c.taken) {
+      EXPECT_EQ(receiver.kept().size(), keptBefore);
+    }
+  }
+}
+
 TEST_F(XJreceiveConnTest, connectionsTogetherHoldNoMoreThanTheirBudget) {
   receiver.memory = std::make_shared<receiveMemoryBudget>(1024 * 1024);
   const QByteArray large =

@@ -67,6 +67,9 @@ class XJtransferProgress;
 
 class XJsendConn : public XJconn {
  public:
+  // What a refusal's text follows in the outcome reported to the sender client.
+  static constexpr char refusedByRecipient[] =
+      "recipient did not accept the message and gave the error message: ";
   static constexpr qsizetype maxReply = 1024 * 1024;
   // What a job of the sealer gives back: its blocks, each framed for the wire, or (`error` set)
   // why there are none.

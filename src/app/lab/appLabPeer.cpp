@@ -27,11 +27,14 @@
 //     SERVER:RECIPIENT, "hopCount" 0); prints "delivered" when SERVER took it, then each message
 //     that arrives as "converse" does until returned mail came ("returned after MS ms", from the
 //     send) or SECONDS passed. With QUILLET_LAB_TO set, "to" is that text (names joined by ";")
-//     instead of RECIPIENT;
+//     instead of RECIPIENT; with QUILLET_LAB_ATTACH set, the alert carries it;
 //   appLabPeer tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS TEXT SECONDS ORDER
 //     sends PEER one alert with TEXT by two roads, one id: direct, and handed to SERVER to pass
 //     on ("forward" SERVER:PEER), in ORDER "direct-first" or "server-first"; prints "direct
-//     delivered" and "server delivered" (or "not delivered: ERROR") as each was taken;
+//     delivered" and "server delivered" (or "not delivered: ERROR") as each was taken. With
+//     QUILLET_LAB_TO set, "to" of both is that text; with QUILLET_LAB_HAND_ON set, SERVER is
+//     handed the copy to pass on to those names (joined by ";") instead of PEER; with
+//     QUILLET_LAB_ATTACH set, each copy carries it, packed into a bundle of its own;
 //   appLabPeer listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT
 //     listens on ADDRESS, pings PEER (so that each has the other's hello) and prints "hello
 //     PEER", then prints each message that arrives as "converse" does until one with TEXT came
@@ -313,6 +316,14 @@ bool deliver(XJnode& node, peer& client, const std::shared_ptr<XJmessage>& messa
   return true;
 }
 
+// Adds what QUILLET_LAB_ATTACH names, when set, to `attacher`; false when it cannot be added.
+bool labAttachments(XJattacher& attacher) {
+  const QString attach = qEnvironmentVariable("QUILLET_LAB_ATTACH");
+  if (attach.isEmpty() || attacher.add(attach)) return true;
+  say(QStringLiteral("cannot attach %1").arg(attach));
+  return false;
+}
+
 // Sends PEER a message of TYPE ("alert", "hang") with TEXT written by ORIG; says whether PEER took
 // it before the deadline.
 bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& text,
@@ -321,11 +332,7 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   list to;
   to.append(other);
   XJattacher attacher;
-  const QString attach = qEnvironmentVariable("QUILLET_LAB_ATTACH");
-  if (!attach.isEmpty() && !attacher.add(attach)) {
-    say(QStringLiteral("cannot attach %1").arg(attach));
-    return false;
-  }
+  if (!labAttachments(attacher)) return false;
   auto message = node.makeIDMessage(QString(), to, text, &attacher);
   message->set(QStringLiteral("ZQtype"), type);
   message->set(QStringLiteral("orig"), orig);
@@ -392,15 +399,23 @@ int twoRoads(XJnode& node, peer& client, const QString& other, const QString& vi
              const QString& text, const QDeadlineTimer& deadline, const QString& order) {
   list to;
   to.append(other);
-  auto direct = node.makeIDMessage(QString(), to, text, nullptr);
-  auto relayed = node.makeIDMessage(direct->get(QStringLiteral("id")).toString(), to, text, nullptr);
+  // Each copy packs the attachments into a bundle of its own, as a writer sending it again does.
+  XJattacher attacher;
+  if (!labAttachments(attacher)) return 1;
+  auto direct = node.makeIDMessage(QString(), to, text, &attacher);
+  auto relayed =
+      node.makeIDMessage(direct->get(QStringLiteral("id")).toString(), to, text, &attacher);
+  const QString named = qEnvironmentVariable("QUILLET_LAB_TO");
   for (const auto& message : {direct, relayed}) {
     message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
     message->set(QStringLiteral("orig"), node.myname);
+    if (!named.isEmpty()) message->set(QStringLiteral("to"), named);
   }
+  const QString handedOnFor = qEnvironmentVariable("QUILLET_LAB_HAND_ON");
   auto sendDirect = [&] { return deliver(node, client, direct, to, deadline, QStringLiteral("direct ")); };
   auto sendRelayed = [&] {
-    return handOn(node, client, relayed, via, other, deadline, QStringLiteral("server "));
+    return handOn(node, client, relayed, via, handedOnFor.isEmpty() ? other : handedOnFor,
+                  deadline, QStringLiteral("server "));
   };
   const bool both = order == QLatin1String("server-first") ? sendRelayed() && sendDirect()
                                                            : sendDirect() && sendRelayed();
@@ -415,7 +430,9 @@ int forwardAlert(XJnode& node, XJserver& server, peer& client, const QString& vi
   clock.start();
   list to;
   to.append(recipient);
-  auto message = node.makeIDMessage(QString(), to, text, nullptr);
+  XJattacher attacher;
+  if (!labAttachments(attacher)) return 1;
+  auto message = node.makeIDMessage(QString(), to, text, &attacher);
   message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
   message->set(QStringLiteral("orig"), node.myname);
   if (const QString named = qEnvironmentVariable("QUILLET_LAB_TO"); !named.isEmpty())
