@@ -147,12 +147,13 @@ TEST_F(addressedMailTest, ANameTheServerLeftIsItsUsersInWhatItIsHandedToPassOn) 
     SCOPED_TRACE(QString("to %1 forward %2").arg(c.to, c.forward).toStdString());
     auto m = mail(c.to);
     m->set("forward", c.forward);
+    // The copy passed on keeps the id it came with; our user's may be given another.
+    const QString id = m->get("id").toString();
     const auto sends = messenger->sends.size();
     const auto shown = messenger->shown.size();
     EXPECT_EQ(arrive(m), receiveReply::taken());
     const QStringList passed = messenger->sends.mid(sends);
-    EXPECT_EQ(passed, *c.passedOn ? QStringList{m->get("id").toString() + " to " + c.passedOn}
-                                  : QStringList());
+    EXPECT_EQ(passed, *c.passedOn ? QStringList{id + " to " + c.passedOn} : QStringList());
     EXPECT_EQ(messenger->shown.size() - shown, c.shown);
   };
   for (const testCase& c : cases) check(c);
