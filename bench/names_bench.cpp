@@ -18,8 +18,9 @@
 //   names_bench [SHAPE...]   (default: every shape)
 // Prints one figure a line as "<shape>_ms: <value> ms (taken|refused: TEXT)". Target: the reading
 // of the names costs a few milliseconds at most, whatever the shape. A shape with a value of
-// 16 MiB that is taken also counts its filing here, done at once by the messenger alone (the
-// program files it after answering): text16m shows what that costs for any value of that size.
+// 16 MiB that is taken also counts its filing in the engine's store, which the messenger alone
+// does (the program hands an arrival to its windows and files none): text16m shows what that
+// costs for any value of that size.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
