@@ -15,8 +15,9 @@
 #   forward1m_former  "forward" with 1,000,000 keys "me;xN:a" (N counting: each key another)
 #   forward1m_plain   "forward" with 1,000,000 keys naming other servers
 #   to16m             "to" of 16 MiB, "bob;" over and over
-# and one that names as many as an office holds, which is taken:
+# and ones within the limit, which are taken:
 #   forward5k_former  "forward" with 5,000 keys "me;xN:a" (10,000 names)
+#   to16m_twonames    "to" of 16 MiB naming alpha and one long name
 # For each, the longest ping answer is printed as "figure flood_SHAPE_longest_ping_ms MS" and
 # must stay within 2,000 ms, with no ping unanswered; gamma's send is answered, refused with the
 # reason or taken as the shape says.
@@ -131,6 +132,7 @@ for f in forward1m_former forward1m_plain forward5k_former; do
   printf 'srv:bob' >>"$work/$f.txt"
 done
 { yes 'bob' | head -n 4194302 | tr '\n' ';'; printf 'alpha'; } >"$work/to16m.txt"
+{ printf 'alpha;'; head -c 16777200 /dev/zero | tr '\0' b; } >"$work/to16m_twonames.txt"
 
 # wide SHAPE VARIABLE EXPECTED: gamma sends alpha an alert whose list VARIABLE
 # (QUILLET_LAB_TO_FILE or QUILLET_LAB_FORWARD_FILE) is the file of SHAPE while "me" pings alpha;
@@ -164,4 +166,5 @@ wide forward1m_former QUILLET_LAB_FORWARD_FILE "$tooMany"
 wide forward1m_plain QUILLET_LAB_FORWARD_FILE "$tooMany"
 wide to16m QUILLET_LAB_TO_FILE "$tooMany"
 wide forward5k_former QUILLET_LAB_FORWARD_FILE "^delivered$"
+wide to16m_twonames QUILLET_LAB_TO_FILE "^delivered$"
 echo "PASS"
