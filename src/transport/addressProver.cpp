@@ -163,12 +163,14 @@ std::deque<QString>::const_iterator addressProver::knownTurn() const {
   return turn != turns.cend() ? turn : turns.cbegin();
 }
 
-QString addressProver::next() {
+QString addressProver::next(int64_t& came) {
+  came = 0;
   if (knownWaiting > 0 && !strangersFirst()) {
     const auto turn = knownTurn();
     const QString who = *turn;
     turns.erase(turn);
     auto line = known.find(who);
+    came = line->since;
     const QString address = line->addresses.front();
     line->addresses.pop_front();
     --knownWaiting;
@@ -186,17 +188,24 @@ QString addressProver::next() {
 
 const addressProver::flight* addressProver::yielding() const {
   // Only one who goes next with no ping on his way is owed a place: unknown names as one,
-  // each known name on its own. Any known name's ping gives way to him, the unknown names'
-  // only when they hold two places or more.
+  // each known name on its own. A name (or the unknown ones) holding two places or more gives
+  // way to him; so does a known name's one ping when he never went unanswered lately and it
+  // did, or it came no later than he did.
   std::function<bool(const flight&)> mayYield;
-  if (strangersFirst())
+  if (strangersFirst()) {
     mayYield = [](const flight& f) { return f.kind == claim::provenName; };
-  else if (knownWaiting > 0 && flyingOf(claim::provenName, *knownTurn()) == 0)
-    mayYield = [this](const flight& f) {
-      return f.kind == claim::provenName || flyingOf(f.kind, f.who) > 1;
+  } else if (knownWaiting > 0 && flyingOf(claim::provenName, *knownTurn()) == 0) {
+    const QString owed = *knownTurn();
+    const int64_t now = nowMs();
+    const bool fresh = !wentUnanswered(owed, now);
+    const int64_t came = known.constFind(owed)->since;
+    mayYield = [this, fresh, came, now](const flight& f) {
+      if (flyingOf(f.kind, f.who) > 1) return true;
+      return f.kind == claim::provenName && fresh && (wentUnanswered(f.who, now) || f.came <= came);
     };
-  else
+  } else {
     return nullptr;
+  }
   const flight* oldest = nullptr;
   for (const flight& f : flying)
     if (mayYield(f) && (!oldest || f.started < oldest->started)) oldest = &f;
@@ -269,7 +278,8 @@ void addressProver::dropEnded(int64_t now) {
 
 void addressProver::serve(int64_t now) {
   while (qsizetype(flying.size()) < maxInFlight) {
-    const QString address = next();
+    int64_t came = 0;
+    const QString address = next(came);
     if (address.isEmpty()) return;
     const auto found = entries.find(address);
     if (found == entries.end() || !found->pending) continue;
@@ -286,7 +296,7 @@ void addressProver::serve(int64_t now) {
     const std::shared_ptr<XJconn> conn = send(address, name);
     if (conn && conn->isQueued())
       flying.push_back({address, kind == claim::provenName ? name.toCaseFolded() : QString(), kind,
-                        now, conn.get(), conn, now + attemptLimit.count()});
+                        now, came, conn.get(), conn, now + attemptLimit.count()});
     else
       landed(address, now);
   }

@@ -19,8 +19,10 @@
 //     is owed a place: the unknown names together, or one known name. When every place is taken,
 //     the ping that has been on its way longest gives its place up to him once it had yieldAfter
 //     to be answered (an honest peer answers within a fraction of that; one that gave its place
-//     up is tried again in its time), from the known names for the unknown ones, from any known
-//     name for a known one, and else from the unknown ones together holding two places or more.
+//     up is tried again in its time): from the known names for the unknown ones; from a name (or
+//     the unknown ones together) holding two places or more; and to a known name that never went
+//     unanswered lately, from one that did or came no later (so one that goes before him never
+//     gives way to him, and a peer slower than yieldAfter is not kept from his proof).
 //     A host's silent listeners hold up neither class, nor one known name the others; a host
 //     claiming one member's name from many addresses holds up that member alone.
 //     When too many wait, the class that holds more than half of them gives way (a known name,
@@ -127,6 +129,7 @@ class addressProver {
     QString who;  // a known name case-folded, for its turns; empty for the unknown ones
     claim kind = claim::unknownName;
     int64_t started = 0;  // ms
+    int64_t came = 0;     // ms when its known name's line came
     const XJconn* id = nullptr;
     std::weak_ptr<XJconn> conn;
     int64_t deadline = 0;  // ms
@@ -141,8 +144,9 @@ class addressProver {
   void queue(const QString& address, const entry& e, int64_t now);
   // One waiting address gives way to a newcomer of class `arriving`.
   void makeRoom(claim arriving);
-  // Takes the waiting address that goes next, or an empty text when none waits.
-  QString next();
+  // Takes the waiting address that goes next, or an empty text when none waits; `came` is set
+  // to when its known name's line came.
+  QString next(int64_t& came);
   // Whether the unknown names go next: they wait with no ping on their way, and only the known
   // names have any.
   bool strangersFirst() const;
