@@ -27,6 +27,8 @@ claimed=${QUILLET_CLAIMED:-16}
 }
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
+# shellcheck source=movingMemberCommon.sh
+. "$(dirname "$0")/movingMemberCommon.sh"
 labTestBegin app_claimed_names_lab claimed
 labTestUp 3
 alphaLog="$QUILLET_LAB_DIR/${name}/p1/data/Quillet 5/Data/log"
@@ -35,8 +37,8 @@ export LC_ALL=en_US.UTF-8 TZ=UTC
 
 net=${subnet%.0/24}
 A=$("$labTool" addr "$name" 1) B1=$("$labTool" addr "$name" 2)
+# shellcheck disable=SC2034 # bob's addresses, read by name in bobMoves
 B2=$net.200 B3=$net.201
-nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 "$labTool" exec "$name" 1 "$seed" alpha --log-level 5 >/dev/null || fail "seed alpha"
 "$labTool" run "$name" 1 --program "$quillet" >"$work/a.out" 2>&1 &
@@ -46,7 +48,8 @@ sleep 3
 # The sixteen other members, at .21 to .36 of the lab's subnet on bob's host: each says hello
 # until alpha pings it there, and stays.
 for ((i = 1; i <= 16; i++)); do
-  "$labTool" exec "$name" 2 ip addr add "$net.$((20 + i))/24" dev lab0 || fail "address $net.$((20 + i))"
+  "$labTool" exec "$name" 2 ip addr add "$net.$((20 + i))/24" dev lab0 ||
+    fail "address $net.$((20 + i))"
   "$labTool" exec "$name" 2 "$peer" hello "member$i" "$net.$((20 + i))" "$A" 150 "nothing comes" \
     >"$work/member$i.out" 2>&1 &
   labPids+=($!)
@@ -55,34 +58,6 @@ for ((i = 1; i <= 16; i++)); do
   waitForText "$work/member$i.out" 30 "pinged by $A" || fail "alpha never answered member$i's hello"
 done
 echo "ok: sixteen members answered alpha's pings"
-
-# bobSays K: bob says hello from his address K (1, 2 or 3) until alpha pings him there; his
-# process is bobPid.
-bobSays() {
-  local address=B$1
-  "$labTool" exec "$name" 2 "$peer" hello bob "${!address}" "$A" 60 "nothing comes" \
-    >"$work/bob$1.out" 2>&1 &
-  bobPid=$!
-  labPids+=($bobPid)
-}
-# bobMoves FROM TO: bob leaves his address FROM for TO (taken on his host), says hello there, and
-# alpha follows him within 60 s; sets `took` to the ms from alpha logging his first hello there
-# (seen within 0.1 s), and `started` to the ms from starting his test peer there.
-bobMoves() {
-  local from=B$1 to=B$2 start heard
-  kill "$bobPid" 2>/dev/null
-  wait "$bobPid" 2>/dev/null
-  "$labTool" exec "$name" 2 ip addr add "${!to}/24" dev lab0 || fail "address ${!to}"
-  start=$(nowMs)
-  bobSays "$2"
-  waitForText "$alphaLog" 30 "hello from bob(${!to}) moves nothing until that address answers" ||
-    fail "alpha did not hear bob at ${!to}"
-  heard=$(nowMs)
-  waitForText "$alphaLog" 60 "The address of bob changed from ${!from} to ${!to}" ||
-    fail "alpha did not follow bob from ${!from} to ${!to}"
-  took=$(($(nowMs) - heard)) started=$(($(nowMs) - start))
-  waitForText "$work/bob$2.out" 10 "pinged by $A" || fail "alpha did not ping bob at ${!to}"
-}
 
 bobSays 1
 waitForText "$work/bob1.out" 20 "pinged by $A" || fail "alpha never answered bob's hello"
@@ -96,13 +71,15 @@ echo "figure claimed_names_0_followed_from_start_ms $started"
 # The host's addresses: .100 on, one for each name it claims.
 sources=() names=()
 for ((i = 1; i <= claimed; i++)); do
-  "$labTool" exec "$name" 3 ip addr add "$net.$((99 + i))/24" dev lab0 || fail "address $net.$((99 + i))"
+  "$labTool" exec "$name" 3 ip addr add "$net.$((99 + i))/24" dev lab0 ||
+    fail "address $net.$((99 + i))"
   sources+=("$net.$((99 + i))")
   names+=("member$i")
 done
-names=$(IFS=,; echo "${names[*]}")
+claims=$(IFS=,; echo "${names[*]}")
 # They stay silent long enough for bob's move and the pings it brings.
-"$labTool" exec "$name" 3 "$hostile" claim "$A" 30 "$names" "${sources[@]}" >"$work/host.out" 2>&1 &
+"$labTool" exec "$name" 3 "$hostile" claim "$A" 30 "$claims" "${sources[@]}" \
+  >"$work/host.out" 2>&1 &
 hostPid=$!
 labPids+=($hostPid)
 waitForText "$work/host.out" 20 "taken $((claimed < 4 ? claimed : 4))" ||
