@@ -94,8 +94,11 @@ void addressProver::queue(const QString& address, const entry& e, int64_t now) {
   }
   const QString who = e.name.toCaseFolded();
   auto& line = known[who];
-  if (line.empty()) turns.push_back(who);
-  line.push_back(address);
+  if (line.addresses.empty()) {
+    turns.push_back(who);
+    line.since = now;
+  }
+  line.addresses.push_back(address);
   ++knownWaiting;
 }
 
@@ -111,11 +114,11 @@ void addressProver::makeRoom(claim arriving) {
   } else {
     auto most = known.begin();
     for (auto it = known.begin(); it != known.end(); ++it)
-      if (it->size() > most->size()) most = it;
-    address = most->front();
-    most->pop_front();
+      if (it->addresses.size() > most->addresses.size()) most = it;
+    address = most->addresses.front();
+    most->addresses.pop_front();
     --knownWaiting;
-    if (most->empty()) {
+    if (most->addresses.empty()) {
       turns.erase(std::find(turns.begin(), turns.end(), most.key()));
       known.erase(most);
     }
@@ -134,24 +137,44 @@ bool addressProver::strangersFirst() const {
   return !strangers.empty() && flyingOf(claim::unknownName) == 0 && flyingOf(claim::provenName) > 0;
 }
 
+bool addressProver::wentUnanswered(const QString& who, int64_t now) const {
+  const auto found = unanswered.constFind(who);
+  return found != unanswered.cend() && now - *found <= heardWithin.count();
+}
+
 std::deque<QString>::const_iterator addressProver::knownTurn() const {
-  // The first name in turn without a ping on its way; when each has one, the first.
-  const auto turn = std::find_if(turns.begin(), turns.end(), [&](const QString& who) {
-    return flyingOf(claim::provenName, who) == 0;
-  });
+  // Of the names without a ping on their way, one never left unanswered lately goes first, the
+  // last come first (a host's claims made before him hold up no member heard since); else the
+  // first in turn. When each has a ping on its way, the first.
+  const int64_t now = nowMs();
+  auto turn = turns.cend();
+  bool unheardOf = false;  // `turn` never went unanswered lately
+  int64_t since = 0;
+  for (auto it = turns.cbegin(); it != turns.cend(); ++it) {
+    if (flyingOf(claim::provenName, *it) > 0) continue;
+    const bool fresh = !wentUnanswered(*it, now);
+    const int64_t came = known.constFind(*it)->since;
+    if (turn == turns.cend() || (fresh && (!unheardOf || came >= since))) {
+      turn = it;
+      unheardOf = fresh;
+      since = came;
+    }
+  }
   return turn != turns.cend() ? turn : turns.cbegin();
 }
 
-QString addressProver::next() {
+QString addressProver::next(int64_t& came) {
+  came = 0;
   if (knownWaiting > 0 && !strangersFirst()) {
     const auto turn = knownTurn();
     const QString who = *turn;
     turns.erase(turn);
     auto line = known.find(who);
-    const QString address = line->front();
-    line->pop_front();
+    came = line->since;
+    const QString address = line->addresses.front();
+    line->addresses.pop_front();
     --knownWaiting;
-    if (line->empty())
+    if (line->addresses.empty())
       known.erase(line);
     else
       turns.push_back(who);
@@ -165,14 +188,24 @@ QString addressProver::next() {
 
 const addressProver::flight* addressProver::yielding() const {
   // Only one who goes next with no ping on his way is owed a place: unknown names as one,
-  // each known name on its own.
+  // each known name on its own. A name (or the unknown ones) holding two places or more gives
+  // way to him; so does a known name's one ping when he never went unanswered lately and it
+  // did, or it came no later than he did.
   std::function<bool(const flight&)> mayYield;
-  if (strangersFirst())
+  if (strangersFirst()) {
     mayYield = [](const flight& f) { return f.kind == claim::provenName; };
-  else if (knownWaiting > 0 && flyingOf(claim::provenName, *knownTurn()) == 0)
-    mayYield = [this](const flight& f) { return flyingOf(f.kind, f.who) > 1; };
-  else
+  } else if (knownWaiting > 0 && flyingOf(claim::provenName, *knownTurn()) == 0) {
+    const QString owed = *knownTurn();
+    const int64_t now = nowMs();
+    const bool fresh = !wentUnanswered(owed, now);
+    const int64_t came = known.constFind(owed)->since;
+    mayYield = [this, fresh, came, now](const flight& f) {
+      if (flyingOf(f.kind, f.who) > 1) return true;
+      return f.kind == claim::provenName && fresh && (wentUnanswered(f.who, now) || f.came <= came);
+    };
+  } else {
     return nullptr;
+  }
   const flight* oldest = nullptr;
   for (const flight& f : flying)
     if (mayYield(f) && (!oldest || f.started < oldest->started)) oldest = &f;
@@ -185,7 +218,18 @@ void addressProver::landed(const QString& address, int64_t now) {
   found->flying = false;
   found->lastEnd = now;
   // Tried again while its peer is heard there lately and the proof is still missing.
-  if (now - found->heard > heardWithin.count() || !wanted(address, found->name)) return;
+  if (now - found->heard > heardWithin.count()) return;
+  const QString who = found->kind == claim::provenName ? found->name.toCaseFolded() : QString();
+  if (!wanted(address, found->name)) {
+    unanswered.remove(who);
+    return;
+  }
+  if (!who.isEmpty()) {
+    if (unanswered.size() >= maxRemembered && !unanswered.contains(who))
+      unanswered.removeIf(
+          [&](const auto& kept) { return now - kept.value() > heardWithin.count(); });
+    if (unanswered.size() < maxRemembered || unanswered.contains(who)) unanswered.insert(who, now);
+  }
   // `wanted` may have changed the entries.
   const auto again = entries.find(address);
   if (again == entries.end() || again->pending || again->flying) return;
@@ -208,6 +252,7 @@ void addressProver::clear() {
   strangers.clear();
   known.clear();
   turns.clear();
+  unanswered.clear();
   knownWaiting = 0;
   later.clear();
   flying.clear();
@@ -233,7 +278,8 @@ void addressProver::dropEnded(int64_t now) {
 
 void addressProver::serve(int64_t now) {
   while (qsizetype(flying.size()) < maxInFlight) {
-    const QString address = next();
+    int64_t came = 0;
+    const QString address = next(came);
     if (address.isEmpty()) return;
     const auto found = entries.find(address);
     if (found == entries.end() || !found->pending) continue;
@@ -250,7 +296,7 @@ void addressProver::serve(int64_t now) {
     const std::shared_ptr<XJconn> conn = send(address, name);
     if (conn && conn->isQueued())
       flying.push_back({address, kind == claim::provenName ? name.toCaseFolded() : QString(), kind,
-                        now, conn.get(), conn, now + attemptLimit.count()});
+                        now, came, conn.get(), conn, now + attemptLimit.count()});
     else
       landed(address, now);
   }

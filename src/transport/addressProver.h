@@ -12,13 +12,19 @@
 //     addresses as a host cares to hold, each with a listener that takes the ping and never
 //     answers. So the two never wait in one line: known names go first, taking turns (each its
 //     own addresses in the order they came; one with a ping on its way lets another go first),
-//     and unknown names in the order they came. One who goes next with no ping on his way is
-//     owed a place: the unknown names together, or one known name. When every place is taken,
+//     and unknown names in the order they came. A host may claim the names of many members too,
+//     each from an address of its own: of the known names, one whose proof never went unanswered
+//     within heardWithin goes before those whose did, the last come first, so that a member who
+//     moves after such claims is not put behind them. One who goes next with no ping on his way
+//     is owed a place: the unknown names together, or one known name. When every place is taken,
 //     the ping that has been on its way longest gives its place up to him once it had yieldAfter
-//     to be answered (an honest peer answers within a fraction of that), from the known names
-//     for the unknown ones, and else from a name (or the unknown ones together) holding two
-//     places or more. A host's silent listeners hold up neither class, nor one known name the
-//     others; a host claiming one member's name from many addresses holds up that member alone.
+//     to be answered (an honest peer answers within a fraction of that; one that gave its place
+//     up is tried again in its time): from the known names for the unknown ones; from a name (or
+//     the unknown ones together) holding two places or more; and to a known name that never went
+//     unanswered lately, from one that did or came no later (so one that goes before him never
+//     gives way to him, and a peer slower than yieldAfter is not kept from his proof).
+//     A host's silent listeners hold up neither class, nor one known name the others; a host
+//     claiming one member's name from many addresses holds up that member alone.
 //     When too many wait, the class that holds more than half of them gives way (a known name,
 //     the one with most waiting), its longest waiting first; at half, the newcomer's own;
 //   - the pings to one address, whoever asks, are spaced out: the first goes at once, each later
@@ -123,6 +129,7 @@ class addressProver {
     QString who;  // a known name case-folded, for its turns; empty for the unknown ones
     claim kind = claim::unknownName;
     int64_t started = 0;  // ms
+    int64_t came = 0;     // ms when its known name's line came
     const XJconn* id = nullptr;
     std::weak_ptr<XJconn> conn;
     int64_t deadline = 0;  // ms
@@ -137,13 +144,16 @@ class addressProver {
   void queue(const QString& address, const entry& e, int64_t now);
   // One waiting address gives way to a newcomer of class `arriving`.
   void makeRoom(claim arriving);
-  // Takes the waiting address that goes next, or an empty text when none waits.
-  QString next();
+  // Takes the waiting address that goes next, or an empty text when none waits; `came` is set
+  // to when its known name's line came.
+  QString next(int64_t& came);
   // Whether the unknown names go next: they wait with no ping on their way, and only the known
   // names have any.
   bool strangersFirst() const;
   // The known name whose turn it is.
   std::deque<QString>::const_iterator knownTurn() const;
+  // Whether a ping for the known name `who` (case-folded) went unanswered within heardWithin.
+  bool wentUnanswered(const QString& who, int64_t now) const;
   // The ping that gives up its place to the one who goes next, or null when none owes him.
   const flight* yielding() const;
   // The pings of class `kind` on their way (of one known name `who` when given).
@@ -160,11 +170,18 @@ class addressProver {
   wantedCheck wanted;
   const tickClock& clock;
   QHash<QString, entry> entries;
+  // The addresses of one known name whose time has come, oldest first.
+  struct knownLine {
+    std::deque<QString> addresses;
+    int64_t since = 0;  // ms when the first of them came
+  };
   // The addresses whose time has come. Unknown names' oldest first; known names' by name
-  // (case-folded), each name's oldest first, with the names in the order of their turns.
+  // (case-folded), with the names in the order of their turns.
   std::deque<QString> strangers;
-  QHash<QString, std::deque<QString>> known;
+  QHash<QString, knownLine> known;
   std::deque<QString> turns;
+  // The known names (case-folded) whose ping went unanswered, with the ms of the last such end.
+  QHash<QString, int64_t> unanswered;
   qsizetype knownWaiting = 0;
   std::set<std::pair<int64_t, QString>> later;  // (due ms, address) of those kept for later
   std::vector<flight> flying;

@@ -37,14 +37,17 @@ class addressProverTest : public ::testing::Test {
     prover.runDue();
   }
   double seconds() const { return double(clock.now) / tickClock::perSecond; }
-  // A ping to a reachable address is answered by the user it names; to another, it is refused
-  // when `refused`, else lost (it hangs until the prover aborts it).
+  // A ping to a reachable address is answered by the user it names, once it is `answersIn` old;
+  // to another, it is refused when `refused`, else lost (it hangs until the prover aborts it).
   void settle() {
+    // A ping the prover aborted is over: nothing answers it any more.
+    std::erase_if(open, [](const auto& ping) { return !ping.second->isQueued(); });
     const auto pings = open;
     for (const auto& [address, conn] : pings) {
-      if (reachable(address))
+      if (reachable(address)) {
+        if (seconds() - pingsTo(address).back() < answersIn - 1e-6) continue;
         proven << address;
-      else if (!refused)
+      } else if (!refused)
         continue;
       end(address);
     }
@@ -82,6 +85,7 @@ class addressProverTest : public ::testing::Test {
   QSet<QString> proven;                                              // addresses that need no proof
   std::function<bool(const QString&)> reachable = [](const QString&) { return false; };
   bool refused = false;
+  double answersIn = 0;  // s
   addressProver prover{
       [this](const QString& address, const QString& name) {
         sent << address + " " + name;
@@ -333,6 +337,70 @@ TEST_F(addressProverTest, AKnownNameIsOwedAPlaceAndKeepsItsAddress) {
   pass(0);
   EXPECT_EQ(sent.size(), addressProver::maxInFlight + 2);
   EXPECT_EQ(sent.back().toStdString(), "10.9.9.9 erin");
+}
+
+// A host claims the names of many members the office knows, each from an address of its own
+// whose listener takes the ping and never answers. A member heard once at his new address after
+// those claims is pinged there within a moment however many names the host claims, and proven
+// though he is slow to answer (slower even than a ping has before giving its place up) or his
+// address is reachable only later; every claimed address is pinged too, in its turn, its pings
+// spaced out.
+TEST_F(addressProverTest, AHostClaimingManyMembersNamesHoldsUpNoOtherMemberWhoMoves) {
+  using claim = addressProver::claim;
+  const double yieldAfter = double(prover.yieldAfter.count()) / 1000;
+  const double firstRetry = double(prover.firstRetry.count()) / 1000;
+  const double attemptLimit = double(prover.attemptLimit.count()) / 1000;
+  struct row {
+    int claimed;       // names the host claims at once
+    double heardAt;    // s after the host's claims, bob's one hello from his new address
+    double answersIn;  // s bob takes to answer a ping
+    double outage;     // s after his hello until his address is reachable
+  };
+  const row rows[] = {{4, 3, 0, 0},    {8, 3, 0, 0},  {16, 0.1, 0, 0}, {16, 3, 0, 0},
+                      {16, 0.1, 1, 0}, {16, 3, 3, 0}, {64, 0.1, 0, 0}, {64, 3, 1, 0},
+                      {16, 3, 0, 12},  {4, 3, 0, 12}, {1, 3, 0, 12}};
+  const QString bob = QStringLiteral("10.9.9.9");
+  for (const row& r : rows) {
+    SCOPED_TRACE(QStringLiteral("%1 names claimed, bob heard at %2 s, answers in %3 s, outage %4 s")
+                     .arg(r.claimed)
+                     .arg(r.heardAt)
+                     .arg(r.answersIn)
+                     .arg(r.outage)
+                     .toStdString());
+    reset();
+    answersIn = r.answersIn;
+    const double start = seconds();
+    double heardAt = -1;
+    reachable = [&](const QString& address) {
+      return address == bob && heardAt >= 0 && seconds() - heardAt >= r.outage - 1e-6;
+    };
+    for (int i = 0; i < r.claimed; ++i)
+      prover.prove(peer(i), QStringLiteral("member%1").arg(i), claim::provenName);
+    while (seconds() - start < r.heardAt + r.outage + r.claimed / 2.0 + 60) {
+      pass(0.1);
+      if (heardAt < 0 && seconds() - start >= r.heardAt - 0.01) {
+        prover.prove(bob, "bob", claim::provenName);
+        heardAt = seconds();
+      }
+      ASSERT_LE(prover.inFlight(), addressProver::maxInFlight);
+      ASSERT_LE(prover.waiting(), addressProver::maxWaiting);
+    }
+    ASSERT_TRUE(proven.contains(bob));
+    const auto bobs = pingsTo(bob);
+    // Pinged within a moment of his hello. Reachable only later, he is tried again in his turn
+    // among the claimed names, which hold their places as long as his.
+    EXPECT_LE(bobs[0] - heardAt, yieldAfter + 0.01);
+    if (r.outage == 0)
+      EXPECT_EQ(bobs.size(), 1u);
+    else
+      EXPECT_LE(bobs.back() - heardAt - r.outage, (r.claimed + 3) / 4 * attemptLimit + yieldAfter);
+    for (int i = 0; i < r.claimed; ++i) {
+      const auto times = pingsTo(peer(i));
+      ASSERT_FALSE(times.empty()) << i;
+      EXPECT_LE(times[0] - start, r.claimed / 2.0 + r.heardAt + 2) << i;
+      for (size_t k = 1; k < times.size(); ++k) ASSERT_GE(times[k] - times[k - 1], firstRetry);
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 //     more than 0, again AGAIN seconds later; for SECONDS. Prints "sent N" after each round of
 //     hellos, "taken N" at each of the first ten connections taken and every hundredth (N so
 //     far), and "taken N in all" at the end;
+//   hostileLabPeer claim TARGET SECONDS NAMES SOURCE...
+//     as "silent" with AGAIN 0, but the hello from the k-th SOURCE names the k-th of NAMES
+//     (joined by ","), as a member (no server flag): the host claims the names of members
+//     TARGET knows;
 //   hostileLabPeer hold TARGET EACH SECONDS SOURCE...
 //     opens EACH TCP connections from every SOURCE address to TARGET (port 3484) and leaves
 //     them idle; whatever TARGET closes (or refuses) is opened again a second later, for
@@ -72,11 +76,17 @@ std::vector<int> socketsAt(const std::vector<const char*>& sources, int type, in
   return fds;
 }
 
-// The hello of a made-up server, the `i`th one.
-void sayHello(int fd, const sockaddr_in& to, int i) {
-  const std::string datagram = "hello\r\nfake" + std::to_string(i) + "\r\nlinux\r\n5.0\r\ns\r\n";
+// A hello in `name`, a server's when `server`.
+void sayHelloAs(int fd, const sockaddr_in& to, const std::string& name, bool server) {
+  const std::string datagram =
+      "hello\r\n" + name + "\r\nlinux\r\n5.0\r\n" + (server ? "s" : "") + "\r\n";
   ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
            sizeof to);
+}
+
+// The hello of a made-up server, the `i`th one.
+void sayHello(int fd, const sockaddr_in& to, int i) {
+  sayHelloAs(fd, to, "fake" + std::to_string(i), true);
 }
 
 int hellos(const char* target, int count, double seconds, const std::vector<const char*>& sources) {
@@ -95,10 +105,13 @@ int hellos(const char* target, int count, double seconds, const std::vector<cons
   return 0;
 }
 
+// `names` empty: made-up servers'; else one for each source.
 int silent(const char* target, double seconds, double again,
-           const std::vector<const char*>& sources) {
+           const std::vector<const char*>& sources, const std::vector<std::string>& names = {}) {
   sockaddr_in to{};
-  if (!toAddress(target, kPort, to) || sources.empty()) return 2;
+  if (!toAddress(target, kPort, to) || sources.empty() ||
+      (!names.empty() && names.size() != sources.size()))
+    return 2;
   const std::vector<int> listeners = socketsAt(sources, SOCK_STREAM, kPort);
   const std::vector<int> udp = socketsAt(sources, SOCK_DGRAM, 0);
   if (listeners.empty() || udp.empty()) return 2;
@@ -116,7 +129,11 @@ int silent(const char* target, double seconds, double again,
   auto nextRound = start;
   while (steady::now() < end) {
     if (nextRound <= steady::now()) {
-      for (int fd : udp) sayHello(fd, to, ++named);
+      for (size_t k = 0; k < udp.size(); ++k)
+        if (names.empty())
+          sayHello(udp[k], to, ++named);
+        else
+          sayHelloAs(udp[k], to, names[k], false);
       std::printf("sent %zu\n", udp.size());
       std::fflush(stdout);
       nextRound = again > 0 && nextRound == start ? after(again) : end;
@@ -282,6 +299,17 @@ int main(int argc, char** argv) {
   if (mode == "silent" && argc >= 6)
     return silent(argv[2], std::atof(argv[3]), std::atof(argv[4]),
                   std::vector<const char*>(argv + 5, argv + argc));
+  if (mode == "claim" && argc >= 6) {
+    std::vector<std::string> names;
+    std::string list = argv[4];
+    for (size_t at = 0; at <= list.size();) {
+      const size_t comma = std::min(list.find(',', at), list.size());
+      names.push_back(list.substr(at, comma - at));
+      at = comma + 1;
+    }
+    return silent(argv[2], std::atof(argv[3]), 0, std::vector<const char*>(argv + 5, argv + argc),
+                  names);
+  }
   if (mode == "hold" && argc >= 6)
     return hold(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
                 std::vector<const char*>(argv + 5, argv + argc), recording{});
@@ -296,6 +324,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "usage: hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]\n"
                "       hostileLabPeer silent TARGET SECONDS AGAIN SOURCE...\n"
+               "       hostileLabPeer claim TARGET SECONDS NAMES SOURCE...\n"
                "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n"
                "       hostileLabPeer play TARGET FILE RATE EACH SECONDS SOURCE...\n");
   return 2;

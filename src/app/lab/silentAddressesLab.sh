@@ -18,6 +18,8 @@ set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 hostile=$5
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
+# shellcheck source=movingMemberCommon.sh
+. "$(dirname "$0")/movingMemberCommon.sh"
 labTestBegin app_silent_addresses_lab silent
 labTestUp 3
 alphaLog="$QUILLET_LAB_DIR/${name}/p1/data/Quillet 5/Data/log"
@@ -26,43 +28,18 @@ export LC_ALL=en_US.UTF-8 TZ=UTC
 
 A=$("$labTool" addr "$name" 1) B1=$("$labTool" addr "$name" 2)
 B2=${subnet%.0/24}.200 B3=${subnet%.0/24}.201
-nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 "$labTool" exec "$name" 1 "$seed" alpha --log-level 5 >/dev/null || fail "seed alpha"
 "$labTool" run "$name" 1 --program "$quillet" >"$work/a.out" 2>&1 &
 labPids+=($!)
 sleep 3
 
-# bobSays K: bob says hello from his address K (1, 2 or 3) until alpha pings him there; his
-# process is bobPid.
-bobSays() {
-  local address=B$1
-  "$labTool" exec "$name" 2 "$peer" hello bob "${!address}" "$A" 60 "nothing comes" \
-    >"$work/bob$1.out" 2>&1 &
-  bobPid=$!
-  labPids+=($bobPid)
-}
-# bobMoves FROM TO: bob leaves his address FROM for TO (taken on his host), says hello there, and
-# alpha follows him within 30 s; sets `took` to the ms from his first hello there.
-bobMoves() {
-  local from=B$1 to=B$2 start
-  kill "$bobPid" 2>/dev/null
-  wait "$bobPid" 2>/dev/null
-  "$labTool" exec "$name" 2 ip addr add "${!to}/24" dev lab0 || fail "address ${!to}"
-  start=$(nowMs)
-  bobSays "$2"
-  waitForText "$alphaLog" 30 "The address of bob changed from ${!from} to ${!to}" ||
-    fail "alpha did not follow bob from ${!from} to ${!to}"
-  took=$(($(nowMs) - start))
-  waitForText "$work/bob$2.out" 10 "pinged by $A" || fail "alpha did not ping bob at ${!to}"
-}
-
 bobSays 1
 waitForText "$work/bob1.out" 20 "pinged by $A" || fail "alpha never answered bob's hello"
 echo "ok: bob answered alpha's ping at $B1"
 
 bobMoves 1 2
-quiet=$took
+quiet=$started
 echo "figure followed_ms_without_host $quiet"
 
 # The host's addresses: .100 to .199 of the lab's subnet.
@@ -75,9 +52,10 @@ waitForText "$work/host.out" 20 "taken 4" || fail "alpha pinged none of the host
 sleep 2
 
 bobMoves 2 3
-echo "figure followed_ms_with_host $took"
+echo "figure followed_ms_with_host $started"
 wait "$hostPid"
 echo "figure host_connections_taken $(sed -n 's/^taken \([0-9]*\) in all$/\1/p' "$work/host.out")"
-((took <= 5000)) || fail "alpha followed bob only after $took ms (without the host: $quiet ms)"
-echo "ok: alpha followed bob in $took ms past the host's 100 silent addresses"
+((started <= 5000)) ||
+  fail "alpha followed bob only after $started ms (without the host: $quiet ms)"
+echo "ok: alpha followed bob in $started ms past the host's 100 silent addresses"
 echo "PASS"
