@@ -11,9 +11,9 @@
 #   direct-first   gamma sends alpha the same message (one id, text and writer) direct, then hands
 #                  it the copy for both, as a writer that lost an answer does;
 #   handed-first   the copy for both first, then the same message direct.
-# In each: beta unpacks the file byte for byte (cmp with the original), and alpha logs beta's copy
-# delivered once, never while beta's file is short; alpha's user has the file byte for byte until
-# he deletes it; alpha shows the message once. Beta quits at the end of each round (SIGTERM, which
+# In each: once alpha delivered beta's copy (beta shows it), beta unpacks the file byte for byte
+# (cmp with the original) and nothing was cut short on the way; alpha's user has the file byte for
+# byte until he deletes it; alpha shows the message once. Beta quits at the end of each round (SIGTERM, which
 # keeps what it received). Prints per round what each user has on disk: the bytes of beta's file
 # and of alpha's user's, and "same" when it is the original byte for byte ("differs", "missing").
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
@@ -44,12 +44,13 @@ head -c 307200 /dev/urandom >"$work/minutes.bin"
 
 # files K: the files named minutes.bin unpacked in peer K's attachments folder.
 files() { find "$(data "$1")/attachments" -name minutes.bin 2>/dev/null | sort; }
-# newFile K BEFORE: prints the file of `files K` that is not among BEFORE; 1 while there is none.
+# newFile K BEFORE: prints the file of `files K` that is not among BEFORE (one a line); 1 while
+# there is none.
 newFile() {
   local f
-  for f in $(files "$1"); do
-    [[ " $2 " == *" $f "* ]] || { echo "$f"; return 0; }
-  done
+  while IFS= read -r f; do
+    grep -qxF -- "$f" <<<"$2" || { echo "$f"; return 0; }
+  done < <(files "$1")
   return 1
 }
 hasNewFile() { newFile "$1" "$2" >/dev/null; }
@@ -58,7 +59,12 @@ compared() {
   [ -n "$1" ] && [ -f "$1" ] || { echo "0 missing"; return; }
   echo "$(stat -c %s "$1") $(cmp -s "$1" "$work/minutes.bin" && echo same || echo differs)"
 }
-count() { grep -cF -- "$2" "$1" 2>/dev/null; }
+# count FILE TEXT: the lines of FILE holding TEXT; 0 for a file not written yet.
+count() {
+  local n
+  n=$(grep -cF -- "$2" "$1" 2>/dev/null)
+  echo "${n:-0}"
+}
 grew() { (($(count "$1" "$2") > $3)); }
 
 # deleteAttachments: alpha's user chooses Tools > Delete Attachments in his main window: the
@@ -92,7 +98,6 @@ betaOff() {
 for round in deleted-first beta-first direct-first handed-first; do
   text="The minutes, attached ($round)"
   alphaBefore=$(files 1) betaBefore=$(files 2)
-  delivered=$(count "$alphaLog" "Message to beta delivered")
   roads=$(count "$alphaLog" "came by another road; shown once")
   export QUILLET_LAB_TO="alpha;beta" QUILLET_LAB_ATTACH="$work/minutes.bin"
   case $round in
@@ -134,7 +139,8 @@ for round in deleted-first beta-first direct-first handed-first; do
   fi
 
   betaOn
-  waitFor 60 grew "$alphaLog" "Message to beta delivered" "$delivered" ||
+  # Beta shows the message once alpha delivered it; its attachment is unpacked after.
+  waitForText "$work/2.out" 60 "transcript: gamma: $text" ||
     fail "alpha never delivered beta's copy ($round)"
   waitFor 20 hasNewFile 2 "$betaBefore"
   sleep 1
@@ -142,9 +148,9 @@ for round in deleted-first beta-first direct-first handed-first; do
   betaHas=$(compared "$betaFile") alphaHas=$(compared "$alphaFile")
   echo "figure attach_${round/-/_}_beta_file $betaHas"
   echo "figure attach_${round/-/_}_alpha_user_file $alphaHas"
-  echo "figure attach_${round/-/_}_beta_delivered $(($(count "$alphaLog" "Message to beta delivered") - delivered))"
-  [ "$betaHas" = "307200 same" ] ||
-    fail "alpha logged beta's copy delivered while beta has: $betaHas ($round)"
+  [ "$betaHas" = "307200 same" ] || fail "alpha delivered beta's copy while beta has: $betaHas ($round)"
+  grep -F "not all there" "$alphaLog" && fail "alpha's copy for beta lost its attachments ($round)"
+  grep -F "the bundle ends" "$betaLog" && fail "beta's attachment arrived cut short ($round)"
   if [ "$round" = deleted-first ]; then
     [ "$alphaHas" = "0 missing" ] || fail "alpha's user's deleted file is still there"
   else
