@@ -204,6 +204,7 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
       logLine(4, QStringLiteral("The address of %1 changed from %2 to %3")
                      .arg(logger::peerText(name), dest->TCPIPdest.ipAddr, logger::peerText(ip)));
     // What a peer proved at one address says nothing of whoever holds another.
+    const bool moved = !dest->TCPIPdest.ipAddr.isEmpty() && dest->TCPIPdest.ipAddr != ip;
     if (dest->TCPIPdest.ipAddr != ip) dest->answeredPing = false;
     dest->TCPIPdest.ipAddr = ip;
     const bool markChanged = dest->TCPIPdest.available != available;
@@ -218,7 +219,10 @@ void XJdestinationList::addTCPIP(const QString& name, const QString& ip, bool av
       clearListOfServer(name);
     dest->flags = newFlags;
     dest->version = newVersion;
-    if (markChanged) notifyStatusClients(name);
+    if (markChanged)
+      notifyStatusClients(name);
+    else if (moved && dest->isAvailable())
+      callClients([&](XJdestinationStatusClient& c) { c.destinationMoved(name); });
     if (touch && !dest->getData(kServerKey).isEmpty()) dest->setData(kServerKey, QString());
     serverHeard(*dest, available && touch);
   });

@@ -21,6 +21,8 @@ class XJdestinationStatusClient {
   virtual void destinationRemoved(XJdestinationList& list, const QString& /*name*/) {
     destinationStatusRefresh(list, QString());
   }
+  // The destination `name`, on-line, was heard from at another address and stays on-line.
+  virtual void destinationMoved(const QString& /*name*/) {}
   // Whether this client holds mail still waiting for `name`: a full list never drops such a
   // name to make room.
   virtual bool holdsMailFor(const QString& /*name*/) { return false; }

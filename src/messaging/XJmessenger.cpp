@@ -183,6 +183,10 @@ void XJmessenger::destinationStatusChanged(const QString& name, const QString& s
 
 void XJmessenger::destinationStatusRefresh(XJdestinationList&, const QString&) {}
 
+void XJmessenger::destinationMoved(const QString& name) {
+  guarded([&] { queuePendingSoon(name); });
+}
+
 bool XJmessenger::holdsMailFor(const QString& name) {
   // Every delivery not yet through has a deadline in the queue: a walk over those, not over the
   // whole store.

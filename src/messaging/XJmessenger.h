@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/Dictionary.h"
 #include "core/list.h"
@@ -98,6 +99,8 @@ class XJmessenger : public XJsenderClient,
   void destinationStatusChanged(const QString& name, const QString& status) override;
   // Nothing here.
   void destinationStatusRefresh(XJdestinationList& list, const QString& name) override;
+  // Mail held for `name` at the address it left goes (queuePendingSoon).
+  void destinationMoved(const QString& name) override;
   // Whether a message not yet delivered waits for `name` (pending, in progress or delayed).
   bool holdsMailFor(const QString& name) override;
 
@@ -348,7 +351,9 @@ class XJmessenger : public XJsenderClient,
   // answer (a refusal of any text, or someone else there), until the next tick of the
   // deadlines; after no answer, or a send that could not leave here, sendRetrySpacing, doubling
   // while failures repeat at that address up to maxSendRetrySpacing, and then a timer offers it
-  // again (it goes if the name is on-line). A send to the name at another address goes at once.
+  // again (it goes if the name is on-line). A send to the name at another address goes at once;
+  // each name keeps the holds of its last kHeldAddresses addresses, so that a name moved back
+  // and forth is held at each.
   struct sendHold {
     QString address;                                  // where the failed send went
     int failures = 0;                                 // in a row at `address`
@@ -358,17 +363,21 @@ class XJmessenger : public XJsenderClient,
   };
   static constexpr std::chrono::milliseconds sendRetrySpacing{2000};
   static constexpr std::chrono::milliseconds maxSendRetrySpacing{60000};
+  static constexpr size_t kHeldAddresses = 8;
+  using addressHolds = std::vector<sendHold>;  // oldest first
   // Holds by message id, then case-folded name; dropped when the message is delivered to that
   // name, returned or deleted.
-  QHash<QString, QHash<QString, sendHold>> holds;
+  QHash<QString, QHash<QString, addressHolds>> holds;
   // The ids with a name held until the next tick.
   QSet<QString> heldForTick;
   // The hold after the failed send `conn` (null: one that got no answer) of `id` to `name`.
   void holdAfterFailure(const QString& id, const QString& name, const XJsendConn* conn);
+  // The hold of `id` to `name` at `address`; null when there is none.
+  sendHold* heldAt(const QString& id, const QString& name, const QString& address);
   // Whether a send of `id` to `name` must wait now: held at the address `name` has now.
-  bool sendHeld(const QString& id, const QString& name) const;
-  // Offers `id` to `name` again once the spacing of its hold is over.
-  void sendAfterSpacing(const QString& id, const QString& name);
+  bool sendHeld(const QString& id, const QString& name);
+  // Offers `id` to `name` again once the spacing of its hold at `address` is over.
+  void sendAfterSpacing(const QString& id, const QString& name, const QString& address);
   // Has sendAfterSpacing run for `hold` of `id` to `name` after `delay`.
   void armSpacing(sendHold& hold, const QString& id, const QString& name,
                   std::chrono::milliseconds delay);

@@ -81,7 +81,8 @@ void XJmessenger::retryRefused() {
   for (const QString& id : ids) {
     const auto byName = holds.find(id);
     if (byName == holds.end()) continue;
-    for (sendHold& hold : *byName) hold.untilTick = false;
+    for (addressHolds& atAddresses : *byName)
+      for (sendHold& hold : atAddresses) hold.untilTick = false;
     if (auto delivery = getDelivery(id)) queuePendingMessage(delivery);
   }
 }

@@ -2,6 +2,8 @@
 // handed to the node, and settled per recipient when the node reports each send.
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 
 #include "core/betaStuff.h"
 #include "core/logger.h"
@@ -239,11 +241,16 @@ void XJmessenger::holdAfterFailure(const QString& id, const QString& name, const
   const ending how = conn ? conn->outcome() : ending::unanswered;
   const QString address =
       conn && !conn->peerAddress.isEmpty() ? conn->peerAddress : addressOf(name);
-  sendHold& hold = holds[id][name.toCaseFolded()];
-  if (hold.address != address || hold.failures == 0) {
-    hold = sendHold();
-    hold.address = address;
+  addressHolds& atAddresses = holds[id][name.toCaseFolded()];
+  auto found = std::find_if(atAddresses.begin(), atAddresses.end(),
+                            [&](const sendHold& hold) { return hold.address == address; });
+  if (found == atAddresses.end()) {
+    if (atAddresses.size() >= kHeldAddresses) atAddresses.erase(atAddresses.begin());
+    atAddresses.push_back(sendHold());
+    found = std::prev(atAddresses.end());
+    found->address = address;
   }
+  sendHold& hold = *found;
   ++hold.failures;
   // Someone answered there: a refusing peer is asked again at the next tick, never flooded. A
   // user who is not at that address is off-line now, and his mail goes as soon as he is heard
@@ -267,22 +274,31 @@ void XJmessenger::armSpacing(sendHold& hold, const QString& id, const QString& n
   if (!later) return;
   hold.timerArmed = true;
   QTimer::singleShot(delay, Qt::PreciseTimer, later.get(),
-                     guardedSlot([this, id, name] { sendAfterSpacing(id, name); }));
+                     guardedSlot([this, id, name, address = hold.address] {
+                       sendAfterSpacing(id, name, address);
+                     }));
 }
 
-bool XJmessenger::sendHeld(const QString& id, const QString& name) const {
-  const auto byName = holds.constFind(id);
-  if (byName == holds.cend()) return false;
-  const auto hold = byName->constFind(name.toCaseFolded());
-  if (hold == byName->cend() || hold->address != addressOf(name)) return false;
-  return hold->untilTick || std::chrono::steady_clock::now() < hold->notBefore;
-}
-
-void XJmessenger::sendAfterSpacing(const QString& id, const QString& name) {
+XJmessenger::sendHold* XJmessenger::heldAt(const QString& id, const QString& name,
+                                           const QString& address) {
   const auto byName = holds.find(id);
-  if (byName == holds.end()) return;  // delivered, returned or deleted meanwhile
-  const auto hold = byName->find(name.toCaseFolded());
-  if (hold == byName->end()) return;
+  if (byName == holds.end()) return nullptr;
+  const auto atAddresses = byName->find(name.toCaseFolded());
+  if (atAddresses == byName->end()) return nullptr;
+  for (sendHold& hold : *atAddresses)
+    if (hold.address == address) return &hold;
+  return nullptr;
+}
+
+bool XJmessenger::sendHeld(const QString& id, const QString& name) {
+  const sendHold* hold = heldAt(id, name, addressOf(name));
+  return hold && (hold->untilTick || std::chrono::steady_clock::now() < hold->notBefore);
+}
+
+void XJmessenger::sendAfterSpacing(const QString& id, const QString& name, const QString& address) {
+  // Gone when the message was delivered, returned or deleted meanwhile.
+  sendHold* hold = heldAt(id, name, address);
+  if (!hold) return;
   hold->timerArmed = false;
   // A failure since has spaced it further: the timer waits for that.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(hold->notBefore -

@@ -164,5 +164,29 @@ TEST_F(sendSpacingTest, ARecipientWhoseProgramStartsAgainAtTheSameAddressGetsHis
   }));
 }
 
+TEST_F(sendSpacingTest, AHeldMessageGoesAtOnceWhenItsRecipientIsHeardAtANewAddress) {
+  const QStringList ips = loopbackAddresses(3);
+  port = freePortOn(ips);
+  ASSERT_GT(port, 0);
+  serverTestPeer& ann = add("Ann", ips[0]);
+  answeringHost host(ips[1], port, "- no user of that name here\r\n.\r\n", false);
+  ASSERT_TRUE(host.listening);
+  const auto heardAt = [&](const QString& ip) {
+    ann.node->destinations->addTCPIP("Carl", ip, true, "linux", "5.0", "", true);
+  };
+  heardAt(ips[1]);
+  sendText(ann, "5001", "Carl");
+  ASSERT_TRUE(spinUntil([&] { return !ann.node->destinations->isAvailable("Carl"); }));
+  // The host says again that Carl is there, and the message waits...
+  heardAt(ips[1]);
+  spinFor(500);
+  EXPECT_EQ(host.connections, 1);
+  // ...until Carl is heard from where he is, on-line all along for the directory.
+  serverTestPeer& carl = add("Carl", ips[2]);
+  heardAt(ips[2]);
+  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }, 2000));
+  EXPECT_EQ(host.connections, 1);
+}
+
 }  // namespace
 }  // namespace quillet
