@@ -156,8 +156,12 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
           // Our user's copy has attachments of its own: the message goes on to the others, and
           // its bundle goes when they all have it, while he keeps his for as long as he likes.
           if (auto own = message->copyWithOwnBundles(failure)) {
-            if (!client->XJreceiverClientReceiveMessage(own, type, true).accepted)
+            // Refused, it is not delivered: it is offered again like any refused message.
+            const receiveReply reply = client->XJreceiverClientReceiveMessage(own, type, true);
+            if (!reply.accepted) {
               own->deleteAttachments();
+              failure = QLatin1String(XJsendConn::refusedByRecipient) + reply.text;
+            }
           } else {
             // Refused by our own side, it waits for the next tick like any refusal, and goes
             // back to its writer at the end of its period.

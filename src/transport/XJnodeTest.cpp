@@ -271,10 +271,20 @@ TEST_F(nodeTest, SendMessageRoutesEachRecipient) {
   EXPECT_NE(receiver.last, m);
   EXPECT_EQ(sender.heard, QStringList{"null 42 me []"});
 
+  // A copy our own receiver refuses is no delivery: its sender hears the refusal.
+  receiver.answer = receiveReply::refused("no room");
+  sender.heard.clear();
+  node->sendMessage(m, names("Me"), nullptr, &sender);
+  EXPECT_EQ(sender.heard,
+            QStringList{"null 42 Me [recipient did not accept the message and gave the error "
+                        "message: no room]"});
+  receiver.answer = receiveReply::taken("fine");
+  sender.heard.clear();
+
   // Without a receiver client the local delivery still reports success.
   node->receiveClients.clear();
   node->sendMessage(m, names("Me"), nullptr, &sender);
-  EXPECT_EQ(sender.heard.size(), 2);
+  EXPECT_EQ(sender.heard.size(), 1);
 
   // Sending to ourselves for real goes over TCP to our own entry.
   node->realSendToSelf = true;

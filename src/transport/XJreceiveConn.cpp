@@ -11,7 +11,6 @@
 #include "core/randomGetter.h"
 #include "core/stringUtilities.h"
 #include "directory/XJdestinationList.h"
-#include "messages/attachmentsStuff.h"
 #include "transport/XJreceiveHost.h"
 #include "transport/XJstuff.h"
 #include "transport/cipherFraming.h"
@@ -23,15 +22,6 @@ namespace {
 QString drawReceiveLabel() {
   static randomGetter labels;
   return stringUtilities::doubleToString(labels.getRandom(1000, 0));
-}
-
-// Whether the bundle that came with `message` is too short for its catalog: a stat and a walk of
-// the catalog's entries, nothing inflated.
-bool bundleCutShort(XJmessage& message) {
-  if (!message.hasAttachments()) return false;
-  auto bundle = message.get(QStringLiteral("encs")).as<fileItem>();
-  auto catalog = message.get(QStringLiteral("encsCat")).as<attachmentsCatalog>();
-  return bundle && catalog && bundle->length() < attachmentsStuff::leastBundleLength(*catalog);
 }
 
 }  // namespace
@@ -408,7 +398,7 @@ void XJreceiveConn::finishMessage() {
     returnError(QString::fromLatin1(invalidSenderName));
   } else if (claimsOurName(from)) {
     returnError(QString::fromLatin1(invalidSenderName));
-  } else if (bundleCutShort(*msg)) {
+  } else if (msg->hasAttachments() && !msg->bundleDamage().isEmpty()) {
     XJstuff::XJNlog(3, nodeType,
                     "refused a message from " + logger::peerText(from) + ": " + damagedAttachments);
     returnError(QString::fromLatin1(damagedAttachments));
