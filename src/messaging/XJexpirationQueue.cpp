@@ -96,7 +96,7 @@ void XJexpirationQueue::Event_Action() {
       }
     }
     // Last, so that a message whose period has just ended is not offered again first.
-    messenger.retryRefused();
+    messenger.retryHeldUntilTick();
   });
 }
 

@@ -6,7 +6,8 @@
 // A due action-0 deadline hands the message to its owner's returnMessageToSender; a due
 // action-1 deadline (a delayed message) makes the delivery pending, stores it, gives it its
 // return deadline and has the owner send it. Each tick also lets the owner retry the recipients
-// that refused a message since the previous tick (XJmessenger::retryRefused).
+// that refused a message, or answered that its user is not there, since the previous tick
+// (XJmessenger::retryHeldUntilTick).
 //
 // Event-loop thread only; every operation runs to its end, so no walk is ever disturbed.
 #include <QMultiHash>

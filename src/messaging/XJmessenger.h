@@ -268,8 +268,9 @@ class XJmessenger : public XJsenderClient,
   virtual void makeLogEntry(const QString& text, int32_t level);
 
   // --- for the expiration queue ---------------------------------------------------------
-  // Sends again to the recipients held until this tick (sendHold).
-  virtual void retryRefused();
+  // Releases the holds kept until this tick (sendHold: a send refused, or answered that its
+  // user is not there) and offers their messages again.
+  virtual void retryHeldUntilTick();
 
   // --- helpers for subclasses and windows -----------------------------------------------
   // The id an arrival from `writer` whose id `id` is taken here is filed under instead: 19

@@ -76,7 +76,7 @@ void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delive
   });
 }
 
-void XJmessenger::retryRefused() {
+void XJmessenger::retryHeldUntilTick() {
   const QSet<QString> ids = std::exchange(heldForTick, {});
   for (const QString& id : ids) {
     const auto byName = holds.find(id);

@@ -238,7 +238,7 @@ TEST_F(serverNetworkTest, AServerAtItsConnectionLimitIsAskedAgainNotTakenOffLine
   // At the next round the mail goes, once Srv has room.
   others.clear();
   ASSERT_TRUE(spinUntil([&] { return srv.server->receiveQ.empty(); }));
-  ann.messenger->retryRefused();
+  ann.messenger->retryHeldUntilTick();
   ASSERT_TRUE(spinUntil([&] { return srv.filed.got.size() == 1; }));
   EXPECT_EQ(srv.filed.got[0]->get("text").toString(), "busy?");
 }
@@ -296,13 +296,13 @@ TEST_F(serverNetworkTest, AMessageItsRecipientCouldNotKeepStaysWithItsWriter) {
       // Carl's program is on its way to its end after the bug: it takes nothing more, and the
       // message stays with its writer until Carl's program has started again.
       log.content.clear();
-      ann.messenger->retryRefused();
+      ann.messenger->retryHeldUntilTick();
       ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Carl failed"); }));
       EXPECT_TRUE(logged("gave the error message: internal error"));
       EXPECT_TRUE(ann.messenger->getDelivery(c.id)->isMessagePending("Carl"));
       betaStuff::forgetCaughtBug();
     }
-    ann.messenger->retryRefused();
+    ann.messenger->retryHeldUntilTick();
     ASSERT_TRUE(
         spinUntil([&] { return !ann.messenger->getDelivery(c.id)->isMessageNotDelvered(); }));
     EXPECT_TRUE(carl.filed.calls.contains(QStringLiteral("added %1 1").arg(c.id)));

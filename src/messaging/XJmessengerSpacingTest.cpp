@@ -125,7 +125,7 @@ TEST_F(sendSpacingTest, WhateverAPeerAnswersAMessageGoesToItsAddressNoMoreOftenT
     EXPECT_TRUE(ann.messenger->getDelivery(QString::number(3001 + k))->isMessagePending(nameOf(k)));
   }
   // Held is not dropped: a peer that answered is asked again at the next tick of the deadlines.
-  ann.messenger->retryRefused();
+  ann.messenger->retryHeldUntilTick();
   for (int turn = 0; turn < 5; ++turn) {
     spinFor(100);
     heard();

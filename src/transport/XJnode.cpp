@@ -156,15 +156,16 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
           // Our user's copy has attachments of its own: the message goes on to the others, and
           // its bundle goes when they all have it, while he keeps his for as long as he likes.
           if (auto own = message->copyWithOwnBundles(failure)) {
-            // Refused, it is not delivered: it is offered again like any refused message.
+            // Refused, it is not delivered. No peer answered, so it is held as a send that got
+            // no answer: offered again 2 s later, then less and less often while he refuses it.
             const receiveReply reply = client->XJreceiverClientReceiveMessage(own, type, true);
             if (!reply.accepted) {
               own->deleteAttachments();
               failure = QLatin1String(XJsendConn::refusedByRecipient) + reply.text;
             }
           } else {
-            // Refused by our own side, it waits for the next tick like any refusal, and goes
-            // back to its writer at the end of its period.
+            // Refused by our own side: held as above, and back to its writer at the end of its
+            // period.
             failure = QLatin1String(XJsendConn::refusedByRecipient) +
                       QStringLiteral("the attachments could not be kept: ") + failure;
           }
@@ -442,10 +443,6 @@ QString XJnode::addressedAs(XJmessage& message) {
   const ownAddressing& meant = addressingOf(message);
   return meant.handedTo.isEmpty() ? meant.recipient : meant.handedTo;
 }
-
-QString XJnode::handedTo(XJmessage& message) { return addressingOf(message).handedTo; }
-
-QString XJnode::ownNameAmong(const QString& names) { return ownNames(*this).among(names); }
 
 namespace {
 

@@ -184,21 +184,16 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // names us as neither. Mail for a user who sat here before, or for a name we left that another
   // member holds now, is not ours to take.
   QString addressedAs(XJmessage& message);
-  // The name of ours under which `message` is handed to us to pass on (a key of its "forward"),
-  // the one its writer addressed; empty when it hands us nothing.
-  QString handedTo(XJmessage& message);
-  // Which of our names `names` (joined by ";") gives: our name now, else a name we left lately
-  // that no other member holds as far as our directory tells; empty when none. Letter case
-  // aside.
-  QString ownNameAmong(const QString& names);
-  // The one rule of whether a name is this copy's user's (ownNameAmong), for every step that
-  // takes a message or passes it on, made for one message: our former names and this machine's
-  // address are read once, and each former name is looked up in the directory once, however
-  // many times a peer names it.
+  // The one rule of whether a name is this copy's user's, for every step that takes a message
+  // or passes it on, made for one message: our former names and this machine's address are read
+  // once, and each former name is looked up in the directory once, however many times a peer
+  // names it.
   class ownNames {
    public:
     explicit ownNames(XJnode& node);
-    // Which of our names `names` (joined by ";") gives, as ownNameAmong.
+    // Which of our names `names` (joined by ";") gives: our name now, else a name we left lately
+    // that no other member holds as far as our directory tells; empty when none. Letter case
+    // aside.
     QString among(QStringView names);
 
    private:

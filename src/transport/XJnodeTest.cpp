@@ -782,7 +782,7 @@ TEST_F(nodeTest, AnArrivalsListsAreReadOnceWhateverTheyRepeat) {
   m->set("forward", forward + "Eve:ann/Me:bob");
   EXPECT_EQ(node->sealName(m.get()), "Eve");
   EXPECT_TRUE(node->handleMessage(m).accepted);
-  EXPECT_EQ(node->handedTo(*m), "Eve");
+  EXPECT_EQ(node->addressingOf(*m).handedTo, "Eve");
   EXPECT_LE(reads, 1);
 
   auto later = std::make_shared<XJmessage>("msg", sam, "ann");
