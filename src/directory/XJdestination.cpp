@@ -148,6 +148,11 @@ bool XJdestination::isProvenServer() const {
   return answeredPing && destinationStuff::XJNhasNodeFlag(flags, u"s");
 }
 
+bool XJdestination::isProvenServerAt(const QString& address) const {
+  // Compared as addTCPIP compares it: any other address text has already taken the proof away.
+  return isProvenServer() && !address.isEmpty() && TCPIPdest.ipAddr == address;
+}
+
 void XJdestination::touch(double time) {
   lastTimeSeenByMe = time;
   lastTimeSeenByAnyone = time;

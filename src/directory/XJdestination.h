@@ -88,6 +88,9 @@ class XJdestination : public Serializable {
   bool answeredPing = false;
   // Calls itself a server (flag "s") and answeredPing.
   bool isProvenServer() const;
+  // isProvenServer, and `address` is where it answered: its recorded address, in the one form
+  // connections report addresses in (TQXendpoint::addressText). False for an empty address.
+  bool isProvenServerAt(const QString& address) const;
 };
 
 }  // namespace quillet

@@ -269,6 +269,9 @@ class XJmessengerServer : public XJmessenger {
   // True when `sender` is a server this copy has proven: it calls itself one and answered a
   // ping of ours at its recorded address (XJdestination::isProvenServer), as a route must.
   bool isProvenServer(const QString& sender);
+  // True when `message` came on a connection from the address where `sender`, a proven server,
+  // answered our ping (XJdestination::isProvenServerAt): a name in a message is anyone's claim.
+  bool fromProvenServer(const XJmessage& message, const QString& sender);
   // Drops from `pushed` every key `defaults` lacks or whose value is of another kind than the
   // default's; each drop is logged with `sender`.
   void checkPushedSettings(aHash& pushed, hash& defaults, const QString& sender);

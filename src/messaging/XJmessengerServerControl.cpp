@@ -172,6 +172,13 @@ bool XJmessengerServer::isProvenServer(const QString& sender) {
   return dest && dest->isProvenServer();
 }
 
+bool XJmessengerServer::fromProvenServer(const XJmessage& message, const QString& sender) {
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return false;
+  auto dest = directory->getDestination(sender);
+  return dest && dest->isProvenServerAt(message.arrivedFrom);
+}
+
 void XJmessengerServer::logRefusal(const QString& what, const QString& sender) {
   makeLogEntry("refused " + what + " from " + logger::peerText(sender), 3);
 }
@@ -242,9 +249,18 @@ QString XJmessengerServer::handleControlMail(std::shared_ptr<XJmessage> message,
     // A server pushes its list to everyone it knows whenever its directory changes, so that
     // members hear of a user behind it without asking: a server that proved itself to us may push
     // without our asking, and then only names to merge. Anyone else is heard only in answer.
+    // A push comes straight from its server, so it counts only from where the server proved
+    // itself: whoever else names it is a member claiming to be it.
     const bool answer = isOutstandingRequest(message->get("ZQreqSettingsID").toString());
-    if (!answer && !isProvenServer(sender)) {
-      logRefusal("settings that answer no request of ours", sender);
+    if (!answer && !fromProvenServer(*message, sender)) {
+      const QString unasked = QStringLiteral("settings that answer no request of ours");
+      if (!isProvenServer(sender)) {
+        logRefusal(unasked, sender);
+      } else {
+        const QString& from = message->arrivedFrom;
+        logRefusal(unasked + " naming " + logger::peerText(sender) + ",",
+                   from.isEmpty() ? QStringLiteral("no connection") : from);
+      }
       return {};
     }
     if (!answer && message->defined("ZQnameList") && !message->defined("ZQnameList+")) {

@@ -26,6 +26,8 @@ class controlMailTest : public oneNodeTest<openMessenger> {
     for (const char* name : {"Bob", "Carl", "Dan", "Boss"}) peer(name, true, true);
   }
 
+  // Control mail as it arrives from `sender`, on a connection from where we hold him unless the
+  // test says otherwise.
   std::shared_ptr<XJmessage> ctrl(const QString& kind, const QString& sender, bool enciphered) {
     auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", sender}, "Me");
     m->set("id", QString::number(++lastId));
@@ -33,6 +35,8 @@ class controlMailTest : public oneNodeTest<openMessenger> {
     m->set("ZQctrlType", kind);
     m->set("orig", sender);
     m->arrivedEnciphered = enciphered;
+    if (auto known = node->destinations->getDestination(sender))
+      m->arrivedFrom = known->TCPIPdest.ipAddr;
     return m;
   }
   static QString encoded(hash& store) {
@@ -238,6 +242,54 @@ TEST_F(controlMailTest, AProvenServersPushIsMergedAndNothingElse) {
     EXPECT_TRUE(networking->get("useUDPscan").toBool());
     EXPECT_EQ(prefs.get("logLevel").toInt(), 4);
     EXPECT_TRUE(node->destinations->getDestination("Bob"));
+  }
+}
+
+// Whoever sends a message writes its "orig": a push naming a proven server is heard only from the
+// address where that server answered our ping, and from its new one once it has answered there.
+TEST_F(controlMailTest, APushIsTakenOnlyFromWhereItsServerAnsweredOurPing) {
+  const QString unasked = "refused settings that answer no request of ours";
+  struct step {
+    const char* heardAt;  // where the server's hello comes from
+    bool answered;        // and it answers our ping there
+    const char* from;     // where the push naming it comes from
+    bool taken;
+  };
+  const step steps[] = {
+      {"127.0.0.55", true, "127.0.0.55", true},
+      {"127.0.0.55", true, "127.0.0.99", false},
+      {"127.0.0.66", false, "127.0.0.66", false},  // moved, not proven there yet
+      {"127.0.0.66", true, "127.0.0.66", true},
+      {"127.0.0.66", true, "127.0.0.55", false},
+      {"127.0.0.66", true, "", false},
+  };
+  int n = 0;
+  for (const step& s : steps) {
+    SCOPED_TRACE(QString("proven at %1 (%2), push from %3")
+                     .arg(s.heardAt, s.answered ? "answered" : "not yet", s.from)
+                     .toStdString());
+    log.content.clear();
+    node->destinations->addTCPIP("Srv", s.heardAt, true, "linux", "5.0", "s", true);
+    if (s.answered) node->destinations->markPingAnswered("Srv", s.heardAt);
+    const QString user = QString("Ghost %1").arg(++n);
+    auto listed = std::make_shared<XJdestination>(user, "linux", "5.0", "", 2000);
+    listed->TCPIPdest.available = true;
+    aHash list;
+    list.set(user, variant(listed));
+    auto m = ctrl("settings", "Srv", true);
+    m->set("ZQnameList", encoded(list));
+    m->set("ZQnameList+", true);
+    m->arrivedFrom = s.from;
+    arrive(m);
+    auto got = node->destinations->getDestination(user);
+    EXPECT_EQ(bool(got), s.taken);
+    if (got) {
+      EXPECT_EQ(got->getData("s"), "Srv");
+    }
+    const QString where = *s.from ? QString(s.from) : QString("no connection");
+    const QString line =
+        !s.answered ? unasked + " from Srv" : unasked + " naming Srv, from " + where;
+    EXPECT_EQ(log.lines().filter(line).size(), s.taken ? 0 : 1) << log.content.toStdString();
   }
 }
 

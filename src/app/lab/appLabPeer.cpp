@@ -10,6 +10,11 @@
 //     as "send", with the text of FILE (UTF-8), for texts too long for a command line. With
 //     QUILLET_LAB_TO_FILE or QUILLET_LAB_FORWARD_FILE set to a file, "send" and "sendfile" give
 //     the alert that file's text as its "to" or its "forward" (the send still goes to PEER);
+//   appLabPeer push NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS
+//     sends PEER a name list that answers no request (control mail "settings" with
+//     "ZQnameList+", no "ZQreqSettingsID"), written by ORIG and naming USER on-line, as a server
+//     pushes its list; prints "delivered" when PEER took it (taken is not merged: PEER logs
+//     what it refuses);
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer bye NAME ADDRESS PEER PEERADDRESS SECONDS
@@ -98,7 +103,11 @@
 #include <memory>
 #include <optional>
 
+#include "core/CRLFstuff.h"
 #include "core/ZQnetworking.h"
+#include "core/aHash.h"
+#include "core/dateUtilities.h"
+#include "core/hashStuff.h"
 #include "core/list.h"
 #include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
@@ -302,8 +311,8 @@ int watch(XJnode& node, const QString& address, int seconds) {
 
 // Sends `message` to `to` and says ("ROADdelivered", or "not delivered: ERROR") whether it was
 // taken before the deadline.
-bool deliver(XJnode& node, peer& client, const std::shared_ptr<XJmessage>& message,
-             const list& to, const QDeadlineTimer& deadline, const QString& road) {
+bool deliver(XJnode& node, peer& client, const std::shared_ptr<XJmessage>& message, const list& to,
+             const QDeadlineTimer& deadline, const QString& road) {
   client.finished = false;
   client.sendError.clear();
   node.sendMessage(message, to, nullptr, &client);
@@ -351,6 +360,29 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   return deliver(node, client, message, to, deadline, QString());
 }
 
+// Sends `other` a merging name list naming `user` on-line, written by `orig` and asked for by
+// nobody, as a server pushes its list whenever its directory changes; says whether `other` took
+// it before the deadline.
+bool pushNameList(XJnode& node, peer& client, const QString& other, const QString& orig,
+                  const QString& user, const QDeadlineTimer& deadline) {
+  list to;
+  to.append(other);
+  auto message = node.makeIDMessage(QString(), to, QString(), nullptr);
+  auto listed =
+      std::make_shared<XJdestination>(user, QStringLiteral("linux"), QStringLiteral("5.0"),
+                                      QString(), dateUtilities::nowTotalSeconds());
+  listed->TCPIPdest.available = true;
+  aHash names;
+  names.set(user, variant(listed));
+  message->set(QStringLiteral("ZQtype"), QStringLiteral("ctrl"));
+  message->set(QStringLiteral("ZQctrlType"), QStringLiteral("settings"));
+  message->set(QStringLiteral("orig"), orig);
+  message->set(QStringLiteral("ZQnameList"),
+               CRLFstuff::CRLFencoder(hashStuff::serializeHash(names)));
+  message->set(QStringLiteral("ZQnameList+"), true);
+  return deliver(node, client, message, to, deadline, QString());
+}
+
 // Pings `address` until `other` answered with its hello, or the deadline passed.
 bool meet(XJnode& node, const QString& other, const QString& address,
           const QDeadlineTimer& deadline) {
@@ -376,8 +408,8 @@ bool meet(XJnode& node, const QString& other, const QString& address,
   for (int32_t i = 0; i < available.len(); ++i)
     if (auto dest = available.get(i).as<XJdestination>(); dest && dest->TCPIPdest.ipAddr == address)
       answering = dest->name;
-  node.destinations->addTCPIP(other, address, true, QStringLiteral("linux"),
-                              QStringLiteral("5.0"), QString(), true);
+  node.destinations->addTCPIP(other, address, true, QStringLiteral("linux"), QStringLiteral("5.0"),
+                              QString(), true);
   say(QStringLiteral("hello %1 as %2").arg(other, answering));
   return knows(node, other);
 }
@@ -412,10 +444,12 @@ int twoRoads(XJnode& node, peer& client, const QString& other, const QString& vi
     if (!named.isEmpty()) message->set(QStringLiteral("to"), named);
   }
   const QString handedOnFor = qEnvironmentVariable("QUILLET_LAB_HAND_ON");
-  auto sendDirect = [&] { return deliver(node, client, direct, to, deadline, QStringLiteral("direct ")); };
+  auto sendDirect = [&] {
+    return deliver(node, client, direct, to, deadline, QStringLiteral("direct "));
+  };
   auto sendRelayed = [&] {
-    return handOn(node, client, relayed, via, handedOnFor.isEmpty() ? other : handedOnFor,
-                  deadline, QStringLiteral("server "));
+    return handOn(node, client, relayed, via, handedOnFor.isEmpty() ? other : handedOnFor, deadline,
+                  QStringLiteral("server "));
   };
   const bool both = order == QLatin1String("server-first") ? sendRelayed() && sendDirect()
                                                            : sendDirect() && sendRelayed();
@@ -591,6 +625,7 @@ int main(int argc, char** argv) {
   const bool send = sendFile || (mode == "send" && (args.size() == 8 || args.size() == 9));
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
+  const bool push = mode == "push" && args.size() == 9;
   const bool bye = mode == "bye" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
   const bool refuse = mode == "refuse" && args.size() == 8;
@@ -598,12 +633,13 @@ int main(int argc, char** argv) {
   const bool hello = mode == "hello" && args.size() == 7;
   const bool tworoads = mode == "tworoads" && args.size() == 11;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye && !forward && !tworoads && !refuse) {
+      !bye && !forward && !tworoads && !refuse && !push) {
     std::fprintf(
         stderr,
         "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
-        "[ORIG] | hangup NAME ADDRESS PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER "
+        "[ORIG] | push NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS | hangup NAME ADDRESS "
+        "PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER "
         "PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
         "PEERADDRESS TEXT SECONDS | forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT "
         "SECONDS [PEER PEERADDRESS] | tworoads NAME ADDRESS PEER PEERADDRESS SERVER "
@@ -627,8 +663,11 @@ int main(int argc, char** argv) {
   const QString name = args[2], address = args[3], other = args.value(4),
                 otherAddress = args.value(5);
   const bool secondsSixth = ping || listen || refuse || hangup || bye;
-  const int seconds =
-      (secondsSixth ? args.value(6) : args.value(forward ? 8 : tworoads ? 9 : 7)).toInt();
+  const int seconds = (secondsSixth ? args.value(6)
+                                    : args.value(forward || push ? 8
+                                                 : tworoads      ? 9
+                                                                 : 7))
+                          .toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
   peer client;
@@ -685,6 +724,7 @@ int main(int argc, char** argv) {
     node.close();
     return result;
   }
+  if (push) return pushNameList(node, client, other, args[6], args[7], deadline) ? 0 : 1;
   if (hangup)
     return sendAlert(node, client, other, QString(), name, deadline, QStringLiteral("hang")) ? 0
                                                                                              : 1;
