@@ -17,13 +17,17 @@
 // S_longest_slice_ms (the event loop's longest hold from the asking until the loop is idle again);
 // return_to_queued_ms (the Return key's event posted → the host has the message),
 // typed_return_to_queued_ms (the same, the Return posted together with the Select All), and
-// recipients (the message's recipients: the names less the own one). Targets: every longest
-// slice ≤ 50 ms; return_to_queued_ms and typed_return_to_queued_ms ≤ 1,000.
+// recipients (the message's recipients: the names less the own one). The baseline of the same run,
+// a bare QTreeWidget of as many rows beside the window: baseline_select_all_ms (Qt's own Select
+// All, one range, and the selected rows read back) and baseline_refill_ms (every row taken out and
+// made anew with its name, as a merged list makes the window's rows). Targets: every longest slice
+// ≤ 50 ms; return_to_queued_ms and typed_return_to_queued_ms ≤ 1,000.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -204,5 +208,26 @@ int main(int argc, char** argv) {
   compose();
   QTimer::singleShot(0, list, selectAll);
   returnUntilQueued("typed_", host, list);
+
+  QTreeWidget bare;
+  bare.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  bare.show();
+  const auto refill = [&] {
+    bare.clear();
+    for (int i = 0; i < names; ++i)
+      bare.addTopLevelItem(new QTreeWidgetItem(
+          QStringList{QStringLiteral("User %1").arg(i, 5, 10, QLatin1Char('0'))}));
+  };
+  refill();
+  QCoreApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  bare.selectAll();
+  if (bare.selectedItems().size() != names) std::fprintf(stderr, "the bare list's Select All\n");
+  benchSupport::figure("baseline_select_all_ms", msOf(timer.nsecsElapsed()), "ms");
+  QCoreApplication::processEvents();
+  timer.start();
+  refill();
+  benchSupport::figure("baseline_refill_ms", msOf(timer.nsecsElapsed()), "ms");
   return 0;
 }
