@@ -129,7 +129,7 @@ WindowAdmin::WindowAdmin(adminHost& host, QWidget* parent, std::function<void()>
   connect(name_rdb, &QRadioButton::toggled, this, betaStuff::guardedSlot([this](bool on) {
             if (on) setSelectionThingers();
           }));
-  connect(dests_lb, &QTreeWidget::itemSelectionChanged, this,
+  connect(dests_lb, &destsListBox::selectionChange, this,
           betaStuff::guardedSlot([this] { enableButtons(); }));
   connect(dests_lb, &destsListBox::statusChange, this,
           betaStuff::guardedSlot([this] { enableButtons(); }));

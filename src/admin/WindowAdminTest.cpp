@@ -168,6 +168,34 @@ TEST_F(WindowAdminTest, settingsModeEnablesTransmitForAStoreAndUsers) {
   EXPECT_TRUE(host.settingsSent.isEmpty());
 }
 
+// Settings pushed to a whole office: the list is read once, and clearing it afterwards (as Clear
+// does) is one change for the window's buttons, not one a row.
+TEST_F(WindowAdminTest, settingsForAWholeOfficeAreOneChangeToClear) {
+  for (int i = 0; i < 2000; ++i)
+    host.users->addTCPIP(QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0')),
+                         QStringLiteral("10.0.0.9"), true, {}, QStringLiteral("5.0"), {}, true);
+  ASSERT_EQ(window->dests_lb->rowCount(), 2004);
+  int told = 0;
+  QObject::connect(window->dests_lb, &destsListBox::selectionChange, [&] { ++told; });
+  choose("Groups");
+  window->dests_lb->selectAll();
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(window->transmit_but->isEnabled());
+  told = 0;
+  click(window->transmit_but);
+  EXPECT_EQ(told, 1);
+  ASSERT_EQ(host.settingsSent.size(), 1);
+  EXPECT_EQ(host.settingsSent[0].count(';'), 2003);
+  expectFreshSettingsMode();
+
+  choose("Groups");
+  window->dests_lb->selectAll();
+  told = 0;
+  click(window->clear_but);
+  EXPECT_EQ(told, 1);
+  expectFreshSettingsMode();
+}
+
 TEST_F(WindowAdminTest, renameSendsTheChangeToEveryKnownUser) {
   click(window->name_rdb);
   EXPECT_FALSE(window->settingsChoice_pop->isEnabled());

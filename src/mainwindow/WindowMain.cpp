@@ -407,7 +407,7 @@ void WindowMain::selectAllDests() { destsPart->selectAllDests(); }
 // --- composition and sending -------------------------------------------------------------------
 
 void WindowMain::enableOutBoxButtons() {
-  const bool anySelected = !destsPart->selectedNames().isEmpty();
+  const bool anySelected = destsPart->anySelected();
   const bool hasContent =
       !outBox->toPlainText().isEmpty() || (attachments && attachments->getCount() >= 1);
   send_but->setEnabled((hasContent && anySelected) || reminderPart->reminderDelay() > 0);
@@ -635,7 +635,7 @@ void WindowMain::cmdSendZibBackMessage(int32_t index) {
   const int32_t n = attachments ? attachments->getCount() : 0;
   if (n >= 1 && attachmentCheckFails()) return;
   const auto& buttons = YVb ? YVb->buttons() : decltype(YVb->buttons()){};
-  if (!destsPart->selectedNames().isEmpty() && index >= 1 && size_t(index) <= buttons.size()) {
+  if (destsPart->anySelected() && index >= 1 && size_t(index) <= buttons.size()) {
     const QString name = YVbuttonGroup::captionOf(*buttons[size_t(index - 1)]);
     canHangUp = true;
     send(QStringLiteral("alert"), host.zibBacks().get(name).toString(), attachments, nullptr,

@@ -58,6 +58,7 @@ void XJdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinat
 
 void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
                                         const Dictionary& selectedNames) {
+  const destsList::heldSelectionNotices held(theList);
   const int32_t scrolledTo = theList.scrollPosition();
   theList.deleteAllRows();
   rowByName.clear();
@@ -65,6 +66,7 @@ void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
   QStringList names;
   destinationList.getSortedDestinationList(names, sortByLastName, false);
   sorted.reserve(names.size());
+  QList<int32_t> chosen;
   for (int32_t i = 0; i < names.size(); ++i) {
     const std::shared_ptr<XJdestination> destination = destinationList.getDestination(names[i]);
     if (!destination) continue;
@@ -76,8 +78,9 @@ void XJdestsListBoxHandler::rebuildRows(XJdestinationList& destinationList,
     theList.addRow(QString());
     const int32_t row = theList.lastAddedRow();
     fillRow(*destination, names[i], row);
-    theList.setSelected(row, selectedNames.HasKey(names[i]));
+    if (selectedNames.HasKey(names[i])) chosen << row;
   }
+  theList.setSelectedRows(chosen);
   // A rebuild comes whenever anyone anywhere appears or changes; the list must not jump back
   // to the top under the user's eyes each time.
   if (theList.rowCount() > 0)
@@ -202,29 +205,20 @@ int32_t XJdestsListBoxHandler::selectDest_(const QString& name) {
 QString XJdestsListBoxHandler::getCurrentSelections() {
   return betaStuff::guarded(betaStuff::failWith(QString()), [&] {
     QStringList names;
-    for (int32_t row = 0; row < theList.rowCount(); ++row)
-      if (theList.selected(row)) names << rowName(row);
+    for (const int32_t row : theList.selectedRows()) names << rowName(row);
     return names.join(separator);
   });
 }
 
 void XJdestsListBoxHandler::setCurrentSelections(const QString& names) { selectExactly(names); }
 
-void XJdestsListBoxHandler::clearAllSelections() {
-  for (int32_t row = theList.firstSelectedRow(); row >= 0; row = theList.firstSelectedRow())
-    theList.setSelected(row, false);
-}
+void XJdestsListBoxHandler::clearAllSelections() { theList.setSelectedRows({}); }
 
 list XJdestsListBoxHandler::getCurrentSelectionsAsList(bool leaveOutOwnName) {
   return betaStuff::guarded(betaStuff::failWith(list()), [&] {
     list names;
     const QString own = ownName();
-    const int32_t wanted = theList.selectedCount();
-    int32_t met = 0;
-    for (int32_t row = std::max(theList.firstSelectedRow(), 0);
-         met < wanted && row < theList.rowCount(); ++row) {
-      if (!theList.selected(row)) continue;
-      ++met;
+    for (const int32_t row : theList.selectedRows()) {
       const QString name = rowName(row);
       if (!(leaveOutOwnName && sameName(name, own))) names.append(name);
     }
@@ -238,9 +232,11 @@ int32_t XJdestsListBoxHandler::getCurrentSelectionCount() {
 
 void XJdestsListBoxHandler::selectAllOnDestinations() {
   const QString own = ownName();
+  QList<int32_t> rows;
   for (int32_t row = 0; row < theList.rowCount(); ++row)
-    theList.setSelected(row, !sameName(rowName(row), own) &&
-                                 !theList.cellTag(row, kColumnUser).toString().isEmpty());
+    if (!sameName(rowName(row), own) && !theList.cellTag(row, kColumnUser).toString().isEmpty())
+      rows << row;
+  theList.setSelectedRows(rows);
 }
 
 void XJdestsListBoxHandler::setShowOnOff(bool value) {
@@ -295,10 +291,9 @@ void XJdestsListBoxHandler::getDestAsList(list& names, int32_t row) {
 }
 
 void XJdestsListBoxHandler::selectOnlyRow(int32_t row) {
-  for (int32_t other = 0; other < theList.rowCount(); ++other)
-    if (other != row) theList.setSelected(other, false);
-  if (theList.cellTag(row, kColumnUser).toString() == QLatin1String("1"))
-    theList.setSelected(row, true);
+  // A row that is not on keeps the state it had.
+  const bool on = theList.cellTag(row, kColumnUser).toString() == QLatin1String("1");
+  theList.setSelectedRows(on || theList.selected(row) ? QList<int32_t>{row} : QList<int32_t>{});
 }
 
 int32_t XJdestsListBoxHandler::getDestRow(const QString& name) {
@@ -314,8 +309,10 @@ void XJdestsListBoxHandler::selectDestsFromString(const QString& names) { select
 
 void XJdestsListBoxHandler::selectExactly(const QString& names) {
   const Dictionary wanted = namesSet(names);
+  QList<int32_t> rows;
   for (int32_t row = 0; row < theList.rowCount(); ++row)
-    theList.setSelected(row, wanted.HasKey(rowName(row)));
+    if (wanted.HasKey(rowName(row))) rows << row;
+  theList.setSelectedRows(rows);
 }
 
 Dictionary XJdestsListBoxHandler::namesSet(const QString& names) {

@@ -6,8 +6,9 @@
 // destination gets a row of its own where a rebuild would put it, the other rows keeping their
 // cells and selection; any other change of the destination list rebuilds every row, keeping the
 // selected names selected and the list scrolled where it was. The selection is read and set by
-// names: one by one, joined by
-// ";", or as a list. Names compare without regard to letter case.
+// names: one by one, joined by ";", or as a list; whatever the number of rows it touches, a
+// change of the selection (a rebuild included) is one change for the list's watchers and costs a
+// pass over the list. Names compare without regard to letter case.
 //
 // The handler registers with the destination list when it is made and stays registered until
 // cleanup or its end; the list and the destination list must outlive it. Event-loop thread only.

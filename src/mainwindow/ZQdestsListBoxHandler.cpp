@@ -42,20 +42,41 @@ QString ZQdestsListBoxHandler::stateLabel(int32_t state) {
   }
 }
 
-void ZQdestsListBoxHandler::mark(int32_t row, int32_t state) {
+void ZQdestsListBoxHandler::writeMark(int32_t row, int32_t state) {
   theList.setCellTag(row, markColumn, true);
   theList.setCell(row, markColumn, stateLabel(state));
   theList.setCellTag(row, stateColumn, state);
-  theList.setSelected(row, true);
   markedNames.insert(Dictionary::fold(rowName(row)));
 }
 
-void ZQdestsListBoxHandler::unmark(int32_t row) {
+void ZQdestsListBoxHandler::eraseMark(int32_t row) {
   theList.setCell(row, markColumn, QString());
   theList.setCellTag(row, markColumn, false);
   theList.setCellTag(row, stateColumn, 0);
-  theList.setSelected(row, false);
   markedNames.remove(Dictionary::fold(rowName(row)));
+}
+
+void ZQdestsListBoxHandler::mark(int32_t row, int32_t state) {
+  writeMark(row, state);
+  theList.setSelected(row, true);
+}
+
+void ZQdestsListBoxHandler::unmark(int32_t row) {
+  eraseMark(row);
+  theList.setSelected(row, false);
+}
+
+// Many rows are marked or unmarked cell by cell and then selected or deselected all at once: a
+// selection changed row by row tells its watchers once a row, and each of them reads the
+// selection again.
+void ZQdestsListBoxHandler::markRows(const QList<int32_t>& rows, int32_t state) {
+  for (const int32_t row : rows) writeMark(row, state);
+  theList.setRowsSelected(rows, true);
+}
+
+void ZQdestsListBoxHandler::unmarkRows(const QList<int32_t>& rows) {
+  for (const int32_t row : rows) eraseMark(row);
+  theList.setRowsSelected(rows, false);
 }
 
 bool ZQdestsListBoxHandler::markedWithCurrentState(int32_t row) const {
@@ -64,17 +85,20 @@ bool ZQdestsListBoxHandler::markedWithCurrentState(int32_t row) const {
 }
 
 void ZQdestsListBoxHandler::unmarkAllBut(int32_t first, int32_t last) {
+  QList<int32_t> rows;
   if (first > last) {
     // Every row: only those selected or marked have anything to undo.
-    QList<int32_t> rows = theList.selectedRows();
+    rows = theList.selectedRows();
     for (const QString& name : std::as_const(markedNames)) rows << getDestRow(name);
     markedNames.clear();
-    for (const int32_t row : std::as_const(rows))
-      if (row >= 0) unmark(row);
-    return;
+    rows.removeIf([](int32_t row) { return row < 0; });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  } else {
+    for (int32_t row = 0; row < theList.rowCount(); ++row)
+      if (row < first || row > last) rows << row;
   }
-  for (int32_t row = 0; row < theList.rowCount(); ++row)
-    if (row < first || row > last) unmark(row);
+  unmarkRows(rows);
 }
 
 void ZQdestsListBoxHandler::showCount() {
@@ -95,6 +119,7 @@ void ZQdestsListBoxHandler::clearAllSelections() {
 
 void ZQdestsListBoxHandler::doMouseUp(int32_t row, bool command, bool shift) {
   if (row < 0) return;
+  const destsList::heldSelectionNotices held(theList);
   if (row >= theList.rowCount()) {
     if (requireCmdKey) selectNoDests();
     lastRowClicked = lastRowHighlighted = -1;
@@ -106,7 +131,9 @@ void ZQdestsListBoxHandler::doMouseUp(int32_t row, bool command, bool shift) {
     if (shift && lastRowClicked >= 0) {
       const int32_t first = std::min(lastRowClicked, row);
       const int32_t last = std::max(lastRowClicked, row);
-      for (int32_t r = first; r <= last; ++r) mark(r, sendState);
+      QList<int32_t> range;
+      for (int32_t r = first; r <= last; ++r) range << r;
+      markRows(range, sendState);
       if (requireCmdKey) unmarkAllBut(first, last);
     } else {
       mark(row, sendState);
@@ -126,6 +153,7 @@ void ZQdestsListBoxHandler::doArrowKey(bool up) {
     target = lastRowHighlighted < 0 ? 0 : lastRowHighlighted + 1;
   }
   moveScrollBar(up, target, false);
+  const destsList::heldSelectionNotices held(theList);
   if (requireCmdKey)
     selectNoDests();
   else if (lastRowHighlighted >= 0)
@@ -163,20 +191,24 @@ void ZQdestsListBoxHandler::selectDestsFromString(const QString& names) {
   const bool unmarking =
       (command || !requireCmdKey) && checkDestsFromStringAllCurrentlySelected(names);
   const int32_t state = unmarking ? 0 : sendState;
+  const destsList::heldSelectionNotices held(theList);
   if (names.isEmpty()) {
     selectNoDests();
   } else {
     const Dictionary named = namesSet(names);
+    QList<int32_t> marking, unmarkingRows;
     for (int32_t row = 0; row < theList.rowCount(); ++row) {
       if (named.HasKey(theList.cell(row, 0))) {
         if (state != 0)
-          mark(row, state);
+          marking << row;
         else
-          unmark(row);
+          unmarkingRows << row;
       } else if (requireCmdKey && !command) {
-        unmark(row);
+        unmarkingRows << row;
       }
     }
+    unmarkRows(unmarkingRows);
+    markRows(marking, state);
   }
   lastRowClicked = lastRowHighlighted = -1;
   showCount();
@@ -233,6 +265,7 @@ void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinat
   betaStuff::guarded([&] {
     // A new row leaves the others as they are, marks and selection with them.
     if (insertNewDestination(destinationList, name)) return;
+    const destsList::heldSelectionNotices held(theList);
     std::vector<std::pair<QString, int32_t>> remembered;  // name, kind
     for (const int32_t row : theList.selectedRows())
       remembered.emplace_back(theList.cell(row, 0), theList.cellTag(row, stateColumn).toInt());
@@ -245,12 +278,18 @@ void ZQdestsListBoxHandler::destinationStatusRefresh(XJdestinationList& destinat
       if (found != rowByName.cend()) again.emplace_back(*found, state);
     }
     std::sort(again.begin(), again.end());
+    if (again.empty()) return;
+    // A row the list selected by itself (a click, a typed name) carries no kind, yet the person
+    // picked it: a peer appearing anywhere must not take it away.
+    QList<int32_t> rows;
     for (const auto& [row, state] : again) {
-      // A row the list selected by itself (a click, a typed name) carries no kind, yet the
-      // person picked it: a peer appearing anywhere must not take it away.
-      theList.setSelected(row, true);
-      selectDest(theList.cell(row, 0), state, row);
+      rows << row;
+      if (state >= 1 && state <= 3) writeMark(row, state);
     }
+    theList.setRowsSelected(rows, true);
+    lastRowClicked = -1;
+    lastRowHighlighted = again.back().first;
+    showCount();
   });
 }
 

@@ -72,8 +72,13 @@ class ZQdestsListBoxHandler : public XJdestsListBoxHandler {
   std::function<bool()> commandKeyDown;
 
  private:
+  // The mark's cells of `row`, its selection aside.
+  void writeMark(int32_t row, int32_t state);
+  void eraseMark(int32_t row);
   void mark(int32_t row, int32_t state);
   void unmark(int32_t row);
+  void markRows(const QList<int32_t>& rows, int32_t state);
+  void unmarkRows(const QList<int32_t>& rows);
   bool markedWithCurrentState(int32_t row) const;
   void unmarkAllBut(int32_t first, int32_t last);
   void showCount();

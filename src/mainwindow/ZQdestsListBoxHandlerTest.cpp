@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "mainwindow/ZQdestsListBoxHandler.h"
 #include "mainwindow/testRecipientList.h"
 #include "widgets/bevelPopUp.h"
@@ -250,6 +252,54 @@ TEST_F(ZQdestsListBoxHandlerTest, AUserDroppedFromALongListTouchesFewRows) {
   ASSERT_EQ(chosen.len(), 1);
   EXPECT_EQ(chosen.get(0).toString(), "User 0500");
   EXPECT_EQ(longBox.cell(longList.getDestRow("User 0500"), 1), "cc");
+}
+
+// Marks given to many rows at once (everybody, a group, names) or taken away (clearing, the
+// names again), and the list read anew with its marks, are each one change of the selection for
+// whoever watches it: one a row cost the square of the list.
+TEST_F(ZQdestsListBoxHandlerTest, MarksOnManyRowsAreOneChange) {
+  addUsersWithoutHandler(2000);
+  countingBox longBox;
+  ZQdestsListBoxHandler longList(longBox, *destinations, nullptr, false);
+  int told = 0;
+  QObject::connect(&longBox, &destsListBox::selectionChange, [&] { ++told; });
+  QStringList evens;
+  for (int i = 0; i < 2000; i += 2)
+    evens << QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0'));
+  const auto marked = [&](const QString& kind) {
+    int count = 0;
+    for (int32_t row = 0; row < longBox.rowCount(); ++row)
+      count += longBox.cell(row, 1) == kind && longBox.selected(row);
+    return count;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int to, cc;  // rows marked so afterwards
+  } steps[] = {
+      {"everybody", [&] { longList.selectAllDests(true); }, 2006, 0},
+      {"a group as cc",
+       [&] {
+         longList.setState(2);
+         longList.selectDestsFromString(evens.join(';'));
+       },
+       1006, 1000},
+      {"the list read anew", [&] { destinations->refreshStatusClients(QString()); }, 1006, 1000},
+      {"the group again unmarks it", [&] { longList.selectDestsFromString(evens.join(';')); }, 1006,
+       0},
+      {"clearing", [&] { longList.clearAllSelections(); }, 0, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int32_t before = longBox.selectedCount();
+    told = 0;
+    step.change();
+    EXPECT_EQ(marked("to"), step.to);
+    EXPECT_EQ(marked("cc"), step.cc);
+    EXPECT_EQ(longBox.selectedCount(), step.to + step.cc);
+    EXPECT_LE(told, 1);
+    EXPECT_GE(told, longBox.selectedCount() != before ? 1 : 0);
+  }
 }
 
 TEST_F(ZQdestsListBoxHandlerTest, NamesGroupsAndAllToggle) {

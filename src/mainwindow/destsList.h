@@ -21,7 +21,7 @@ class destsList {
   // The first selected row, -1 when none.
   virtual int32_t firstSelectedRow() const = 0;
   virtual int32_t selectedCount() const = 0;
-  // Every selected row once, in no particular order.
+  // Every selected row once, in ascending order.
   virtual QList<int32_t> selectedRows() const = 0;
   // The row that addRow or insertRow made last, -1 before any.
   virtual int32_t lastAddedRow() const = 0;
@@ -44,6 +44,27 @@ class destsList {
 
   virtual bool selected(int32_t row) const = 0;
   virtual void setSelected(int32_t row, bool on) = 0;
+  // Selects exactly `rows` (in any order, repeats allowed), as one change of the selection.
+  virtual void setSelectedRows(const QList<int32_t>& rows) = 0;
+  // Selects (`on`) or deselects `rows`, the others keeping their state, as one change.
+  virtual void setRowsSelected(const QList<int32_t>& rows, bool on) = 0;
+
+  // Whoever watches the selection hears of its changes once each; while notices are held (the
+  // holds nest), it hears of all the changes made meanwhile once, when the last hold ends.
+  virtual void holdSelectionNotices() = 0;
+  virtual void releaseSelectionNotices() = 0;
+  // Holds the notices of `list` for its own lifetime: a change made of several steps (rows made
+  // anew, then selected) is then one change for the watchers.
+  class heldSelectionNotices {
+   public:
+    explicit heldSelectionNotices(destsList& list) : list(list) { list.holdSelectionNotices(); }
+    ~heldSelectionNotices() { list.releaseSelectionNotices(); }
+    heldSelectionNotices(const heldSelectionNotices&) = delete;
+    heldSelectionNotices& operator=(const heldSelectionNotices&) = delete;
+
+   private:
+    destsList& list;
+  };
 
   // The top visible row.
   virtual int32_t scrollPosition() const = 0;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/ui/pictureFiles.h"
 
@@ -30,9 +31,9 @@ QString fileOf(destPicture picture) {
   return {};
 }
 
-// A selected row has its first cell selected, and the selection holds each cell once.
-bool isRowIndex(const QModelIndex& index) {
-  return index.column() == 0 && !index.parent().isValid();
+// A range of the selection that holds first cells of rows.
+bool holdsRows(const QItemSelectionRange& range) {
+  return range.isValid() && range.left() == 0 && !range.parent().isValid();
 }
 
 }  // namespace
@@ -46,25 +47,42 @@ destsListBox::destsListBox(QWidget* parent) : ListBoxSelectAllable(parent) {
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { tellSelectionChange(); });
+}
+
+void destsListBox::tellSelectionChange() {
+  if (noticesHeld > 0)
+    changedWhileHeld = true;
+  else
+    emit selectionChange();
+}
+
+void destsListBox::releaseSelectionNotices() {
+  if (--noticesHeld > 0 || !changedWhileHeld) return;
+  changedWhileHeld = false;
+  emit selectionChange();
 }
 
 int32_t destsListBox::rowCount() const { return topLevelItemCount(); }
 
-// The selection model holds what is selected, not the whole list: every arriving message asks
-// what is selected, and the list may hold thousands of users.
-QList<int32_t> destsListBox::selectedRows() const {
-  QList<int32_t> rows;
-  for (const QModelIndex& index : selectionModel()->selectedIndexes())
-    if (isRowIndex(index)) rows << index.row();
-  return rows;
-}
+// The selection model holds what is selected, as ranges of rows, not the whole list: every
+// arriving message asks what is selected, and the list may hold thousands of users. A selected
+// row has its first cell selected, and the selection holds each cell once.
+QList<int32_t> destsListBox::selectedRows() const { return selectedRowNumbers(); }
 
 int32_t destsListBox::firstSelectedRow() const {
-  const QList<int32_t> rows = selectedRows();
-  return rows.isEmpty() ? -1 : *std::min_element(rows.begin(), rows.end());
+  int32_t first = -1;
+  for (const QItemSelectionRange& range : selectionModel()->selection())
+    if (holdsRows(range) && (first < 0 || range.top() < first)) first = range.top();
+  return first;
 }
 
-int32_t destsListBox::selectedCount() const { return int32_t(selectedRows().size()); }
+int32_t destsListBox::selectedCount() const {
+  int32_t count = 0;
+  for (const QItemSelectionRange& range : selectionModel()->selection())
+    if (holdsRows(range)) count += range.height();
+  return count;
+}
 
 void destsListBox::addRow(const QString& text) {
   auto* item = new QTreeWidgetItem(QStringList{text});  // owned by the list from here on
@@ -121,6 +139,24 @@ void destsListBox::setRowPicture(int32_t row, destPicture picture) {
 bool destsListBox::selected(int32_t row) const { return topLevelItem(row)->isSelected(); }
 
 void destsListBox::setSelected(int32_t row, bool on) { topLevelItem(row)->setSelected(on); }
+
+void destsListBox::setSelectedRows(const QList<int32_t>& rows) {
+  std::vector<bool> chosen(size_t(rowCount()), false);
+  for (const int32_t row : rows) chosen[size_t(row)] = true;
+  const QList<int32_t> wanted = rowNumbers(chosen);
+  if (wanted != selectedRows()) selectExactlyRows(wanted);
+}
+
+void destsListBox::setRowsSelected(const QList<int32_t>& rows, bool on) {
+  std::vector<bool> chosen(size_t(rowCount()), false);
+  for (const int32_t row : selectedRows()) chosen[size_t(row)] = true;
+  bool changed = false;
+  for (const int32_t row : rows) {
+    changed = changed || chosen[size_t(row)] != on;
+    chosen[size_t(row)] = on;
+  }
+  if (changed) selectExactlyRows(rowNumbers(chosen));
+}
 
 int32_t destsListBox::scrollPosition() const { return verticalScrollBar()->value(); }
 

@@ -2,7 +2,9 @@
 // The list of users on screen: a QTreeWidget without heading whose rows the list handlers fill
 // through destsList. Cell tags live in the first column's item data, one role per column, so a
 // column that is never shown can still carry one. Scrolling goes a whole row at a time, so the
-// scroll position is the top visible row.
+// scroll position is the top visible row. Watchers of the selection listen to selectionChange,
+// which tells of a change once however many rows it touched (and once for all the changes made
+// while notices are held), not to the tree's own itemSelectionChanged.
 #include <QIcon>
 #include <QTreeWidget>
 #include <array>
@@ -36,6 +38,10 @@ class destsListBox : public ListBoxSelectAllable, public destsList {
   void setRowPicture(int32_t row, destPicture picture) override;
   bool selected(int32_t row) const override;
   void setSelected(int32_t row, bool on) override;
+  void setSelectedRows(const QList<int32_t>& rows) override;
+  void setRowsSelected(const QList<int32_t>& rows, bool on) override;
+  void holdSelectionNotices() override { ++noticesHeld; }
+  void releaseSelectionNotices() override;
   int32_t scrollPosition() const override;
   void setScrollPosition(int32_t row) override;
   int32_t listHeight() const override { return height(); }
@@ -53,9 +59,15 @@ class destsListBox : public ListBoxSelectAllable, public destsList {
   void verifiedSingleClick(int row);
   void statusChange();
   void doSelectAll();
+  // The selection changed.
+  void selectionChange();
 
  private:
+  void tellSelectionChange();
+
   int32_t lastAdded = -1;
+  int32_t noticesHeld = 0;
+  bool changedWhileHeld = false;
   std::array<QIcon, 4> icons;  // by destPicture, made when first shown
 };
 

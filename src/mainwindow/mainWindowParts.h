@@ -76,6 +76,9 @@ class mainRecipientList {
   virtual bool selectGroupByKey(int32_t n) = 0;
   // The names of the selected rows, in row order.
   virtual QStringList selectedNames() = 0;
+  // Whether any row is selected: asked at every change of the selection or the text, without
+  // reading the names.
+  virtual bool anySelected() = 0;
   // Deselects every row.
   virtual void clearAllSelections() = 0;
   // Deselects the first row named `name`; true when there was one.

@@ -56,7 +56,7 @@ recipientList::recipientList(destsListBox& dests_lb, typeAhead& destGuessField,
 
   dests_lb.installEventFilter(this);
   dests_lb.viewport()->installEventFilter(this);
-  QObject::connect(&dests_lb, &QTreeWidget::itemSelectionChanged, this,
+  QObject::connect(&dests_lb, &destsListBox::selectionChange, this,
                    betaStuff::guardedSlot([this] { dests_lb_Change(); }));
   QObject::connect(&dests_lb, &QTreeWidget::itemDoubleClicked, this,
                    betaStuff::guardedSlot([this] { dests_lb_DoubleClick(); }));
@@ -194,9 +194,10 @@ bool recipientList::dests_lb_KeyDown(const QString& key, bool shift, bool comman
 
 void recipientList::selectAllDests() {
   const QString own = destinations.node ? destinations.node->getMyname() : QString();
+  QList<int32_t> rows;
   for (int32_t row = 0; row < dests_lb.rowCount(); ++row)
-    if (!XJdestsListBoxHandler::sameName(dests_lb.cell(row, 0), own))
-      dests_lb.setSelected(row, true);
+    if (!XJdestsListBoxHandler::sameName(dests_lb.cell(row, 0), own)) rows << row;
+  dests_lb.setRowsSelected(rows, true);
 }
 
 void recipientList::setDestListStyle(const TextAttributes& style) {
@@ -214,12 +215,13 @@ void recipientList::selectDestsFromGroup(const QString& groupName) {
     return;
   }
   const Dictionary members = XJdestsListBoxHandler::namesSet(groups.groupMembers(groupName));
-  for (int32_t row = 0; row < dests_lb.rowCount(); ++row) {
-    if (members.HasKey(dests_lb.cell(row, 0)))
-      dests_lb.setSelected(row, true);
-    else if (!adding)
-      dests_lb.setSelected(row, false);
-  }
+  QList<int32_t> rows;
+  for (int32_t row = 0; row < dests_lb.rowCount(); ++row)
+    if (members.HasKey(dests_lb.cell(row, 0))) rows << row;
+  if (adding)
+    dests_lb.setRowsSelected(rows, true);
+  else
+    dests_lb.setSelectedRows(rows);
 }
 
 }  // namespace quillet

@@ -51,6 +51,8 @@ QStringList recipientListPart::selectedNames() {
   return names;
 }
 
+bool recipientListPart::anySelected() { return list->handler().getCurrentSelectionCount() > 0; }
+
 void recipientListPart::clearAllSelections() { list->handler().clearAllSelections(); }
 
 bool recipientListPart::deselect(const QString& name) {

@@ -31,6 +31,7 @@ class recipientListPart : public mainRecipientList, public recipientListHost {
   void forgetTyping() override;
   bool selectGroupByKey(int32_t n) override;
   QStringList selectedNames() override;
+  bool anySelected() override;
   void clearAllSelections() override;
   bool deselect(const QString& name) override;
   void selectDest(const QString& name) override;

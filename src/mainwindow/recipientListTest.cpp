@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 #include "editing/typeAhead.h"
 #include "mainwindow/ZQdestsListBoxHandler.h"
+#include "mainwindow/groupsPopUp.h"
 #include "mainwindow/recipientList.h"
 #include "mainwindow/testRecipientList.h"
 #include "widgets/bevelPopUp.h"
@@ -161,6 +164,88 @@ TEST_F(recipientListWindowTest, SetColorAlwaysSavesTheList) {
   recipients->dests_lb_CellClick(0, true, QPoint());
   EXPECT_EQ(destinations->getDestination("Ann Lee")->displayColor, red);
   EXPECT_EQ(destinations->saves, saves + 3);
+}
+
+// An office near the list's limit: each change of the selection that touches many rows, made
+// by the person or by the list's own news, tells the window once (it re-reads the selection for
+// its buttons each time); one telling a row made Select All over 10,000 names cost the square
+// of the list and held the program for most of a minute.
+class recipientListBulkTest : public recipientListTest {
+ protected:
+  static constexpr int users = 2000;
+  static QString user(int i) { return QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0')); }
+
+  recipientListBulkTest() {
+    destinations->setDefault(true);  // "Me", among the users
+    QStringList all, evens, firstHalf;
+    for (int i = 0; i < users; ++i) {
+      all << user(i);
+      if (i % 2 == 0) evens << user(i);
+      if (i < users / 2) firstHalf << user(i);
+    }
+    addUsers(all);
+    groups.setGroups({{"Evens", evens.join(';')}, {"First half", firstHalf.join(';')}});
+    odds = all.filter(QRegularExpression("[13579]$")).join(';');
+    recipients = std::make_unique<recipientList>(box, strip, button, *destinations, host, groups);
+    recipients->shiftDown = [this] { return shift; };
+  }
+
+  typeAhead strip;
+  bevelPopUp button;
+  fakeRecipientHost host;
+  testGroups groups;
+  std::unique_ptr<recipientList> recipients;
+  QString odds;
+  bool shift = false;
+};
+
+TEST_F(recipientListBulkTest, EveryBulkChangeTellsTheWindowOnce) {
+  ASSERT_EQ(box.rowCount(), users + 1);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int selected;  // afterwards
+  } steps[] = {
+      {"Select All", [&] { recipients->selectAllDests(); }, users},
+      {"clearing", [&] { recipients->handler().clearAllSelections(); }, 0},
+      {"Edit > Select All", [&] { box.menuHandler("EditSelectAll"); }, users},
+      {"a group", [&] { recipients->selectDestsFromGroup("Evens"); }, users / 2},
+      {"a group added with Shift",
+       [&] {
+         shift = true;
+         recipients->selectDestsFromGroup("First half");
+         shift = false;
+       },
+       users / 2 + users / 4},
+      {"All in the groups pop-up", [&] { recipients->groupsMenu().selectGroupByKey(0); }, users},
+      {"names", [&] { recipients->selectDestsFromString(odds); }, users / 2},
+      {"a list merged from a server", [&] { destinations->refreshStatusClients(QString()); },
+       users / 2},
+      {"a typed name", [&] { recipients->handler().setCurrentSelections(user(7)); }, 1},
+      {"names again", [&] { recipients->selectDestsFromString(odds); }, users / 2},
+      {"the groups pop-up's nothing", [&] { recipients->selectDestsFromGroup(QString()); }, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    host.enabled = 0;
+    step.change();
+    EXPECT_EQ(selectedRows().size(), step.selected);
+    EXPECT_FALSE(selectedRows().contains("Me"));
+    EXPECT_EQ(host.enabled, 1);
+  }
+}
+
+// Peers coming on and going off change pictures, not the selection: the window is not told.
+TEST_F(recipientListBulkTest, PeersComingOnLineLeaveTheSelectionAlone) {
+  recipients->selectAllDests();
+  host.enabled = 0;
+  for (int i = 0; i < users; i += 2) destinations->setUnavailable(user(i));
+  for (int i = 0; i < users; i += 2)
+    destinations->addTCPIP(user(i), QStringLiteral("10.0.0.9"), true, {}, QStringLiteral("5.0"), {},
+                           true);
+  EXPECT_EQ(host.enabled, 0);
+  EXPECT_EQ(selectedRows().size(), users);
+  EXPECT_EQ(box.rowPicture(0), destPicture::destOn);
 }
 
 }  // namespace

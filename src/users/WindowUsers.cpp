@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "core/SystemAlerts.h"
 #include "core/betaStuff.h"
@@ -148,18 +149,22 @@ void WindowUsers::delete_but_Action() {
   XJdestinationList* directory = host.destinations();
   QStringList onNames;
   const QString me = host.myName();
-  for (int row = users->topLevelItemCount() - 1; row >= 0; --row) {
-    QTreeWidgetItem* item = users->topLevelItem(row);
-    if (!item->isSelected()) continue;
-    const QString name = rowName(row, *users);
-    if (sameName(name, me)) continue;
-    std::shared_ptr<XJdestination> dest = directory ? directory->getDestination(name) : nullptr;
-    if (dest && dest->TCPIPdest.available) {
-      onNames << name;
-      continue;
+  {
+    // Each selected row taken out is a change of the selection; the buttons are set once, below.
+    const QSignalBlocker quiet(users);
+    for (int row = users->topLevelItemCount() - 1; row >= 0; --row) {
+      QTreeWidgetItem* item = users->topLevelItem(row);
+      if (!item->isSelected()) continue;
+      const QString name = rowName(row, *users);
+      if (sameName(name, me)) continue;
+      std::shared_ptr<XJdestination> dest = directory ? directory->getDestination(name) : nullptr;
+      if (dest && dest->TCPIPdest.available) {
+        onNames << name;
+        continue;
+      }
+      std::unique_ptr<QTreeWidgetItem> gone(users->takeTopLevelItem(row));
+      deleteNames.append(name);
     }
-    std::unique_ptr<QTreeWidgetItem> gone(users->takeTopLevelItem(row));
-    deleteNames.append(name);
   }
   const QString pleaseTurnOff = QStringLiteral("currently on.  Please turn off before deleting.");
   if (onNames.size() == 1) {

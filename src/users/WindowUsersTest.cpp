@@ -238,5 +238,24 @@ TEST_F(WindowUsersTest, deleteCollectsUsersWhoAreOffAndOkAnnouncesThem) {
   EXPECT_EQ(sent, (QStringList{"Dee", "Cid"}));
 }
 
+// A whole office selected and deleted: the window reads its selection again once, not once a
+// row taken out (the square of the list).
+TEST_F(WindowUsersTest, deletingAWholeOfficeIsOneChange) {
+  server = true;
+  for (int i = 0; i < 2000; ++i)
+    directory->addTCPIP(QStringLiteral("User %1").arg(i, 4, 10, QLatin1Char('0')), "10.0.0.12",
+                        false, "linux", "5.0", "", true);
+  open();
+  int told = 0;
+  QObject::connect(window->users, &QTreeWidget::itemSelectionChanged, [&] { ++told; });
+  window->users->menuHandler("EditSelectAll");
+  EXPECT_EQ(told, 1);
+  told = 0;
+  window->delete_but->click();
+  EXPECT_LE(told, 1);
+  EXPECT_EQ(names(), (QStringList{"Ann Lee", "Bob", "Me", "Srv"}));
+  EXPECT_EQ(alerts.size(), 1);
+}
+
 }  // namespace
 }  // namespace quillet

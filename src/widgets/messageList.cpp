@@ -222,30 +222,20 @@ void messageList::orderItems(std::vector<QTreeWidgetItem*>& items, int32_t colum
 
 QSet<QTreeWidgetItem*> messageList::selectedRowItems() const {
   QSet<QTreeWidgetItem*> chosen;
-  for (const QItemSelectionRange& range : selectionModel()->selection()) {
-    for (int row = range.top(); row <= range.bottom(); ++row) {
-      if (auto* item = topLevelItem(row)) chosen.insert(item);
-    }
-  }
+  for (const int32_t row : selectedRowNumbers()) chosen.insert(topLevelItem(row));
   return chosen;
 }
 
 void messageList::putBack(const QList<QTreeWidgetItem*>& items,
                           const QSet<QTreeWidgetItem*>& chosen) {
+  const int32_t first = topLevelItemCount();
   addTopLevelItems(items);
   if (chosen.isEmpty()) return;
   // One selection of runs of rows: one change for the selection's watchers, not one a row.
-  QItemSelection selection;
-  const int last = columnCount() - 1;
-  for (qsizetype row = 0; row < items.size(); ++row) {
-    if (!chosen.contains(items[row])) continue;
-    qsizetype end = row;
-    while (end + 1 < items.size() && chosen.contains(items[end + 1])) ++end;
-    selection.append(QItemSelectionRange(model()->index(static_cast<int>(row), 0),
-                                         model()->index(static_cast<int>(end), last)));
-    row = end;
-  }
-  selectionModel()->select(selection, QItemSelectionModel::Select);
+  QList<int32_t> rows;
+  for (qsizetype row = 0; row < items.size(); ++row)
+    if (chosen.contains(items[row])) rows << first + int32_t(row);
+  selectExactlyRows(rows);
 }
 
 void messageList::setColumnWidths(const QString& text) {

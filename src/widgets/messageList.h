@@ -103,7 +103,7 @@ class messageList : public ListBoxSelectAllable {
   void orderItems(std::vector<QTreeWidgetItem*>& items, int32_t column, int32_t direction);
   // The rows selected now.
   QSet<QTreeWidgetItem*> selectedRowItems() const;
-  // Appends `items` to the list, those in `chosen` selected.
+  // Appends `items` to the list and makes those in `chosen` the selection.
   void putBack(const QList<QTreeWidgetItem*>& items, const QSet<QTreeWidgetItem*>& chosen);
   void applyWidths();
   struct fillContext;

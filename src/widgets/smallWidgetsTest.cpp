@@ -61,6 +61,24 @@ TEST(ListBoxSelectAllable, offersAndDoesSelectAll) {
   EXPECT_FALSE(selectAll.isEnabled());
 }
 
+// Select All over a long list is one change of the selection: one a row made its window read
+// the selection again for each row, the square of the list.
+TEST(ListBoxSelectAllable, selectAllIsOneChange) {
+  uiTestApp();
+  ListBoxSelectAllable list;
+  list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list.setColumnCount(2);
+  for (int i = 0; i < 2000; ++i)
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(i), "x"}));
+  list.topLevelItem(7)->setSelected(true);
+  int told = 0;
+  QObject::connect(&list, &QTreeWidget::itemSelectionChanged, [&] { ++told; });
+  EXPECT_FALSE(list.menuHandler("EditSelectAll"));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(list.selectedItems().size(), 2000);
+  EXPECT_TRUE(list.topLevelItem(1999)->isSelected());
+}
+
 class recordingTargets : public windowMenuTargets {
  public:
   QWidget main, log, archives;
