@@ -131,6 +131,11 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   // ==== folders ================================================================================
   // "Quillet 5" in the user's data folder, resolved (and on the first run made or imported) once.
   QString getFolderStorage();
+  // The file in the data folder where the main window's transcript keeps its text out of view
+  // past its bound, set by the start-up; the transcript makes it when needed. Removed at the
+  // start (a run that crashed may have left one) and at the quit: it only ever serves one run.
+  QString transcriptOutOfViewFile;
+  void removeTranscriptOutOfView();
   // Starts loading the spelling dictionaries once (a later call starts nothing more); `done`
   // hears, after "autoSpell" has been announced, whether any dictionary word was loaded (at
   // once when the load is over).

@@ -1,5 +1,6 @@
 // The application object's own events and its messenger callbacks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,8 @@
 #include "core/ui/ProcessDeclares.h"
 #include "core/userIdentity.h"
 #include "mainwindow/WindowMain.h"
+#include "mainwindow/mainWindowParts.h"
+#include "mainwindow/transcriptView.h"
 #include "messages/XJattacher.h"
 #include "messages/XJdetacherThread.h"
 #include "messages/XJenvelope.h"
@@ -237,6 +240,50 @@ TEST(appEvents, quittingArchivesTheTranscript) {
     EXPECT_EQ(archived, 1);
     a.setQuitting(false);
   }
+}
+
+// The main window's transcript keeps its text out of view past its bound in a file of the data
+// folder that serves one run: a start removes what a run that crashed left (a link there goes,
+// never what it points at), the transcript makes it private, and a quit removes it once the
+// transcript, whole, is archived.
+TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
+  platformWithWindow platform;
+  platform.seedNetworking();
+  platform.seedIdentity("alpha");
+  const QString file = QDir(platform.dataFolderPath()).filePath("transcript out of view");
+  const QString target = platform.folder.filePath("elsewhere");
+  ASSERT_TRUE(testFiles::writeFile(target, "not the program's"));
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()),
+            0);
+  app a(platform);
+  ASSERT_TRUE(a.Event_Open());
+  EXPECT_FALSE(QFileInfo(file).isSymLink());
+  EXPECT_EQ(testFiles::readFile(target), "not the program's");
+
+  auto* view = qobject_cast<transcriptView*>(platform.main->transcript().control());
+  ASSERT_NE(view, nullptr);
+  view->viewLimit = 2'000;
+  view->outOfViewLimit = 1'000;
+  const QString text = QStringLiteral("a line of the long text\r\n").repeated(400);
+  platform.main->addMessageTextToTranscript("gamma", text, QString(), list(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->showing(); }, 60'000));
+  EXPECT_EQ(testFiles::modeOf(file), 0600);
+
+  a.prefs->set("archiveOnHangup", true);
+  EXPECT_FALSE(a.quitter->quitBySignal());
+  EXPECT_FALSE(QFileInfo::exists(file));
+  QString archived;
+  auto walk = a.messenger->iterateEnvelopes();
+  std::shared_ptr<XJenvelope> stored;
+  while (walk->nextEnvelope(stored))
+    if (auto message = a.messenger->messages->getM(stored->id))
+      archived = message->get("text").toString();
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  EXPECT_TRUE(archived ==
+              QStringLiteral("gamma: ") + lines + QStringLiteral("\r\r[Transcript Archived]\r\r"))
+      << archived.size() << " characters archived";
+  a.setQuitting(false);
 }
 
 // Mail for a peer that is off-line waits in the stores for the next run, and its bundle with it:

@@ -72,6 +72,8 @@ bool appMainWindowHost::askArchiveNote(QString& note) {
   return WindowArchivesNote(*owner.prefs, parent).init(note);
 }
 
+QString appMainWindowHost::transcriptOutOfViewFile() { return owner.transcriptOutOfViewFile; }
+
 namespace {
 
 // The composing field that marks misspelled words as they are typed.

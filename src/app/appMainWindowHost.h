@@ -33,6 +33,7 @@ class appMainWindowHost : public mainWindowHost {
   void archiveMessageChanged(std::shared_ptr<XJenvelope> envelope) override;
   void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) override;
   bool askArchiveNote(QString& note) override;
+  QString transcriptOutOfViewFile() override;
   std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) override;
   std::unique_ptr<reminderPopUp> makeReminderPopUp(QWidget* window) override;
   std::unique_ptr<QWidget> makeAdminDrawer(QWidget* parent, std::function<void()> closed) override;

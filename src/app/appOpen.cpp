@@ -98,6 +98,9 @@ bool app::runOpen() {
   theLog->file = QDir(folderStore->getFolderData()).filePath(QStringLiteral("log"));
   const QString line = startupLine();
   const QString dataFolder = folderStore->getFolderData();
+  transcriptOutOfViewFile =
+      QDir(dataFolder).filePath(QString::fromLatin1(storageFolder::transcriptOutOfViewName));
+  removeTranscriptOutOfView();
   // A store that fails later may fail inside the handling of an arriving message: the window
   // that says so waits for the event loop.
   storeTrouble::setListener([this] {

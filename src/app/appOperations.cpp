@@ -1,6 +1,9 @@
 // The application's own operations over its fields: the name check, the storage folder, the
 // old mail's deletion, the node's cipher and the activation. What the menus, the message road,
 // the quit sequence and the storage folder do is called on those pieces directly.
+#include <QFile>
+#include <filesystem>
+
 #include "app/QuilletMessenger.h"
 #include "app/ZQhidingHandler.h"
 #include "app/app.h"
@@ -22,6 +25,13 @@ QString app::getFolderStorage() {
   const QString folder = folderStore->getFolderStorage();
   imported = folderStore->imported;
   return folder;
+}
+
+void app::removeTranscriptOutOfView() {
+  if (transcriptOutOfViewFile.isEmpty()) return;
+  // The name itself goes, never what a link there points at.
+  std::error_code ignored;
+  std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile).toStdString(), ignored);
 }
 
 void app::autoDeleteOldMail() {

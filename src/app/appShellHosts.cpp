@@ -296,6 +296,8 @@ void appShellHosts::closeWindows() {
   if (networkingWin) networkingWin->close();
 }
 
+void appShellHosts::removeTranscriptOutOfView() { owner.removeTranscriptOutOfView(); }
+
 // --- hidingHost -------------------------------------------------------------------------------
 
 bool appShellHosts::onHiding() {

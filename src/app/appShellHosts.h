@@ -100,6 +100,7 @@ class appShellHosts : public appMenuHost,
   std::optional<QStringList> bundlesStillToDeliver() override;
   void endProgram() override;
   void closeWindows() override;
+  void removeTranscriptOutOfView() override;
 
   // --- hidingHost -----------------------------------------------------------------------------
   bool onHiding() override;

@@ -122,6 +122,7 @@ void quitSequence::quitFinalCleanup() {
                  QStringLiteral("Unable to delete attachments: ") + logger::peerText(failure));
   }
   host.closeWindows();
+  host.removeTranscriptOutOfView();
   // Sheets belong to their parent window's business; the framework's quit leaves them standing.
   const QList<QWidget*> windows = windowDeclares::windowList();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w)

@@ -75,6 +75,8 @@ class quitHost {
   virtual void endProgram() = 0;
   // Closes the windows that do work as they close (whether shown or hidden), once.
   virtual void closeWindows() {}
+  // Removes the file of the transcript's text out of view: the transcript has been archived.
+  virtual void removeTranscriptOutOfView() {}
 };
 
 class quitSequence {

@@ -76,6 +76,7 @@ struct fakeQuitHost : quitHost {
   std::optional<QStringList> bundlesStillToDeliver() override { return keep; }
   void endProgram() override { calls << "end"; }
   void closeWindows() override { calls << "closeWindows"; }
+  void removeTranscriptOutOfView() override { calls << "removeOutOfView"; }
 };
 
 class quitSequenceTest : public ::testing::Test {
@@ -96,10 +97,10 @@ TEST_F(quitSequenceTest, quitEndsCleanlyInOrder) {
   quitSequence quit(host, clock);
   host.archive = true;
   EXPECT_FALSE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls,
-            QStringList({"showArrivals", "archive 1 1", "options?", "quitting", "stopDetacher",
-                         "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
-                         "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
+  EXPECT_EQ(host.calls, QStringList({"showArrivals", "archive 1 1", "options?", "quitting",
+                                     "stopDetacher", "abortScan", "bye 1", "clear 0", "closeServer",
+                                     "closeNode", "stopDetacher", "waitDetacher 2500 1",
+                                     "closeWindows", "removeOutOfView"}));
   EXPECT_FALSE(attachmentsLeft());
 }
 
@@ -171,9 +172,10 @@ TEST_F(quitSequenceTest, aQuitBySignalAsksNothingAndKeepsTheReceivedAttachments)
   host.attachmentsOK = false;  // would cancel, were it asked
   quitSequence quit(host, clock);
   EXPECT_FALSE(quit.quitBySignal());
-  EXPECT_EQ(host.calls, QStringList({"showArrivals", "archive 1 0", "quitting", "stopDetacher",
-                                     "abortScan", "bye 1", "clear 0", "closeServer", "closeNode",
-                                     "stopDetacher", "waitDetacher 2500 1", "closeWindows"}));
+  EXPECT_EQ(host.calls,
+            QStringList({"showArrivals", "archive 1 0", "quitting", "stopDetacher", "abortScan",
+                         "bye 1", "clear 0", "closeServer", "closeNode", "stopDetacher",
+                         "waitDetacher 2500 1", "closeWindows", "removeOutOfView"}));
   EXPECT_TRUE(QDir(host.folder + "/123f").exists());
   EXPECT_FALSE(quit.quitBySignal());  // a second signal: nothing more
   EXPECT_EQ(host.calls.count("bye 1"), 1);
@@ -196,8 +198,8 @@ TEST_F(quitSequenceTest, cancelledFirstRunEndsWithoutANode) {
   host.node = false;
   quitSequence quit(host, clock);
   EXPECT_FALSE(quit.quitRequest(false));
-  EXPECT_EQ(host.calls,
-            QStringList({"closeServer", "stopDetacher", "waitDetacher 0 1", "closeWindows"}));
+  EXPECT_EQ(host.calls, QStringList({"closeServer", "stopDetacher", "waitDetacher 0 1",
+                                     "closeWindows", "removeOutOfView"}));
 }
 
 TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
@@ -219,7 +221,7 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, 2000));
     EXPECT_EQ(h.calls.mid(h.calls.indexOf("clear 0")),
               QStringList({"clear 0", "closeServer", "closeNode", "stopDetacher",
-                           "waitDetacher 2500 1", "closeWindows", "end"}));
+                           "waitDetacher 2500 1", "closeWindows", "removeOutOfView", "end"}));
     EXPECT_FALSE(attachmentsLeft());
   }
   // A peer that never answers: the end comes once 150 ticks have passed, and unpacking, asked to

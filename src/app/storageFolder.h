@@ -41,6 +41,8 @@ class storageFolder {
   static constexpr const char* storageName = "Quillet 5";
   static constexpr const char* oldStorageName = "Quillet";
   static constexpr const char* dataName = "Data";
+  // In "Data": the transcript's text out of view past its bound, for one run.
+  static constexpr const char* transcriptOutOfViewName = "transcript out of view";
 
  private:
   QString dataParent() const;

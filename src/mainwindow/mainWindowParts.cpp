@@ -42,6 +42,7 @@ class transcriptPart : public mainTranscript {
         conversation(*view, window.host.prefs(), senderColorFrom(window.host)),
         commands(conversation, archive, window.host.prefs()) {
     transcriptView::installLinkOpener();
+    view->keepOutOfViewIn(window.host.transcriptOutOfViewFile());
     view->gotFocus = [this] { host.doResetIdle(); };
     QToolButton* const buttons[] = {window.transcriptArchive_but, window.transcriptClear_but,
                                     window.transcriptPrint_but, window.transcriptSaveAs_but};

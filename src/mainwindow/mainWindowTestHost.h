@@ -99,6 +99,7 @@ class mainWindowTestHost : public mainWindowHost {
     ++archiveNotesAsked;
     return true;
   }
+  QString transcriptOutOfViewFile() override { return outOfViewFile; }
   std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) override {
     return std::make_unique<plainSpellingField>(window);
   }
@@ -118,6 +119,7 @@ class mainWindowTestHost : public mainWindowHost {
   std::unique_ptr<preferencesOrdered> replies;
   std::vector<sent> sends;
   QString name = QStringLiteral("alpha");
+  QString outOfViewFile;  // empty: the transcript keeps all its text in memory
   fakeReminderPopUp* reminder = nullptr;
   std::function<void()> adminClosed;
   int idleResets = 0, hides = 0, scans = 0, adminDrawers = 0, archiveNotesAsked = 0;

@@ -9,7 +9,9 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include "core/appContext.h"
 #include "core/betaStuff.h"
+#include "core/logger.h"
 #include "core/stringUtilities.h"
 #include "core/ui/desktopOpener.h"
 #include "core/ui/slicedTextInserter.h"
@@ -86,12 +88,23 @@ void transcriptView::appendEntry(const QString& header, const QString& text, con
   inserter->append(std::move(runs));
 }
 
+void transcriptView::keepOutOfViewIn(const QString& file) {
+  auto kept = std::make_unique<transcriptSpill>(file);
+  kept->trouble = [](const QString& failure) {
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("transcript"),
+               failure + QStringLiteral("; the transcript keeps its text in memory"));
+  };
+  kept->memoryLimit = outOfViewLimit;
+  kept->append(outOfView->text());
+  outOfView = std::move(kept);
+}
+
 void transcriptView::clearTranscript() {
   inserter->cancel();
   clear();
   myLinks.clear();
-  outOfView.clear();
-  outOfViewChars = 0;
+  outOfView->clear();
   currentColor.reset();
 }
 
@@ -100,23 +113,20 @@ void transcriptView::keepWithinLimits() {
   if (doc.characterCount() <= viewLimit && doc.blockCount() <= viewBlockLimit) return;
   // The whole view at once: taking only its start away would lay out all the rest again, the
   // cost of the whole view for each slice. The colour carries on; the links go with their text.
-  outOfView.append(slicedTextInserter::plainText(doc));
-  outOfViewChars += outOfView.constLast().size();
+  outOfView->memoryLimit = outOfViewLimit;
+  outOfView->append(slicedTextInserter::plainText(doc));
   clear();
   myLinks.clear();
 }
 
 bool transcriptView::isEmpty() const {
-  return outOfView.isEmpty() && document()->isEmpty() && !inserter->pending();
+  return outOfView->isEmpty() && document()->isEmpty() && !inserter->pending();
 }
 
 QString transcriptView::plainText() const {
   const QString shown = slicedTextInserter::plainText(*document());
   const QString pending = inserter->pendingText();
-  QString whole;
-  whole.reserve(outOfViewChars + shown.size() + pending.size());
-  for (const QString& piece : outOfView) whole.append(piece);
-  return whole.append(shown).append(pending);
+  return outOfView->text(shown.size() + pending.size()).append(shown).append(pending);
 }
 
 QMimeData* transcriptView::createMimeDataFromSelection() const {

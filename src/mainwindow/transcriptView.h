@@ -15,12 +15,14 @@
 // messages held the program for minutes. So the view shows at most viewLimit characters and
 // viewBlockLimit lines: when a slice takes it past either, what it shows moves out of view (in
 // one step, a cost of the bound's size) and the view goes on empty. What left the view is still
-// the transcript's: plainText, and so Save As, Print and the archive, give it first.
+// the transcript's: plainText, and so Save As, Print and the archive, give it first. Beyond
+// outOfViewLimit characters it is kept in a file (keepOutOfViewIn, transcriptSpill), so that text
+// arriving without end keeps the program's memory flat.
 // Event-loop thread only.
 #include <QColor>
 #include <QString>
-#include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/TextAttributes.h"
@@ -28,6 +30,7 @@
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/transcriptLinks.h"
+#include "mainwindow/transcriptSpill.h"
 
 namespace quillet {
 
@@ -44,21 +47,30 @@ class transcriptView : public editFieldUndoable {
   void appendEntry(const QString& header, const QString& text, const QString& note,
                    std::optional<color> senderColor, const TextAttributes& linkStyle,
                    color noteColor);
-  // Empties the view and forgets its links.
+  // Where the text out of view beyond outOfViewLimit goes: a file of the program's own that
+  // nothing else writes, made when first needed and removed when the view goes or is emptied.
+  // Without one, all of it stays in memory. Called before anything is appended.
+  void keepOutOfViewIn(const QString& file);
+  // Empties the view, the file included, and forgets its links.
   void clearTranscript();
   bool isEmpty() const;
-  // The text with one LF per line break, what still goes in included.
+  // The text with one LF per line break, what still goes in included. It reads the file of the
+  // text out of view whole: for saving, printing and archiving.
   QString plainText() const;
   // True while an entry is still going in.
   bool showing() const;
   // How many characters of plainText have left the view.
-  qsizetype outOfViewSize() const { return outOfViewChars; }
+  qsizetype outOfViewSize() const { return outOfView->size(); }
+  // How many of those are held in memory.
+  qsizetype outOfViewInMemory() const { return outOfView->inMemory(); }
 
   // The most the view shows, in characters and in lines (blocks).
   static constexpr int kViewLimit = 512 * 1024;
   static constexpr int kViewBlockLimit = 12'000;
   int viewLimit = kViewLimit;
   int viewBlockLimit = kViewBlockLimit;
+  // The most characters out of view held in memory, with a file to keep the rest in.
+  qsizetype outOfViewLimit = transcriptSpill::kMemoryLimit;
   // The selection as plainText gives it: a long line shown in several blocks copies as one.
   QMimeData* createMimeDataFromSelection() const override;
 
@@ -90,8 +102,7 @@ class transcriptView : public editFieldUndoable {
   std::optional<QColor> currentColor;  // none: the view's own text colour
   // The start of plainText, no longer shown: one piece for each time the view was emptied, kept
   // apart so that emptying it costs the view's text, not all the transcript before it.
-  QStringList outOfView;
-  qsizetype outOfViewChars = 0;
+  std::unique_ptr<transcriptSpill> outOfView = std::make_unique<transcriptSpill>();
 };
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/stringUtilities.h"
+#include "core/testFiles.h"
 #include "core/ui/eventLoopTurns.h"
 #include "mainwindow/transcriptTestSupport.h"
 #include "messages/XJmessage.h"
@@ -304,6 +305,36 @@ TEST_F(transcriptViewTest, aLongTranscriptStaysWithinTheViewAndWhole) {
     EXPECT_EQ(view.outOfViewSize(), 0);
     EXPECT_TRUE(view.plainText().isEmpty());
   }
+}
+
+// Past its bound, what left the view lives in the view's file: memory keeps at most the bound,
+// and the transcript gives all of it in order, from the file, memory, the view and what still
+// goes in. Clearing it (a hang-up) empties the file.
+TEST_F(transcriptViewTest, whatLeftTheViewPastItsBoundLivesInAFileAndTheTranscriptStaysWhole) {
+  const QString file = dir.filePath(QStringLiteral("transcript out of view"));
+  view.keepOutOfViewIn(file);
+  view.viewLimit = 20'000;
+  view.outOfViewLimit = 50'000;
+  const QString text = QStringLiteral(u"words, déjà vu € 😀 www.ab.cd\r\n").repeated(2'000);
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QString whole;
+  for (int i = 0; i < 8; ++i) {
+    const QString from = i % 2 ? QStringLiteral("ann") : QStringLiteral("bob");
+    transcript.addMessageToTranscript(*received(from, text));
+    whole += from + QStringLiteral(": ") + lines + QStringLiteral("\n\n");
+    ASSERT_TRUE(view.showing());
+    EXPECT_TRUE(view.plainText() == whole);  // whole while it still goes in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+    EXPECT_LE(view.outOfViewInMemory(), view.outOfViewLimit);
+  }
+  EXPECT_EQ(testFiles::modeOf(file), 0600);
+  EXPECT_GT(view.outOfViewSize(), view.outOfViewInMemory() + view.outOfViewLimit);
+  EXPECT_TRUE(view.plainText() == whole);
+  view.clearTranscript();
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(view.plainText().isEmpty());
+  EXPECT_TRUE(view.isEmpty());
 }
 
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {

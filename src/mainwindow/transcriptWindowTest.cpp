@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "mainwindow/WindowMain.h"
 #include "mainwindow/mainWindowParts.h"
 #include "mainwindow/mainWindowTestHost.h"
+#include "mainwindow/transcriptView.h"
 #include "messages/XJmessage.h"
 #include "widgets/anchorLayout.h"
 
@@ -39,6 +42,28 @@ TEST_F(transcriptWindowTest, theButtonsFollowTheTranscript) {
   window.transcriptClear_but->click();
   EXPECT_EQ(buttonsEnabled(), std::vector<bool>(4, false));
   EXPECT_TRUE(window.transcript().plainText().isEmpty());
+}
+
+// The window's host names the file where the transcript keeps its text out of view past its
+// bound; a clear empties it.
+TEST(transcriptWindowFile, theTranscriptKeepsItsTextOutOfViewInTheHostsFile) {
+  mainWindowTestHost host;
+  host.outOfViewFile = host.folder.filePath(QStringLiteral("transcript out of view"));
+  WindowMain window{host};
+  auto* view = qobject_cast<transcriptView*>(window.transcript().control());
+  ASSERT_NE(view, nullptr);
+  view->viewLimit = 2'000;
+  view->outOfViewLimit = 1'000;
+  const QString text = QStringLiteral("some words in a line\r\n").repeated(500);
+  window.addMessageTextToTranscript("me", text, "", list(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->showing(); }, 60'000));
+  EXPECT_TRUE(QFile::exists(host.outOfViewFile));
+  EXPECT_LE(view->outOfViewInMemory(), 1'000);
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_TRUE(window.transcript().plainText() == QStringLiteral("me: ") + lines + "\n\n");
+  window.transcriptClear_but->click();
+  EXPECT_FALSE(QFile::exists(host.outOfViewFile));
 }
 
 TEST_F(transcriptWindowTest, theFunniesLineMakesRoomAndGivesItBack) {

@@ -1,0 +1,113 @@
+#include "mainwindow/transcriptSpill.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+
+namespace quillet {
+
+namespace {
+
+// How much of the file is decoded at a time when it is read back: the whole text is the only
+// large thing made.
+constexpr qint64 kReadChunk = qint64{1} << 20;
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+}  // namespace
+
+transcriptSpill::transcriptSpill(QString file) : file(std::move(file)) {}
+
+transcriptSpill::~transcriptSpill() { dropFile(); }
+
+void transcriptSpill::append(const QString& text) {
+  if (text.isEmpty()) return;
+  memory.push_back(text);
+  memoryChars += text.size();
+  if (file.isEmpty()) return;
+  while (memoryChars > memoryLimit && writeOldest()) {
+  }
+}
+
+bool transcriptSpill::writeOldest() {
+  if (!out.valid()) {
+    out.reset(::open(QFile::encodeName(file).constData(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid()) {
+      fail(QStringLiteral("could not make %1: %2").arg(file, systemError(errno)));
+      return false;
+    }
+  }
+  const QString piece = carried.isEmpty() ? memory.front() : carried + memory.front();
+  const bool split = piece.back().isHighSurrogate();
+  const QByteArray bytes = QStringView(piece).chopped(split ? 1 : 0).toUtf8();
+  if (!out.writeAllAt(bytes.constData(), bytes.size(), fileBytes)) {
+    const int error = errno;
+    // The piece stays in memory for the next try, which writes at the same place; whatever
+    // part of it went in is taken back, and where that fails it is never read.
+    if (::ftruncate(out.get(), fileBytes) != 0) {
+    }
+    fail(QStringLiteral("could not write %1: %2").arg(file, systemError(error)));
+    return false;
+  }
+  fileBytes += bytes.size();
+  fileChars += piece.size() - (split ? 1 : 0);
+  carried = split ? piece.right(1) : QString();
+  memoryChars -= memory.front().size();
+  memory.pop_front();
+  failing = false;
+  return true;
+}
+
+QString transcriptSpill::text(qsizetype more) const {
+  QString whole;
+  whole.reserve(size() + more);
+  QStringDecoder utf8(QStringDecoder::Utf8);  // a character may span two chunks
+  QByteArray chunk;
+  for (qint64 at = 0; at < fileBytes;) {
+    chunk.resize(std::min(kReadChunk, fileBytes - at));
+    if (out.readFullAt(chunk.data(), chunk.size(), at) != chunk.size()) {
+      fail(QStringLiteral("could not read %1: %2").arg(file, systemError(errno)));
+      break;
+    }
+    whole.append(utf8.decode(chunk));
+    at += chunk.size();
+  }
+  whole.append(carried);
+  for (const QString& piece : memory) whole.append(piece);
+  return whole;
+}
+
+void transcriptSpill::clear() {
+  memory.clear();
+  memoryChars = 0;
+  carried.clear();
+  dropFile();
+}
+
+void transcriptSpill::dropFile() {
+  fileBytes = 0;
+  fileChars = 0;
+  if (!out.valid()) return;
+  // Only while the name still is this store's file: the program's quit may have removed it
+  // already, and another run may have made its own since.
+  struct stat held {};
+  struct stat named {};
+  const QByteArray path = QFile::encodeName(file);
+  if (::fstat(out.get(), &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    ::unlink(path.constData());
+  out.reset();
+}
+
+void transcriptSpill::fail(const QString& failure) const {
+  if (!failing && trouble) trouble(failure);
+  failing = true;
+}
+
+}  // namespace quillet

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "core/testFiles.h"
+#include "mainwindow/transcriptSpill.h"
+
+namespace quillet {
+namespace {
+
+class transcriptSpillTest : public ::testing::Test {
+ protected:
+  // Appends each of `pieces` to `spill` and to `whole`.
+  static void appendAll(transcriptSpill& spill, const QStringList& pieces, QString& whole) {
+    for (const QString& piece : pieces) {
+      spill.append(piece);
+      whole += piece;
+    }
+  }
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("transcript out of view"));
+  QStringList told;  // what the store said went wrong
+  std::function<void(const QString&)> tell = [this](const QString& failure) { told << failure; };
+};
+
+// Past its bound the oldest text goes to the file, as UTF-8, made private; memory keeps at most
+// the bound, and the text comes back whole and in order, a character written in two halves that
+// fall into two pieces included.
+TEST_F(transcriptSpillTest, textPastTheBoundGoesToAPrivateFileAndComesBackWhole) {
+  const struct {
+    const char* name;
+    QStringList pieces;
+  } shapes[] = {
+      {"plain pieces", {QString(300, u'a'), QString(300, u'b'), QString(300, u'c')}},
+      {"two and three bytes a character",
+       {QStringLiteral(u"déjà vu € ").repeated(40), QStringLiteral(u"ü→").repeated(200), "end"}},
+      {"a pair split between pieces",
+       {QStringLiteral(u"x😀").repeated(100) + QChar(0xd83d),
+        QString(QChar(0xde00)) + QStringLiteral(u"y😀").repeated(100), QString(300, u'z')}},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    transcriptSpill spill(file);
+    spill.memoryLimit = 250;
+    QString whole;
+    appendAll(spill, shape.pieces, whole);
+    EXPECT_LE(spill.inMemory(), 250);
+    EXPECT_EQ(spill.size(), whole.size());
+    EXPECT_EQ(testFiles::modeOf(file), 0600);
+    // The file holds the start of the text, whole characters only.
+    const QString inFile = QString::fromUtf8(testFiles::readFile(file));
+    EXPECT_FALSE(inFile.isEmpty());
+    EXPECT_TRUE(whole.startsWith(inFile));
+    EXPECT_FALSE(inFile.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(spill.text() == whole);
+    EXPECT_TRUE(spill.text(10).capacity() >= whole.size() + 10);
+  }
+  EXPECT_TRUE(told.isEmpty());
+}
+
+// Within the bound nothing touches the disk; without a file everything stays in memory.
+TEST_F(transcriptSpillTest, withinTheBoundOrWithoutAFileTheTextStaysInMemory) {
+  for (const QString& name : {file, QString()}) {
+    transcriptSpill spill(name);
+    spill.memoryLimit = name.isEmpty() ? 100 : 1000;
+    QString whole;
+    appendAll(spill, {QString(400, u'a'), QString(400, u'b')}, whole);
+    EXPECT_EQ(spill.inMemory(), 800);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(spill.text() == whole);
+  }
+}
+
+// Emptying it (a hang-up's clear) empties the file too, which goes; the next text past the bound
+// makes it again. The file goes with the store, and only while it is the store's own.
+TEST_F(transcriptSpillTest, clearingEmptiesTheFileAndTheFileGoesWithTheStore) {
+  {
+    transcriptSpill spill(file);
+    spill.memoryLimit = 100;
+    QString whole;
+    appendAll(spill, {QString(300, u'a'), QString(300, u'b')}, whole);
+    ASSERT_TRUE(QFile::exists(file));
+    spill.clear();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(spill.isEmpty());
+    EXPECT_TRUE(spill.text().isEmpty());
+    whole.clear();
+    appendAll(spill, {QString(300, u'c'), QString(300, u'd')}, whole);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(spill.text() == whole);
+  }
+  EXPECT_FALSE(QFile::exists(file));
+  {
+    // Another file at the name (the quit removed the store's; another run made its own) stays.
+    transcriptSpill spill(file);
+    spill.memoryLimit = 100;
+    spill.append(QString(300, u'a'));
+    spill.append(QString(300, u'b'));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(testFiles::writeFile(file, "another run's"));
+    EXPECT_EQ(spill.text(), QString(300, u'a') + QString(300, u'b'));
+  }
+  EXPECT_EQ(testFiles::readFile(file), "another run's");
+}
+
+// A write that fails loses nothing: the text stays in memory, the failure is told once, and the
+// text goes to the file in order once it takes writes again. A name that is taken (a link there)
+// is never written through.
+TEST_F(transcriptSpillTest, aFailedWriteKeepsTheTextInMemoryAndIsToldOnce) {
+  const QString piece1(300, u'a'), piece2 = QStringLiteral(u"b€").repeated(150);
+  const QString piece3(300, u'c'), piece4(300, u'd');
+  transcriptSpill spill(file);
+  spill.memoryLimit = 200;
+  spill.trouble = tell;
+  QString whole;
+  {
+    // Room for the first piece and part of the second: the part is taken back.
+    const testFiles::fileSizeLimit full(400);
+    appendAll(spill, {piece1, piece2, piece3}, whole);
+    EXPECT_EQ(testFiles::readFile(file), piece1.toUtf8());
+    EXPECT_EQ(spill.inMemory(), piece2.size() + piece3.size());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(spill.text() == whole);
+  }
+  appendAll(spill, {piece4}, whole);
+  EXPECT_EQ(spill.inMemory(), 0);
+  EXPECT_EQ(testFiles::readFile(file), whole.toUtf8());
+  EXPECT_TRUE(spill.text() == whole);
+  EXPECT_EQ(told.size(), 1);
+
+  // A link at the name: its target is never written; the text stays in memory.
+  const QString target = dir.filePath(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(testFiles::writeFile(target, "mine"));
+  const QString linked = dir.filePath(QStringLiteral("linked"));
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linked).constData()),
+            0);
+  told.clear();
+  transcriptSpill throughLink(linked);
+  throughLink.memoryLimit = 100;
+  throughLink.trouble = tell;
+  whole.clear();
+  appendAll(throughLink, {piece1, piece2, piece3}, whole);
+  EXPECT_EQ(testFiles::readFile(target), "mine");
+  EXPECT_EQ(throughLink.inMemory(), whole.size());
+  EXPECT_TRUE(throughLink.text() == whole);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(linked)) << told[0].toStdString();
+}
+
+}  // namespace
+}  // namespace quillet
