@@ -446,14 +446,16 @@ TEST_F(incomingAlertWindowTest, ALongMessageIsShownInSlicesAndInPart) {
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
-    QElapsedTimer first;
-    first.start();
     auto& w = open(arrival("Ann", shape.text));
-    const qint64 firstMs = first.elapsed();
+    // What bounds the time the loop is held: no turn, the window's opening included, changes
+    // more than a slice of the field.
+    const qsizetype first = w.Message->document()->characterCount() - 1;
     const auto shown = [&] { return slicedTextInserter::plainText(*w.Message->document()); };
-    const qint64 longest = eventLoopTurns::longestUntil(
-        [&] { return shown() == shape.text || shown().endsWith(u']'); }, 10'000);
-    EXPECT_LE(std::max(firstMs, longest), eventLoopTurns::kLongestMs);
+    eventLoopTurns::changedCharacters changed(*w.Message->document());
+    const eventLoopTurns::work turns = eventLoopTurns::untilDone(
+        changed, [&] { return shown() == shape.text || shown().endsWith(u']'); }, 10'000);
+    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kSliceMost)
+        << first << " at once, then " << turns.slices << " slices";
     EXPECT_EQ(w.msg()->get("text").toString().size(), shape.text.size());
     if (shape.whole) {
       EXPECT_TRUE(shown() == shape.text);

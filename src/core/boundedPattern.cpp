@@ -7,15 +7,35 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/threadWork.h"
+
 namespace quillet {
 
 namespace {
 
+constexpr qint64 kBudgetNs = qint64{boundedPattern::kTimeBudgetMs} * 1'000'000;
+
+// A search's budget counts its own work. On a busy machine its thread also waits for the
+// processor, and a search cut short for that found nothing where it finds a match at rest: the
+// busier the machine, the more links of a text went unstyled. Reading the thread's processor time
+// costs a system call, the time elapsed next to nothing, and the first grows no faster than the
+// second: so the processor time is read again only once the time elapsed could have used up what
+// was left of the budget.
+struct budget {
+  QElapsedTimer elapsed;
+  qint64 workAtStart = threadWork::nanoseconds();
+  qint64 nextLookNs = kBudgetNs;  // elapsed, before which the budget cannot be used up
+};
+
 // Called at every start position the search tries; a non-zero result abandons the search.
 int checkBudget(pcre2_callout_block*, void* data) {
-  return static_cast<QElapsedTimer*>(data)->hasExpired(boundedPattern::kTimeBudgetMs)
-             ? PCRE2_ERROR_CALLOUT
-             : 0;
+  auto& b = *static_cast<budget*>(data);
+  const qint64 now = b.elapsed.nsecsElapsed();
+  if (now < b.nextLookNs) return 0;
+  const qint64 left = kBudgetNs - (threadWork::nanoseconds() - b.workAtStart);
+  if (left <= 0) return PCRE2_ERROR_CALLOUT;
+  b.nextLookNs = now + left;
+  return 0;
 }
 
 }  // namespace
@@ -74,9 +94,9 @@ std::optional<boundedPattern::match> boundedPattern::search(const QString& text,
   std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context(
       pcre2_match_context_copy(code_->context.get()), &pcre2_match_context_free);
   if (!context) return std::nullopt;
-  QElapsedTimer started;
-  started.start();
-  pcre2_set_callout(context.get(), checkBudget, &started);
+  budget spent;
+  spent.elapsed.start();
+  pcre2_set_callout(context.get(), checkBudget, &spent);
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.utf16()) + from;
   if (wellFormed_) options |= PCRE2_NO_UTF_CHECK;
   const int rc = pcre2_match(code_->code.get(), subject, static_cast<PCRE2_SIZE>(length), 0,

@@ -2,8 +2,10 @@
 // A regular expression for scanning text that comes from outside (message text, peer data):
 // PCRE2 with caps on the work one search may do, so that no text can make a search run away.
 // PCRE2's match and depth limits bound the work at one start position; because a text can offer
-// a start position at nearly every character, a search also stops once it has run for
-// kTimeBudgetMs. A search that reaches any cap counts as no match. Positions are QString indexes.
+// a start position at nearly every character, a search also stops once it has worked for
+// kTimeBudgetMs (its thread's processor time: time spent waiting for the processor on a busy
+// machine does not count). A search that reaches any cap counts as no match. Positions are
+// QString indexes.
 #include <QString>
 #include <memory>
 #include <optional>

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QElapsedTimer>
+#include <QString>
+#include <chrono>
+#include <thread>
 
 #include "core/boundedPattern.h"
+#include "core/threadWork.h"
 
 namespace quillet {
 namespace {
@@ -34,12 +41,49 @@ TEST(boundedPattern, runawaySearchesStopAndFindNothing) {
   while (text.size() < 400'000) text += "a-";
   text += "@b.1";
   boundedPattern mail(R"(\b[A-Za-z0-9][\w-]*@[A-Za-z0-9]+[\.\w-]*\.[A-Za-z]{2,})");
-  QElapsedTimer timer;
-  timer.start();
+  // Counted in the work done, which on a busy machine is a fraction of the time elapsed.
+  const qint64 before = threadWork::milliseconds();
   EXPECT_FALSE(mail.find(text));
-  EXPECT_LT(timer.elapsed(), boundedPattern::kTimeBudgetMs * 8);
+  EXPECT_LT(threadWork::milliseconds() - before, boundedPattern::kTimeBudgetMs * 8);
   // Lone surrogates from outside do not upset the search.
   EXPECT_TRUE(boundedPattern("b").find(QString(QChar(0xD800)) + u'b'));
+}
+
+// A search on a busy machine waits for the processor as well as working: held off it for longer
+// than the budget, it still finds what it finds at rest. The search (some milliseconds of work)
+// runs in a child process, stopped for longer than the budget again and again while it runs.
+TEST(boundedPattern, aSearchHeldOffTheProcessorStillFindsItsMatch) {
+  // Every "w" is a start position the search tries.
+  const QString text = QString(200'000, u'w') + QStringLiteral(" www.ab.cd");
+  const boundedPattern link(R"(\b(www\.\S+[a-z]))", true, true);
+  ASSERT_TRUE(link.find(text));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    char outcome = 's';
+    (void)!write(pipeEnds[1], &outcome, 1);
+    outcome = link.find(text) ? 'y' : 'n';
+    (void)!write(pipeEnds[1], &outcome, 1);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  char outcome = 0;
+  ASSERT_EQ(read(pipeEnds[0], &outcome, 1), 1);
+  // A few milliseconds to run, then held off, until the outcome came (or for long enough).
+  int stops = 0;
+  for (pollfd ended{pipeEnds[0], POLLIN, 0}; stops < 40 && poll(&ended, 1, 5) == 0; ++stops) {
+    kill(child, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(boundedPattern::kTimeBudgetMs + 50));
+    kill(child, SIGCONT);
+  }
+  EXPECT_EQ(read(pipeEnds[0], &outcome, 1), 1);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(outcome, 'y') << "after " << stops << " stops";
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 #include <cmath>
 #include <limits>
 
 #include "core/stringUtilities.h"
+#include "core/threadWork.h"
 
 namespace quillet {
 namespace {
@@ -190,13 +190,13 @@ TEST(stringUtilities, findURLsFindsWhatTheWalkFinds) {
 TEST(stringUtilities, findURLsGrowsWithTheText) {
   for (int links : {10'000, 100'000}) {
     const QString text = QStringLiteral("www.ab.cd ").repeated(links);
-    QElapsedTimer timer;
-    timer.start();
+    // Counted in the work done, which on a busy machine is a fraction of the time elapsed.
+    const qint64 before = threadWork::milliseconds();
     const QList<foundURL> found = findURLs(text);
     // Well under a second for 100,000 links in a Release build, a few seconds under the
-    // sanitizers on a busy machine; searching again after every link took over half a minute
-    // for 10,000 in a Release build, and the square of that for 100,000.
-    EXPECT_LT(timer.elapsed(), 30'000) << links;
+    // sanitizers; searching again after every link took over half a minute for 10,000 in a
+    // Release build, and the square of that for 100,000.
+    EXPECT_LT(threadWork::milliseconds() - before, 30'000) << links;
     ASSERT_EQ(found.size(), links);
     EXPECT_EQ(found.back(), (foundURL{(links - 1) * 10, 9}));
   }

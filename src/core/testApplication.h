@@ -6,6 +6,11 @@
 
 namespace quillet {
 
+// How long a test waits for what it expects before it counts it as never coming. A wait ends as
+// soon as what it waits for comes, so this is far beyond what anything takes on a machine busy
+// with other work, where a turn of the event loop may take seconds.
+inline constexpr int kOutcomeWaitMs = 60'000;
+
 inline QCoreApplication& testApplication() {
   if (auto* existing = QCoreApplication::instance()) return *existing;
   static int argc = 1;

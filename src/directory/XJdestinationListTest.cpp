@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
@@ -531,25 +530,23 @@ TEST_F(XJdestinationListTest, savesAreCoalescedToOneASecond) {
   // A quiet list writes at the next turn of the loop, once for all that turn changed.
   EXPECT_EQ(list->saves, 0);
   EXPECT_TRUE(list->savePending());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return list->saves > 0; }, 5000));
-  QElapsedTimer sinceFirst;
-  sinceFirst.start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->saves > 0; }, kOutcomeWaitMs));
   QTest::qWait(50);
   EXPECT_EQ(list->saves, 1);
   EXPECT_FALSE(list->savePending());
   EXPECT_TRUE(testFiles::readFile(path("Quillet 5 users")).contains("Ann"));
 
   // What changes within the second after a write waits for the second to pass, and all of it
-  // goes in one write.
+  // goes in one write. Timed from the writes themselves: a busy machine may hold the test back
+  // after the first for any time, never the second write sooner.
   for (int i = 0; i < 50; ++i) {
     list->changeData("Ann", "h", QString::number(100 + i), "");
     list->saveSoon();
   }
   EXPECT_TRUE(list->savePending());
-  QTest::qWait(300);
   EXPECT_EQ(list->saves, 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return list->saves > 1; }, 5000));
-  EXPECT_GE(sinceFirst.elapsed(), 900);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->saves > 1; }, kOutcomeWaitMs));
+  EXPECT_GE(list->savedAtMs.value(1) - list->savedAtMs.value(0), 900);
   QTest::qWait(50);
   EXPECT_EQ(list->saves, 2);
   EXPECT_TRUE(testFiles::readFile(path("Quillet 5 users")).contains("149"));

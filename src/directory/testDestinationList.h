@@ -1,6 +1,8 @@
 #pragma once
 // For tests only: a destination list in a temporary folder with a fixed clock, a fake node and
 // a status client that writes down what it hears.
+#include <QElapsedTimer>
+#include <QList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -42,9 +44,16 @@ class countingList : public XJdestinationList {
   using XJdestinationList::XJdestinationList;
   void save() override {
     ++saves;
+    savedAtMs.append(sinceMade.elapsed());
     XJdestinationList::save();
   }
   int saves = 0;
+  QList<qint64> savedAtMs;  // when each save came, since the list was made
+  QElapsedTimer sinceMade = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
 };
 
 class destinationListTest {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <memory>
 
 #include "core/stringUtilities.h"
@@ -227,16 +227,21 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     transcript.addMessageToTranscript(*received("bob", "before"));
-    QElapsedTimer first;
-    first.start();
+    eventLoopTurns::changedCharacters changed(*view.document());
     transcript.addMessageToTranscript(*received("bob", shape.text));
-    const qint64 firstMs = first.elapsed();
+    const qsizetype first = changed.take();
     transcript.addMessageToTranscript(*received("bob", "after"));
     const QString whole =
         QStringLiteral("bob: before\n\nbob: ") + shape.text + QStringLiteral("\n\nbob: after\n\n");
     EXPECT_TRUE(view.plainText() == whole);  // whole while it still goes in
-    const qint64 longest = eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
-    EXPECT_LE(std::max(firstMs, longest), eventLoopTurns::kLongestMs);
+    // What bounds the time the loop is held: no turn changes more than a slice of the document,
+    // and no line is laid out longer than a piece.
+    const eventLoopTurns::work turns = eventLoopTurns::untilDone(
+        changed, [&] { return !view.showing(); }, 100'000);
+    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kSliceMost)
+        << first << " at once, then " << turns.slices << " slices";
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
+      ASSERT_LE(b.length(), slicedTextInserter::kPieceLimit + 1);
     EXPECT_TRUE(view.plainText() == whole);
     EXPECT_EQ(view.links().table().size(), 2 * shape.links);
     view.selectAll();

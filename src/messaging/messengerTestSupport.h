@@ -9,6 +9,7 @@
 
 #include "core/dateUtilities.h"
 #include "core/listUtilities.h"
+#include "core/testApplication.h"
 #include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJenvelope.h"
@@ -22,7 +23,7 @@ namespace quillet {
 
 // Runs the event loop until `done` holds or the time is up.
 template <class Condition>
-bool spinUntil(Condition done, int ms = 8000) {
+bool spinUntil(Condition done, int ms = kOutcomeWaitMs) {
   return QTest::qWaitFor(done, ms);
 }
 

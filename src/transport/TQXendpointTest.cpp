@@ -22,7 +22,7 @@
 namespace quillet {
 namespace {
 
-constexpr int waitMs = 5000;
+constexpr int waitMs = kOutcomeWaitMs;
 
 // Records the events of the endpoints it serves, reading what arrives unless told not to.
 struct recorder : endpointClient {

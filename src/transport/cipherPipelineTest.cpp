@@ -12,7 +12,7 @@
 namespace quillet {
 namespace {
 
-constexpr int waitMs = 8000;
+constexpr int waitMs = kOutcomeWaitMs;
 
 // A job that takes `ms` and gives `text`, or fails when `text` is empty.
 cipherPipeline<QByteArray>::job slowJob(int ms, QByteArray text) {

@@ -29,7 +29,7 @@
 
 namespace quillet {
 
-inline constexpr int connWaitMs = 8000;
+inline constexpr int connWaitMs = kOutcomeWaitMs;
 inline const QString receiverIP = QStringLiteral("127.0.0.3");
 inline const QString peerIP = QStringLiteral("127.0.0.2");
 

@@ -40,7 +40,7 @@ namespace {
 
 // Runs the event loop until `done` holds or the time is up.
 template <class Condition>
-bool spinUntil(Condition done, int ms = 8000) {
+bool spinUntil(Condition done, int ms = kOutcomeWaitMs) {
   QDeadlineTimer deadline(ms);
   while (!done() && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -285,7 +285,7 @@ TEST_F(endToEndTest, APeerWhoseAnswerIsTurnedAwayIsListedOnceItIsLetIn) {
       others.clear();
     else
       bee->server->startIPlistener();
-    EXPECT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }, 15000));
+    EXPECT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }));
   }
 }
 

@@ -8,10 +8,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <algorithm>
 #include <optional>
 
 #include "core/TextAttributes.h"
 #include "core/readsWaiting.h"
+#include "core/testApplication.h"
 #include "core/ui/eventLoopTurns.h"
 #include "core/ui/slicedTextInserter.h"
 #include "core/ui/uiTestApp.h"
@@ -35,7 +37,9 @@ class slicedTextInserterTest : public ::testing::Test {
 };
 
 // Texts that held the program for seconds or minutes go in without holding the event loop
-// longer than a slice, and all of them is there at the end, links included.
+// longer than a slice, and all of them is there at the end, links included. A slice is counted in
+// what bounds its time, the characters it changes and the length of the lines it lays out; the
+// benchmarks time it.
 TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
   const struct {
     const char* name;
@@ -54,12 +58,14 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
     SCOPED_TRACE(shape.name);
     field.clear();
     links = 0;
-    QElapsedTimer first;
-    first.start();
+    eventLoopTurns::changedCharacters changed(*field.document());
     inserter.append({{shape.text, QTextCharFormat(), link}});
-    const qint64 firstMs = first.elapsed();
-    const qint64 longest = eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
-    EXPECT_LE(std::max(firstMs, longest), eventLoopTurns::kLongestMs) << firstMs << " first";
+    const qsizetype first = changed.take();
+    const eventLoopTurns::work turns =
+        eventLoopTurns::untilDone(changed, [&] { return !inserter.pending(); });
+    // No turn, the first included, changes more than a slice of the field, however long the text.
+    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kSliceMost)
+        << first << " at once, then " << turns.slices << " slices";
     EXPECT_TRUE(shown() == shape.text);
     EXPECT_EQ(links, shape.links);
     // No block long enough to make its layout costly.
@@ -70,32 +76,33 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
 
 // In a view of arrivals, received bytes waiting for their turn go first: a long text's later
 // slices wait while they do, but never longer than kYieldMs at a time, so a steady stream cannot
-// hold the text back.
+// hold the text back. Each slice is timed as it goes in: a busy machine may hold the test back
+// for any time, never a slice sooner.
 TEST_F(slicedTextInserterTest, LaterSlicesLetWaitingReadsGoFirstForAWhile) {
   const QString text = QStringLiteral("a line of the text\n").repeated(20'000);
   auto reading = std::make_optional<readsWaiting::token>();
-  // A field that does not show arrivals never waits.
+  QElapsedTimer clock;
+  clock.start();
+  QList<qint64> slices;
+  inserter.afterSlice = [&] { slices << clock.elapsed(); };
+  // A field that does not show arrivals never waits: its next slices go in on the next turns.
   inserter.append({{text, QTextCharFormat(), nullptr}});
-  const int firstSlice = field.document()->characterCount();
-  QTest::qWait(slicedTextInserter::kYieldMs / 5);
-  EXPECT_GT(field.document()->characterCount(), firstSlice);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, 60'000));
+  ASSERT_EQ(slices.size(), 1);
+  for (int turn = 0; turn < 10 && slices.size() < 3; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(slices.size(), 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, kOutcomeWaitMs));
   field.clear();
+  slices.clear();
   inserter.letReadsGoFirst = true;
   inserter.append({{text, QTextCharFormat(), nullptr}});
   ASSERT_TRUE(inserter.pending());
-  const int afterFirst = field.document()->characterCount();
-  QTest::qWait(slicedTextInserter::kYieldMs / 5);
-  EXPECT_EQ(field.document()->characterCount(), afterFirst);
   // Still waiting after a whole while: one slice goes in, and the next waits again.
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return field.document()->characterCount() > afterFirst; }, 10'000));
-  const int afterSecond = field.document()->characterCount();
-  QTest::qWait(slicedTextInserter::kYieldMs / 5);
-  EXPECT_EQ(field.document()->characterCount(), afterSecond);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return slices.size() >= 3; }, kOutcomeWaitMs));
+  for (qsizetype i = 1; i < std::min<qsizetype>(slices.size(), 3); ++i)
+    EXPECT_GE(slices[i] - slices[i - 1], slicedTextInserter::kYieldMs) << i;
   // Once nothing waits, the rest goes in.
   reading.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, 60'000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, kOutcomeWaitMs));
   EXPECT_TRUE(shown() == text);
 }
 
