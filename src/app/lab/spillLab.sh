@@ -32,6 +32,11 @@ LC_ALL=C awk 'BEGIN { while (n < 8388608 - 200) { l = sprintf("line %07d of a lo
 text() { printf 'alert %02d\n' "$1"; cat "$work/body.txt"; }
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows >/dev/null || fail "seed alpha"
+# Under AddressSanitizer (the build the tests run) every allocation keeps its call stack, and
+# stacks through libraries built without frame pointers come out new nearly every time: the
+# sanitizer's own store of them grows by megabytes with each long text shown, which is not the
+# program's memory. Two frames a stack keep that store to a few thousand.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2"
 # What a run that crashed would have left.
 spill="$storage/Data/transcript out of view"
 echo "a crashed run's text" >"$spill"
@@ -92,10 +97,10 @@ front "$dialog"
 x type --delay 20 "$saved"
 x key Return
 waitFor 60 test -s "$saved" || fail "Save As wrote nothing"
-# The file is written whole at once (a temporary file renamed); the sums follow.
-{ for ((i = 1; i <= alerts; i++)); do printf 'gamma: '; text "$i"; printf '\n\n'; done; } |
-  sha256sum >"$work/expected.sum"
-expected=$(cut -d' ' -f1 "$work/expected.sum")
+# The file is written whole at once (a temporary file renamed). Each entry is the sender's name,
+# the text and two line breaks.
+expected=$(for ((i = 1; i <= alerts; i++)); do printf 'gamma: '; text "$i"; printf '\n\n'; done |
+  sha256sum | cut -d' ' -f1)
 got=$(sha256sum <"$saved" | cut -d' ' -f1)
 [ "$got" = "$expected" ] ||
   fail "$faults the saved transcript ($(wc -c <"$saved") bytes, $(head -c 40 "$saved" | head -1)) differs from the texts sent"
