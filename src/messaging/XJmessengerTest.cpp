@@ -184,6 +184,7 @@ TEST_F(messengerTest, UndeliveredMailGoesBackToItsWriterWhenThePeriodEnds) {
       auto d = ann->messenger->getDelivery(id);
       return d && d->getState("Bee") == XJenvelopeDelivery::kDelivered;
     }));
+    clockAt(ann->messenger->getDelivery(id)->date);
     ann->messenger->expirationQueue->Event_Action();
     EXPECT_TRUE(ann->messenger->envelopes->defined(id)) << "not due yet";
 
@@ -239,6 +240,8 @@ TEST_F(messengerTest, ARefusingPeerIsAskedAgainOnlyAtTheNextTick) {
     return n;
   };
   ASSERT_TRUE(spinUntil([&] { return refusals() == 1; }));
+  // Its period has not ended, however long that took.
+  clockAt(ann->messenger->getDelivery(id)->date);
   EXPECT_TRUE(ann->node->destinations->isAvailable("Bee"));
   spinFor(500);
   EXPECT_EQ(refusals(), 1);
