@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/readsWaiting.h"
+#include "core/testApplication.h"
 #include "messages/fileItem.h"
 #include "messages/messagesTestSupport.h"
 #include "transport/XJencryptionStandard.h"
@@ -181,7 +182,7 @@ TEST_F(XJreceiveConnTest, anAnsweredExchangeIsClosedAfterTheSendersTimeToLeave) 
     ASSERT_TRUE(conn->done);
     EXPECT_EQ(e->output, c.answer);
     EXPECT_EQ(e->closes, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return e->closes == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->closes == 1; }, kOutcomeWaitMs));
   }
   XJreceiveConn::answerLinger = linger;
 }
