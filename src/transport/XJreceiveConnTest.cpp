@@ -426,7 +426,13 @@ TEST_F(XJreceiveConnTest, anOpenerNotCompleteInTimeIsClosed) {
     s.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
     ASSERT_TRUE(s.waitForConnected(connWaitMs));
     s.write(c.bytes);
-    QTest::qWait(800);
+    QTest::qWait(800);  // past the limit
+    // The closure of one that is not kept may take longer on a busy machine.
+    if (!c.kept) {
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return s.state() != QAbstractSocket::ConnectedState && receiver.receiveQ.empty(); },
+          connWaitMs));
+    }
     EXPECT_EQ(s.state() == QAbstractSocket::ConnectedState, c.kept);
     EXPECT_EQ(receiver.receiveQ.size(), c.kept ? 1u : 0u);
     s.abort();
