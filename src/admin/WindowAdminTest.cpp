@@ -7,6 +7,7 @@
 #include "admin/WindowAdmin.h"
 #include "admin/adminTestHost.h"
 #include "core/SystemAlerts.h"
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoableKeyChecker.h"
@@ -318,7 +319,7 @@ TEST_F(WindowAdminTest, clearStartsOverInTheSameMode) {
 }
 
 TEST_F(WindowAdminTest, ctrlShiftTShowsTheScanTimer) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kOutcomeWaitMs));
   const struct {
     char key;
     Qt::KeyboardModifiers modifiers;
@@ -372,7 +373,7 @@ TEST_F(WindowAdminTest, opensBesideItsParent) {
     main.setGeometry(roomOnTheRight ? screen.left() : screen.right() - 80, screen.top() + 40, 80,
                      120);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kOutcomeWaitMs));
     WindowAdmin drawer(host, &main);
     drawer.show();
     EXPECT_TRUE(drawer.isWindow());

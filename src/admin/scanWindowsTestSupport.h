@@ -14,6 +14,7 @@
 
 #include "admin/scanWindowsHost.h"
 #include "core/ZQnetworking.h"
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -42,14 +43,14 @@ class fakeScanWindowsHost : public scanWindowsHost {
 };
 
 // Runs `answer` on the first modal window of type T once it is up, while a modal loop runs.
-// Gives up after a few seconds, so that a window that never comes fails the test, not the run.
+// Gives up after kOutcomeWaitMs, so that a window that never comes fails the test, not the run.
 template <typename T>
 void whenModalOf(std::function<void(T&)> answer) {
   auto* poll = new QTimer(&uiTestApp());
   auto tries = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer] {
     T* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
-    if (!modal && ++*tries < 300) return;
+    if (!modal && ++*tries < kOutcomeWaitMs / 10) return;
     poll->stop();
     poll->deleteLater();
     EXPECT_TRUE(modal) << "no modal window came";

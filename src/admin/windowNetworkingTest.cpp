@@ -9,6 +9,7 @@
 #include "admin/windowNetworking.h"
 #include "core/SystemAlerts.h"
 #include "core/ZQnetworking.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/ui/clippedTexts.h"
 #include "core/ui/uiTestApp.h"
@@ -432,7 +433,7 @@ TEST_F(windowNetworkingTest, returnConfirmsAndEscapeCancels) {
     w->adminNames_txt->setText("Ann");
     w->adminNames_txt->setFocus();
     QTest::keyClick(w->adminNames_txt, c.key);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isClosed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isClosed(); }, kOutcomeWaitMs));
     EXPECT_EQ(counter.heard, c.applied ? QStringList{"adminNames=Ann"} : QStringList());
   }
 }

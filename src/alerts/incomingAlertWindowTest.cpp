@@ -19,6 +19,7 @@
 #include "alerts/alertsFakes.h"
 #include "alerts/incomingAlertWindow.h"
 #include "core/stringUtilities.h"
+#include "core/testApplication.h"
 #include "core/ui/eventLoopTurns.h"
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
@@ -259,7 +260,7 @@ TEST_F(incomingAlertWindowTest, GrownForTheReplyItStaysOnTheScreen) {
   const int frameBelow = w.frameGeometry().bottom() - w.geometry().bottom();
   const QPoint low(100, room.bottom() - frameBelow - designed + 1);
   w.windowHandle()->setPosition(low);  // as the window manager moves it for the person
-  turnUntil(2000, [&] { return w.geometry().topLeft() == low; });
+  turnUntil(kOutcomeWaitMs, [&] { return w.geometry().topLeft() == low; });
   ASSERT_EQ(w.geometry().topLeft(), low);
   ASSERT_TRUE(room.contains(w.frameGeometry()));
 
@@ -345,7 +346,7 @@ TEST_F(incomingAlertWindowTest, TheRowHasTheEightDefaultRepliesInOrder) {
 
   // The row closes the tab order: from the reply field, one step back is its last button.
   w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kOutcomeWaitMs));
   EXPECT_EQ(QApplication::focusWidget(), w.reply_txt);  // the window opens there
   QTest::keyClick(w.reply_txt, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), w.YVb->buttons().back().get());
@@ -374,7 +375,7 @@ TEST_F(incomingAlertWindowTest, CtrlDigitSendsAnAlertAndAClickAHangUp) {
     host.sent.clear();
     auto& w = open(arrival("Ann", "hi"));
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kOutcomeWaitMs));
     w.reply_txt->setFocus();
     r.act(w);
     EXPECT_EQ(host.sent, r.sent);

@@ -16,13 +16,14 @@
 #include "app/addedMenuItemStuff.h"
 #include "app/appMenuHandlers.h"
 #include "core/betaStuff.h"
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 #include "editing/dateTimeThing.h"
-#include "users/WindowEnterPassword.h"
-#include "users/passwordField.h"
 #include "editing/editFieldKeyChecker.h"
 #include "editing/editFieldUndoable.h"
 #include "editing/editFieldUndoableKeyChecker.h"
+#include "users/WindowEnterPassword.h"
+#include "users/passwordField.h"
 #include "widgets/ListBoxSelectAllable.h"
 #include "widgets/windowMenuItem.h"
 
@@ -346,12 +347,12 @@ TEST_F(menuBarTest, commandKeysReachTheFrontWindowThenTheApplication) {
   });
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kOutcomeWaitMs));
   Menu::instance().enableMenuItems();
   EXPECT_FALSE(FilePrint()->isEnabled());  // served by a window that is not in front
   main.show();
   main.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main, kOutcomeWaitMs));
   QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(prints, 1);
   EXPECT_TRUE(FilePrint()->isEnabled());
@@ -402,7 +403,7 @@ TEST_F(menuBarTest, theUnlockPromptsKeysOpenNoOtherWindow) {
     host.quitRequests = 0;
     row.window->show();
     row.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(row.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(row.window, kOutcomeWaitMs));
     QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : row.window;
     QTest::keyClick(keys, Qt::Key_Question, Qt::ControlModifier);
     QTest::keyClick(keys, Qt::Key_Q, Qt::ControlModifier);
@@ -440,7 +441,7 @@ class editMenuTest : public menuBarTest {
     window->resize(400, 300);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kOutcomeWaitMs));
   }
   QAction* item(const char* name) { return Menu::instance().item(name); }
   // Chooses the item as a user does: the menu opens (the enabling runs), then the choice.

@@ -12,6 +12,7 @@
 #include "alerts/incomingAlertWindow.h"
 #include "app/ZQhidingHandlerCarbon.h"
 #include "app/addedMenuItemStuff.h"
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -208,7 +209,7 @@ TEST_F(hidingTest, theTrayIconShowsTheProgramAndStaysWhileLocked) {
   // Its Show asks for the password, once the click is done.
   h->wstMouseLeftButtonDown();
   EXPECT_EQ(host.prompts, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, kOutcomeWaitMs));
   EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
   EXPECT_TRUE(main.isVisible());
 }
@@ -243,7 +244,7 @@ TEST_F(hidingTest, hideAndLockHoldsWithoutTheDeactivationAndThePromptAsksWhenRai
   h->showHidingWindows();
   h->showWindow(&log);
   EXPECT_FALSE(log.isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, kOutcomeWaitMs));
   QTest::qWait(20);
   EXPECT_EQ(host.prompts, 1);  // asked once for all of them
   EXPECT_TRUE(main.isVisible());
@@ -254,7 +255,7 @@ TEST_F(hidingTest, hideAndLockHoldsWithoutTheDeactivationAndThePromptAsksWhenRai
   h->doHideForPassword();
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(&prompt, &activate);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, kOutcomeWaitMs));
   EXPECT_EQ(h->hideState, ZQhidingHandler::locked);  // cancelled: locked again
   EXPECT_TRUE(prompt.isMinimized());
   EXPECT_FALSE(main.isVisible());
@@ -276,11 +277,11 @@ TEST_F(hidingTest, aPromptMadeWhenTheLockFirstNeedsItServesAsOneMadeBefore) {
     host.passwordRight = false;
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&prompt, &activate);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, kOutcomeWaitMs));
     EXPECT_EQ(h->hideState, ZQhidingHandler::locked);
     host.passwordRight = true;
     h->showRequested();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, kOutcomeWaitMs));
     EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(host.promptsMade, 1);
@@ -306,10 +307,10 @@ TEST_F(hidingTest, whatComesUpWhileLockedIsHeldUntilTheRightPassword) {
   lock(*h);
   QWidget other;
   other.show();  // by someone who did not ask the handler
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !other.isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !other.isVisible(); }, kOutcomeWaitMs));
   h->showRequested();
   EXPECT_FALSE(prompt.testAttribute(Qt::WA_ShowWithoutActivating));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, kOutcomeWaitMs));
   EXPECT_TRUE(main.isVisible());
   EXPECT_TRUE(other.isVisible());
 
@@ -318,7 +319,7 @@ TEST_F(hidingTest, whatComesUpWhileLockedIsHeldUntilTheRightPassword) {
   alertWindow alert;
   h->handleNotification(false, true, &alert);
   EXPECT_FALSE(alert.isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 2; }, kOutcomeWaitMs));
   EXPECT_EQ(quietAtPrompt, QList<bool>({false, true}));
   // Shown next by the person, it takes the keyboard again, modal.
   EXPECT_FALSE(quiet());
@@ -408,7 +409,7 @@ TEST_F(hidingTest, alertWhileLockedWaitsForThePassword) {
   EXPECT_FALSE(alert.isVisible());
   EXPECT_TRUE(h->isMoved(&alert));
   // The prompt comes once the notification is done; the right password shows the alert too.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.prompts == 1; }, kOutcomeWaitMs));
   EXPECT_EQ(h->hideState, ZQhidingHandler::shown);
   EXPECT_TRUE(alert.isVisible());
   EXPECT_TRUE(main.isVisible());

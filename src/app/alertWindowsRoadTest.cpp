@@ -14,6 +14,7 @@
 #include "alerts/incomingAlertWindow.h"
 #include "app/messageRoad.h"
 #include "app/messageRoadFakes.h"
+#include "core/testApplication.h"
 #include "editing/editFieldUndoable.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
@@ -40,7 +41,8 @@ class alertWindowsRoadTest : public ::testing::Test {
   // An arrival as the messenger hands it over, shown by the turns of the event loop.
   void arrive(std::shared_ptr<XJmessage> message) {
     road.handleMessageArrival(std::move(message));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return road.pendingArrivalCount() == 0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return road.pendingArrivalCount() == 0; }, kOutcomeWaitMs));
   }
   incomingAlertWindow* alert(const QString& id) {
     return dynamic_cast<incomingAlertWindow*>(host.alerts.value(id).get());
@@ -81,7 +83,7 @@ TEST_F(alertWindowsRoadTest, CtrlOneSendsTheFirstQuickReplyAsAnAlert) {
   ASSERT_NE(w, nullptr);
   w->show();
   w->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w, kOutcomeWaitMs));
   QTest::keyClick(w->reply_txt, Qt::Key_1, Qt::ControlModifier);
   ASSERT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.sent[0].text, "Yes.");

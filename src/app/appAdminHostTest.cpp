@@ -8,6 +8,7 @@
 #include "admin/WindowScanTimer.h"
 #include "app/QuilletMessenger.h"
 #include "app/appTestSupport.h"
+#include "core/testApplication.h"
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoableKeyChecker.h"
 #include "mainwindow/WindowMain.h"
@@ -56,7 +57,7 @@ class appAdminHostTest : public ::testing::Test {
           }
           return found != nullptr;
         },
-        5000);
+        kOutcomeWaitMs);
     return found;
   }
 

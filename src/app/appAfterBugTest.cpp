@@ -14,6 +14,7 @@
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
+#include "core/testApplication.h"
 #include "core/testReports.h"
 #include "core/userIdentity.h"
 #include "mainwindow/WindowMain.h"
@@ -87,7 +88,7 @@ struct programWithBug {
     message.set("ZQtype", "alert");
     message.set("text", text);
     threadPeer ann(appTests::loopbackAddress, a->node->port, wireOf(message));
-    if (!QTest::qWaitFor([&] { return ann.answered.load(); }, 10000)) return "no answer";
+    if (!QTest::qWaitFor([&] { return ann.answered.load(); }, kOutcomeWaitMs)) return "no answer";
     return ann.reply;
   }
 
@@ -144,7 +145,7 @@ TEST(appAfterBug, whileLockedArrivalsAreRefusedAndTheArchiveWaitsWithTheEnd) {
 
   s.rightPassword = true;
   s.a->showRequested({});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.ends == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.ends == 1; }, kOutcomeWaitMs));
   EXPECT_EQ(s.platform.journal.filter("internalError").size(), 1);
   ASSERT_EQ(s.archivedAtEnd.size(), 1);
   EXPECT_TRUE(s.archivedAtEnd[0].contains("see you tomorrow"));

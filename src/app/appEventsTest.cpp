@@ -20,6 +20,7 @@
 #include "core/SystemAlerts.h"
 #include "core/ZQprefs.h"
 #include "core/exceptions.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "core/testReports.h"
@@ -409,8 +410,8 @@ TEST(appEvents, aLaterLaunchShowsNothingOfALockedProgramBeforeThePassword) {
   EXPECT_FALSE(main->isVisible());
   ASSERT_TRUE(s.platform.main->attachments);
   EXPECT_EQ(s.platform.main->attachments->getCount(), 1);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return s.platform.journal.contains("prompt.checkPassword"); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.platform.journal.contains("prompt.checkPassword"); },
+                              kOutcomeWaitMs));
   EXPECT_FALSE(seenAtPrompt);
   EXPECT_TRUE(main->isVisible());
 }
@@ -427,7 +428,7 @@ TEST(appEvents, aLaterLaunchBringsAMinimisedMainWindowForward) {
     s.a->showRequested({});
     EXPECT_TRUE(main->isVisible()) << hide;
     EXPECT_FALSE(main->isMinimized()) << hide;
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main)) << hide;
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main, kOutcomeWaitMs)) << hide;
   }
   EXPECT_FALSE(s.platform.journal.contains("prompt.checkPassword"));
 }

@@ -15,6 +15,7 @@
 #include "app/messageRoadFakes.h"
 #include "core/exceptions.h"
 #include "core/storeTrouble.h"
+#include "core/testApplication.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/ui/windowDeclares.h"
 #include "core/userIdentity.h"
@@ -157,13 +158,13 @@ TEST(appLock, nothingButThePromptShowsUntilTheRightPassword) {
       s.answer = false;
       s.comeIn(way);
       EXPECT_EQ(visibleWindows(), QStringList());
-      ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 1; }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 1; }, kOutcomeWaitMs));
       QTest::qWait(20);
       EXPECT_EQ(visibleWindows(), QStringList());
       EXPECT_GE(s.a->myHidingHandler->hideState, ZQhidingHandler::locked);
       s.comeIn(way);
       EXPECT_EQ(visibleWindows(), QStringList());
-      ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, kOutcomeWaitMs));
       for (const QStringList& seen : s.seenAtPrompt) EXPECT_EQ(seen, QStringList());
       EXPECT_EQ(s.platform.journal.count("makeUnlockPrompt"), 1);
 
@@ -239,14 +240,14 @@ TEST(appLock, questionsWaitForTheRightPasswordThenShow) {
     // A Cancel at the prompt keeps them waiting.
     s.answer = false;
     s.comeIn(wayIn::laterLaunch);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 1; }, kOutcomeWaitMs));
     QTest::qWait(50);
     for (const QString& question : asked) EXPECT_FALSE(journal().contains(question));
 
     s.comeIn(wayIn::laterLaunch);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.prompts == 2; }, kOutcomeWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return journal().contains("internalError NilObjectException"); }, 2000));
+        [&] { return journal().contains("internalError NilObjectException"); }, kOutcomeWaitMs));
     QStringList shown;
     for (const QString& line : journal())
       if (asked.contains(line)) shown << line;

@@ -12,6 +12,7 @@
 #include "app/messageRoadFakes.h"
 #include "core/ZQprefs.h"
 #include "core/notifyParams.h"
+#include "core/testApplication.h"
 #include "core/testSettingsRecords.h"
 #include "core/ui/uiTestApp.h"
 
@@ -102,7 +103,8 @@ TEST_F(appMessageRoadTest, WhatArrivesBeforeTheMainWindowWaitsForIt) {
   EXPECT_TRUE(transcript().isEmpty());
   owner.theMainWin = std::move(window);
   wiring.road.mainWindowReady();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return wiring.road.pendingArrivalCount() == 0; }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return wiring.road.pendingArrivalCount() == 0; }, kOutcomeWaitMs));
   EXPECT_EQ(transcript(), (QStringList{"main.transcript : ", "main.transcript Ann: early"}));
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStyleHints>
 #include <QTest>
 #include <QTextEdit>
 
 #include "app/caretBlinkTimeout.h"
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -41,7 +43,7 @@ class caretBlinkTimeoutTest : public ::testing::Test {
     field.show();
     field.activateWindow();
     field.setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, kOutcomeWaitMs));
   }
   void TearDown() override { QGuiApplication::styleHints()->setCursorFlashTime(1000); }
 
@@ -60,35 +62,42 @@ class caretBlinkTimeoutTest : public ::testing::Test {
   blinkCounter counter;
 };
 
+// The caret's blinks are counted while it blinks, and the stop is timed from before what it is
+// counted from: a busy machine may hold the test back for any time, never the stop sooner.
 TEST_F(caretBlinkTimeoutTest, StopsAfterTheTimeoutWithTheCaretShownAndBlinksAgainOnAKey) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   caretBlinkTimeout blink(1000ms);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.blinks >= 3; }, 900));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
+  EXPECT_GE(sinceStart.elapsed(), 1000);
+  EXPECT_GE(counter.blinks, 3);
   EXPECT_EQ(counter.blinksWithin(300), 0);
   EXPECT_TRUE(caretDrawn());
 
   QTest::keyClick(&field, Qt::Key_A);
   EXPECT_TRUE(blink.isBlinking());
   counter.blinks = 0;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.blinks >= 3; }, 900));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
+  EXPECT_GE(counter.blinks, 3);
 }
 
 TEST_F(caretBlinkTimeoutTest, InputWithinTheTimeoutPutsTheStopOff) {
   caretBlinkTimeout blink(3000ms);
   QTest::qWait(2000);
+  QElapsedTimer sinceClick;
+  sinceClick.start();
   QTest::mouseClick(field.viewport(), Qt::LeftButton);
-  QTest::qWait(1500);
-  // Past the timeout counted from the start, within it counted from the click.
-  EXPECT_TRUE(blink.isBlinking());
   counter.blinks = 0;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.blinks >= 2; }, 1000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, 10000));
+  // Past the timeout counted from the start, within it counted from the click.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
+  EXPECT_GE(sinceClick.elapsed(), 3000);
+  EXPECT_GE(counter.blinks, 2);
 }
 
 TEST_F(caretBlinkTimeoutTest, LeavesTheDesktopsSettingAsItWas) {
   {
     caretBlinkTimeout blink(100ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
   }
   EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 40);
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/heldQuestions.h"
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 
 namespace quillet {
@@ -42,7 +43,7 @@ TEST_F(questionsTest, lockedTheQuestionsWaitThenShowInTheirOrderAfterTheUnlock) 
   questions.unlocked();
   // Not from inside the unlock: it finishes bringing the windows back first.
   EXPECT_TRUE(shown.isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0; }, kOutcomeWaitMs));
   EXPECT_EQ(shown, QStringList({"store", "delete", "error", "error"}));
   // Shown, a key may wait again at the next lock.
   locked = true;
@@ -61,7 +62,8 @@ TEST_F(questionsTest, aQuestionAskedWhileTheHeldOnesShowWaitsItsTurn) {
   questions.ask(question("second"));
   locked = false;
   questions.unlocked();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0 && shown.size() == 4; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0 && shown.size() == 4; },
+                              kOutcomeWaitMs));
   EXPECT_EQ(shown, QStringList({"first", "first answered", "second", "new"}));
 }
 
@@ -74,13 +76,13 @@ TEST_F(questionsTest, aLockWhileTheyShowKeepsTheRestForTheNextUnlock) {
   questions.ask(question("second"));
   locked = false;
   questions.unlocked();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kOutcomeWaitMs));
   QTest::qWait(20);
   EXPECT_EQ(shown, QStringList({"first"}));
   EXPECT_EQ(questions.waiting(), 1);
   locked = false;
   questions.unlocked();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return questions.waiting() == 0; }, kOutcomeWaitMs));
   EXPECT_EQ(shown, QStringList({"first", "second"}));
 }
 

@@ -15,6 +15,7 @@
 #include "app/messageRoadFakes.h"
 #include "app/quilletMessengerHost.h"
 #include "app/threadPeer.h"
+#include "core/testApplication.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJmessage.h"
 #include "messaging/messengerTestSupport.h"
@@ -116,7 +117,7 @@ TEST(messageRoadLoopback, TheAnswerLeavesBeforeAnyWindowWorkOfItsMessage) {
     message.set("ZQtype", c.type);
     message.set("text", c.nestedLoop ? "" : "hello");
     ann = std::make_unique<threadPeer>(ip, port, wireOf(message));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && ann->answered; }, 10000)) << c.type;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && ann->answered; }, kOutcomeWaitMs)) << c.type;
     EXPECT_TRUE(answeredBefore) << c.type;
     EXPECT_TRUE(ann->reply.startsWith("+")) << c.type << " " << ann->reply.toStdString();
     ann.reset();
@@ -150,7 +151,8 @@ TEST(messageRoadLoopback, AutomaticRepliesCrossTheNetworkOnceAndAreNotAnswered) 
   ann.road.send(question);
 
   // Bob answers once; Ann shows the answer and sends nothing back.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ann.fakes.main.transcript.size() >= 1; }, 8000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ann.fakes.main.transcript.size() >= 1; }, kOutcomeWaitMs));
   QTest::qWait(500);
   EXPECT_EQ(bob.fakes.main.transcript,
             (QStringList{"Ann: are you free?", "Me: In a meeting (AutoReply)"}));

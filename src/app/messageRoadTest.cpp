@@ -5,6 +5,7 @@
 #include "app/messageRoad.h"
 #include "app/messageRoadFakes.h"
 #include "core/iconText.h"
+#include "core/testApplication.h"
 #include "directory/XJdestinationList.h"
 #include "directory/XJdestinationStatusClient.h"
 #include "messages/XJenvelope.h"
@@ -217,7 +218,7 @@ TEST_F(messageRoadTest, ArrivalsBeforeTheMainWindowAreHeldInOrder) {
   EXPECT_EQ(road.pendingArrivalCount(), 3u);
   host.hasMainWindow = true;
   road.mainWindowReady();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, kOutcomeWaitMs));
   EXPECT_EQ(host.main.transcript,
             (QStringList{"Ann: first", ":  [Delivery Failed to Bob]", "Ann: second"}));
   road.mainWindowReady();
@@ -241,7 +242,7 @@ TEST_F(messageRoadTest, ArrivalsAreShownOnLaterTurnsInOrderAfterTheAutomaticRepl
   EXPECT_TRUE(host.sounds.isEmpty());
   EXPECT_TRUE(host.alertWindows.empty());
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, kOutcomeWaitMs));
   EXPECT_EQ(host.main.transcript,
             (QStringList{"Ann: there?", "Me: Out until noon (AutoReply)",
                          ":  [Delivery Failed to Cy]", "Bob: lunch?", "Bob:  [Hang Up]"}));

@@ -40,6 +40,7 @@
 #include "core/appContext.h"
 #include "core/logger.h"
 #include "core/preferences.h"
+#include "core/testApplication.h"
 #include "core/ui/clippedTexts.h"
 #include "core/ui/uiTestApp.h"
 #include "core/ui/windowDeclares.h"
@@ -331,7 +332,7 @@ TEST_F(programWindowsTest, theMenuBarsCommandKeysWorkInEveryWindow) {
   addedMenuItemStuff::windowMenuSetUp(true);
   auto press = [](QWidget& window, Qt::Key key) {
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kOutcomeWaitMs));
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == &window ? focus : &window, key,
                     Qt::ControlModifier);

@@ -11,6 +11,7 @@
 #include "app/WindowQuitOptions.h"
 #include "app/quitSequence.h"
 #include "core/ZQprefs.h"
+#include "core/testApplication.h"
 #include "core/tickClock.h"
 #include "core/ui/uiTestApp.h"
 
@@ -218,7 +219,7 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
     QTest::qWait(80);
     EXPECT_FALSE(h.calls.contains("end"));  // still waiting
     h.queue = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, kOutcomeWaitMs));
     EXPECT_EQ(h.calls.mid(h.calls.indexOf("clear 0")),
               QStringList({"clear 0", "closeServer", "closeNode", "stopDetacher",
                            "waitDetacher 2500 1", "closeWindows", "removeOutOfView", "end"}));
@@ -235,7 +236,7 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
   QTest::qWait(80);
   EXPECT_FALSE(host.calls.contains("end"));
   clock.now += 1;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host.calls.contains("end"); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.calls.contains("end"); }, kOutcomeWaitMs));
   EXPECT_EQ(host.calls.count("end"), 1);
   EXPECT_EQ(host.calls.indexOf("stopDetacher"), host.calls.indexOf("quitting") + 1);
   EXPECT_TRUE(host.calls.contains("waitDetacher 0 1"));

@@ -145,7 +145,7 @@ TEST(XJtransferProgressTimer, showsThroughTheEventLoopOnTheProgramClock) {
   XJtransferProgress transfers(&display, &caption);
   transfers.addItem(QStringLiteral("conn"), 1000, 30);
   EXPECT_FALSE(bar.visible);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return bar.visible; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar.visible; }, kOutcomeWaitMs));
   EXPECT_TRUE(caption.visible);
   transfers.removeItem(QStringLiteral("conn"));
   EXPECT_FALSE(bar.visible || caption.visible);
@@ -171,7 +171,7 @@ TEST(XJtransferProgressTimer, anErrorInTheTimersHandlerIsReportedThere) {
   failingDisplay display(&bar, &caption);
   XJtransferProgress transfers(&display, &caption);
   transfers.addItem(QStringLiteral("conn"), 1000, 0);
-  const bool sawReport = QTest::qWaitFor([&] { return !reported.isEmpty(); }, 5000);
+  const bool sawReport = QTest::qWaitFor([&] { return !reported.isEmpty(); }, kOutcomeWaitMs);
   betaStuff::hooks() = saved;
   ASSERT_TRUE(sawReport);
   EXPECT_EQ(reported.size(), 1);

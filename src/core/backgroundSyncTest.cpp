@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/backgroundSync.h"
+#include "core/testApplication.h"
 
 namespace quillet {
 
@@ -29,10 +30,10 @@ TEST(backgroundSyncTest, oneFlushRunsAndOneMoreFollowsWhateverCameInMeanwhile) {
     backgroundSync sync(held.function());
     EXPECT_TRUE(sync.waitUntilIdle(0));
     sync.changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 1; }, kOutcomeWaitMs));
     for (int i = 0; i < 5; ++i) sync.changed();  // all covered by one more flush
     held.go.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 2; }, kOutcomeWaitMs));
     EXPECT_FALSE(sync.waitUntilIdle(20));  // the second is still held
     held.go.release();
     EXPECT_TRUE(sync.waitUntilIdle(5000));

@@ -72,7 +72,7 @@ TEST(progress, startShowsTheValueAtOnceThenPollsUntilStopped) {
   EXPECT_EQ(client.calls, 1);
   EXPECT_EQ(bar.barValue, 42);
   client.value = 77;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return client.calls >= 3; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return client.calls >= 3; }, kOutcomeWaitMs));
   EXPECT_EQ(bar.barValue, 77);
   p.stop();
   const int calls = client.calls;

@@ -23,7 +23,7 @@ TEST(starter, firesOnceAfterItsDelay) {
   elapsed.start();
   s.start(40, &client);
   EXPECT_TRUE(s.isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return client.calls > 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return client.calls > 0; }, kOutcomeWaitMs));
   EXPECT_GE(elapsed.elapsed(), 35);  // coarse timers may fire up to 5% early
   QTest::qWait(100);
   EXPECT_EQ(client.calls, 1);
@@ -36,7 +36,7 @@ TEST(starter, startingAgainReplacesClientAndDelayAndStillFiresOnce) {
   countingStarterClient first, second;
   s.start(10000, &first);
   s.start(10, &second);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return second.calls > 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second.calls > 0; }, kOutcomeWaitMs));
   QTest::qWait(50);
   EXPECT_EQ(first.calls, 0);
   EXPECT_EQ(second.calls, 1);

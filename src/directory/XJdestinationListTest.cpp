@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/fakeTickClock.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "directory/destinationStuff.h"

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 #include "editing/dateTimeThing.h"
 #include "editing/editFieldKeyChecker.h"
@@ -71,7 +72,7 @@ TEST(editFieldUndoable, DragsOutOfTheFieldCopy) {
   editFieldUndoable field;
   field.resize(300, 40);
   field.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&field, kOutcomeWaitMs));
   field.setText("one two");
   field.core().doSelectAll();
   QWidget* view = field.viewport();

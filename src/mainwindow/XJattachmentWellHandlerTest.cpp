@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/fakeTickClock.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/ui/fileIconUtilities.h"
 #include "core/ui/uiTestApp.h"
@@ -322,7 +323,7 @@ TEST_F(wellTest, PressHeldStillBecomesADragByTheTimerThroughRealMouseEvents) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(control, &press);
   EXPECT_TRUE(well->pressing());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !dragged.empty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dragged.empty(); }, kOutcomeWaitMs));
   EXPECT_EQ(draggedNames(), QStringList{"a.txt"});
   QMouseEvent release(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), Qt::LeftButton,
                       Qt::NoButton, Qt::NoModifier);

@@ -54,7 +54,7 @@ TEST(XJdetacherThread, unpacksEachBundleBesideItAndReportsOnTheMainThread) {
   // Until its outcome is back, a bundle's folder may still grow.
   EXPECT_TRUE(XJdetacherThread::isUnpacking(bundles[0]->bundle->path));
   EXPECT_FALSE(XJdetacherThread::isUnpacking(dir.filePath("attachments/405")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 2; }, kOutcomeWaitMs));
   EXPECT_TRUE(XJdetacherThread::waitForAll(10000));
   QCoreApplication::processEvents();
 
@@ -106,7 +106,7 @@ TEST(XJdetacherThread, stopsWhenAskedAndTellsNobody) {
   auto packed = attacher.bundleAttachments(dir.filePath("attachments"), false, "none");
   ASSERT_TRUE(packed);
   XJdetacherThread::start(packed->catalog, packed->bundle->path, &client);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.calls.size() == 1; }, kOutcomeWaitMs));
   EXPECT_EQ(readFile(packed->bundle->path + "f/a.txt"), "after");
 }
 

@@ -152,7 +152,7 @@ TEST_F(serverNetworkTest, TheEndOfAScanBringsTheServersNameList) {
   ann.messenger->scanNetwork();
   ann.messenger->scanNetwork();  // one scan at a time
   EXPECT_TRUE(ann.messenger->amScanning);
-  ASSERT_TRUE(spinUntil([&] { return bool(ann.dest("Bee")); }, 15000));
+  ASSERT_TRUE(spinUntil([&] { return bool(ann.dest("Bee")); }));
   EXPECT_TRUE(ann.filed.calls.contains("scanFinished"));
   EXPECT_EQ(ann.dest("Bee")->getData("s"), "Srv");
   EXPECT_TRUE(ann.dest("Bee")->TCPIPdest.available);
@@ -350,6 +350,7 @@ TEST_F(serverNetworkTest, AnAdministratorRenamesAnotherUser) {
 TEST_F(serverNetworkTest, MailRefusedForAUserWhoIsNotThereGoesWhenHeIsHeardElsewhere) {
   serverTestPeer& ann = add("Ann");
   serverTestPeer& bee = add("Bee");
+  ann.messenger->expirationQueue = std::make_unique<ticklessQueue>(*ann.messenger);
   ann.node->destinations->addTCPIP("Carl", bee.ip, true, "linux", "5.0", "", true);
   auto extras = std::make_shared<Dictionary>();
   extras->set("ZQtype", "mail");
@@ -364,7 +365,7 @@ TEST_F(serverNetworkTest, MailRefusedForAUserWhoIsNotThereGoesWhenHeIsHeardElsew
 
   serverTestPeer& carl = add("Carl");
   ann.node->destinations->addTCPIP("Carl", carl.ip, true, "linux", "5.0", "", true);
-  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }));
   EXPECT_EQ(carl.filed.got[0]->get("text").toString(), "are you there, Carl?");
   EXPECT_EQ(failed().size(), 1);
 }

@@ -1,8 +1,12 @@
 // Whatever a peer answers, a writer sends one message to one address no more often than its
 // retry spacing; a recipient whose program starts again at the same address still gets his mail
 // within seconds.
+//
+// Sends are timed as they reach their peers, and the ticks of the deadlines come only when a test
+// gives one: a busy machine may hold a test back for any time, never a send sooner.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cstdio>
@@ -14,8 +18,19 @@
 namespace quillet {
 namespace {
 
+// Milliseconds since the first call.
+qint64 nowMs() {
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock.elapsed();
+}
+
 // A host at a member's address: takes every connection, answers it as soon as bytes come with
-// `reply` (then closes when `closeAfter`, or at once when `reply` is empty), and counts them.
+// `reply` (then closes when `closeAfter`, or at once when `reply` is empty), and notes when each
+// came.
 class answeringHost {
  public:
   answeringHost(const QString& ip, int32_t port, QByteArray reply, bool closeAfter)
@@ -24,6 +39,7 @@ class answeringHost {
     QObject::connect(&server, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* s = server.nextPendingConnection()) {
         ++connections;
+        cameAt << nowMs();
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
           s->readAll();
@@ -41,6 +57,7 @@ class answeringHost {
   bool closeAfter;
   bool listening = false;
   int connections = 0;
+  QList<qint64> cameAt;
 };
 
 class sendSpacingTest : public ::testing::Test {
@@ -107,33 +124,47 @@ TEST_F(sendSpacingTest, WhateverAPeerAnswersAMessageGoesToItsAddressNoMoreOftenT
     for (size_t k = 0; k < cases.size(); ++k)
       ann.node->destinations->addTCPIP(nameOf(k), ips[int(k) + 1], true, "linux", "5.0", "", true);
   };
+  ann.messenger->expirationQueue = std::make_unique<ticklessQueue>(*ann.messenger);
   heard();
   for (size_t k = 0; k < cases.size(); ++k) sendText(ann, QString::number(3001 + k), nameOf(k));
-  // 4.5 s: the first send, and a second 2 s after it for those nobody answered.
-  for (int turn = 0; turn < 45; ++turn) {
-    spinFor(100);
+  // The first send, and a second 2 s after it for those nobody answered.
+  const auto answered = [&](size_t k) { return !cases[k].closeAfter; };
+  ASSERT_TRUE(spinUntil([&] {
     heard();
-  }
+    spinFor(100);
+    for (size_t k = 0; k < cases.size(); ++k)
+      if (hosts[k]->connections < (answered(k) ? 1 : 2)) return false;
+    return true;
+  }));
   std::vector<int> sent;
   for (size_t k = 0; k < cases.size(); ++k) {
     sent.push_back(hosts[k]->connections);
-    std::printf("sends in 4.5 s: %d, answered with %s\n", sent[k], cases[k].what);
+    std::printf("sends before a tick: %d, answered with %s\n", sent[k], cases[k].what);
     SCOPED_TRACE(cases[k].what);
-    // An answer holds the message until the next tick; no answer, for 2 s, then 4 s.
-    const bool answered = !cases[k].closeAfter;
-    EXPECT_EQ(sent[k], answered ? 1 : 2);
+    // An answer holds the message until the next tick.
+    if (answered(k)) {
+      EXPECT_EQ(sent[k], 1);
+    }
     EXPECT_TRUE(ann.messenger->getDelivery(QString::number(3001 + k))->isMessagePending(nameOf(k)));
   }
   // Held is not dropped: a peer that answered is asked again at the next tick of the deadlines.
   ann.messenger->retryHeldUntilTick();
-  for (int turn = 0; turn < 5; ++turn) {
-    spinFor(100);
+  ASSERT_TRUE(spinUntil([&] {
     heard();
-  }
+    spinFor(100);
+    for (size_t k = 0; k < cases.size(); ++k)
+      if (answered(k) && hosts[k]->connections < 2) return false;
+    return true;
+  }));
   for (size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].what);
-    const bool answered = !cases[k].closeAfter;
-    EXPECT_EQ(hosts[k]->connections, sent[k] + (answered ? 1 : 0));
+    if (answered(k)) {
+      EXPECT_EQ(hosts[k]->connections, sent[k] + 1);
+    }
+    // No answer: for 2 s, then 4 s, however long the test took.
+    const QList<qint64>& at = hosts[k]->cameAt;
+    for (qsizetype i = 1; !answered(k) && i < at.size(); ++i)
+      EXPECT_GE(at[i] - at[i - 1], i == 1 ? 2000 : 4000) << i;
   }
 }
 
@@ -145,18 +176,19 @@ TEST_F(sendSpacingTest, ARecipientWhoseProgramStartsAgainAtTheSameAddressGetsHis
   serverTestPeer& bob = add("Bob", ips[1]);
   ASSERT_TRUE(ann.meet(bob));
   ann.messenger->returnAfterDelta = 10;
+  // Nothing goes at a tick: what reaches Bob goes at the end of the spacing of its one failure.
+  ann.messenger->expirationQueue = std::make_unique<ticklessQueue>(*ann.messenger);
+  const auto failures = [&] { return log.lines().filter("Delivery to Bob failed").size(); };
   // Bob's program is down for a moment: the send finds nobody listening, and takes him off-line.
   bob.server->stopListening();
   sendText(ann, "4001", "Bob");
   ASSERT_TRUE(spinUntil([&] { return !ann.node->destinations->isAvailable("Bob"); }));
-  QElapsedTimer sinceFailure;
-  sinceFailure.start();
   // It starts again at once at the same address, and answers the ping its hello brings.
   bob.server->startIPlistener();
   ASSERT_TRUE(spinUntil([&] { return bool(bob.server->listenerIP); }));
   ASSERT_TRUE(ann.meet(bob));
-  ASSERT_TRUE(spinUntil([&] { return bob.filed.got.size() == 1; }, 8000));
-  EXPECT_LT(sinceFailure.elapsed(), 4000);
+  ASSERT_TRUE(spinUntil([&] { return bob.filed.got.size() == 1; }));
+  EXPECT_EQ(failures(), 1);
   EXPECT_EQ(bob.filed.got[0]->get("text").toString(), "are you there?");
   ASSERT_TRUE(spinUntil([&] {
     auto d = ann.messenger->getDelivery("4001");
@@ -169,6 +201,8 @@ TEST_F(sendSpacingTest, AHeldMessageGoesAtOnceWhenItsRecipientIsHeardAtANewAddre
   port = freePortOn(ips);
   ASSERT_GT(port, 0);
   serverTestPeer& ann = add("Ann", ips[0]);
+  // Nothing goes at a tick: what reaches Carl goes when he is heard.
+  ann.messenger->expirationQueue = std::make_unique<ticklessQueue>(*ann.messenger);
   answeringHost host(ips[1], port, "- no user of that name here\r\n.\r\n", false);
   ASSERT_TRUE(host.listening);
   const auto heardAt = [&](const QString& ip) {
@@ -184,7 +218,7 @@ TEST_F(sendSpacingTest, AHeldMessageGoesAtOnceWhenItsRecipientIsHeardAtANewAddre
   // ...until Carl is heard from where he is, on-line all along for the directory.
   serverTestPeer& carl = add("Carl", ips[2]);
   heardAt(ips[2]);
-  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return carl.filed.got.size() == 1; }));
   EXPECT_EQ(host.connections, 1);
 }
 

@@ -127,6 +127,7 @@ TEST_F(messengerTest, AMessageIsDeliveredLoggedAndFiledOrDropped) {
   log.log.logLevel = 4;
   annSends("bye", "Bee", "hang");
   ASSERT_TRUE(spinUntil([&] { return beeInbox().size() == 3; }));
+  EXPECT_TRUE(spinUntil([&] { return logLines().count("Message to Bee delivered") >= 2; }));
   spinFor(100);
   EXPECT_EQ(logLines().count("Message to Bee delivered"), 2);
   EXPECT_EQ(logLines().count("Message to Bee queued"), 2);
@@ -184,6 +185,7 @@ TEST_F(messengerTest, UndeliveredMailGoesBackToItsWriterWhenThePeriodEnds) {
       auto d = ann->messenger->getDelivery(id);
       return d && d->getState("Bee") == XJenvelopeDelivery::kDelivered;
     }));
+    clockAt(ann->messenger->getDelivery(id)->date);
     ann->messenger->expirationQueue->Event_Action();
     EXPECT_TRUE(ann->messenger->envelopes->defined(id)) << "not due yet";
 
@@ -239,6 +241,8 @@ TEST_F(messengerTest, ARefusingPeerIsAskedAgainOnlyAtTheNextTick) {
     return n;
   };
   ASSERT_TRUE(spinUntil([&] { return refusals() == 1; }));
+  // Its period has not ended, however long that took.
+  clockAt(ann->messenger->getDelivery(id)->date);
   EXPECT_TRUE(ann->node->destinations->isAvailable("Bee"));
   spinFor(500);
   EXPECT_EQ(refusals(), 1);
@@ -277,6 +281,7 @@ TEST_F(messengerTest, DeletingAMessageWhileItIsSentAbortsItForGood) {
   EXPECT_FALSE(ann->messenger->envelopes->defined(id));
   EXPECT_FALSE(ann->messenger->messages->defined(id));
   EXPECT_FALSE(ann->messenger->expirationQueue->contains(id));
+  EXPECT_TRUE(spinUntil([&] { return !ann->node->isMessageInSendQueue(id); }));
   spinFor(200);
   EXPECT_FALSE(ann->node->isMessageInSendQueue(id));
   EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
@@ -301,15 +306,17 @@ TEST_F(messengerTest, MessagesToOnePeerGoAFewAtATime) {
   silentPeer(dee, "Dee", "127.0.0.4");
   QStringList ids;
   for (int i = 0; i < 5; ++i) ids << annSends("note " + QString::number(i), "Dee");
-  spinFor(300);
   const auto running = [&] {
     QStringList under;
     for (const auto& conn : ann->node->sendQ) under << conn->msgID;
     return under;
   };
+  EXPECT_TRUE(spinUntil([&] { return running().size() >= 3; }));
+  spinFor(300);
   EXPECT_EQ(running(), ids.mid(0, 3));
   // The end of one send starts the next in line, once.
   ann->messenger->deleteMessage(ids[1], false, QString());
+  EXPECT_TRUE(spinUntil([&] { return running().contains(ids[3]); }));
   spinFor(100);
   EXPECT_EQ(running(), QStringList({ids[0], ids[2], ids[3]}));
   ann->messenger->queuePendingMessages("Dee");

@@ -71,6 +71,9 @@ inline double& clockShift() {
   static double shift = 0;
   return shift;
 }
+// Sets the clock every test peer reads to `date` now, so that the time a busy machine held the
+// test back since then does not count.
+inline void clockAt(double date) { clockShift() = date - dateUtilities::nowTotalSeconds(); }
 
 struct messengerPeer {
   messengerPeer(const QString& name, const QString& ip, int32_t port) : name(name), ip(ip) {

@@ -116,7 +116,7 @@ TEST_F(receivedMessageIdsTest, writesAtMostOnceASecondWhileMessagesArrive) {
     ids->add(receivedMessageIds::keyOf(m));
   }
   EXPECT_FALSE(QFile::exists(file()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file()); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file()); }, kOutcomeWaitMs));
   EXPECT_EQ(testFiles::readFile(file()).count("\r\n"), 3);
 }
 

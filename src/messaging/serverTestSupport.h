@@ -16,6 +16,7 @@
 #include "core/testApplication.h"
 #include "core/testLog.h"
 #include "directory/XJdestinationList.h"
+#include "messaging/XJexpirationQueue.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/messengerTestSupport.h"
 #include "transport/XJencryptionStandard.h"
@@ -80,6 +81,15 @@ struct nodeScanHost : networkScannerHost {
 };
 
 // One whole peer. Encipher before the first exchange when a test needs it.
+// The deadlines of a messenger whose ticks come only from the test (Event_Action or
+// retryHeldUntilTick): its timer's ticks do nothing, so that what goes, goes by another road than the
+// tick however long a busy machine holds the test back.
+class ticklessQueue : public XJexpirationQueue {
+ public:
+  using XJexpirationQueue::XJexpirationQueue;
+  void Event_Action() override {}
+};
+
 struct serverTestPeer {
   serverTestPeer(const QString& name, const QString& ip, int32_t port) : ip(ip) {
     auto parameters = nodeParametersIn(name, dir.path(), port);

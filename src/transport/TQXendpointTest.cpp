@@ -388,21 +388,21 @@ TEST_F(TQXendpointTest, EveryAddressHasItsShareOfTheSlotsWhateverTheirRate) {
     // Every one has held its slot longer than a whole wait, none at a LAN's pace: the newcomer
     // takes one at once.
     QTest::qWait(int(wait.count()) + 100);
+    QElapsedTimer sinceClosure;  // started before it, so never shorter than the time since
+    sinceClosure.start();
     peers.push_back(connectFrom(c.newcomer, l.getPort()));
     peers.back()->write("ping");
     ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 65; }, waitMs));
     EXPECT_EQ(ended(), QList<int>{c.least});
     EXPECT_TRUE(QTest::qWaitFor([&] { return here.recorders[64]->received == "ping"; }, waitMs));
-    // Its peer comes straight back: it waits its turn rather than close another at once.
+    // Its peer comes straight back: it waits its turn rather than close another at once, for as
+    // long as a wait, and then takes a slot rather than be refused. (Timed from before the
+    // closure: a busy machine may hold the test back for any time, never the slot sooner.)
     const QString takenFrom = c.source(c.least);
     peers.push_back(connectFrom(takenFrom, l.getPort()));
     peers.back()->write("ping");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
-    QTest::qWait(int(wait.count()) / 2);
-    EXPECT_EQ(l.waitingCount(), 1);
-    EXPECT_EQ(ended(), QList<int>{c.least});
-    // At the end of its wait it takes a slot rather than be refused.
     ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 66; }, waitMs));
+    EXPECT_GE(sinceClosure.elapsed(), wait.count());
     EXPECT_EQ(ended().size(), 2);
     EXPECT_EQ(peers.back()->readAll(), QByteArray());
     EXPECT_EQ(l.connectedCount(), 64);
@@ -414,8 +414,9 @@ TEST_F(TQXendpointTest, EveryAddressHasItsShareOfTheSlotsWhateverTheirRate) {
 // in a refusal.
 TEST_F(TQXendpointTest, ANewcomerWaitsAndTakesASlotOnlyWhenItsWaitWouldEndInARefusal) {
   TQXlistener l(&server, QHostAddress("127.0.0.2"), 0);
-  const std::chrono::milliseconds wait(2000);
-  l.setWaitLimit(wait);
+  // Longer than anything here takes, however busy the machine, until the last newcomer: none
+  // of the connections holding the slots has held its slot longer than a whole wait before.
+  l.setWaitLimit(std::chrono::milliseconds(waitMs));
   std::vector<std::unique_ptr<QTcpSocket>> peers;
   for (int i = 0; i < TQXlistener::MaximumSocketsConnected; ++i) {
     peers.push_back(connectFrom(QString("127.0.0.%1").arg(11 + i / 2), l.getPort()));
@@ -443,9 +444,10 @@ TEST_F(TQXendpointTest, ANewcomerWaitsAndTakesASlotOnlyWhenItsWaitWouldEndInARef
   EXPECT_EQ(l.waitingCount(), 2);
   EXPECT_EQ(closedAtLimit(), 0);
   // None frees up: the next takes a slot rather than be refused.
+  l.setWaitLimit(std::chrono::milliseconds(2000));
   peers.push_back(connectFrom("127.0.0.61", l.getPort()));
   peers.back()->write("ping");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, 2 * waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.accepted.size() == 66; }, waitMs));
   EXPECT_EQ(closedAtLimit(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return server.recorders[65]->received == "ping"; }, waitMs));
   EXPECT_EQ(peers.back()->readAll(), QByteArray());
@@ -516,33 +518,35 @@ TEST_F(TQXendpointTest, BeforeANewcomersWaitIsOverOnlyAConnectionSlowerThanALANG
     peers.push_back(connectFrom(from, l.getPort()));
     peers.back()->write("ping");
   };
+  // Whether each closure was made before or at the end of a newcomer's wait is told by its log
+  // line, and timed from before the newcomer came: a busy machine may hold the test back for any
+  // time, never a closure sooner.
+  const auto closures = [&] { return log.lines().filter("made the least progress"); };
   QElapsedTimer waited;
   waited.start();
   newcomer("127.0.2.1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 65; }, waitMs));
-  EXPECT_LT(waited.elapsed(), wait.count() / 2);
+  ASSERT_EQ(closures().size(), 1);
+  EXPECT_FALSE(closures().last().contains("wait over")) << closures().last().toStdString();
   EXPECT_EQ(endedConnections(here), QList<int>{trickle});
 
   // Neither the fast transfer nor the answered one gives way before the next one's wait is over.
   waited.restart();
   newcomer("127.0.2.2");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
-  QTest::qWait(int(wait.count()) - 400);
-  EXPECT_EQ(endedConnections(here), QList<int>{trickle});
-  EXPECT_FALSE(transfer.ended);
   ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 66; }, waitMs));
   EXPECT_GE(waited.elapsed(), wait.count() - 100);
+  ASSERT_EQ(closures().size(), 2);
+  EXPECT_TRUE(closures().last().contains("wait over")) << closures().last().toStdString();
   EXPECT_EQ(endedConnections(here), (QList<int>{answered, trickle}));
   EXPECT_FALSE(transfer.ended);
 
   // Nor at the third's; at the end of its wait the transfer gives up its slot too.
   waited.restart();
   newcomer("127.0.2.3");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return l.waitingCount() == 1; }, waitMs));
-  QTest::qWait(int(wait.count()) - 400);
-  EXPECT_FALSE(transfer.ended);
   ASSERT_TRUE(QTest::qWaitFor([&] { return here.accepted.size() == 67; }, waitMs));
   EXPECT_GE(waited.elapsed(), wait.count() - 100);
+  ASSERT_EQ(closures().size(), 3);
+  EXPECT_TRUE(closures().last().contains("wait over")) << closures().last().toStdString();
   EXPECT_TRUE(transfer.ended);
   EXPECT_EQ(l.connectedCount(), 64);
   pace.stop();

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/testApplication.h"
 #include "core/testLog.h"
 #include "directory/XJdestinationList.h"
 #include "transport/UDPnotifier.h"
@@ -172,13 +173,13 @@ TEST_F(UDPnotifierTest, HelloAndByeTravelBetweenTwoNotifiers) {
   ASSERT_TRUE(b.isBound());
 
   a.sendHello();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dest("Alice") != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dest("Alice") != nullptr; }, kOutcomeWaitMs));
   EXPECT_TRUE(dest("Alice")->isAvailable());
   EXPECT_EQ(dest("Alice")->TCPIPdest.ipAddr, "127.0.0.2");
   EXPECT_EQ(node.pings, QStringList{"127.0.0.2"});
 
   a.sendGoodbye();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dest("Alice")->TCPIPdest.available; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dest("Alice")->TCPIPdest.available; }, kOutcomeWaitMs));
   EXPECT_EQ(node.pings.size(), 1);
   EXPECT_TRUE(client.codes.isEmpty());
 }
@@ -194,7 +195,7 @@ TEST_F(UDPnotifierTest, EveryWaitingDatagramIsReadAndOverlongOnesDropped) {
   peer.writeDatagram(tooLong, QHostAddress("127.0.0.3"), b.port());
   for (const char* name : {"Ann", "Ben", "Cy"})
     peer.writeDatagram(datagram("hello", name), QHostAddress("127.0.0.3"), b.port());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dest("Cy") != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dest("Cy") != nullptr; }, kOutcomeWaitMs));
   EXPECT_TRUE(dest("Ann") && dest("Ben"));
   EXPECT_FALSE(dest("Zed"));
   EXPECT_EQ(node.pings.size(), 1);  // one address, one ping
@@ -217,7 +218,7 @@ TEST_F(UDPnotifierTest, HellosWaitingWhenOursGoesAreHandledFirst) {
   EXPECT_EQ(node.events, (QStringList{"ping 127.0.0.2", "hello sent"}));
   b.sendGoodbye();
   EXPECT_EQ(node.events.size(), 2);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingDatagrams(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingDatagrams(); }, kOutcomeWaitMs));
 }
 
 TEST_F(UDPnotifierTest, ABindThatFailsReachesTheClientAfterConstruction) {
@@ -228,7 +229,7 @@ TEST_F(UDPnotifierTest, ABindThatFailsReachesTheClientAfterConstruction) {
                      QHostAddress("127.0.0.2"));
   EXPECT_FALSE(second.isBound());
   EXPECT_TRUE(client.codes.isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.codes.isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.codes.isEmpty(); }, kOutcomeWaitMs));
   EXPECT_EQ(client.codes.value(0), static_cast<int32_t>(QAbstractSocket::AddressInUseError));
   EXPECT_TRUE(log.lines().contains("UDPnotifer\terror: " +
                                    QString::number(QAbstractSocket::AddressInUseError)));

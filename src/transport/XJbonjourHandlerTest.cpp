@@ -160,14 +160,14 @@ TEST_F(handlerTest, lookupsWithoutAnswerAreReleasedByTheirTimeLimitOrTheTimer) {
   handler->resolveTimeLimit = 50;
   for (const char* name : {"Bob", "Carol", "Dave", "Erin", "Frank"}) browser().appear(name);
   // The four silent ones make room for the fifth.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->waiting().isEmpty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->waiting().isEmpty(); }, kOutcomeWaitMs));
   ASSERT_EQ(handler->lookups().size(), 1u);
   EXPECT_EQ(handler->lookups()[0]->getName(), "Frank");
 
   make(100);
   browser().appear("Carol");
   // Carol never answers: the clearing timer releases her lookup.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->lookups().empty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handler->lookups().empty(); }, kOutcomeWaitMs));
 
   state.lookupStarts = false;  // a lookup that does not start is dropped silently
   browser().appear("Dave");

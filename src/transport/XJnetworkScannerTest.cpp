@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QTest>
 
+#include "core/testApplication.h"
 #include "core/testLog.h"
 #include "directory/XJdestinationList.h"
 #include "transport/XJnetworkScanner.h"
@@ -198,7 +199,7 @@ TEST_F(XJnetworkScannerTest, TheProgramTimerPacesTheSteps) {
   EXPECT_EQ(node.pings, QStringList{"127.0.0.2"});
   EXPECT_EQ(real.period(), 1000);
   EXPECT_FALSE(real.isFinished());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return real.isFinished(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return real.isFinished(); }, kOutcomeWaitMs));
   EXPECT_EQ(client.heard, (QStringList{"scanning", "finished"}));
 }
 

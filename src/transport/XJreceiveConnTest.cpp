@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/readsWaiting.h"
+#include "core/testApplication.h"
 #include "messages/fileItem.h"
 #include "messages/messagesTestSupport.h"
 #include "transport/XJencryptionStandard.h"
@@ -181,7 +182,7 @@ TEST_F(XJreceiveConnTest, anAnsweredExchangeIsClosedAfterTheSendersTimeToLeave) 
     ASSERT_TRUE(conn->done);
     EXPECT_EQ(e->output, c.answer);
     EXPECT_EQ(e->closes, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return e->closes == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->closes == 1; }, kOutcomeWaitMs));
   }
   XJreceiveConn::answerLinger = linger;
 }
@@ -425,7 +426,13 @@ TEST_F(XJreceiveConnTest, anOpenerNotCompleteInTimeIsClosed) {
     s.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
     ASSERT_TRUE(s.waitForConnected(connWaitMs));
     s.write(c.bytes);
-    QTest::qWait(800);
+    QTest::qWait(800);  // past the limit
+    // The closure of one that is not kept may take longer on a busy machine.
+    if (!c.kept) {
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return s.state() != QAbstractSocket::ConnectedState && receiver.receiveQ.empty(); },
+          connWaitMs));
+    }
     EXPECT_EQ(s.state() == QAbstractSocket::ConnectedState, c.kept);
     EXPECT_EQ(receiver.receiveQ.size(), c.kept ? 1u : 0u);
     s.abort();

@@ -64,13 +64,13 @@ TEST(avahiQtPoll, watchesReportTheEventsAskedFor) {
   QTest::qWait(30);
   EXPECT_EQ(p.calls, 0) << "nothing to read yet";
   ASSERT_EQ(write(pair.fd[1], "ab", 2), 2);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p.calls == 2; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.calls == 2; }, kOutcomeWaitMs));
   EXPECT_EQ(poll.api()->watch_get_events(w), AvahiWatchEvent(0)) << "only during a callback";
 
   // A writable socket reports OUT once asked, and stops when no event is wanted any more.
   p.stopInCallback = true;
   poll.api()->watch_update(w, AVAHI_WATCH_OUT);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p.calls == 3; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.calls == 3; }, kOutcomeWaitMs));
   QTest::qWait(30);
   EXPECT_EQ(p.events,
             std::vector<AvahiWatchEvent>({AVAHI_WATCH_IN, AVAHI_WATCH_IN, AVAHI_WATCH_OUT}));
@@ -90,7 +90,7 @@ TEST(avahiQtPoll, aWatchFreedInItsOwnCallbackIsNeverCalledAgain) {
   AvahiWatch* writer =
       poll.api()->watch_new(poll.api(), pair.fd[0], AVAHI_WATCH_OUT, onWatch, &other);
   ASSERT_EQ(write(pair.fd[1], "abc", 3), 3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p.calls == 1 && other.calls > 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.calls == 1 && other.calls > 0; }, kOutcomeWaitMs));
   QTest::qWait(50);
   EXPECT_EQ(p.calls, 1);
   poll.api()->watch_free(writer);
@@ -119,7 +119,7 @@ TEST(avahiQtPoll, timeoutsFireAtTheirTimeAndCanBeMovedOrStopped) {
   AvahiTimeout* f = poll.api()->timeout_new(poll.api(), &past, onTimeout, &freed);
   (void)f;
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return once.calls == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return once.calls == 1; }, kOutcomeWaitMs));
   EXPECT_GE(elapsed.elapsed(), 35);
   QTest::qWait(100);
   EXPECT_EQ(once.calls, 1) << "a timeout fires once until updated";

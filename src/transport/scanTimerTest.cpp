@@ -54,7 +54,7 @@ TEST_F(scanTimerTest, TheFirstScanComesOnceAfterItsDelay) {
   scanStarter first(requester, 20);
   EXPECT_TRUE(first.isWaiting());
   EXPECT_EQ(requester.scans, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requester.scans == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requester.scans == 1; }, kOutcomeWaitMs));
   QTest::qWait(60);
   EXPECT_EQ(requester.scans, 1);
 }

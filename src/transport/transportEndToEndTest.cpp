@@ -265,13 +265,13 @@ TEST_F(endToEndTest, APeerWhoseAnswerIsTurnedAwayIsListedOnceItIsLetIn) {
     if (listening) {
       // Ann's connections come from 127.0.0.1, as every loopback one without a chosen source;
       // the ones of the case before have ended first.
-      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.empty(); }, 15000));
+      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.empty(); }));
       for (int i = 0; i < TQXlistener::MaximumFromOneAddress; ++i) {
         others.push_back(std::make_unique<QTcpSocket>());
         others.back()->bind(QHostAddress("127.0.0.1"));
         others.back()->connectToHost(QHostAddress("127.0.0.3"), static_cast<quint16>(port));
       }
-      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.size() == others.size(); }, 15000));
+      ASSERT_TRUE(spinUntil([&] { return bee->server->receiveQ.size() == others.size(); }));
     } else {
       bee->server->stopIPlistener();
     }
@@ -310,7 +310,7 @@ TEST_F(endToEndTest, AnExchangeHandedOnToAnotherMemberIsNotTakenForTheOneMeant) 
       [&] { return ann->node->pingRetries->isFollowed("127.0.0.3") && ann->node->sendQ.empty(); }));
   bee->server->startIPlistener();
   // A retry reaches Bee, who takes it and seals its answer.
-  ASSERT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }, 15000));
+  ASSERT_TRUE(spinUntil([&] { return bee->node->destinations->isAvailable("Ann"); }));
   ASSERT_TRUE(spinUntil([&] { return ann->node->sendQ.empty(); }));
   EXPECT_FALSE(ann->node->destinations->getDestination("Bee"));
   EXPECT_FALSE(ann->node->destinations->getDestination("Cee")->answeredPing);

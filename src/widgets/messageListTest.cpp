@@ -12,6 +12,7 @@
 #include "core/ZQprefs.h"
 #include "core/fHash.h"
 #include "core/storedHash.h"
+#include "core/testApplication.h"
 #include "core/ui/slicedTextInserter.h"
 #include "core/ui/uiTestApp.h"
 #include "messages/XJenvelopeDelivery.h"
@@ -277,7 +278,7 @@ TEST_F(messageListTest, aNoteIsHandedOnOnlyWhenItsEditIsCommitted) {
   ASSERT_NE(editor, nullptr);
   editor->setText("call back");
   QTest::keyClick(editor, Qt::Key_Return);  // the delegate commits on the next turn of the loop
-  for (int i = 0; i < 50 && committed.isEmpty(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !committed.isEmpty(); }, kOutcomeWaitMs));
   EXPECT_EQ(committed, (QStringList{"0,5 call back"}));
 }
 

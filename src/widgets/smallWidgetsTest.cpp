@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/testApplication.h"
 #include "core/ui/uiTestApp.h"
 #include "widgets/ListBoxSelectAllable.h"
 #include "widgets/flasher.h"
@@ -137,7 +138,7 @@ TEST(zoomThread, stepsFromOneRectangleToTheOtherAndEndsByItself) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return zoom.isNull();
       },
-      3000));
+      kOutcomeWaitMs));
 }
 
 }  // namespace

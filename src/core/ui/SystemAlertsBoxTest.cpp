@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/testApplication.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/ui/SystemAlertsBox.h"
 #include "core/ui/uiTestApp.h"
@@ -71,7 +72,7 @@ TEST_F(SystemAlertsBoxTest, theSecondButtonAndEscapeAnswerNo) {
 TEST_F(SystemAlertsBoxTest, noteHasOneButtonPlainTextAndBringsAHiddenProgramForward) {
   QWidget window;
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kOutcomeWaitMs));
   ProcessDeclares::ProcessShowHideApp(false);
   bool programShown = false;
   QStringList buttons;

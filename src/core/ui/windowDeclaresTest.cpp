@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/testApplication.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/ui/uiTestApp.h"
 #include "core/ui/windowDeclares.h"
@@ -22,7 +23,7 @@ class windowsTest : public ::testing::Test {
       w->setGeometry(100 + 40 * i, 100 + 30 * i, 300 + 10 * i, 200);
       w->show();
       w->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), kOutcomeWaitMs));
       windows.push_back(std::move(w));
     }
   }
@@ -37,7 +38,7 @@ class windowsTest : public ::testing::Test {
 TEST_F(windowsTest, listRunsFromTheLastActivatedToTheFirst) {
   EXPECT_EQ(windowDeclares::windowList(), (QList<QWidget*>{at(2), at(1), at(0)}));
   at(0)->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(at(0)));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(at(0), kOutcomeWaitMs));
   EXPECT_EQ(windowDeclares::windowList(), (QList<QWidget*>{at(0), at(2), at(1)}));
   EXPECT_TRUE(windowDeclares::isCarbonWindowActive(at(0)));
   EXPECT_FALSE(windowDeclares::isCarbonWindowActive(at(1)));
@@ -108,7 +109,7 @@ TEST_F(windowsTest, selectingAMinimisedWindowBringsItBackInFront) {
   windowDeclares::SelectWindow(at(0));
   EXPECT_FALSE(at(0)->isMinimized());
   EXPECT_TRUE(at(0)->isMaximized());
-  EXPECT_TRUE(QTest::qWaitForWindowActive(at(0)));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(at(0), kOutcomeWaitMs));
   windowDeclares::SelectWindow(nullptr);
 }
 
