@@ -82,8 +82,8 @@ struct nodeScanHost : networkScannerHost {
 
 // One whole peer. Encipher before the first exchange when a test needs it.
 // The deadlines of a messenger whose ticks come only from the test (Event_Action or
-// retryHeldUntilTick): its timer's ticks do nothing, so that what goes, goes by another road than the
-// tick however long a busy machine holds the test back.
+// retryHeldUntilTick): its timer's ticks do nothing, so that what goes, goes by another road than
+// the tick however long a busy machine holds the test back.
 class ticklessQueue : public XJexpirationQueue {
  public:
   using XJexpirationQueue::XJexpirationQueue;
