@@ -7,7 +7,7 @@
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
 //              [--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]...
 //              [--password TEXT [--lock-at-launch] [--idle-lock]] [--plain]
-//              [--former-name NAME]...
+//              [--former-name NAME]... [--no-funnies]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
@@ -26,6 +26,8 @@
 //                           activity (about ten seconds)
 // --plain                   the program speaks plain, as in an office without a pass phrase
 //                           (the networking setting "useEncryption" off)
+// --no-funnies              the main window shows no line of sayings, so the controls below it
+//                           keep their places (tests click them where the layout puts them)
 // --former-name NAME        the user left NAME just now (the identity's "formerNames", newest
 //                           first in the order given), as a rename or a reinstall leaves it
 #include <sys/stat.h>
@@ -60,7 +62,7 @@ bool makePrivateFolder(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
-  bool quiet = false, archiveOnHangup = false, server = false, plain = false,
+  bool quiet = false, archiveOnHangup = false, server = false, plain = false, noFunnies = false,
        usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
   int logLevel = 0;
   QString reminder, password, adminNames;
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
       idle = true;
     else if (args[i] == "--plain")
       plain = true;
+    else if (args[i] == "--no-funnies")
+      noFunnies = true;
     else if (args[i] == "--former-name" && i + 1 < args.size() &&
              nameRules::isValidUserName(args[i + 1]))
       formerNames << args[++i];
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
                  "[--reminder-default TEXT] [--archive-on-hangup] [--server] "
                  "[--admin-names NAMES] [--user NAME]... "
                  "[--password TEXT [--lock-at-launch] [--idle-lock]] [--plain] "
-                 "[--former-name NAME]...\n");
+                 "[--former-name NAME]... [--no-funnies]\n");
     return 2;
   }
   const QString storage =
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
     storeKeyWrap::keep(QDir(data).filePath(QString::fromLatin1(userIdentity::keptKeyName)),
                        identity.storePassword, netPass);
   }
-  if (quiet || logLevel > 0 || !reminder.isEmpty() || archiveOnHangup) {
+  if (quiet || logLevel > 0 || !reminder.isEmpty() || archiveOnHangup || noFunnies) {
     ZQprefs prefs(storage);
     if (quiet)
       prefs.set(QStringLiteral("notifyAlert"),
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
     if (logLevel > 0) prefs.set(QStringLiteral("logLevel"), int32_t(logLevel));
     if (!reminder.isEmpty()) prefs.set(QStringLiteral("reminderDefault"), reminder);
     if (archiveOnHangup) prefs.set(QStringLiteral("archiveOnHangup"), true);
+    if (noFunnies) prefs.set(QStringLiteral("showFunnies"), false);
     prefs.save();
   }
   if (!users.isEmpty()) {

@@ -31,7 +31,8 @@ LC_ALL=C awk 'BEGIN { while (n < 8388608 - 200) { l = sprintf("line %07d of a lo
   >"$work/body.txt"
 text() { printf 'alert %02d\n' "$1"; cat "$work/body.txt"; }
 
-"$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows >/dev/null || fail "seed alpha"
+"$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --no-funnies >/dev/null ||
+  fail "seed alpha"
 # Under AddressSanitizer (the build the tests run) every allocation keeps its call stack, and
 # stacks through libraries built without frame pointers come out new nearly every time: the
 # sanitizer's own store of them grows by megabytes with each long text shown, which is not the
@@ -86,7 +87,7 @@ else
 fi
 
 # Save As: the transcript's "Save As" button (the fourth of its row, its place in the window's
-# content fixed by the layout below the menu bar), then the file's path typed into the dialog's
+# content fixed by the layout below the menu bar, with no line of sayings above it), then the file's path typed into the dialog's
 # name field, which has the focus, and Return.
 saved="$work/saved transcript.txt"
 front "$alphaMain"
