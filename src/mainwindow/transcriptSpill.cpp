@@ -50,8 +50,7 @@ bool transcriptSpill::writeOldest() {
     const int error = errno;
     // The piece stays in memory for the next try, which writes at the same place; whatever
     // part of it went in is taken back, and where that fails it is never read.
-    if (::ftruncate(out.get(), fileBytes) != 0) {
-    }
+    [[maybe_unused]] const int truncated = ::ftruncate(out.get(), fileBytes);
     fail(QStringLiteral("could not write %1: %2").arg(file, systemError(error)));
     return false;
   }
