@@ -118,6 +118,7 @@
 #include "transport/XJnode.h"
 #include "transport/XJnodeClient.h"
 #include "transport/XJreceiverClient.h"
+#include "transport/XJsendConn.h"
 #include "transport/XJsenderClient.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
@@ -383,14 +384,21 @@ bool pushNameList(XJnode& node, peer& client, const QString& other, const QStrin
   return deliver(node, client, message, to, deadline, QString());
 }
 
-// Pings `address` until `other` answered with its hello, or the deadline passed.
+// Pings `address` until `other` answered with its hello, or the deadline passed. One ping at a
+// time, as a member's program pings: the next goes once the last has ended unanswered. (A ping
+// kept waiting for a slot by a program whose slots are all taken, doubled every second by
+// another, had the program serve those after it, one by one, before the message that follows.)
 bool meet(XJnode& node, const QString& other, const QString& address,
           const QDeadlineTimer& deadline) {
   const bool addressAs = !qEnvironmentVariable("QUILLET_LAB_ADDRESS_AS").isEmpty();
   auto answered = [&] { return knows(node, other) || (addressAs && availableAt(node, address)); };
+  QString label;  // of the last ping
+  const auto underWay = [&] {
+    return !label.isEmpty() && std::any_of(node.sendQ.begin(), node.sendQ.end(),
+                                           [&](const auto& conn) { return conn->label == label; });
+  };
   while (!answered() && !deadline.hasExpired()) {
-    QString label;
-    node.sendPing(address, 0, label);
+    if (!underWay()) node.sendPing(address, 0, label);
     spinFor(1000, answered);
   }
   if (!answered()) {

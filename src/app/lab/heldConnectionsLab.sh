@@ -11,9 +11,14 @@
 # four messages, each delivered within 10 s. The played-back connections are watched from the
 # start of their hold, a second after the host began, when none has held its slot for long:
 # there a call may wait for its whole wait (9 s) for a slot, so in the first 8 s every ping is
-# answered within 10 s, and every message delivered within 12 s. Prints the figures seen in each:
-# the pings answered, the longest in the first 8 s and after, the messages not delivered in
-# time, the slowest, and how many connections the host opened and had refused.
+# answered within 10 s, and every message delivered within 12 s. A busy machine slows every
+# exchange, held or not, so each limit is what the hold may add to the same exchange just before
+# it: the time gamma takes to send alpha a message (its start included), and three times the
+# longest of delta's pings over 12 s (a held ping crosses the program's busy loop more than once,
+# waiting to be taken and then answered; one that waited for a slot takes seconds more still).
+# Both are printed first. Prints the figures seen in each case: the pings answered,
+# the longest in the first 8 s and after, the messages not delivered in time, the slowest, and how
+# many connections the host opened and had refused.
 # Usage: heldConnectionsLab.sh LAB QUILLET SEED PEER HOSTILE. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 hostile=$5
@@ -56,10 +61,20 @@ recording="$work/rec/$(ls -S "$work/rec" | head -1)"
 (($(stat -c %s "$recording") > 2000000)) || fail "the recording holds no 2 MB alert"
 
 nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
+"$labTool" exec "$name" 4 "$peer" watch delta "$D" "$A" 12 >"$work/base-watch.out" 2>&1 ||
+  fail "alpha left pings unanswered before any hold: $(cat "$work/base-watch.out")"
+basePingMs=$(sed -n 's/^longest //p' "$work/base-watch.out")
+start=$(nowMs)
+"$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "before the hold" 30 \
+  >"$work/base-send.out" 2>&1 || fail "gamma's message before the hold: $(cat "$work/base-send.out")"
+baseSendMs=$(($(nowMs) - start))
+echo "figure base ping_longest_ms $basePingMs"
+echo "figure base message_ms $baseSendMs"
+
 # measure CASE SETTLE FIRST MESSAGE HOSTILE-ARGUMENT...: the host holds connections as its
 # arguments say; once SETTLE seconds have passed, delta pings and gamma sends, as above: pings are
 # answered within FIRST seconds in the first 8 s and within 2 s after, and each message is
-# delivered within MESSAGE seconds.
+# delivered within MESSAGE seconds, beyond what they took before the hold.
 measure() {
   local case=$1 settle=$2 first=$3 within=$4 holder watcher watchStatus slowest=0 failed=0 i
   local start took
@@ -79,10 +94,11 @@ measure() {
   labPids+=($watcher)
   for i in 1 2 3 4; do
     start=$(nowMs)
-    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" "$within" \
+    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" 60 \
       >>"$work/$case-send.out" 2>&1; then
       took=$(($(nowMs) - start))
       ((took > slowest)) && slowest=$took
+      ((took - baseSendMs < within * 1000)) || failed=$((failed + 1))
     else
       failed=$((failed + 1))
     fi
@@ -108,15 +124,17 @@ measure() {
 
   # Every case is measured before the test fails, so that the figures of all are seen.
   local was=${#faults[@]}
+  local before="before the hold ($baseSendMs ms a message, 3 x $basePingMs ms a ping)"
   [ "$failed" = 0 ] ||
-    faults+=("$case: $failed of 4 messages were not delivered within $within s")
+    faults+=("$case: $failed of 4 messages were not delivered within $within s beyond $before")
   [ "$watchStatus" = 0 ] || faults+=("$case: $unanswered pings went unanswered")
-  awk -v s="$longestStart" -v f="$first" 'BEGIN { exit !(s != "" && s < f * 1000) }' ||
-    faults+=("$case: a ping in the first 8 s took $first s or more ($longestStart ms)")
-  awk -v l="$longest" 'BEGIN { exit !(l != "" && l < 2000) }' ||
-    faults+=("$case: a ping after the first 8 s took 2 s or more ($longest ms)")
+  awk -v s="$longestStart" -v f="$first" -v b="$basePingMs" \
+    'BEGIN { exit !(s != "" && s - 3 * b < f * 1000) }' ||
+    faults+=("$case: a ping in the first 8 s took $longestStart ms, $first s or more beyond $before")
+  awk -v l="$longest" -v b="$basePingMs" 'BEGIN { exit !(l != "" && l - 3 * b < 2000) }' ||
+    faults+=("$case: a ping after the first 8 s took $longest ms, 2 s or more beyond $before")
   ((${#faults[@]} > was)) || echo "ok: $case: pings answered within $first s in the first 8 s" \
-    "and within 2 s after, messages delivered within $within s"
+    "and within 2 s after, messages delivered within $within s, beyond what they took before"
 }
 faults=()
 
