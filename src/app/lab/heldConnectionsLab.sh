@@ -94,7 +94,8 @@ measure() {
   labPids+=($watcher)
   for i in 1 2 3 4; do
     start=$(nowMs)
-    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" 60 \
+    if "$labTool" exec "$name" 3 "$peer" send gamma "$G" alpha "$A" "$case message $i" \
+      $((within + (baseSendMs + 999) / 1000)) \
       >>"$work/$case-send.out" 2>&1; then
       took=$(($(nowMs) - start))
       ((took > slowest)) && slowest=$took

@@ -79,22 +79,22 @@ settled() {
 }
 
 # pushedBy WHO ADDRESS K: WHO, a test peer on peer K at ADDRESS, makes herself known to sam alone;
-# bob's list must name her within 120 s, and bob must not ask sam for its list once she has met
-# sam: only an answer made after that could name her.
+# bob's list must name her within 120 s, and bob, quiet before she starts, must not ask sam for
+# its list meanwhile.
 pushedBy() {
   local before
   settled || fail "bob still writes to sam after 60 s"
+  before=$(count "Message to sam")
   listed "$1" && fail "bob knows $1 before she started"
   "$labTool" exec "$name" "$3" "$peer" listen "$1" "$2" sam "$samAt" 200 "nothing comes" \
     >"$work/$1.out" 2>&1 &
   herPid=$!
   labPids+=("$herPid")
   waitForText "$work/$1.out" 15 "hello sam" || fail "$1 never met sam"
-  before=$(count "Message to sam")
   waitFor 120 listed "$1" || fail "bob's list of users does not name $1 within 120 s"
   grep -qF "$1 came on-line" "$bobLog" || fail "bob does not log $1 on-line"
   [ "$(count "Message to sam")" = "$before" ] ||
-    fail "bob asked sam for its list after $1 met sam"
+    fail "bob asked sam for its list after $1 started"
   cp "$bobLog" "$work/bob.log"
   kill "$herPid" 2>/dev/null
   echo "ok: sam's push at $samAt brings $1 to bob's list unasked"
