@@ -75,7 +75,9 @@ class quitHost {
   virtual void endProgram() = 0;
   // Closes the windows that do work as they close (whether shown or hidden), once.
   virtual void closeWindows() {}
-  // Removes the file of the transcript's text out of view: the transcript has been archived.
+  // Removes the private file of the transcript's text out of view, as the last step of every
+  // quit. Like the text in the window, it ends with the program whether or not the transcript
+  // was archived first: archiving at the quit may be off, or its note dialog cancelled.
   virtual void removeTranscriptOutOfView() {}
 };
 

@@ -290,12 +290,6 @@ void XJdestsListBoxHandler::getDestAsList(list& names, int32_t row) {
   names.append(rowName(row));
 }
 
-void XJdestsListBoxHandler::selectOnlyRow(int32_t row) {
-  // A row that is not on keeps the state it had.
-  const bool on = theList.cellTag(row, kColumnUser).toString() == QLatin1String("1");
-  theList.setSelectedRows(on || theList.selected(row) ? QList<int32_t>{row} : QList<int32_t>{});
-}
-
 int32_t XJdestsListBoxHandler::getDestRow(const QString& name) {
   const auto found = rowByName.constFind(Dictionary::fold(name));
   if (found != rowByName.cend() && *found < theList.rowCount() && sameName(rowName(*found), name))

@@ -74,8 +74,6 @@ class XJdestsListBoxHandler : public XJdestinationStatusClient {
   // The names of all rows joined by ";", optionally without the own name.
   QString getAllDestinations(bool leaveOutOwnName);
   void getDestAsList(list& names, int32_t row);
-  // Deselects every other row; selects `row` when its status is "1", else leaves it.
-  void selectOnlyRow(int32_t row);
   int32_t getDestRow(const QString& name);
   virtual void selectDestsFromString(const QString& names);
 

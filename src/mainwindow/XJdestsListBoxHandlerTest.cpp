@@ -97,8 +97,6 @@ TEST_F(XJdestsListBoxHandlerTest, SelectionAsNamesTextsAndLists) {
   destinations->setUnavailable("Bob Adams");
   handler.selectAllOnDestinations();
   EXPECT_EQ(selectedRows(), (QStringList{"Ann Lee", "Bob Adams"}));
-  handler.selectOnlyRow(1);  // Bob is off: his row stays as it was
-  EXPECT_EQ(selectedRows(), QStringList{"Bob Adams"});
 }
 
 TEST_F(XJdestsListBoxHandlerTest, GuessFindsUpperRowByPrefix) {

@@ -3,23 +3,24 @@
 // KEY asked, from $XDG_DATA_HOME/Quillet 5/Data/identity, opened with the default store password
 // as appLabSeed wrote it.
 //   appLabIdentity KEY...
-// Exits 1 when there is no identity to read.
+// Exits 1 when there is no identity to read. "--help" or "-h" prints this usage (exit 0); an
+// argument beginning with "-", which no key does, prints it too (exit 2).
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
 #include "core/PreferencesStuff.h"
 #include "core/userIdentity.h"
+#include "transport/lab/labToolUsage.h"
 
 using namespace quillet;
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList keys = application.arguments().mid(1);
-  if (keys.isEmpty()) {
-    std::fprintf(stderr, "usage: appLabIdentity KEY...\n");
-    return 2;
-  }
+  constexpr const char* usage = "usage: appLabIdentity KEY...\n";
+  if (auto status = labToolUsage::check(argc, argv, usage)) return *status;
+  if (keys.isEmpty()) return labToolUsage::refuse("", usage);
   const QString data = QDir(PreferencesStuff::preferencesGetOSDataFolder())
                            .filePath(QStringLiteral("Quillet 5/Data"));
   if (!QFile::exists(QDir(data).filePath(QStringLiteral("identity")))) {

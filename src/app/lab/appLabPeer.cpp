@@ -15,6 +15,12 @@
 //     "ZQnameList+", no "ZQreqSettingsID"), written by ORIG and naming USER on-line, as a server
 //     pushes its list; prints "delivered" when PEER took it (taken is not merged: PEER logs
 //     what it refuses);
+//   appLabPeer rename NAME ADDRESS PEER PEERADDRESS ORIG OLD NEW SECONDS
+//     sends PEER control mail "chgName" of OLD to NEW, written by ORIG, as a user's program
+//     announces his new name; prints "delivered" when PEER took it (taken is not carried out);
+//   appLabPeer delname NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS
+//     sends PEER control mail "delName" of USER, written by ORIG, as the users window announces
+//     a deletion; prints "delivered" when PEER took it;
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer bye NAME ADDRESS PEER PEERADDRESS SECONDS
@@ -85,6 +91,8 @@
 // address given even when the hello from there gives another name, as a copy that has not heard
 // of a rename or of a machine set up again holds it ("hello PEER as NAME").
 // A send that PEER refused prints "not delivered: ERROR", with PEER's error text.
+// "--help" or "-h" prints the usage (exit 0); so does (exit 2) any other argument beginning with
+// "-" up to the fifth, where the mode, names and addresses go (a text may begin with one).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -122,6 +130,7 @@
 #include "transport/XJsenderClient.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
+#include "transport/lab/labToolUsage.h"
 #include "transport/nodeFolderSupport.h"
 
 using namespace quillet;
@@ -361,27 +370,37 @@ bool sendAlert(XJnode& node, peer& client, const QString& other, const QString& 
   return deliver(node, client, message, to, deadline, QString());
 }
 
+// Sends `other` control mail of `kind` with the keys `extras`, written by `orig`; says whether
+// `other` took it before the deadline (taken is not carried out: `other` logs what it refuses).
+bool sendControl(XJnode& node, peer& client, const QString& other, const QString& orig,
+                 const QString& kind, const QList<std::pair<QString, variant>>& extras,
+                 const QDeadlineTimer& deadline) {
+  list to;
+  to.append(other);
+  auto message = node.makeIDMessage(QString(), to, QString(), nullptr);
+  message->set(QStringLiteral("ZQtype"), QStringLiteral("ctrl"));
+  message->set(QStringLiteral("ZQctrlType"), kind);
+  message->set(QStringLiteral("orig"), orig);
+  for (const auto& [key, value] : extras) message->set(key, value);
+  return deliver(node, client, message, to, deadline, QString());
+}
+
 // Sends `other` a merging name list naming `user` on-line, written by `orig` and asked for by
 // nobody, as a server pushes its list whenever its directory changes; says whether `other` took
 // it before the deadline.
 bool pushNameList(XJnode& node, peer& client, const QString& other, const QString& orig,
                   const QString& user, const QDeadlineTimer& deadline) {
-  list to;
-  to.append(other);
-  auto message = node.makeIDMessage(QString(), to, QString(), nullptr);
   auto listed =
       std::make_shared<XJdestination>(user, QStringLiteral("linux"), QStringLiteral("5.0"),
                                       QString(), dateUtilities::nowTotalSeconds());
   listed->TCPIPdest.available = true;
   aHash names;
   names.set(user, variant(listed));
-  message->set(QStringLiteral("ZQtype"), QStringLiteral("ctrl"));
-  message->set(QStringLiteral("ZQctrlType"), QStringLiteral("settings"));
-  message->set(QStringLiteral("orig"), orig);
-  message->set(QStringLiteral("ZQnameList"),
-               CRLFstuff::CRLFencoder(hashStuff::serializeHash(names)));
-  message->set(QStringLiteral("ZQnameList+"), true);
-  return deliver(node, client, message, to, deadline, QString());
+  return sendControl(
+      node, client, other, orig, QStringLiteral("settings"),
+      {{QStringLiteral("ZQnameList"), CRLFstuff::CRLFencoder(hashStuff::serializeHash(names))},
+       {QStringLiteral("ZQnameList+"), true}},
+      deadline);
 }
 
 // Pings `address` until `other` answered with its hello, or the deadline passed. One ping at a
@@ -608,10 +627,25 @@ int replay(const QString& address, const QString& peerAddress, const QString& fi
   return 0;
 }
 
+constexpr const char* usage =
+    "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER PEERADDRESS TEXT "
+    "SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG] | push NAME "
+    "ADDRESS PEER PEERADDRESS ORIG USER SECONDS | rename NAME ADDRESS PEER PEERADDRESS ORIG OLD "
+    "NEW SECONDS | delname NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS | hangup NAME ADDRESS "
+    "PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS "
+    "PEER PEERADDRESS TEXT SECONDS | forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT "
+    "SECONDS [PEER PEERADDRESS] | tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS "
+    "TEXT SECONDS ORDER | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | refuse NAME ADDRESS "
+    "PEER PEERADDRESS SECONDS TEXT | hello NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS "
+    "SECONDS | pings NAME ADDRESS ROUNDS PEERADDRESS... | watch NAME ADDRESS PEERADDRESS SECONDS "
+    "| impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS PEERADDRESS FOLDER SECONDS | "
+    "replay ADDRESS PEERADDRESS FILE SECONDS\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  if (auto status = labToolUsage::check(argc, argv, usage, 5)) return *status;
   // Only inside a lab namespace (tools/lab exec sets it): never on the host's own network.
   if (qEnvironmentVariable("QUILLET_LAB_PEER").isEmpty()) {
     std::fprintf(stderr, "appLabPeer runs only as a lab peer (tools/lab exec)\n");
@@ -634,6 +668,8 @@ int main(int argc, char** argv) {
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool push = mode == "push" && args.size() == 9;
+  const bool rename = mode == "rename" && args.size() == 10;
+  const bool delname = mode == "delname" && args.size() == 9;
   const bool bye = mode == "bye" && args.size() == 7;
   const bool listen = mode == "listen" && args.size() == 8;
   const bool refuse = mode == "refuse" && args.size() == 8;
@@ -641,24 +677,8 @@ int main(int argc, char** argv) {
   const bool hello = mode == "hello" && args.size() == 7;
   const bool tworoads = mode == "tworoads" && args.size() == 11;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye && !forward && !tworoads && !refuse && !push) {
-    std::fprintf(
-        stderr,
-        "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER "
-        "PEERADDRESS TEXT SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS "
-        "[ORIG] | push NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS | hangup NAME ADDRESS "
-        "PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER "
-        "PEERADDRESS SECONDS | converse NAME ADDRESS PEER "
-        "PEERADDRESS TEXT SECONDS | forward NAME ADDRESS SERVER SERVERADDRESS RECIPIENT TEXT "
-        "SECONDS [PEER PEERADDRESS] | tworoads NAME ADDRESS PEER PEERADDRESS SERVER "
-        "SERVERADDRESS TEXT SECONDS ORDER | listen NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | "
-        "refuse NAME ADDRESS PEER PEERADDRESS SECONDS TEXT | hello "
-        "NAME ADDRESS PEERADDRESS SECONDS TEXT | udp ADDRESS SECONDS | pings NAME ADDRESS ROUNDS "
-        "PEERADDRESS... | watch NAME ADDRESS "
-        "PEERADDRESS SECONDS | impostor NAME ADDRESS PEERADDRESS SECONDS | relay ADDRESS "
-        "PEERADDRESS FOLDER SECONDS | replay ADDRESS PEERADDRESS FILE SECONDS\n");
-    return 2;
-  }
+      !bye && !forward && !tworoads && !refuse && !push && !rename && !delname)
+    return labToolUsage::refuse("", usage);
   QString text = args.value(forward ? 7 : tworoads ? 8 : 6);
   if (sendFile) {
     QFile file(text);
@@ -672,9 +692,9 @@ int main(int argc, char** argv) {
                 otherAddress = args.value(5);
   const bool secondsSixth = ping || listen || refuse || hangup || bye;
   const int seconds = (secondsSixth ? args.value(6)
-                                    : args.value(forward || push ? 8
-                                                 : tworoads      ? 9
-                                                                 : 7))
+                                    : args.value(forward || push || delname ? 8
+                                                 : tworoads || rename       ? 9
+                                                                            : 7))
                           .toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
@@ -733,6 +753,17 @@ int main(int argc, char** argv) {
     return result;
   }
   if (push) return pushNameList(node, client, other, args[6], args[7], deadline) ? 0 : 1;
+  if (rename)
+    return sendControl(node, client, other, args[6], QStringLiteral("chgName"),
+                       {{QStringLiteral("name"), args[7]}, {QStringLiteral("nameNew"), args[8]}},
+                       deadline)
+               ? 0
+               : 1;
+  if (delname)
+    return sendControl(node, client, other, args[6], QStringLiteral("delName"),
+                       {{QStringLiteral("name"), args[7]}}, deadline)
+               ? 0
+               : 1;
   if (hangup)
     return sendAlert(node, client, other, QString(), name, deadline, QStringLiteral("hang")) ? 0
                                                                                              : 1;

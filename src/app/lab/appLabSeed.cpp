@@ -30,6 +30,8 @@
 //                           keep their places (tests click them where the layout puts them)
 // --former-name NAME        the user left NAME just now (the identity's "formerNames", newest
 //                           first in the order given), as a rename or a reinstall leaves it
+// --help, -h                prints this usage (exit 0); any other argument it does not take
+//                           prints it too (exit 2); either way nothing is written
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -48,6 +50,7 @@
 #include "core/userIdentity.h"
 #include "directory/XJdestinationList.h"
 #include "transport/XJnode.h"
+#include "transport/lab/labToolUsage.h"
 
 using namespace quillet;
 
@@ -57,18 +60,30 @@ bool makePrivateFolder(const QString& path) {
   return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || QDir(path).exists();
 }
 
+// A user's name where one belongs: "--help" keeps to the name rule, but it is no one's name.
+bool isName(const QString& argument) {
+  return !labToolUsage::isOption(argument.toStdString()) && nameRules::isValidUserName(argument);
+}
+
+constexpr const char* usageText =
+    "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT] "
+    "[--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]... "
+    "[--password TEXT [--lock-at-launch] [--idle-lock]] [--plain] [--former-name NAME]... "
+    "[--no-funnies]\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
-  bool quiet = false, archiveOnHangup = false, server = false, plain = false, noFunnies = false,
-       usage = args.size() < 2 || !nameRules::isValidUserName(args.value(1));
+  if (args.size() < 2 || !isName(args[1]))
+    return labToolUsage::refuse(args.value(1).toStdString(), usageText);
+  bool quiet = false, archiveOnHangup = false, server = false, plain = false, noFunnies = false;
   int logLevel = 0;
   QString reminder, password, adminNames;
   QStringList users, formerNames;
   bool atLaunch = false, idle = false;
-  for (qsizetype i = 2; i < args.size() && !usage; ++i) {
+  for (qsizetype i = 2; i < args.size(); ++i) {
     if (args[i] == "--no-alert-windows")
       quiet = true;
     else if (args[i] == "--log-level" && i + 1 < args.size())
@@ -81,7 +96,7 @@ int main(int argc, char** argv) {
       server = true;
     else if (args[i] == "--admin-names" && i + 1 < args.size())
       adminNames = args[++i];
-    else if (args[i] == "--user" && i + 1 < args.size() && nameRules::isValidUserName(args[i + 1]))
+    else if (args[i] == "--user" && i + 1 < args.size() && isName(args[i + 1]))
       users << args[++i];
     else if (args[i] == "--password" && i + 1 < args.size())
       password = args[++i];
@@ -93,20 +108,10 @@ int main(int argc, char** argv) {
       plain = true;
     else if (args[i] == "--no-funnies")
       noFunnies = true;
-    else if (args[i] == "--former-name" && i + 1 < args.size() &&
-             nameRules::isValidUserName(args[i + 1]))
+    else if (args[i] == "--former-name" && i + 1 < args.size() && isName(args[i + 1]))
       formerNames << args[++i];
     else
-      usage = true;
-  }
-  if (usage) {
-    std::fprintf(stderr,
-                 "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] "
-                 "[--reminder-default TEXT] [--archive-on-hangup] [--server] "
-                 "[--admin-names NAMES] [--user NAME]... "
-                 "[--password TEXT [--lock-at-launch] [--idle-lock]] [--plain] "
-                 "[--former-name NAME]... [--no-funnies]\n");
-    return 2;
+      return labToolUsage::refuse(args[i].toStdString(), usageText);
   }
   const QString storage =
       QDir(PreferencesStuff::preferencesGetOSDataFolder()).filePath(QStringLiteral("Quillet 5"));

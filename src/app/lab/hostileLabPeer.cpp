@@ -44,6 +44,8 @@
 #include <thread>
 #include <vector>
 
+#include "transport/lab/labToolUsage.h"
+
 namespace {
 
 constexpr int kPort = 3484;
@@ -287,6 +289,13 @@ int hold(const char* target, int each, double seconds, const std::vector<const c
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* usage =
+      "usage: hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]\n"
+      "       hostileLabPeer silent TARGET SECONDS AGAIN SOURCE...\n"
+      "       hostileLabPeer claim TARGET SECONDS NAMES SOURCE...\n"
+      "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n"
+      "       hostileLabPeer play TARGET FILE RATE EACH SECONDS SOURCE...\n";
+  if (auto status = quillet::labToolUsage::check(argc, argv, usage)) return *status;
   // Only inside a lab namespace (tools/lab exec sets it): never on the host's own network.
   if (const char* peer = std::getenv("QUILLET_LAB_PEER"); !peer || !*peer) {
     std::fprintf(stderr, "hostileLabPeer runs only as a lab peer (tools/lab exec)\n");
@@ -321,11 +330,5 @@ int main(int argc, char** argv) {
     return hold(argv[2], std::atoi(argv[5]), std::atof(argv[6]),
                 std::vector<const char*>(argv + 7, argv + argc), r);
   }
-  std::fprintf(stderr,
-               "usage: hostileLabPeer hellos TARGET COUNT SECONDS [SOURCE...]\n"
-               "       hostileLabPeer silent TARGET SECONDS AGAIN SOURCE...\n"
-               "       hostileLabPeer claim TARGET SECONDS NAMES SOURCE...\n"
-               "       hostileLabPeer hold TARGET EACH SECONDS SOURCE...\n"
-               "       hostileLabPeer play TARGET FILE RATE EACH SECONDS SOURCE...\n");
-  return 2;
+  return quillet::labToolUsage::refuse("", usage);
 }

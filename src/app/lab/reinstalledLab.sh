@@ -71,14 +71,6 @@ reinstall() {
   labStart 2
 }
 
-# writeTo K PREFIX TEXT: peer K writes TEXT to the user whose name starts with PREFIX in its main
-# window, and sends it with Return.
-writeTo() {
-  choose "${win[$1]}" "$2"
-  x type --delay 50 "$3"
-  x key Return
-}
-
 # monaWrites TEXT: mona sends TEXT to anna at eve's address; her lines in $work/mona.out.
 monaWrites() {
   "$labTool" exec "$name" 4 "$peer" send mona "$M" anna "$X" "$1" 20 >"$work/mona.out" 2>&1

@@ -33,14 +33,6 @@ users=(admin bob carol)
 # count FILE TEXT: how many lines of FILE hold TEXT.
 count() { grep -cF -- "$2" "$1" 2>/dev/null; }
 
-# writeTo K PREFIX TEXT: peer K writes TEXT to the user whose name starts with PREFIX in its main
-# window, and sends it with Return.
-writeTo() {
-  choose "${win[$1]}" "$2"
-  x type --delay 50 "$3"
-  x key Return
-}
-
 "$labTool" exec "$name" 1 "$seed" admin --no-alert-windows --log-level 5 >/dev/null ||
   fail "seed admin"
 "$labTool" exec "$name" 2 "$seed" bob --no-alert-windows --log-level 5 --admin-names admin \

@@ -10,6 +10,8 @@
 //     once deleted;
 //   archiveLabSeed lock PASSWORD
 //     (after appLabSeed) sets the user's lock password and asks for it at every launch.
+// "--help" or "-h" prints this usage (exit 0); an argument beginning with "-" where a mode, a
+// number or an id belongs prints it too (exit 2), and nothing is written.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 #include "core/serializableFactory.h"
 #include "core/userIdentity.h"
 #include "messages/XJenvelope.h"
+#include "transport/lab/labToolUsage.h"
 
 using namespace quillet;
 
@@ -46,6 +49,14 @@ class envelopeFactory : public serializableFactory {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
+  constexpr const char* usage =
+      "usage: archiveLabSeed seed COUNT NEEDLE [WRITERS] | show ID | lock PASSWORD\n";
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    // A needle or a password is free text: it may begin with "-".
+    const bool freeText = (i == 3 && args[1] == "seed") || (i == 2 && args[1] == "lock");
+    if (!freeText && labToolUsage::isOption(args[i].toStdString()))
+      return labToolUsage::refuse(args[i].toStdString(), usage);
+  }
   const QString storage =
       QDir(PreferencesStuff::preferencesGetOSDataFolder()).filePath(QStringLiteral("Quillet 5"));
   const QString data = QDir(storage).filePath(QStringLiteral("Data"));
@@ -97,7 +108,5 @@ int main(int argc, char** argv) {
     identity.setSave(QStringLiteral("onLaunch"), true);
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: archiveLabSeed seed COUNT NEEDLE [WRITERS] | show ID | lock PASSWORD\n");
-  return 2;
+  return labToolUsage::refuse(args.value(1).toStdString(), usage);
 }

@@ -35,6 +35,7 @@
 #include "transport/XJnodeClient.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
+#include "transport/lab/labToolUsage.h"
 #include "transport/nodeFolderSupport.h"
 
 using namespace quillet;
@@ -193,11 +194,10 @@ class labPeer {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 10) {
-    std::fprintf(stderr,
-                 "usage: messagingLabPeer NAME ADDRESS PORT FOLDER ROLE PEERS TO COUNT SECONDS\n");
-    return 2;
-  }
+  constexpr const char* usage =
+      "usage: messagingLabPeer NAME ADDRESS PORT FOLDER ROLE PEERS TO COUNT SECONDS\n";
+  if (auto status = labToolUsage::check(argc, argv, usage)) return *status;
+  if (args.size() != 10) return labToolUsage::refuse("", usage);
   XJstuff::XJNinitializeNetworking(nullptr);
   const QString folder = args[4];
   QFile::remove(folder + "/stop");

@@ -16,6 +16,7 @@
 #include "core/logger.h"
 #include "transport/XJbonjourHandler.h"
 #include "transport/bonjourHandlerClient.h"
+#include "transport/lab/labToolUsage.h"
 
 // The bus library keeps its connection for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
@@ -75,14 +76,14 @@ int main(int argc, char** argv) {
   using namespace quillet;
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  constexpr const char* usage =
+      "usage: bonjourLabPeer 1|2 OTHER-ADDRESS MEETING-FOLDER, as that peer of a lab (tools/lab "
+      "exec)\n";
+  if (auto status = labToolUsage::check(argc, argv, usage)) return *status;
   const int role = args.size() == 4 ? args[1].toInt() : 0;
   if ((role != 1 && role != 2) || qEnvironmentVariable("QUILLET_LAB_PEER") != args[1] ||
-      qEnvironmentVariable("QUILLET_LAB_ADDR").isEmpty()) {
-    std::fprintf(stderr,
-                 "usage: bonjourLabPeer 1|2 OTHER-ADDRESS MEETING-FOLDER, "
-                 "as that peer of a lab (tools/lab exec)\n");
-    return 2;
-  }
+      qEnvironmentVariable("QUILLET_LAB_ADDR").isEmpty())
+    return labToolUsage::refuse("", usage);
   const int other = 3 - role;
   const QString otherAddress = args[2];
   const QDir meeting(args[3]);

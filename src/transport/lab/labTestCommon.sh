@@ -230,6 +230,14 @@ labStart() {
   win[$1]=$(newMainWindow "${win[*]:-}") || fail "${users[$1 - 1]}'s main window did not show"
 }
 
+# writeTo K PREFIX TEXT: peer K (started by labStart) writes TEXT to the user whose name starts
+# with PREFIX in its main window, and sends it with Return.
+writeTo() {
+  choose "${win[$1]}" "$2"
+  x type --delay 50 "$3"
+  x key Return
+}
+
 # labStop K: quits peer K's program as its Quit command does (an end signal) and waits until it
 # is gone.
 labStop() {

@@ -24,6 +24,7 @@
 #include "transport/XJnodeParameters.h"
 #include "transport/XJserver.h"
 #include "transport/XJstuff.h"
+#include "transport/lab/labToolUsage.h"
 #include "transport/networkScannerHost.h"
 #include "transport/nodeFolderSupport.h"
 
@@ -67,13 +68,12 @@ void spinFor(int ms, const std::function<bool()>& done) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  constexpr const char* usage =
+      "usage: scannerLabPeer serve NAME ADDRESS PORT SECONDS | scan NAME ADDRESS PORT PREFIX "
+      "SECONDS\n";
+  if (auto status = labToolUsage::check(argc, argv, usage)) return *status;
   const bool scan = args.size() == 7 && args[1] == "scan";
-  if (!scan && !(args.size() == 6 && args[1] == "serve")) {
-    std::fprintf(stderr,
-                 "usage: serve NAME ADDRESS PORT SECONDS | scan NAME ADDRESS PORT PREFIX "
-                 "SECONDS\n");
-    return 2;
-  }
+  if (!scan && !(args.size() == 6 && args[1] == "serve")) return labToolUsage::refuse("", usage);
   const QString name = args[2], address = args[3];
   const int32_t port = args[4].toInt();
   const int seconds = args.last().toInt();

@@ -15,6 +15,7 @@
 #include "directory/XJdestinationList.h"
 #include "transport/UDPnotifier.h"
 #include "transport/fakeTransportNode.h"
+#include "transport/lab/labToolUsage.h"
 
 using namespace quillet;
 
@@ -83,12 +84,13 @@ int announce(quint16 port, const QString& name, const QString& broadcast, int co
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  constexpr const char* usage =
+      "usage: udpNotifierLabPeer listen PORT NAME ADDRESS SECONDS\n"
+      "       udpNotifierLabPeer announce PORT NAME BROADCAST COUNT\n";
+  if (auto status = labToolUsage::check(argc, argv, usage)) return *status;
   if (args.size() == 6 && args[1] == "listen")
     return listen(args[2].toUShort(), args[3], args[4], args[5].toInt());
   if (args.size() == 6 && args[1] == "announce")
     return announce(args[2].toUShort(), args[3], args[4], args[5].toInt());
-  std::fprintf(stderr,
-               "usage: udpNotifierLabPeer listen PORT NAME ADDRESS SECONDS\n"
-               "       udpNotifierLabPeer announce PORT NAME BROADCAST COUNT\n");
-  return 2;
+  return labToolUsage::refuse("", usage);
 }

@@ -4,6 +4,8 @@
 //   usersLabSeed [--admins NAMES] [--group NAME MEMBERS]...
 // --admins NAMES          the networking setting "adminNames" (names joined by ";")
 // --group NAME MEMBERS    a group NAME whose members are MEMBERS (names joined by ";")
+// --help, -h              prints this usage (exit 0); any other argument it does not take prints
+//                         it too (exit 2); either way nothing is written
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "core/PreferencesStuff.h"
 #include "core/ZQnetworking.h"
 #include "core/aHash.h"
+#include "transport/lab/labToolUsage.h"
 #include "users/ZQgroups.h"
 
 using namespace quillet;
@@ -18,23 +21,27 @@ using namespace quillet;
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
+  constexpr const char* usage = "usage: usersLabSeed [--admins NAMES] [--group NAME MEMBERS]...\n";
   QString admins;
-  bool adminsGiven = false, usage = false;
+  bool adminsGiven = false;
   aHash groups;
-  for (qsizetype i = 1; i < args.size() && !usage; ++i) {
-    if (args[i] == "--admins" && i + 1 < args.size()) {
+  // An option where a value belongs ("--admins --help") is no name.
+  const auto values = [&args](qsizetype i, qsizetype n) {
+    if (i + n >= args.size()) return false;
+    for (qsizetype k = 1; k <= n; ++k)
+      if (labToolUsage::isOption(args[i + k].toStdString())) return false;
+    return true;
+  };
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == "--admins" && values(i, 1)) {
       admins = args[++i];
       adminsGiven = true;
-    } else if (args[i] == "--group" && i + 2 < args.size()) {
+    } else if (args[i] == "--group" && values(i, 2)) {
       groups.set(args[i + 1], args[i + 2]);
       i += 2;
     } else {
-      usage = true;
+      return labToolUsage::refuse(args[i].toStdString(), usage);
     }
-  }
-  if (usage) {
-    std::fprintf(stderr, "usage: usersLabSeed [--admins NAMES] [--group NAME MEMBERS]...\n");
-    return 2;
   }
   // The peer's folders are appLabSeed's to make, private as the program makes them.
   const QString data = QDir(PreferencesStuff::preferencesGetOSDataFolder())
