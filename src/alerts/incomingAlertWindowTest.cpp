@@ -445,6 +445,8 @@ TEST_F(incomingAlertWindowTest, ALongMessageIsShownInSlicesAndInPart) {
       {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000),
        incomingAlertWindow::kShownLimit / 10 + 1, false},
   };
+  // Each slice as large as the fastest machine makes it.
+  const eventLoopTurns::stoppedSliceClock fastest;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     auto& w = open(arrival("Ann", shape.text));

@@ -224,6 +224,8 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
   // All of it in view, to count its links and copy it.
   view.viewLimit = 1 << 24;
   view.viewBlockLimit = 1 << 20;
+  // Each slice as large as the fastest machine makes it.
+  const eventLoopTurns::stoppedSliceClock fastest;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     transcript.addMessageToTranscript(*received("bob", "before"));

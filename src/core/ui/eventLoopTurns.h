@@ -21,6 +21,8 @@
 #include <functional>
 #include <utility>
 
+#include "core/ui/slicedTextInserter.h"
+
 namespace quillet::eventLoopTurns {
 
 // The most characters a turn may change and read: what Qt puts in and lays out well within the
@@ -66,6 +68,21 @@ class charactersWorked {
   qsizetype changed = 0;
   QMetaObject::Connection connection;
   qsizetype readAtTake;
+};
+
+// While it lives, slicedTextInserter's slices are timed on a clock that never moves: each is as
+// large as the fastest machine makes it, where only the characters it has put in stop it.
+class stoppedSliceClock {
+ public:
+  stoppedSliceClock() {
+    slicedTextInserter::sliceClock = [] { return qint64{0}; };
+  }
+  ~stoppedSliceClock() { slicedTextInserter::sliceClock = was; }
+  stoppedSliceClock(const stoppedSliceClock&) = delete;
+  stoppedSliceClock& operator=(const stoppedSliceClock&) = delete;
+
+ private:
+  qint64 (*const was)() = slicedTextInserter::sliceClock;
 };
 
 // What the turns of the event loop changed and read: the most in one turn, and how many turns

@@ -54,6 +54,8 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
       {"directional controls", QStringLiteral(u"a\u202e\u2067b\u200f").repeated(1 << 18), 0},
   };
   auto link = std::make_shared<const TextAttributes>();
+  // Each slice as large as the fastest machine makes it.
+  const eventLoopTurns::stoppedSliceClock fastest;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     field.clear();
