@@ -1,12 +1,15 @@
 #pragma once
-// What the benchmark programs share: an event loop that sleeps between events, one figure a
-// line, a port free on several loopback addresses at once, and two nodes meeting, enciphered or
-// not.
+// What the benchmark programs share: an event loop that sleeps between events, the longest turn
+// of the event loop, one figure a line, a port free on several loopback addresses at once, and two
+// nodes meeting, enciphered or not.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "directory/XJdestinationList.h"
@@ -27,6 +30,21 @@ bool spinUntil(Condition done, int ms) {
   while (!done() && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return done();
+}
+
+// Turns the event loop until `done` holds (at most `limit` turns), then a few turns more for the
+// layout and painting Qt defers; returns the longest turn in milliseconds.
+inline qint64 longestTurnUntil(const std::function<bool()>& done, int limit = 1'000'000) {
+  qint64 longest = 0;
+  int after = 20;
+  for (int turn = 0; turn < limit && after > 0; ++turn) {
+    if (done()) --after;
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, timer.elapsed());
+  }
+  return longest;
 }
 
 // Pings `ip` from `node`, again every half second, until the peer `name` there is available;

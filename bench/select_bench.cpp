@@ -36,7 +36,6 @@
 #include "benchSupport.h"
 #include "core/preferences.h"
 #include "core/preferencesOrdered.h"
-#include "core/ui/eventLoopTurns.h"
 #include "directory/XJdestinationList.h"
 #include "directory/XJnodeIdentity.h"
 #include "mainwindow/WindowMain.h"
@@ -138,7 +137,7 @@ void step(const char* name, QElapsedTimer& clock, const std::function<void()>& a
     ask();
     doneAt = clock.nsecsElapsed();
   });
-  const qint64 slice = eventLoopTurns::longestUntil([&] { return doneAt >= 0; });
+  const qint64 slice = benchSupport::longestTurnUntil([&] { return doneAt >= 0; });
   benchSupport::figure(qPrintable(QStringLiteral("%1_ms").arg(name)), msOf(doneAt - askedAt), "ms");
   benchSupport::figure(qPrintable(QStringLiteral("%1_longest_slice_ms").arg(name)),
                        static_cast<double>(slice), "ms");
@@ -151,7 +150,7 @@ void returnUntilQueued(const char* prefix, benchHost& host, QWidget* list) {
   const qint64 returnAt = host.clock.nsecsElapsed();
   QCoreApplication::postEvent(
       list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
-  const qint64 slice = eventLoopTurns::longestUntil([&] { return host.queuedAt >= 0; });
+  const qint64 slice = benchSupport::longestTurnUntil([&] { return host.queuedAt >= 0; });
   benchSupport::figure(qPrintable(QStringLiteral("%1return_to_queued_ms").arg(prefix)),
                        msOf(host.queuedAt - returnAt), "ms");
   benchSupport::figure(qPrintable(QStringLiteral("%1return_longest_slice_ms").arg(prefix)),

@@ -445,17 +445,19 @@ TEST_F(incomingAlertWindowTest, ALongMessageIsShownInSlicesAndInPart) {
       {"100,000 links in 1 MiB", eventLoopTurns::manyLinks(100'000),
        incomingAlertWindow::kShownLimit / 10 + 1, false},
   };
+  // Each slice as large as the fastest machine makes it.
+  const eventLoopTurns::stoppedSliceClock fastest;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     auto& w = open(arrival("Ann", shape.text));
-    // What bounds the time the loop is held: no turn, the window's opening included, changes
-    // more than a slice of the field.
+    // What bounds the time the loop is held: no turn, the window's opening included, changes and
+    // reads more than a person can wait for.
     const qsizetype first = w.Message->document()->characterCount() - 1;
     const auto shown = [&] { return slicedTextInserter::plainText(*w.Message->document()); };
-    eventLoopTurns::changedCharacters changed(*w.Message->document());
+    eventLoopTurns::charactersWorked changed(*w.Message->document());
     const eventLoopTurns::work turns = eventLoopTurns::untilDone(
         changed, [&] { return shown() == shape.text || shown().endsWith(u']'); }, 10'000);
-    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kSliceMost)
+    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kTurnMost)
         << first << " at once, then " << turns.slices << " slices";
     EXPECT_EQ(w.msg()->get("text").toString().size(), shape.text.size());
     if (shape.whole) {

@@ -47,6 +47,11 @@ class caretBlinkTimeoutTest : public ::testing::Test {
   }
   void TearDown() override { QGuiApplication::styleHints()->setCursorFlashTime(1000); }
 
+  // The blinks themselves are the clock the stop is timed on: a busy machine may make a blink
+  // late, never more of them, so a bound in blinks holds on any machine. The most blinks in
+  // `period`: one change every 20 ms.
+  static int blinksIn(std::chrono::milliseconds period) { return int(period / 20ms); }
+
   // Whether the caret stands drawn in the field now: its rectangle holds a text-coloured pixel.
   bool caretDrawn() {
     const QImage shot = field.viewport()->grab().toImage();
@@ -67,10 +72,13 @@ class caretBlinkTimeoutTest : public ::testing::Test {
 TEST_F(caretBlinkTimeoutTest, StopsAfterTheTimeoutWithTheCaretShownAndBlinksAgainOnAKey) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  counter.blinks = 0;
   caretBlinkTimeout blink(1000ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
   EXPECT_GE(sinceStart.elapsed(), 1000);
   EXPECT_GE(counter.blinks, 3);
+  // At the timeout, give or take a few blinks: well before half as long again.
+  EXPECT_LE(counter.blinks, blinksIn(1500ms));
   EXPECT_EQ(counter.blinksWithin(300), 0);
   EXPECT_TRUE(caretDrawn());
 
@@ -79,6 +87,7 @@ TEST_F(caretBlinkTimeoutTest, StopsAfterTheTimeoutWithTheCaretShownAndBlinksAgai
   counter.blinks = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
   EXPECT_GE(counter.blinks, 3);
+  EXPECT_LE(counter.blinks, blinksIn(1500ms));
 }
 
 TEST_F(caretBlinkTimeoutTest, InputWithinTheTimeoutPutsTheStopOff) {
@@ -92,6 +101,7 @@ TEST_F(caretBlinkTimeoutTest, InputWithinTheTimeoutPutsTheStopOff) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !blink.isBlinking(); }, kOutcomeWaitMs));
   EXPECT_GE(sinceClick.elapsed(), 3000);
   EXPECT_GE(counter.blinks, 2);
+  EXPECT_LE(counter.blinks, blinksIn(4500ms));
 }
 
 TEST_F(caretBlinkTimeoutTest, LeavesTheDesktopsSettingAsItWas) {

@@ -200,7 +200,7 @@ TEST_F(findStateTest, hitsInALongUnbrokenLineAreMarkedWhereTheyStand) {
   w.cmdLoadFolder("In");
   auto marked = [&] {
     // The message goes in by slices, and its hit is marked once it is all in.
-    eventLoopTurns::longestUntil([&] { return !w.inBoxInserter->pending(); });
+    eventLoopTurns::turnUntil([&] { return !w.inBoxInserter->pending(); });
     const QTextCursor cursor = w.inBox->textCursor();
     return slicedTextInserter::plainText(*w.inBox->document(), cursor.selectionStart(),
                                          cursor.selectionEnd())

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
-#include <chrono>
-#include <thread>
+#include <csignal>
+#include <ctime>
 
 #include "core/boundedPattern.h"
+#include "core/testApplication.h"
 #include "core/threadWork.h"
 
 namespace quillet {
@@ -51,7 +53,20 @@ TEST(boundedPattern, runawaySearchesStopAndFindNothing) {
 
 // A search on a busy machine waits for the processor as well as working: held off it for longer
 // than the budget, it still finds what it finds at rest. The search (some milliseconds of work)
-// runs in a child process, stopped for longer than the budget again and again while it runs.
+// runs in a child process, where a timer of its own processor time holds it off the processor
+// (sleeping) for longer than the budget the first time it fires in a search: the child searches
+// again until one was held off, and says what that one found.
+volatile sig_atomic_t searching = 0;
+volatile sig_atomic_t heldOff = 0;
+
+void holdOff(int) {
+  if (!searching || heldOff) return;
+  heldOff = 1;
+  timespec hold{0, (boundedPattern::kTimeBudgetMs + 50) * 1'000'000L};
+  while (nanosleep(&hold, &hold) != 0) {
+  }
+}
+
 TEST(boundedPattern, aSearchHeldOffTheProcessorStillFindsItsMatch) {
   // Every "w" is a start position the search tries.
   const QString text = QString(200'000, u'w') + QStringLiteral(" www.ab.cd");
@@ -63,27 +78,40 @@ TEST(boundedPattern, aSearchHeldOffTheProcessorStillFindsItsMatch) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(pipeEnds[0]);
-    char outcome = 's';
-    (void)!write(pipeEnds[1], &outcome, 1);
-    outcome = link.find(text) ? 'y' : 'n';
-    (void)!write(pipeEnds[1], &outcome, 1);
+    struct sigaction action {};
+    action.sa_handler = holdOff;
+    sigaction(SIGVTALRM, &action, nullptr);
+    // Fires after each millisecond of the child's own work, as the kernel counts it.
+    const itimerval every{{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_VIRTUAL, &every, nullptr);
+    char outcome[2] = {'u', 0};  // "u": no search was held off
+    for (int tries = 0; tries < 100; ++tries) {
+      searching = 1;
+      const bool found = bool(link.find(text));
+      searching = 0;
+      if (heldOff) {
+        outcome[0] = found ? 'y' : 'n';
+        outcome[1] = char(tries);
+        break;
+      }
+    }
+    (void)!write(pipeEnds[1], outcome, sizeof outcome);
     _exit(0);
   }
   close(pipeEnds[1]);
-  char outcome = 0;
-  ASSERT_EQ(read(pipeEnds[0], &outcome, 1), 1);
-  // A few milliseconds to run, then held off, until the outcome came (or for long enough).
-  int stops = 0;
-  for (pollfd ended{pipeEnds[0], POLLIN, 0}; stops < 40 && poll(&ended, 1, 5) == 0; ++stops) {
-    kill(child, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(boundedPattern::kTimeBudgetMs + 50));
-    kill(child, SIGCONT);
+  char outcome[2] = {0, 0};
+  pollfd ended{pipeEnds[0], POLLIN, 0};
+  if (poll(&ended, 1, kOutcomeWaitMs) == 1) {
+    EXPECT_EQ(read(pipeEnds[0], outcome, sizeof outcome), 2);
+  } else {
+    ADD_FAILURE() << "the child never said";
+    kill(child, SIGKILL);
   }
-  EXPECT_EQ(read(pipeEnds[0], &outcome, 1), 1);
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_EQ(outcome, 'y') << "after " << stops << " stops";
+  EXPECT_NE(outcome[0], 'u') << "no search was held off the processor";
+  EXPECT_EQ(outcome[0], 'y') << "held off in search " << int(outcome[1]) + 1;
 }
 
 }  // namespace

@@ -224,21 +224,23 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
   // All of it in view, to count its links and copy it.
   view.viewLimit = 1 << 24;
   view.viewBlockLimit = 1 << 20;
+  // Each slice as large as the fastest machine makes it.
+  const eventLoopTurns::stoppedSliceClock fastest;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     transcript.addMessageToTranscript(*received("bob", "before"));
-    eventLoopTurns::changedCharacters changed(*view.document());
+    eventLoopTurns::charactersWorked changed(*view.document());
     transcript.addMessageToTranscript(*received("bob", shape.text));
     const qsizetype first = changed.take();
     transcript.addMessageToTranscript(*received("bob", "after"));
     const QString whole =
         QStringLiteral("bob: before\n\nbob: ") + shape.text + QStringLiteral("\n\nbob: after\n\n");
     EXPECT_TRUE(view.plainText() == whole);  // whole while it still goes in
-    // What bounds the time the loop is held: no turn changes more than a slice of the document,
-    // and no line is laid out longer than a piece.
+    // What bounds the time the loop is held: no turn changes and reads more than a person can
+    // wait for, and no line is laid out longer than a piece.
     const eventLoopTurns::work turns = eventLoopTurns::untilDone(
         changed, [&] { return !view.showing(); }, 100'000);
-    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kSliceMost)
+    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kTurnMost)
         << first << " at once, then " << turns.slices << " slices";
     for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
       ASSERT_LE(b.length(), slicedTextInserter::kPieceLimit + 1);
@@ -262,7 +264,7 @@ TEST_F(transcriptViewTest, aTextOfManyLinesGoesInUncopied) {
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QString whole = QStringLiteral("bob: ") + lines + QStringLiteral("\n\n");
   EXPECT_TRUE(view.plainText() == whole);
-  eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
+  eventLoopTurns::turnUntil([&] { return !view.showing(); }, 100'000);
   EXPECT_TRUE(view.plainText() == whole);
 }
 
@@ -290,7 +292,7 @@ TEST_F(transcriptViewTest, aLongTranscriptStaysWithinTheViewAndWhole) {
       QString lines = shape.text;
       lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
       whole += from + QStringLiteral(": ") + lines + QStringLiteral("\n\n");
-      eventLoopTurns::longestUntil([&] { return !view.showing(); }, 100'000);
+      eventLoopTurns::turnUntil([&] { return !view.showing(); }, 100'000);
       const QTextDocument& doc = *view.document();
       ASSERT_LE(doc.characterCount(),
                 view.viewLimit + slicedTextInserter::kSliceChars + slicedTextInserter::kPieceLimit);

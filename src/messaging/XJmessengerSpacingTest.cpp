@@ -3,7 +3,9 @@
 // within seconds.
 //
 // Sends are timed as they reach their peers, and the ticks of the deadlines come only when a test
-// gives one: a busy machine may hold a test back for any time, never a send sooner.
+// gives one: a busy machine may hold a test back for any time, never a send sooner. What must
+// come soon is timed on the event loop's clock (loopTicks), where a busy machine makes nothing
+// seem sooner or later than the program's own timers saw it.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -11,12 +13,15 @@
 #include <QTcpSocket>
 #include <cstdio>
 
+#include "core/loopTicks.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
 #include "transport/XJsendConn.h"
 
 namespace quillet {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Milliseconds since the first call.
 qint64 nowMs() {
@@ -30,16 +35,18 @@ qint64 nowMs() {
 
 // A host at a member's address: takes every connection, answers it as soon as bytes come with
 // `reply` (then closes when `closeAfter`, or at once when `reply` is empty), and notes when each
-// came.
+// came, on the wall and on `ticks`.
 class answeringHost {
  public:
-  answeringHost(const QString& ip, int32_t port, QByteArray reply, bool closeAfter)
+  answeringHost(const QString& ip, int32_t port, QByteArray reply, bool closeAfter,
+                const loopTicks& ticks)
       : reply(std::move(reply)), closeAfter(closeAfter) {
     listening = server.listen(QHostAddress(ip), static_cast<quint16>(port));
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+    QObject::connect(&server, &QTcpServer::newConnection, [this, &ticks] {
       while (QTcpSocket* s = server.nextPendingConnection()) {
         ++connections;
         cameAt << nowMs();
+        ticksAt << ticks.now();
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
           s->readAll();
@@ -58,6 +65,7 @@ class answeringHost {
   bool listening = false;
   int connections = 0;
   QList<qint64> cameAt;
+  QList<int> ticksAt;
 };
 
 class sendSpacingTest : public ::testing::Test {
@@ -65,6 +73,7 @@ class sendSpacingTest : public ::testing::Test {
   void SetUp() override {
     testApplication();
     XJstuff::XJNinitializeNetworking(&log.log);
+    ticks = std::make_unique<loopTicks>(100ms);
   }
   void TearDown() override {
     hosts.clear();
@@ -83,6 +92,9 @@ class sendSpacingTest : public ::testing::Test {
   }
 
   testLog log{5};
+  // A peer's program that starts again is back within seconds, and its mail should follow.
+  static constexpr std::chrono::milliseconds kBackWithin{5000};
+  std::unique_ptr<loopTicks> ticks;
   int32_t port = 0;
   std::vector<std::unique_ptr<serverTestPeer>> peers;
   std::vector<std::unique_ptr<answeringHost>> hosts;
@@ -114,7 +126,7 @@ TEST_F(sendSpacingTest, WhateverAPeerAnswersAMessageGoesToItsAddressNoMoreOftenT
   ann.encipher();
   for (size_t k = 0; k < cases.size(); ++k) {
     hosts.push_back(std::make_unique<answeringHost>(ips[int(k) + 1], port, cases[k].reply,
-                                                    cases[k].closeAfter));
+                                                    cases[k].closeAfter, *ticks));
     ASSERT_TRUE(hosts.back()->listening);
   }
   const auto nameOf = [](size_t k) { return QStringLiteral("Carl%1").arg(k); };
@@ -165,6 +177,12 @@ TEST_F(sendSpacingTest, WhateverAPeerAnswersAMessageGoesToItsAddressNoMoreOftenT
     const QList<qint64>& at = hosts[k]->cameAt;
     for (qsizetype i = 1; !answered(k) && i < at.size(); ++i)
       EXPECT_GE(at[i] - at[i - 1], i == 1 ? 2000 : 4000) << i;
+    // Yet soon enough for a peer whose program starts again there.
+    const QList<int>& ticksAt = hosts[k]->ticksAt;
+    if (!answered(k)) {
+      ASSERT_GE(ticksAt.size(), 2);
+      EXPECT_LE(ticksAt[1] - ticksAt[0], ticks->in(kBackWithin));
+    }
   }
 }
 
@@ -181,6 +199,7 @@ TEST_F(sendSpacingTest, ARecipientWhoseProgramStartsAgainAtTheSameAddressGetsHis
   const auto failures = [&] { return log.lines().filter("Delivery to Bob failed").size(); };
   // Bob's program is down for a moment: the send finds nobody listening, and takes him off-line.
   bob.server->stopListening();
+  const int sentAt = ticks->now();
   sendText(ann, "4001", "Bob");
   ASSERT_TRUE(spinUntil([&] { return !ann.node->destinations->isAvailable("Bob"); }));
   // It starts again at once at the same address, and answers the ping its hello brings.
@@ -188,6 +207,7 @@ TEST_F(sendSpacingTest, ARecipientWhoseProgramStartsAgainAtTheSameAddressGetsHis
   ASSERT_TRUE(spinUntil([&] { return bool(bob.server->listenerIP); }));
   ASSERT_TRUE(ann.meet(bob));
   ASSERT_TRUE(spinUntil([&] { return bob.filed.got.size() == 1; }));
+  EXPECT_LE(ticks->now() - sentAt, ticks->in(kBackWithin));
   EXPECT_EQ(failures(), 1);
   EXPECT_EQ(bob.filed.got[0]->get("text").toString(), "are you there?");
   ASSERT_TRUE(spinUntil([&] {
@@ -203,7 +223,7 @@ TEST_F(sendSpacingTest, AHeldMessageGoesAtOnceWhenItsRecipientIsHeardAtANewAddre
   serverTestPeer& ann = add("Ann", ips[0]);
   // Nothing goes at a tick: what reaches Carl goes when he is heard.
   ann.messenger->expirationQueue = std::make_unique<ticklessQueue>(*ann.messenger);
-  answeringHost host(ips[1], port, "- no user of that name here\r\n.\r\n", false);
+  answeringHost host(ips[1], port, "- no user of that name here\r\n.\r\n", false, *ticks);
   ASSERT_TRUE(host.listening);
   const auto heardAt = [&](const QString& ip) {
     ann.node->destinations->addTCPIP("Carl", ip, true, "linux", "5.0", "", true);

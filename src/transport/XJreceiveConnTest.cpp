@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/loopTicks.h"
 #include "core/readsWaiting.h"
 #include "core/testApplication.h"
 #include "messages/fileItem.h"
@@ -17,6 +18,8 @@
 
 namespace quillet {
 namespace {
+
+using namespace std::chrono_literals;
 
 const QByteArray head = "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nfrom\r\nEve\r\n";
 
@@ -423,15 +426,21 @@ TEST_F(XJreceiveConnTest, anOpenerNotCompleteInTimeIsClosed) {
     SCOPED_TRACE(c.name);
     QTcpSocket s;
     s.bind(QHostAddress(peerIP));
+    // Timed on the event loop's clock from before the connection: a busy machine may make the
+    // closure late on the wall, never early or late on that clock.
+    const loopTicks ticks(50ms);
     s.connectToHost(QHostAddress(receiverIP), static_cast<quint16>(receiver.port()));
     ASSERT_TRUE(s.waitForConnected(connWaitMs));
     s.write(c.bytes);
-    QTest::qWait(800);  // past the limit
-    // The closure of one that is not kept may take longer on a busy machine.
-    if (!c.kept) {
+    if (c.kept) {
+      // Well past the limit.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.now() >= ticks.in(800ms); }, connWaitMs));
+    } else {
       EXPECT_TRUE(QTest::qWaitFor(
           [&] { return s.state() != QAbstractSocket::ConnectedState && receiver.receiveQ.empty(); },
           connWaitMs));
+      // Closed at the limit, give or take the few turns it takes to see it: within a second.
+      EXPECT_LE(ticks.now(), ticks.in(1000ms));
     }
     EXPECT_EQ(s.state() == QAbstractSocket::ConnectedState, c.kept);
     EXPECT_EQ(receiver.receiveQ.size(), c.kept ? 1u : 0u);

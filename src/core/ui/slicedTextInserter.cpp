@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -178,15 +179,20 @@ int slicedTextInserter::placeMap::textPosition(int position) const {
   return position - int(before);
 }
 
+qint64 slicedTextInserter::monotonicMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 bool slicedTextInserter::step() {
-  QElapsedTimer started;
-  started.start();
+  const qint64 started = sliceClock();
   qsizetype put = 0;
   int pieces = 0;
   // The clock only counts past a piece's worth, so a short text always goes in whole at once;
   // and past a few pieces, since many short ones cost as much as a long one.
   while (!waiting.empty() && put < kSliceChars &&
-         ((put < kPieceLimit && pieces < kPiecesAtOnce) || !started.hasExpired(kSliceMs))) {
+         ((put < kPieceLimit && pieces < kPiecesAtOnce) || sliceClock() - started <= kSliceMs)) {
     ++pieces;
     const run& r = waiting.front();
     bool cut = false;

@@ -51,6 +51,10 @@ class slicedTextInserter : public QObject {
   static constexpr qsizetype kSliceChars = 16 * 1024;
   static constexpr int kPiecesAtOnce = 8;
   static constexpr int kSliceMs = 10;
+  // The clock a slice is timed on, in milliseconds from any fixed point: the monotonic clock. A
+  // test stops it to see each slice as large as the fastest machine makes it.
+  static qint64 monotonicMilliseconds();
+  static inline qint64 (*sliceClock)() = &monotonicMilliseconds;
   // In a view that shows what arrives (letReadsGoFirst), while connections have received bytes
   // waiting to be read (readsWaiting) the slices after the first wait for them, but at most this
   // long at a time, so that a steady stream of messages cannot hold a text back from view.

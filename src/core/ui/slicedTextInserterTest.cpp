@@ -37,9 +37,9 @@ class slicedTextInserterTest : public ::testing::Test {
 };
 
 // Texts that held the program for seconds or minutes go in without holding the event loop
-// longer than a slice, and all of them is there at the end, links included. A slice is counted in
-// what bounds its time, the characters it changes and the length of the lines it lays out; the
-// benchmarks time it.
+// longer than a person can wait, and all of them is there at the end, links included. A turn is
+// counted in what bounds its time, the characters it changes and reads and the length of the
+// lines it lays out; the benchmarks time it.
 TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
   const struct {
     const char* name;
@@ -54,17 +54,20 @@ TEST_F(slicedTextInserterTest, NoTextHoldsTheEventLoop) {
       {"directional controls", QStringLiteral(u"a\u202e\u2067b\u200f").repeated(1 << 18), 0},
   };
   auto link = std::make_shared<const TextAttributes>();
+  // Each slice as large as the fastest machine makes it.
+  const eventLoopTurns::stoppedSliceClock fastest;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     field.clear();
     links = 0;
-    eventLoopTurns::changedCharacters changed(*field.document());
+    eventLoopTurns::charactersWorked changed(*field.document());
     inserter.append({{shape.text, QTextCharFormat(), link}});
     const qsizetype first = changed.take();
     const eventLoopTurns::work turns =
         eventLoopTurns::untilDone(changed, [&] { return !inserter.pending(); });
-    // No turn, the first included, changes more than a slice of the field, however long the text.
-    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kSliceMost)
+    // No turn, the first included, changes and reads more than a person can wait for, however
+    // long the text.
+    EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kTurnMost)
         << first << " at once, then " << turns.slices << " slices";
     EXPECT_TRUE(shown() == shape.text);
     EXPECT_EQ(links, shape.links);
@@ -122,7 +125,7 @@ TEST_F(slicedTextInserterTest, ManyShortPiecesStopBySlices) {
   inserter.append(runs);
   EXPECT_LE(pieces, slicedTextInserter::kPiecesAtOnce + 1);
   EXPECT_TRUE(inserter.pending());
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); }, 10'000);
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); }, 10'000);
   EXPECT_TRUE(shown().startsWith("short 0\nshort 1\n"));
   EXPECT_TRUE(shown().endsWith("short 99\n"));
 }
@@ -131,7 +134,7 @@ TEST_F(slicedTextInserterTest, ALongLineIsCutAtBlanksAndCopiedWhole) {
   const QString words = QStringLiteral("some words go on ").repeated(400);  // 6,800 characters
   const QString text = QStringLiteral("first\n") + words + QStringLiteral("\nlast");
   inserter.append({{text, QTextCharFormat(), nullptr}});
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); });
   EXPECT_GT(field.document()->blockCount(), 4);
   // A cut takes a blank's place: positions in the field stay those of the text.
   EXPECT_EQ(field.document()->characterCount() - 1, text.size());
@@ -161,7 +164,7 @@ TEST_F(slicedTextInserterTest, ACRLFIsOneBreak) {
   inserter.linksFound = [&](const QList<int32_t>& at) { found += at; };
   inserter.append({{QStringLiteral("one\r\ntwo\r\n\r\nsee www.ab.cd now"), QTextCharFormat(),
                     std::make_shared<const TextAttributes>(style)}});
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); });
   EXPECT_EQ(field.document()->blockCount(), 4);
   EXPECT_EQ(shown(), QStringLiteral("one\ntwo\n\nsee www.ab.cd now"));
   ASSERT_EQ(found.size(), 2);
@@ -181,7 +184,7 @@ TEST_F(slicedTextInserterTest, ManyCRLFsAreOneBreakEachWithoutAWholeCopy) {
   QString expected = lines;
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_TRUE(shown() + inserter.pendingText() == expected);
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); }, 100'000);
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); }, 100'000);
   EXPECT_TRUE(shown() == expected);
   EXPECT_EQ(field.document()->blockCount(), 100'001);
 
@@ -189,7 +192,7 @@ TEST_F(slicedTextInserterTest, ManyCRLFsAreOneBreakEachWithoutAWholeCopy) {
   const QString edge = QString(slicedTextInserter::kPieceLimit - 1, u'a') +
                        QStringLiteral("\r\nb ").repeated(slicedTextInserter::kPieceLimit);
   inserter.append({{edge, QTextCharFormat(), nullptr}});
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); });
   EXPECT_EQ(field.document()->characterCount() - 1, edge.size() - edge.count(u'\r'));
   EXPECT_TRUE(shown() == QString(edge).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
@@ -204,7 +207,7 @@ TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
   EXPECT_EQ(shown() + inserter.pendingText(), whole);
   bool done = false;
   inserter.whenDone([&] { done = true; });
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); });
   EXPECT_TRUE(done);
   EXPECT_EQ(shown(), whole);
 
@@ -213,7 +216,7 @@ TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
   inserter.whenDone([&] { FAIL() << "dropped"; });
   inserter.cancel();
   EXPECT_FALSE(inserter.pending());
-  eventLoopTurns::longestUntil([] { return true; });
+  eventLoopTurns::turnUntil([] { return true; });
   EXPECT_LT(shown().size(), big.size());
 }
 
@@ -246,7 +249,7 @@ TEST_F(slicedTextInserterTest, PlacesInTheTextsAreTheirPlacesInTheField) {
         QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   }
   inserter.append(runs);
-  eventLoopTurns::longestUntil([&] { return !inserter.pending(); });
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); });
   const QTextDocument& doc = *field.document();
   ASSERT_GT(doc.characterCount() - 1, held.size());  // the field added breaks of its own
   EXPECT_EQ(shown(), held);
