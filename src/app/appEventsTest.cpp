@@ -322,7 +322,7 @@ TEST(appEvents, anAlertWindowsFileOfItsConversationServesThatWindowOnly) {
       a.road->road.handleMessageArrival(
           roadFakes::arrival(from, "alert", text, QString::number(++ids), "alpha"));
     incomingAlertWindow* window = nullptr;
-    QTest::qWaitFor(
+    const bool in = QTest::qWaitFor(
         [&] {
           for (WindowAlert* w : incomingAlertWindow::openWindowsFrontToBack())
             if (w->from() == from && w->ids().len() == 3)
@@ -330,7 +330,7 @@ TEST(appEvents, anAlertWindowsFileOfItsConversationServesThatWindowOnly) {
           return window != nullptr;
         },
         60'000);
-    return window;
+    return in ? window : nullptr;
   };
   incomingAlertWindow* gamma = write("gamma");
   ASSERT_NE(gamma, nullptr);
