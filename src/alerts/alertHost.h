@@ -32,6 +32,10 @@ class alertHost {
   virtual QString ownName() = 0;
   // A picture of the program's own ("clip"); null when it has none.
   virtual QPixmap picture(const QString& name) = 0;
+  // Where a new window keeps its conversation beyond what it holds in memory: a file of the
+  // program's own that nothing else uses, made by the window when first needed and removed when
+  // it closes. Empty keeps all of it in memory.
+  virtual QString conversationFile() { return QString(); }
 
   // Sends `text` as a message of `type` to `recipients` in reply to `inReplyTo`: no attachment,
   // no reminder, no icon, not an automatic reply.

@@ -51,12 +51,14 @@ class host : public alertHost {
   void alertClosed(WindowAlert* window, bool answering) override {
     closed << QString("%1 %2").arg(window->messageID()).arg(answering);
   }
+  QString conversationFile() override { return conversation; }
 
   QTemporaryDir dir;
   testSettingsRecords records;
   ZQprefs prefs;
   preferences states{dir.path(), nullptr, "window states", "prefs", ""};
   ZQzibBacks zibBacks{dir.path()};
+  QString conversation;  // the file a new window keeps its conversation in; none when empty
   bool noReplies = false;
   bool autoDetach = false;
   bool detached = false;

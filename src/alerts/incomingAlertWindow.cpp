@@ -17,8 +17,10 @@
 #include "alerts/alertWinState.h"
 #include "alerts/fieldLinks.h"
 #include "core/TextAttributes.h"
+#include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
+#include "core/logger.h"
 #include "core/preferences.h"
 #include "core/preferencesOrdered.h"
 #include "core/stringUtilities.h"
@@ -98,10 +100,17 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
     : winStateWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       host(theHost),
-      message(original.cloneMessage()) {
+      message(original.cloneMessage()),
+      laterTexts(theHost.conversationFile()) {
   // It comes up beside what the person is doing without taking the keyboard from it; the
   // application's attention request says it is there.
   setAttribute(Qt::WA_ShowWithoutActivating);
+  laterTexts.memoryLimit = kLaterInMemory;
+  laterTexts.trouble = [](const QString& failure) {
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("alert"),
+               failure + QStringLiteral("; the alert window keeps its conversation in memory"));
+  };
   betaStuff::guarded([&] {
     myMessageID = message->get("id").toString();
     myFrom = message->get("orig").toString();
@@ -252,11 +261,18 @@ void incomingAlertWindow::addToConversation(const QString& text) {
 std::shared_ptr<XJmessage> incomingAlertWindow::wholeMessage() {
   if (laterTexts.isEmpty()) return message;
   // Grown in place: the message lets go of the text first, so that the text is this function's
-  // alone (after the first message, whose text it may share) and grows by more than it needs.
+  // alone (after the first message, whose text it may share), made at once with room for more.
   QString conversation = message->get("text").toString();
   message->set("text", QString());
-  for (const QString& later : std::as_const(laterTexts)) conversation.append(later);
+  const qsizetype needed = conversation.size() + laterTexts.size();
+  if (conversation.capacity() < needed) conversation.reserve(needed + needed / 4);
+  QString failure;
+  laterTexts.appendTo(conversation, &failure);
   laterTexts.clear();
+  if (!failure.isEmpty())
+    conversation +=
+        QStringLiteral("\r\r[Part of this conversation could not be read back and is missing: ") +
+        failure + u']';
   message->set("text", std::move(conversation));
   return message;
 }
@@ -460,6 +476,8 @@ void incomingAlertWindow::closeEvent(QCloseEvent* event) {
     if (closedOnce) return;
     closedOnce = true;
     host.alertClosed(this, bringForwardApp);  // may let the last reference to this window go
+    // Whatever of the conversation was not taken goes, its file with it.
+    laterTexts.clear();
   });
 }
 

@@ -8,7 +8,10 @@
 // The window keeps its own copy of the message it was made for; the conversation grows that
 // copy's "text", never the record the messenger holds. A further message's text waits beside it
 // and joins it only when the message is asked for (msg(), Answer, Ignore, a reply), so that an
-// arrival's work follows the size of that message, not of the whole conversation. Peer text is
+// arrival's work follows the size of that message, not of the whole conversation. What waits
+// beyond kLaterInMemory characters lives in a private file the host names (textSpill), so that a
+// sender who goes on writing never fills the memory; the file goes when the window closes. When
+// it cannot be read back whole, the conversation says so in its last line. Peer text is
 // plain text throughout; links in the first message are styled and open through the program's link
 // helper on a click (press and release less than 3 pixels apart each way).
 //
@@ -35,6 +38,7 @@
 
 #include "alerts/WindowAlert.h"
 #include "core/list.h"
+#include "messages/textSpill.h"
 #include "widgets/YVbuttonsRoomClient.h"
 #include "widgets/hidingAlertWindow.h"
 #include "widgets/winStateWindow.h"
@@ -120,6 +124,8 @@ class incomingAlertWindow : public winStateWindow,
   static constexpr int designHeight = 219;
   // The most the message field shows of a conversation.
   static constexpr qsizetype kShownLimit = 32 * 1024;
+  // The most characters of later texts held in memory (2 MiB): up to 32 windows may be open.
+  static constexpr qsizetype kLaterInMemory = 1024 * 1024;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -147,7 +153,7 @@ class incomingAlertWindow : public winStateWindow,
   alertHost& host;
   std::shared_ptr<XJmessage> message;
   // The texts that came after those in message's "text", each after its "\r\r<from>: " lead.
-  QStringList laterTexts;
+  textSpill laterTexts;
   QString myMessageID;
   QString myFrom;
   list idList;

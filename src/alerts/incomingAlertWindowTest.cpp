@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "alerts/incomingAlertWindow.h"
 #include "core/stringUtilities.h"
 #include "core/testApplication.h"
+#include "core/testFiles.h"
 #include "core/ui/eventLoopTurns.h"
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
@@ -137,6 +139,63 @@ TEST_F(incomingAlertWindowTest, AFurtherMessageLeavesTheConversationBeforeItUnto
   EXPECT_EQ(w.msg()->get("text").toString(), expected);  // asked again: joined once
   w.addToConversation("f");
   EXPECT_EQ(w.msg()->get("text").toString(), expected + QStringLiteral("\r\rAnn: f"));
+}
+
+// A sender who goes on writing fills no memory: past a few megabytes the window's later texts
+// live in the private file its host named, and the conversation comes back whole, in order, for
+// the transcript. The file goes when the window closes, however it closes.
+TEST_F(incomingAlertWindowTest, ALongConversationLivesInItsOwnFileAndComesBackWhole) {
+  host.conversation = host.dir.filePath("alert conversation 1");
+  const struct {
+    const char* name;
+    std::function<void(incomingAlertWindow&)> close;
+    bool recorded;
+  } closings[] = {
+      {"answer", [](auto& w) { w.open_but->click(); }, true},
+      {"ignore", [](auto& w) { w.ignore_but->click(); }, false},
+  };
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.name);
+    host.answered.clear();
+    auto& w = open(arrival("Ann", "first"));
+    QString expected = "first";
+    qsizetype later = 0;
+    for (const QString& text : {QStringLiteral(u"déjà vu € 😀 ").repeated(200'000),
+                                QString(2'000'000, u'b'), QString(2'000'000, u'c')}) {
+      w.addToConversation(text);
+      expected += QStringLiteral("\r\rAnn: ") + text;
+      later += 7 + text.size();
+    }
+    EXPECT_EQ(testFiles::modeOf(host.conversation), 0600);
+    // At most 2 Mi characters (4 MiB) of it stay in memory.
+    EXPECT_GE(QString::fromUtf8(testFiles::readFile(host.conversation)).size(),
+              later - 2 * 1024 * 1024);
+    closing.close(w);
+    EXPECT_FALSE(isOpen(w));
+    EXPECT_FALSE(QFile::exists(host.conversation));
+    if (closing.recorded) {
+      ASSERT_EQ(host.answered.size(), 1);
+      EXPECT_TRUE(host.answered[0] == expected);
+    }
+  }
+}
+
+// A conversation whose file cannot be read back whole (cut short by something else) says so at
+// its end: it is never recorded as if it were whole.
+TEST_F(incomingAlertWindowTest, AConversationThatCannotBeReadBackWholeSaysSo) {
+  host.conversation = host.dir.filePath("alert conversation 1");
+  auto& w = open(arrival("Ann", "first"));
+  for (int i = 0; i < 3; ++i) w.addToConversation(QString(2'000'000, u'a'));
+  ASSERT_EQ(::truncate(QFile::encodeName(host.conversation).constData(), 1000), 0);
+  w.save_chk->setChecked(true);
+  w.ignore_but->click();
+  ASSERT_EQ(host.transcript.size(), 1);
+  EXPECT_TRUE(host.transcript[0].endsWith(
+      QStringLiteral("[Part of this conversation could not be read back and is missing: could "
+                     "not read %1: it ends early]")
+          .arg(host.conversation)))
+      << host.transcript[0].right(200).toStdString();
+  EXPECT_FALSE(QFile::exists(host.conversation));
 }
 
 TEST_F(incomingAlertWindowTest, EachActionSendsRecordsAndClosesAsItShould) {

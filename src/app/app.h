@@ -136,6 +136,13 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   // start (a run that crashed may have left one) and at the quit: it only ever serves one run.
   QString transcriptOutOfViewFile;
   void removeTranscriptOutOfView();
+  // Where each open alert window keeps its conversation past its bound: a file of the data folder
+  // named by this and a number, made by the window when needed and removed when it closes. All
+  // of them are removed at the start and at the quit, as the transcript's file is.
+  QString alertConversationPrefix;
+  // A name of that kind that nothing holds now; empty before the start-up set the prefix.
+  QString newAlertConversationFile();
+  void removeAlertConversations();
   // Starts loading the spelling dictionaries once (a later call starts nothing more); `done`
   // hears, after "autoSpell" has been announced, whether any dictionary word was loaded (at
   // once when the load is over).
@@ -303,8 +310,9 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   appPlatform& platform;
   std::unique_ptr<scanRequesterOfApp> scanRequests;
   std::unique_ptr<appScanHost> scanHost;
-  bool holdsLock = false;   // this copy holds the one-copy lock
-  bool menusSetUp = false;  // the menu bar calls into this object
+  bool holdsLock = false;          // this copy holds the one-copy lock
+  int64_t alertConversations = 0;  // the last number given to an alert window's file
+  bool menusSetUp = false;         // the menu bar calls into this object
   // The reporter's way to show a bug before this object put its own, put back when it goes.
   std::function<void(const QString&)> previousShow;
   std::function<void()> previousQuit;

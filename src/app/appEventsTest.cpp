@@ -5,16 +5,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "alerts/incomingAlertWindow.h"
 #include "app/QuilletMessenger.h"
 #include "app/SleepHandlerTimer.h"
 #include "app/ZQhidingHandler.h"
 #include "app/appMenuHandlers.h"
+#include "app/appMessageRoad.h"
 #include "app/appTestSupport.h"
+#include "app/messageRoadFakes.h"
 #include "app/notification.h"
 #include "app/quitSequence.h"
 #include "core/SystemAlerts.h"
@@ -284,6 +288,63 @@ TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
   EXPECT_TRUE(archived ==
               QStringLiteral("gamma: ") + lines + QStringLiteral("\r\r[Transcript Archived]\r\r"))
       << archived.size() << " characters archived";
+  a.setQuitting(false);
+}
+
+// Each open alert window keeps its conversation past its bound in a file of the data folder of
+// its own: a start removes what a run that crashed left (a link there goes, never what it points
+// at), the window makes its file private, and the file goes when the window closes, or at the
+// quit with the window still open.
+TEST(appEvents, anAlertWindowsFileOfItsConversationServesThatWindowOnly) {
+  platformWithWindow platform;
+  platform.seedNetworking();
+  platform.seedIdentity("alpha");
+  const QDir data(platform.dataFolderPath());
+  const auto files = [&] {
+    return data.entryList({QStringLiteral("alert conversation *")}, QDir::Files | QDir::System);
+  };
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("alert conversation 1"), "a crashed run's"));
+  const QString target = platform.folder.filePath("elsewhere");
+  ASSERT_TRUE(testFiles::writeFile(target, "not the program's"));
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                      QFile::encodeName(data.filePath("alert conversation 7")).constData()),
+            0);
+  app a(platform);
+  ASSERT_TRUE(a.Event_Open());
+  EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(testFiles::readFile(target), "not the program's");
+
+  int ids = 300;
+  // Three messages from `from`, in the one window they open once all are in.
+  const auto write = [&](const QString& from) -> incomingAlertWindow* {
+    for (const QString& text :
+         {QStringLiteral("first"), QString(2'000'000, u'b'), QString(2'000'000, u'c')})
+      a.road->road.handleMessageArrival(
+          roadFakes::arrival(from, "alert", text, QString::number(++ids), "alpha"));
+    incomingAlertWindow* window = nullptr;
+    const bool in = QTest::qWaitFor(
+        [&] {
+          for (WindowAlert* w : incomingAlertWindow::openWindowsFrontToBack())
+            if (w->from() == from && w->ids().len() == 3)
+              window = dynamic_cast<incomingAlertWindow*>(w);
+          return window != nullptr;
+        },
+        60'000);
+    return in ? window : nullptr;
+  };
+  incomingAlertWindow* gamma = write("gamma");
+  ASSERT_NE(gamma, nullptr);
+  ASSERT_EQ(files().size(), 1);
+  EXPECT_EQ(testFiles::modeOf(data.filePath(files()[0])), 0600);
+  gamma->open_but->click();
+  EXPECT_EQ(files(), QStringList());
+
+  ASSERT_NE(write("delta"), nullptr);
+  EXPECT_EQ(files().size(), 1);
+  EXPECT_FALSE(a.quitter->quitBySignal());
+  EXPECT_EQ(files(), QStringList());
+  a.road->road.closeAllAlerts(false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   a.setQuitting(false);
 }
 

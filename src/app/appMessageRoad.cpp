@@ -24,7 +24,9 @@ appMessageRoad::appMessageRoad(app& owner, XJmessenger& messenger)
       alertWindows(
           road, *this, owner.autoDetach, [&owner] { return owner.winStates.get(); },
           [&owner]() -> preferencesOrdered* { return owner.zibBacks.get(); }),
-      owner(owner) {}
+      owner(owner) {
+  alertWindows.conversationFiles = [&owner] { return owner.newAlertConversationFile(); };
+}
 
 appMessageRoad::~appMessageRoad() = default;
 

@@ -101,6 +101,9 @@ bool app::runOpen() {
   transcriptOutOfViewFile =
       QDir(dataFolder).filePath(QString::fromLatin1(storageFolder::transcriptOutOfViewName));
   removeTranscriptOutOfView();
+  alertConversationPrefix =
+      QDir(dataFolder).filePath(QString::fromLatin1(storageFolder::alertConversationName)) + u' ';
+  removeAlertConversations();
   // A store that fails later may fail inside the handling of an arriving message: the window
   // that says so waits for the event loop.
   storeTrouble::setListener([this] {

@@ -1,7 +1,11 @@
 // The application's own operations over its fields: the name check, the storage folder, the
 // old mail's deletion, the node's cipher and the activation. What the menus, the message road,
 // the quit sequence and the storage folder do is called on those pieces directly.
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/QuilletMessenger.h"
@@ -32,6 +36,33 @@ void app::removeTranscriptOutOfView() {
   // The name itself goes, never what a link there points at.
   std::error_code ignored;
   std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile).toStdString(), ignored);
+}
+
+QString app::newAlertConversationFile() {
+  if (alertConversationPrefix.isEmpty()) return QString();
+  // Numbers go on counting through the run; one taken by anything (a link included) is passed.
+  for (int tries = 0; tries < 1000; ++tries) {
+    const QString file = alertConversationPrefix + QString::number(++alertConversations);
+    struct stat taken {};
+    if (::lstat(QFile::encodeName(file).constData(), &taken) != 0 && errno == ENOENT) return file;
+  }
+  return QString();
+}
+
+void app::removeAlertConversations() {
+  if (alertConversationPrefix.isEmpty()) return;
+  const QFileInfo prefix(alertConversationPrefix);
+  const QString start = prefix.fileName();
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // The names themselves go, never what a link there points at.
+  for (fs::directory_iterator it(QFile::encodeName(prefix.path()).toStdString(), error), end;
+       !error && it != end; it.increment(error)) {
+    const QString name =
+        QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    std::error_code ignored;
+    if (name.startsWith(start)) fs::remove(it->path(), ignored);
+  }
 }
 
 void app::autoDeleteOldMail() {

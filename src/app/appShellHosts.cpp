@@ -296,7 +296,11 @@ void appShellHosts::closeWindows() {
   if (networkingWin) networkingWin->close();
 }
 
-void appShellHosts::removeTranscriptOutOfView() { owner.removeTranscriptOutOfView(); }
+void appShellHosts::removeTranscriptOutOfView() {
+  owner.removeTranscriptOutOfView();
+  // The open alert windows' conversations go with it: they too serve one run only.
+  owner.removeAlertConversations();
+}
 
 // --- hidingHost -------------------------------------------------------------------------------
 

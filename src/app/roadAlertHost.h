@@ -32,6 +32,12 @@ class roadAlertHost : public alertHost {
   void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
                                   const list& recipients, double date) override;
   void alertClosed(WindowAlert* window, bool answering) override;
+  QString conversationFile() override {
+    return conversationFiles ? conversationFiles() : QString();
+  }
+
+  // A new file for an alert window's conversation (empty: none, all of it stays in memory).
+  std::function<QString()> conversationFiles;
 
  private:
   messageRoad& road;

@@ -43,6 +43,8 @@ class storageFolder {
   static constexpr const char* dataName = "Data";
   // In "Data": the transcript's text out of view past its bound, for one run.
   static constexpr const char* transcriptOutOfViewName = "transcript out of view";
+  // In "Data": an open alert window's conversation past its bound, this and a number, for one run.
+  static constexpr const char* alertConversationName = "alert conversation";
 
  private:
   QString dataParent() const;

@@ -2,8 +2,11 @@
 
 #include <QTextEdit>
 
+#include "core/SystemAlerts.h"
 #include "core/TextAttributes.h"
+#include "core/appContext.h"
 #include "core/dateUtilities.h"
+#include "core/logger.h"
 #include "core/preferences.h"
 #include "core/ui/fileUtilitiesDialogs.h"
 #include "core/ui/printingUtilities.h"
@@ -25,11 +28,27 @@ transcriptCommands::transcriptCommands(conversationTranscript& transcript,
                                        transcriptArchiveHost& host, preferences& prefs)
     : transcript(transcript), host(host), prefs(prefs) {}
 
-QString transcriptCommands::savedText() const { return transcript.view.plainText(); }
+QString transcriptCommands::savedText(QString* failure) const {
+  return transcript.view.plainText(failure);
+}
 
-QString transcriptCommands::archivedText() const {
-  QString text = transcript.view.plainText();
-  return text.replace(u'\n', u'\r');
+QString transcriptCommands::archivedText(QString* failure) const {
+  QString lost;
+  QString text = transcript.view.plainText(&lost);
+  text.replace(u'\n', u'\r');
+  if (lost.isEmpty()) return text;
+  // What could be read is kept rather than nothing, with a line that says it is not all.
+  if (failure) *failure = lost;
+  return text + QStringLiteral("[Part of this transcript could not be read back and is missing: ") +
+         lost + QStringLiteral("]\r\r");
+}
+
+void transcriptCommands::notWhole(const QString& what, const QString& failure, bool someoneThere) {
+  if (auto* log = theApp().theLog) log->log(3, QStringLiteral("transcript"), what + u' ' + failure);
+  if (someoneThere)
+    SystemAlerts::SystemAlert(
+        SystemAlerts::cautionAlert, what,
+        QStringLiteral("Part of the transcript could not be read back: ") + failure);
 }
 
 void transcriptCommands::noteArchived() {
@@ -41,7 +60,7 @@ void transcriptCommands::noteArchived() {
 void transcriptCommands::cmdTranscriptArchive(bool atQuit, bool askNote) {
   const conversationTranscript::work archiving(transcript);
   if (atQuit && transcript.view.isEmpty()) return;
-  if (!lastArchiveID.isEmpty() && updateArchive()) return;
+  if (!lastArchiveID.isEmpty() && updateArchive(askNote)) return;
   newArchive(askNote);
 }
 
@@ -49,7 +68,7 @@ void transcriptCommands::cmdTranscriptArchiveAfterBug() {
   if (!transcript.workUnfinished()) cmdTranscriptArchive(true, false);
 }
 
-bool transcriptCommands::updateArchive() {
+bool transcriptCommands::updateArchive(bool askNote) {
   const auto message = host.getMessage(lastArchiveID);
   const auto envelope = message ? host.getEnvelope(lastArchiveID) : nullptr;
   if (!message || !envelope) {
@@ -59,7 +78,8 @@ bool transcriptCommands::updateArchive() {
     return false;
   }
   noteArchived();
-  message->set(QStringLiteral("text"), archivedText());
+  QString failure;
+  message->set(QStringLiteral("text"), archivedText(&failure));
   message->set(QStringLiteral("orig"), transcript.lastFrom);
   host.storeMessage(lastArchiveID, message);
   envelope->date = dateUtilities::nowTotalSeconds();
@@ -67,6 +87,9 @@ bool transcriptCommands::updateArchive() {
   host.storeEnvelope(lastArchiveID, envelope);
   host.messageChanged(envelope);
   transcript.transcriptDirty = false;
+  if (!failure.isEmpty())
+    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), failure,
+             askNote);
   return true;
 }
 
@@ -78,7 +101,8 @@ void transcriptCommands::newArchive(bool askNote) {
   noteArchived();
   auto message =
       std::make_shared<XJmessage>(QStringLiteral("msg"), host.origin(), transcript.lastFrom);
-  message->set(QStringLiteral("text"), archivedText());
+  QString failure;
+  message->set(QStringLiteral("text"), archivedText(&failure));
   message->set(QStringLiteral("Micon"), transcript.lastIcon);
   // The one generator of message ids: two archives within a tick, or an id still stored, never
   // share a name.
@@ -92,6 +116,9 @@ void transcriptCommands::newArchive(bool askNote) {
   host.storeEnvelope(lastArchiveID, envelope);
   host.messageAddedToFolder(envelope);
   transcript.transcriptDirty = false;
+  if (!failure.isEmpty())
+    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), failure,
+             askNote);
 }
 
 void transcriptCommands::cmdTranscriptClear() {
@@ -105,8 +132,12 @@ QString transcriptCommands::printHeader() {
 }
 
 void transcriptCommands::cmdTranscriptPrint() {
+  QString failure;
+  const QString text = savedText(&failure);
+  if (!failure.isEmpty())
+    return notWhole(QStringLiteral("The transcript could not be printed whole."), failure);
   QTextEdit scrap;
-  scrap.setPlainText(slicedTextInserter::withControlsShown(savedText()));
+  scrap.setPlainText(slicedTextInserter::withControlsShown(text));
   const auto body = prefs.get(QStringLiteral("stylePrintBody")).as<TextAttributes>();
   if (body) textStyling::setEditFieldStyle(*body, scrap);
   const auto header = prefs.get(QStringLiteral("stylePrintHeader")).as<TextAttributes>();
@@ -116,7 +147,11 @@ void transcriptCommands::cmdTranscriptPrint() {
 }
 
 void transcriptCommands::cmdTranscriptSaveAs() {
-  fileUtilities::fileUtilsSaveTextAs(QString(), savedText(), QStringLiteral("mailastext"));
+  QString failure;
+  const QString text = savedText(&failure);
+  if (!failure.isEmpty())
+    return notWhole(QStringLiteral("The transcript could not be saved whole."), failure);
+  fileUtilities::fileUtilsSaveTextAs(QString(), text, QStringLiteral("mailastext"));
 }
 
 }  // namespace quillet

@@ -35,10 +35,12 @@ class transcriptCommands {
   void cmdTranscriptPrint();
   void cmdTranscriptSaveAs();
 
-  // The transcript as a saved file holds it: one LF per line break.
-  QString savedText() const;
-  // The transcript as an archived message holds it: one CR per line break.
-  QString archivedText() const;
+  // The transcript as a saved file holds it: one LF per line break. When part of it could not be
+  // read back, `failure` (if given) says why.
+  QString savedText(QString* failure = nullptr) const;
+  // The transcript as an archived message holds it: one CR per line break. When part of it could
+  // not be read back, it ends with a note that says so, and `failure` (if given) says why.
+  QString archivedText(QString* failure = nullptr) const;
   // The page header of printed transcripts, naming the local user.
   QString printHeader();
 
@@ -47,9 +49,12 @@ class transcriptCommands {
   QString lastArchiveID;
 
  private:
-  bool updateArchive();
+  bool updateArchive(bool askNote);
   void newArchive(bool askNote);
   void noteArchived();
+  // Tells the person (when `someoneThere`) that what was asked for could not have the whole
+  // transcript, and why.
+  static void notWhole(const QString& what, const QString& failure, bool someoneThere = true);
 
   conversationTranscript& transcript;
   transcriptArchiveHost& host;

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QHash>
+#include <QTest>
+#include <QTimer>
 
+#include "core/SystemAlerts.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
 #include "core/fileUtilities.h"
+#include "core/testFiles.h"
 #include "core/testReports.h"
 #include "mainwindow/transcriptArchiveHost.h"
 #include "mainwindow/transcriptCommands.h"
@@ -58,7 +65,7 @@ class fakeArchiveHost : public transcriptArchiveHost {
   QHash<QString, std::shared_ptr<XJenvelope>> envelopes;
   QStringList taken, asked;
   int added = 0, changed = 0, listed = 0, notesAsked = 0, stores = 0;
-  bool storeFails = false;  // a bug in the store: storing throws
+  bool storeFails = false;          // a bug in the store: storing throws
   bool storeCatchesItsBug = false;  // ... and the store reports it itself
   QString note = QStringLiteral("lunch plans");
   bool answerOK = true;
@@ -233,6 +240,56 @@ TEST_F(transcriptCommandsTest, savedTextIsUtf8WithLineFeeds) {
 
 TEST_F(transcriptCommandsTest, thePrintHeaderNamesTheUser) {
   EXPECT_EQ(commands.printHeader(), QStringLiteral("Printed for me on $1 $2,  Page: $3"));
+}
+
+// When the transcript's text out of view cannot be read back whole, Save As and Print write and
+// print nothing and say why, and the archive keeps what could be read with a line that says a part
+// is missing.
+TEST_F(transcriptCommandsTest, aTranscriptThatCannotBeReadBackWholeIsNeverPassedOffAsWhole) {
+  const QString file = dir.filePath(QStringLiteral("transcript out of view"));
+  view.keepOutOfViewIn(file);
+  view.viewLimit = 200;
+  view.outOfViewLimit = 100;
+  for (int i = 0; i < 4; ++i) receive(QString(300, QChar(u'a' + i)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+  ASSERT_GT(testFiles::readFile(file).size(), 300);
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 10), 0);
+
+  QStringList alerts;
+  const auto previous = SystemAlerts::setAlertPresenter([&](const SystemAlerts::alertRequest& r) {
+    alerts << r.message + u' ' + r.explanation;
+    return 1;
+  });
+  // A save or print dialog that opens is counted and closed.
+  int dialogs = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      dialog->reject();
+    }
+  });
+  closer.start(10);
+  commands.cmdTranscriptSaveAs();
+  commands.cmdTranscriptPrint();
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(alerts.size(), 2);
+  EXPECT_TRUE(alerts[0].contains(QStringLiteral("could not be saved")) && alerts[0].contains(file))
+      << alerts[0].toStdString();
+  EXPECT_TRUE(alerts[1].contains(QStringLiteral("could not be printed")) &&
+              alerts[1].contains(file))
+      << alerts[1].toStdString();
+
+  commands.cmdTranscriptArchive(false);
+  const QString stored = storedText(commands.lastArchiveID);
+  EXPECT_TRUE(stored.endsWith(QStringLiteral("]\r\r")) &&
+              stored.contains(QStringLiteral("[Part of this transcript could not be read back "
+                                             "and is missing: could not read ") +
+                              file))
+      << stored.right(200).toStdString();
+  ASSERT_EQ(alerts.size(), 3);
+  EXPECT_TRUE(alerts[2].contains(QStringLiteral("part of it is missing")));
+  SystemAlerts::setAlertPresenter(previous);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void transcriptView::appendEntry(const QString& header, const QString& text, con
 }
 
 void transcriptView::keepOutOfViewIn(const QString& file) {
-  auto kept = std::make_unique<transcriptSpill>(file);
+  auto kept = std::make_unique<textSpill>(file);
   kept->trouble = [](const QString& failure) {
     if (auto* log = theApp().theLog)
       log->log(3, QStringLiteral("transcript"),
@@ -123,10 +123,10 @@ bool transcriptView::isEmpty() const {
   return outOfView->isEmpty() && document()->isEmpty() && !inserter->pending();
 }
 
-QString transcriptView::plainText() const {
+QString transcriptView::plainText(QString* failure) const {
   const QString shown = slicedTextInserter::plainText(*document());
   const QString pending = inserter->pendingText();
-  return outOfView->text(shown.size() + pending.size()).append(shown).append(pending);
+  return outOfView->text(shown.size() + pending.size(), failure).append(shown).append(pending);
 }
 
 QMimeData* transcriptView::createMimeDataFromSelection() const {

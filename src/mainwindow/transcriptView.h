@@ -16,7 +16,7 @@
 // viewBlockLimit lines: when a slice takes it past either, what it shows moves out of view (in
 // one step, a cost of the bound's size) and the view goes on empty. What left the view is still
 // the transcript's: plainText, and so Save As, Print and the archive, give it first. Beyond
-// outOfViewLimit characters it is kept in a file (keepOutOfViewIn, transcriptSpill), so that text
+// outOfViewLimit characters it is kept in a file (keepOutOfViewIn, textSpill), so that text
 // arriving without end keeps the program's memory flat.
 // Event-loop thread only.
 #include <QColor>
@@ -30,7 +30,7 @@
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/transcriptLinks.h"
-#include "mainwindow/transcriptSpill.h"
+#include "messages/textSpill.h"
 
 namespace quillet {
 
@@ -55,8 +55,9 @@ class transcriptView : public editFieldUndoable {
   void clearTranscript();
   bool isEmpty() const;
   // The text with one LF per line break, what still goes in included. It reads the file of the
-  // text out of view whole: for saving, printing and archiving.
-  QString plainText() const;
+  // text out of view whole: for saving, printing and archiving. When that file cannot be read
+  // back whole, `failure` (if given) says why and the text lacks a part.
+  QString plainText(QString* failure = nullptr) const;
   // True while an entry is still going in.
   bool showing() const;
   // How many characters of plainText have left the view.
@@ -70,7 +71,7 @@ class transcriptView : public editFieldUndoable {
   int viewLimit = kViewLimit;
   int viewBlockLimit = kViewBlockLimit;
   // The most characters out of view held in memory, with a file to keep the rest in.
-  qsizetype outOfViewLimit = transcriptSpill::kMemoryLimit;
+  qsizetype outOfViewLimit = textSpill::kMemoryLimit;
   // The selection as plainText gives it: a long line shown in several blocks copies as one.
   QMimeData* createMimeDataFromSelection() const override;
 
@@ -102,7 +103,7 @@ class transcriptView : public editFieldUndoable {
   std::optional<QColor> currentColor;  // none: the view's own text colour
   // The start of plainText, no longer shown: one piece for each time the view was emptied, kept
   // apart so that emptying it costs the view's text, not all the transcript before it.
-  std::unique_ptr<transcriptSpill> outOfView = std::make_unique<transcriptSpill>();
+  std::unique_ptr<textSpill> outOfView = std::make_unique<textSpill>();
 };
 
 }  // namespace quillet

@@ -25,19 +25,11 @@ A=$("$labTool" addr "$name" 1) G=$("$labTool" addr "$name" 2)
 labDisplay
 
 alerts=20
-# One text of 8 MiB (UTF-8) in lines of words, some of two and three bytes a character; each
-# alert begins with a line of its own number, so the saved order shows.
-LC_ALL=C awk 'BEGIN { while (n < 8388608 - 200) { l = sprintf("line %07d of a long text, déjà vu € and more words here\n", i++); printf "%s", l; n += length(l) } }' \
-  >"$work/body.txt"
-text() { printf 'alert %02d\n' "$1"; cat "$work/body.txt"; }
+# shellcheck source=longTextLabCommon.sh
+. "$(dirname "$0")/longTextLabCommon.sh"
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --no-funnies >/dev/null ||
   fail "seed alpha"
-# Under AddressSanitizer (the build the tests run) every allocation keeps its call stack, and
-# stacks through libraries built without frame pointers come out new nearly every time: the
-# sanitizer's own store of them grows by megabytes with each long text shown, which is not the
-# program's memory. Two frames a stack keep that store to a few thousand.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2"
 # What a run that crashed would have left.
 spill="$storage/Data/transcript out of view"
 echo "a crashed run's text" >"$spill"
@@ -50,22 +42,6 @@ alphaPid=$(xdotool getwindowpid "$alphaMain") || fail "alpha's window names no p
   fail "alpha does not answer: $(cat "$work/ping.out")"
 faults=""
 [ ! -e "$spill" ] || faults+=" the file a crashed run left is still there at the start;"
-
-rssKb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$alphaPid/status"; }
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$alphaPid/stat"; }
-# settled: alpha has used less than a tenth of a processor over the last half second, so what it
-# was showing is in (bounded: 2 minutes).
-settled() {
-  local before after i
-  before=$(cpuTicks)
-  for ((i = 0; i < 240; i++)); do
-    sleep 0.5
-    after=$(cpuTicks)
-    ((after - before < 5)) && return 0
-    before=$after
-  done
-  return 1
-}
 
 for ((i = 1; i <= alerts; i++)); do
   text "$i" >"$work/alert.txt"

@@ -1,10 +1,11 @@
-#include "mainwindow/transcriptSpill.h"
+#include "messages/textSpill.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
@@ -21,11 +22,11 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 }  // namespace
 
-transcriptSpill::transcriptSpill(QString file) : file(std::move(file)) {}
+textSpill::textSpill(QString file) : file(std::move(file)) {}
 
-transcriptSpill::~transcriptSpill() { dropFile(); }
+textSpill::~textSpill() { dropFile(); }
 
-void transcriptSpill::append(const QString& text) {
+void textSpill::append(const QString& text) {
   if (text.isEmpty()) return;
   memory.push_back(text);
   memoryChars += text.size();
@@ -34,7 +35,7 @@ void transcriptSpill::append(const QString& text) {
   }
 }
 
-bool transcriptSpill::writeOldest() {
+bool textSpill::writeOldest() {
   if (!out.valid()) {
     out.reset(::open(QFile::encodeName(file).constData(),
                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -46,6 +47,10 @@ bool transcriptSpill::writeOldest() {
   const QString piece = carried.isEmpty() ? memory.front() : carried + memory.front();
   const bool split = piece.back().isHighSurrogate();
   const QByteArray bytes = QStringView(piece).chopped(split ? 1 : 0).toUtf8();
+  if (!attachmentsStuff::leavesRoomFor(freeBytes, QFileInfo(file).absolutePath(), bytes.size())) {
+    fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file));
+    return false;
+  }
   if (!out.writeAllAt(bytes.constData(), bytes.size(), fileBytes)) {
     const int error = errno;
     // The piece stays in memory for the next try, which writes at the same place; whatever
@@ -63,15 +68,25 @@ bool transcriptSpill::writeOldest() {
   return true;
 }
 
-QString transcriptSpill::text(qsizetype more) const {
+QString textSpill::text(qsizetype more, QString* failure) const {
   QString whole;
   whole.reserve(size() + more);
+  appendTo(whole, failure);
+  return whole;
+}
+
+void textSpill::appendTo(QString& whole, QString* failure) const {
   QStringDecoder utf8(QStringDecoder::Utf8);  // a character may span two chunks
   QByteArray chunk;
   for (qint64 at = 0; at < fileBytes;) {
     chunk.resize(std::min(kReadChunk, fileBytes - at));
-    if (out.readFullAt(chunk.data(), chunk.size(), at) != chunk.size()) {
-      fail(QStringLiteral("could not read %1: %2").arg(file, systemError(errno)));
+    const int64_t read = out.readFullAt(chunk.data(), chunk.size(), at);
+    if (read != chunk.size()) {
+      // A file that ends early was cut short by something else; the text it lost is gone.
+      const QString reason = read < 0 ? systemError(errno) : QStringLiteral("it ends early");
+      const QString what = QStringLiteral("could not read %1: %2").arg(file, reason);
+      fail(what);
+      if (failure) *failure = what;
       break;
     }
     whole.append(utf8.decode(chunk));
@@ -79,17 +94,16 @@ QString transcriptSpill::text(qsizetype more) const {
   }
   whole.append(carried);
   for (const QString& piece : memory) whole.append(piece);
-  return whole;
 }
 
-void transcriptSpill::clear() {
+void textSpill::clear() {
   memory.clear();
   memoryChars = 0;
   carried.clear();
   dropFile();
 }
 
-void transcriptSpill::dropFile() {
+void textSpill::dropFile() {
   fileBytes = 0;
   fileChars = 0;
   if (!out.valid()) return;
@@ -104,7 +118,7 @@ void transcriptSpill::dropFile() {
   out.reset();
 }
 
-void transcriptSpill::fail(const QString& failure) const {
+void textSpill::fail(const QString& failure) const {
   if (!failing && trouble) trouble(failure);
   failing = true;
 }

@@ -3,19 +3,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "core/testFiles.h"
-#include "mainwindow/transcriptSpill.h"
+#include "messages/textSpill.h"
 
 namespace quillet {
 namespace {
 
-class transcriptSpillTest : public ::testing::Test {
+class textSpillTest : public ::testing::Test {
  protected:
   // Appends each of `pieces` to `spill` and to `whole`.
-  static void appendAll(transcriptSpill& spill, const QStringList& pieces, QString& whole) {
+  static void appendAll(textSpill& spill, const QStringList& pieces, QString& whole) {
     for (const QString& piece : pieces) {
       spill.append(piece);
       whole += piece;
@@ -31,7 +32,7 @@ class transcriptSpillTest : public ::testing::Test {
 // Past its bound the oldest text goes to the file, as UTF-8, made private; memory keeps at most
 // the bound, and the text comes back whole and in order, a character written in two halves that
 // fall into two pieces included.
-TEST_F(transcriptSpillTest, textPastTheBoundGoesToAPrivateFileAndComesBackWhole) {
+TEST_F(textSpillTest, textPastTheBoundGoesToAPrivateFileAndComesBackWhole) {
   const struct {
     const char* name;
     QStringList pieces;
@@ -45,7 +46,7 @@ TEST_F(transcriptSpillTest, textPastTheBoundGoesToAPrivateFileAndComesBackWhole)
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
-    transcriptSpill spill(file);
+    textSpill spill(file);
     spill.memoryLimit = 250;
     QString whole;
     appendAll(spill, shape.pieces, whole);
@@ -64,9 +65,9 @@ TEST_F(transcriptSpillTest, textPastTheBoundGoesToAPrivateFileAndComesBackWhole)
 }
 
 // Within the bound nothing touches the disk; without a file everything stays in memory.
-TEST_F(transcriptSpillTest, withinTheBoundOrWithoutAFileTheTextStaysInMemory) {
+TEST_F(textSpillTest, withinTheBoundOrWithoutAFileTheTextStaysInMemory) {
   for (const QString& name : {file, QString()}) {
-    transcriptSpill spill(name);
+    textSpill spill(name);
     spill.memoryLimit = name.isEmpty() ? 100 : 1000;
     QString whole;
     appendAll(spill, {QString(400, u'a'), QString(400, u'b')}, whole);
@@ -78,9 +79,9 @@ TEST_F(transcriptSpillTest, withinTheBoundOrWithoutAFileTheTextStaysInMemory) {
 
 // Emptying it (a hang-up's clear) empties the file too, which goes; the next text past the bound
 // makes it again. The file goes with the store, and only while it is the store's own.
-TEST_F(transcriptSpillTest, clearingEmptiesTheFileAndTheFileGoesWithTheStore) {
+TEST_F(textSpillTest, clearingEmptiesTheFileAndTheFileGoesWithTheStore) {
   {
-    transcriptSpill spill(file);
+    textSpill spill(file);
     spill.memoryLimit = 100;
     QString whole;
     appendAll(spill, {QString(300, u'a'), QString(300, u'b')}, whole);
@@ -97,7 +98,7 @@ TEST_F(transcriptSpillTest, clearingEmptiesTheFileAndTheFileGoesWithTheStore) {
   EXPECT_FALSE(QFile::exists(file));
   {
     // Another file at the name (the quit removed the store's; another run made its own) stays.
-    transcriptSpill spill(file);
+    textSpill spill(file);
     spill.memoryLimit = 100;
     spill.append(QString(300, u'a'));
     spill.append(QString(300, u'b'));
@@ -111,10 +112,10 @@ TEST_F(transcriptSpillTest, clearingEmptiesTheFileAndTheFileGoesWithTheStore) {
 // A write that fails loses nothing: the text stays in memory, the failure is told once, and the
 // text goes to the file in order once it takes writes again. A name that is taken (a link there)
 // is never written through.
-TEST_F(transcriptSpillTest, aFailedWriteKeepsTheTextInMemoryAndIsToldOnce) {
+TEST_F(textSpillTest, aFailedWriteKeepsTheTextInMemoryAndIsToldOnce) {
   const QString piece1(300, u'a'), piece2 = QStringLiteral(u"b€").repeated(150);
   const QString piece3(300, u'c'), piece4(300, u'd');
-  transcriptSpill spill(file);
+  textSpill spill(file);
   spill.memoryLimit = 200;
   spill.trouble = tell;
   QString whole;
@@ -140,7 +141,7 @@ TEST_F(transcriptSpillTest, aFailedWriteKeepsTheTextInMemoryAndIsToldOnce) {
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linked).constData()),
             0);
   told.clear();
-  transcriptSpill throughLink(linked);
+  textSpill throughLink(linked);
   throughLink.memoryLimit = 100;
   throughLink.trouble = tell;
   whole.clear();
@@ -150,6 +151,49 @@ TEST_F(transcriptSpillTest, aFailedWriteKeepsTheTextInMemoryAndIsToldOnce) {
   EXPECT_TRUE(throughLink.text() == whole);
   ASSERT_EQ(told.size(), 1);
   EXPECT_TRUE(told[0].contains(linked)) << told[0].toStdString();
+}
+
+// A write that would leave the disk less than the floor received attachments keep free is not
+// made: the text stays in memory, told once, and goes to the file in order once there is room.
+TEST_F(textSpillTest, aWriteThatWouldCrossTheFreeSpaceFloorWaitsInMemory) {
+  int64_t free = attachmentsStuff::minFreeBytes + 500;  // room for one piece, not two
+  textSpill spill(file);
+  spill.memoryLimit = 100;
+  spill.trouble = tell;
+  // The disk's free space shrinks as the file grows.
+  spill.freeBytes = [&](const QString& folder) {
+    EXPECT_EQ(folder, dir.path());
+    return free - QFileInfo(file).size();
+  };
+  QString whole;
+  appendAll(spill, {QString(300, u'a'), QString(300, u'b'), QString(300, u'c')}, whole);
+  EXPECT_EQ(testFiles::readFile(file), QByteArray(300, 'a'));
+  EXPECT_EQ(spill.inMemory(), 600);
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_TRUE(spill.text() == whole);
+  free = int64_t{1} << 40;
+  appendAll(spill, {QString(300, u'd')}, whole);
+  EXPECT_EQ(spill.inMemory(), 0);
+  EXPECT_EQ(testFiles::readFile(file), whole.toUtf8());
+  EXPECT_EQ(told.size(), 1);
+}
+
+// A file that cannot be read back whole (cut short by something else) says so: what is given is
+// never taken for all of the text.
+TEST_F(textSpillTest, aFileThatCannotBeReadBackWholeSaysSo) {
+  textSpill spill(file);
+  spill.memoryLimit = 100;
+  spill.trouble = tell;
+  QString whole;
+  appendAll(spill, {QString(300, u'a'), QString(300, u'b'), QString(50, u'c')}, whole);
+  QString failure;
+  EXPECT_TRUE(spill.text(0, &failure) == whole);
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 400), 0);
+  const QString read = spill.text(0, &failure);
+  EXPECT_TRUE(failure.contains(file)) << failure.toStdString();
+  EXPECT_LT(read.size(), whole.size());
+  EXPECT_EQ(told.size(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// Received text kept in order: the newest of it in memory, at most memoryLimit characters, and
+// the older part in a file of the program's own, so that the program's memory stays flat however
+// much arrives, while saving, printing and archiving still give all of it. The transcript keeps
+// its text out of view in one, and each open alert window its conversation.
+//
+// The file is made at the first text past the bound, exclusively and never through a link, mode
+// 0600; text only ever goes at its end (UTF-8), and it is read back whole through the same open
+// file only when all the text is asked for. A write that fails, or that would leave the disk less
+// than attachmentsStuff::minFreeBytes free (the floor received attachments keep), loses nothing:
+// the text stays in memory, written on a later append once the file takes it again, and the
+// failure is told once (`trouble`) until a write succeeds. Memory is then bounded only by what
+// arrives. Emptying it empties the file; the file is removed when the store goes. Without a file
+// name everything stays in memory. Event-loop thread only.
+#include <QString>
+#include <deque>
+#include <functional>
+
+#include "messages/attachmentsStuff.h"
+#include "messages/fileDescriptor.h"
+
+namespace quillet {
+
+class textSpill {
+ public:
+  // `file`: where the text beyond the bound goes; empty keeps all of it in memory.
+  explicit textSpill(QString file = QString());
+  ~textSpill();
+  textSpill(const textSpill&) = delete;
+  textSpill& operator=(const textSpill&) = delete;
+
+  // Adds `text` after all before it; past the bound, the oldest text in memory goes to the file.
+  void append(const QString& text);
+  // The characters held, in memory and in the file; reads nothing.
+  qsizetype size() const { return fileChars + carried.size() + memoryChars; }
+  qsizetype inMemory() const { return memoryChars; }
+  bool isEmpty() const { return size() == 0; }
+  // All of it, the file's part first, with room for `more` characters after it. Reads the file
+  // whole: for saving, printing and archiving, never for work done per arriving message. When
+  // the file cannot be read back whole, `failure` (if given) gets what went wrong, and the text
+  // lacks what could not be read: never to be kept or shown as if it were all.
+  QString text(qsizetype more = 0, QString* failure = nullptr) const;
+  // The same, appended to `whole` (which the caller may have made room in).
+  void appendTo(QString& whole, QString* failure = nullptr) const;
+  // Forgets all of it, the file's part included.
+  void clear();
+
+  // The most characters kept in memory: 16 Mi characters, 32 MiB.
+  static constexpr qsizetype kMemoryLimit = 16 * 1024 * 1024;
+  qsizetype memoryLimit = kMemoryLimit;
+  // Told what failed when the file cannot be made, written or read, once until a write succeeds
+  // again.
+  std::function<void(const QString& failure)> trouble;
+  // The free bytes of the file's folder, asked before each write.
+  attachmentsStuff::freeSpaceProbe freeBytes = attachmentsStuff::freeBytesOf;
+
+ private:
+  // Writes the oldest piece in memory at the file's end; false when it stays in memory.
+  bool writeOldest();
+  // Removes the file, when it is still this store's, and forgets its text.
+  void dropFile();
+  void fail(const QString& failure) const;
+
+  QString file;
+  fileDescriptor out;  // open from the first write on
+  std::deque<QString> memory;
+  qsizetype memoryChars = 0;
+  qsizetype fileChars = 0;  // characters in the file's first fileBytes bytes
+  qint64 fileBytes = 0;
+  // The first half of a character written in two halves (a surrogate pair) whose second half has
+  // not gone to the file yet: UTF-8 takes the character whole.
+  QString carried;
+  mutable bool failing = false;
+};
+
+}  // namespace quillet
