@@ -342,18 +342,22 @@ void XJdestinationList::notifyStatusClients(const QString& name) {
 
 void XJdestinationList::refreshStatusClients(const QString& name) {
   guarded([&] {
+    QElapsedTimer took;
+    took.start();
+    if (name.isEmpty()) refreshTimer.stop();
+    callClients([&](XJdestinationStatusClient& c) { c.destinationStatusRefresh(*this, name); });
     if (name.isEmpty()) {
-      refreshTimer.stop();
+      lastRefreshCost = took.elapsed();
       lastRefresh.start();
     }
-    callClients([&](XJdestinationStatusClient& c) { c.destinationStatusRefresh(*this, name); });
   });
 }
 
 void XJdestinationList::refreshStatusClientsSoon() {
   if (refreshTimer.isActive()) return;
-  const qint64 since = lastRefresh.isValid() ? lastRefresh.elapsed() : qint64(refreshSpacing);
-  refreshTimer.start(int(std::max<qint64>(0, refreshSpacing - since)));
+  const qint64 gap = std::max<qint64>(refreshSpacing, 4 * lastRefreshCost);
+  const qint64 since = lastRefresh.isValid() ? lastRefresh.elapsed() : gap;
+  refreshTimer.start(int(std::max<qint64>(0, gap - since)));
 }
 
 // --- deleting and renaming --------------------------------------------------------------------

@@ -155,11 +155,12 @@ class XJdestinationList : public selfLoadFileHash {
   void unregisterDestinationStatusClient(XJdestinationStatusClient* client);
   // destinationStatusRefresh(this, name) to every client, in order.
   void refreshStatusClients(const QString& name);
-  // refreshStatusClients(QString()) at the next turn of the loop, or refreshSpacing milliseconds
-  // after the last such refresh when that was more recent; calls meanwhile join it, and a
-  // refresh of the whole list made meanwhile serves it. For changes that peers send one by
-  // one: a colleague who deletes a whole office sends a mail for each name, and each refresh
-  // has every window read the whole list again.
+  // refreshStatusClients(QString()) at the next turn of the loop, or, when the last such refresh
+  // ended lately, once refreshSpacing milliseconds or four times what it took (whichever is
+  // longer) have passed since it ended; calls meanwhile join it, and a refresh of the whole list
+  // made meanwhile serves it. For changes that peers send one by one: a colleague who deletes a
+  // whole office sends a mail for each name, and each refresh has every window read the whole
+  // list again, so the refreshes take at most a fifth of the time and the mails the rest.
   void refreshStatusClientsSoon();
   bool refreshPending() const { return refreshTimer.isActive(); }
 
@@ -300,9 +301,10 @@ class XJdestinationList : public selfLoadFileHash {
 
   QTimer saveTimer;
   QTimer refreshTimer;
-  QElapsedTimer lastRefresh;  // since the last refresh of the whole list; invalid before the first
-  QElapsedTimer lastSave;     // since the last write; invalid before the first
-  int64_t lastFullLog = -1;   // ticks of the last "full" log line; -1 before the first
+  QElapsedTimer lastRefresh;   // since the last refresh of the whole list ended; invalid before
+  qint64 lastRefreshCost = 0;  // what it took, in milliseconds
+  QElapsedTimer lastSave;      // since the last write; invalid before the first
+  int64_t lastFullLog = -1;    // ticks of the last "full" log line; -1 before the first
   int64_t lastFruitlessSearch = -1;  // ticks of the last search that found no room; -1: none
   int32_t roomCursor = 0;            // where the next search for room begins
 };
