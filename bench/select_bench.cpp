@@ -34,15 +34,10 @@
 #include <memory>
 
 #include "benchSupport.h"
-#include "core/preferences.h"
-#include "core/preferencesOrdered.h"
 #include "directory/XJdestinationList.h"
 #include "directory/XJnodeIdentity.h"
+#include "mainWindowBenchHost.h"
 #include "mainwindow/WindowMain.h"
-#include "mainwindow/mainWindowHost.h"
-#include "mainwindow/mainWindowParts.h"
-#include "mainwindow/plainSpellingField.h"
-#include "mainwindow/reminderPopUpStandIn.h"
 #include "widgets/ListBoxSelectAllable.h"
 
 using namespace quillet;
@@ -57,73 +52,30 @@ class ownIdentity : public XJnodeIdentity {
   QString getVersion() override { return QStringLiteral("5.0"); }
 };
 
-// The application as the window sees it: stores in a temporary folder, the directory of
-// `names` users, and a send that keeps the message and the moment it came.
-class benchHost : public mainWindowHost {
- public:
-  explicit benchHost(int names)
-      : settings(folder.path(), nullptr, QStringLiteral("prefs"), QStringLiteral("pref"), {}),
-        states(folder.path(), nullptr, QStringLiteral("window states"), QStringLiteral("pref"), {}),
-        groupStore(folder.path(), nullptr, QStringLiteral("groups"), QStringLiteral("pref"), {}),
-        replies(folder.path(), QStringLiteral("ZibBacks")),
-        users(folder.filePath(QStringLiteral("users")), folder.filePath(QStringLiteral("deleted")),
-              folder.filePath(QStringLiteral("notes")), &identity) {
+// The directory of `names` users, the own one among them, and the most scattered groups there
+// are in the host's store: every other name, and the others.
+struct office {
+  explicit office(int names)
+      : users(folder.filePath(QStringLiteral("users")), folder.filePath(QStringLiteral("deleted")),
+              folder.filePath(QStringLiteral("notes")), &identity),
+        host(users, ownName) {
     users.setDefault(true);
     for (int i = 1; i < names; ++i)
       users.addTCPIP(QStringLiteral("User %1").arg(i, 5, 10, QLatin1Char('0')),
                      QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1), i % 3 != 0, {},
                      QStringLiteral("5.0"), {}, true);
-    // The most scattered groups there are: every other name, and the others.
     QStringList everyOther, others;
     for (int i = 1; i < names; ++i)
       (i % 2 == 0 ? everyOther : others)
           << QStringLiteral("User %1").arg(i, 5, 10, QLatin1Char('0'));
-    groupStore.set(QStringLiteral("Every other"), everyOther.join(u';'));
-    groupStore.set(QStringLiteral("The others"), others.join(u';'));
+    host.groups().set(QStringLiteral("Every other"), everyOther.join(u';'));
+    host.groups().set(QStringLiteral("The others"), others.join(u';'));
   }
 
-  void send(const outgoingMessage& m) override {
-    queuedAt = clock.nsecsElapsed();
-    recipients = m.recipients.len();
-  }
-  QString myName() override { return ownName; }
-  void doResetIdle() override {}
-  void hideApplication() override {}
-  bool quitting() override { return false; }
-  preferences& prefs() override { return settings; }
-  preferences& winStates() override { return states; }
-  preferencesOrdered& zibBacks() override { return replies; }
-  preferences& groups() override { return groupStore; }
-  XJnode* node() override { return nullptr; }
-  XJmessenger* messenger() override { return nullptr; }
-  XJdestinationList* destinations() override { return &users; }
-  bool canScanNetwork() override { return false; }
-  void scanNetwork() override {}
-  void editGroups() override {}
-  void archiveNewMessage(std::shared_ptr<XJmessage>, std::shared_ptr<XJenvelope>) override {}
-  void archiveMessageChanged(std::shared_ptr<XJenvelope>) override {}
-  void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope>) override {}
-  bool askArchiveNote(QString&) override { return false; }
-  std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) override {
-    return std::make_unique<plainSpellingField>(window);
-  }
-  std::unique_ptr<reminderPopUp> makeReminderPopUp(QWidget* window) override {
-    return std::make_unique<reminderPopUpStandIn>(window);
-  }
-  std::unique_ptr<QWidget> makeAdminDrawer(QWidget*, std::function<void()>) override {
-    return nullptr;
-  }
-
-  QElapsedTimer clock;
-  qint64 queuedAt = -1;
-  int32_t recipients = 0;
-
- private:
   QTemporaryDir folder;
   ownIdentity identity;
-  preferences settings, states, groupStore;
-  preferencesOrdered replies;
   XJdestinationList users;
+  benchSupport::mainWindowBenchHost host;
 };
 
 double msOf(qint64 nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
@@ -145,7 +97,7 @@ void step(const char* name, QElapsedTimer& clock, const std::function<void()>& a
 
 // The Return key, posted to `list` now; the event loop turns until the host has the message.
 // Prints PREFIX_return_to_queued_ms, and PREFIX_longest_slice_ms for the turns since.
-void returnUntilQueued(const char* prefix, benchHost& host, QWidget* list) {
+void returnUntilQueued(const char* prefix, benchSupport::mainWindowBenchHost& host, QWidget* list) {
   host.queuedAt = -1;
   const qint64 returnAt = host.clock.nsecsElapsed();
   QCoreApplication::postEvent(
@@ -163,7 +115,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   const int names = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10000;
-  benchHost host(names);
+  office made(names);
+  benchSupport::mainWindowBenchHost& host = made.host;
   WindowMain window(host);
   window.show();
   window.setReturnKeySends(true);

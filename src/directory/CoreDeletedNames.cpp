@@ -6,10 +6,16 @@ CoreDeletedNames::CoreDeletedNames(const QString& file) : fileHash(file, QString
   load();
 }
 
-void CoreDeletedNames::addName(const QString& name, double time) {
-  if (defined(name) && get(name).toDouble() >= time) return;
-  set(name, time);
-  save();
+void CoreDeletedNames::addName(const QString& name, double time) { addNames({name}, time); }
+
+void CoreDeletedNames::addNames(const QStringList& names, double time) {
+  bool changed = false;
+  for (const QString& name : names) {
+    if (defined(name) && get(name).toDouble() >= time) continue;
+    set(name, time);
+    changed = true;
+  }
+  if (changed) save();
 }
 
 void CoreDeletedNames::removeName(const QString& name) {

@@ -3,6 +3,8 @@
 // seconds), so that older news of a peer does not bring its name back. Every change is saved at
 // once; the file is the settings text of fileHash, a deletion time as a typed whole number of
 // seconds.
+#include <QStringList>
+
 #include "core/fileHash.h"
 
 namespace quillet {
@@ -15,6 +17,9 @@ class CoreDeletedNames : public fileHash {
   // Records `time` for `name` unless a time as late or later is recorded: the latest wins. Saves
   // only when something changed.
   virtual void addName(const QString& name, double time);
+  // The same for each of `names`, with one save for them all: deleting a whole office rewrites
+  // the file once, not once a name.
+  void addNames(const QStringList& names, double time);
   // Forgets `name`; saves only when it was recorded.
   virtual void removeName(const QString& name);
 };

@@ -34,6 +34,9 @@ XJdestinationList::XJdestinationList(const QString& listFile, const QString& del
   guarded([&] {
     saveTimer.setSingleShot(true);
     QObject::connect(&saveTimer, &QTimer::timeout, &saveTimer, guardedSlot([this] { save(); }));
+    refreshTimer.setSingleShot(true);
+    QObject::connect(&refreshTimer, &QTimer::timeout, &refreshTimer,
+                     guardedSlot([this] { refreshStatusClients(QString()); }));
     deletedNames = std::make_unique<CoreDeletedNames>(deletedNamesFile);
     privateNotes = std::make_unique<corePrivateNotes>(notesFile);
     openOrCreate();
@@ -339,25 +342,56 @@ void XJdestinationList::notifyStatusClients(const QString& name) {
 
 void XJdestinationList::refreshStatusClients(const QString& name) {
   guarded([&] {
+    QElapsedTimer took;
+    took.start();
+    if (name.isEmpty()) refreshTimer.stop();
     callClients([&](XJdestinationStatusClient& c) { c.destinationStatusRefresh(*this, name); });
+    if (name.isEmpty()) {
+      lastRefreshCost = took.elapsed();
+      lastRefresh.start();
+    }
   });
+}
+
+void XJdestinationList::refreshStatusClientsSoon() {
+  if (refreshTimer.isActive()) return;
+  const qint64 gap = std::max<qint64>(refreshSpacing, 4 * lastRefreshCost);
+  const qint64 since = lastRefresh.isValid() ? lastRefresh.elapsed() : gap;
+  refreshTimer.start(int(std::max<qint64>(0, gap - since)));
 }
 
 // --- deleting and renaming --------------------------------------------------------------------
 
 void XJdestinationList::delete_(const QString& name, double time, bool refresh) {
   guarded([&] {
-    if (!acceptPeerName(name, QStringLiteral("a deletion"))) return;
-    // A time from a peer's clock that runs ahead would keep the name away until ours caught up.
-    const double arrival = now();
-    const double when = time <= arrival ? time : arrival;
+    if (removeNames({name}, time) && refresh) refreshStatusClients(QString());
+  });
+}
+
+void XJdestinationList::deleteNames(const QStringList& names, double time) {
+  guarded([&] {
+    if (removeNames(names, time)) refreshStatusClients(QString());
+  });
+}
+
+bool XJdestinationList::removeNames(const QStringList& names, double time) {
+  // A time from a peer's clock that runs ahead would keep the names away until ours caught up.
+  const double arrival = now();
+  const double when = time <= arrival ? time : arrival;
+  QStringList taken;
+  taken.reserve(names.size());
+  bool removed = false;
+  for (const QString& name : names) {
+    if (!acceptPeerName(name, QStringLiteral("a deletion"))) continue;
     if (defined(name)) {
       fileHash::delete_(name);
-      if (refresh) refreshStatusClients(QString());
+      removed = true;
     }
-    deletedNames->addName(name, when);
-    privateNotes->deleteName(name);
-  });
+    taken << name;
+  }
+  deletedNames->addNames(taken, when);
+  privateNotes->deleteNames(taken);
+  return removed;
 }
 
 void XJdestinationList::changeName(const QString& oldName, const QString& newName, double time) {
@@ -379,14 +413,11 @@ void XJdestinationList::changeName(const QString& oldName, const QString& newNam
 
 void XJdestinationList::clearList() {
   guarded([&] {
-    const double time = now();
     const list names = getAllNamesAsList(ownName());
-    for (const variant& entry : names.a) {
-      const QString name = entry.toString();
-      if (defined(name)) fileHash::delete_(name);
-      deletedNames->addName(name, time);
-      privateNotes->deleteName(name);
-    }
+    QStringList all;
+    all.reserve(names.len());
+    for (const variant& entry : names.a) all << entry.toString();
+    removeNames(all, now());
     refreshStatusClients(QString());
   });
 }

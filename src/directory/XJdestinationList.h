@@ -155,6 +155,14 @@ class XJdestinationList : public selfLoadFileHash {
   void unregisterDestinationStatusClient(XJdestinationStatusClient* client);
   // destinationStatusRefresh(this, name) to every client, in order.
   void refreshStatusClients(const QString& name);
+  // refreshStatusClients(QString()) at the next turn of the loop, or, when the last such refresh
+  // ended lately, once refreshSpacing milliseconds or four times what it took (whichever is
+  // longer) have passed since it ended; calls meanwhile join it, and a refresh of the whole list
+  // made meanwhile serves it. For changes that peers send one by one: a colleague who deletes a
+  // whole office sends a mail for each name, and each refresh has every window read the whole
+  // list again, so the refreshes take at most a fifth of the time and the mails the rest.
+  void refreshStatusClientsSoon();
+  bool refreshPending() const { return refreshTimer.isActive(); }
 
   // --- deleting and renaming ----------------------------------------------------------------
 
@@ -163,6 +171,10 @@ class XJdestinationList : public selfLoadFileHash {
   // deletion at `time` (no later than now) and drops its private note, also when the name had
   // no record. The deleted names and notes save themselves; the list is not saved.
   void delete_(const QString& name, double time, bool refresh);
+  // delete_ for each of `names` at once: the deleted names and the notes are written once, and
+  // the clients refreshed once when any record went, so that a whole office deleted together
+  // costs one pass over the list and one update of the windows, not one for each name.
+  void deleteNames(const QStringList& names, double time);
   // Deletes `oldName` at `time` (as delete_, without a refresh), repoints every data value "s"
   // that named it, and, when there was a record, stores it under `newName` (which is forgotten
   // as deleted) and refreshes the clients. No save.
@@ -257,7 +269,8 @@ class XJdestinationList : public selfLoadFileHash {
   std::function<void(const QString& name, const QString& ip)> unprovenServerHeard;
   // Whether an address is this machine's own, for claimsOwnName; tests set their own.
   std::function<bool(const QString&)> ownAddress = destinationStuff::isOwnAddress;
-  int saveDelay = 1000;  // milliseconds
+  int saveDelay = 1000;      // milliseconds
+  int refreshSpacing = 500;  // milliseconds
   // The clock of the once-a-minute log line of a full list; tests set their own.
   const tickClock* clock = &tickClock::monotonic();
 
@@ -275,6 +288,9 @@ class XJdestinationList : public selfLoadFileHash {
   void callClients(const std::function<void(XJdestinationStatusClient&)>& call);
   std::shared_ptr<XJdestination> publicCopy(const XJdestination& record);
 
+  // Takes out the records of `names` that pass the name rule and records their deletion at
+  // `time` (no later than now), dropping their notes; true when a record went. No refresh.
+  bool removeNames(const QStringList& names, double time);
   // Hands `dest` to unprovenServerHeard when it was heard `directly` and is an unproven server.
   void serverHeard(const XJdestination& dest, bool directly);
   // Drops the first name from roomCursor on, in key order and round again, that never
@@ -284,8 +300,11 @@ class XJdestinationList : public selfLoadFileHash {
   void logFullList(const QString& text);
 
   QTimer saveTimer;
-  QElapsedTimer lastSave;            // since the last write; invalid before the first
-  int64_t lastFullLog = -1;          // ticks of the last "full" log line; -1 before the first
+  QTimer refreshTimer;
+  QElapsedTimer lastRefresh;   // since the last refresh of the whole list ended; invalid before
+  qint64 lastRefreshCost = 0;  // what it took, in milliseconds
+  QElapsedTimer lastSave;      // since the last write; invalid before the first
+  int64_t lastFullLog = -1;    // ticks of the last "full" log line; -1 before the first
   int64_t lastFruitlessSearch = -1;  // ticks of the last search that found no room; -1: none
   int32_t roomCursor = 0;            // where the next search for room begins
 };

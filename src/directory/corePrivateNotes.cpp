@@ -11,10 +11,16 @@ void corePrivateNotes::writeNote(const QString& name, const QString& note) {
   save();
 }
 
-void corePrivateNotes::deleteName(const QString& name) {
-  if (!defined(name)) return;
-  delete_(name);
-  save();
+void corePrivateNotes::deleteName(const QString& name) { deleteNames({name}); }
+
+void corePrivateNotes::deleteNames(const QStringList& names) {
+  bool changed = false;
+  for (const QString& name : names) {
+    if (!defined(name)) continue;
+    delete_(name);
+    changed = true;
+  }
+  if (changed) save();
 }
 
 }  // namespace quillet

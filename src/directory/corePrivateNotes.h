@@ -1,6 +1,8 @@
 #pragma once
 // The user's private note on each peer, by name; it never leaves this machine. Every change is
 // saved at once, in the settings text of fileHash.
+#include <QStringList>
+
 #include "core/fileHash.h"
 
 namespace quillet {
@@ -14,6 +16,8 @@ class corePrivateNotes : public fileHash {
   virtual void writeNote(const QString& name, const QString& note);
   // Drops the note of `name`; saves only when there was one.
   virtual void deleteName(const QString& name);
+  // The same for each of `names`, with one save for them all.
+  void deleteNames(const QStringList& names);
 };
 
 }  // namespace quillet

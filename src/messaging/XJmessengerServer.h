@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -182,7 +183,8 @@ class XJmessengerServer : public XJmessenger {
   virtual void sendEntireNameList(bool skipServers, const QString& exclude);
   virtual void sendNameListByName(const QString& name);
   virtual void sendNullNameListToReplace(const list& recipients, const QString& requestID);
-  // One "delName" per name, each to every other known name.
+  // One "delName" per name, each to every known name that stays (our own carried out here, at
+  // once, for all the names together); the mails are made on later turns, a slice at a time.
   virtual void sendControlMailToAllDeleteName(const list& names);
 
   // --- the application's hooks ----------------------------------------------------------
@@ -297,6 +299,18 @@ class XJmessengerServer : public XJmessenger {
   QString wayBack(std::shared_ptr<XJmessage> message);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
+  // Makes the waiting deletions' mail for a slice of the event loop's time, and comes back on a
+  // later turn while some waits.
+  void makeDeletionMails();
+
+  // The deletions whose mail is still to be made: each name with the users it goes to (one
+  // list shared by the names deleted together). A whole office deleted at once makes a mail
+  // for each name, each written to the stores: made in one go, they would hold the program.
+  struct deletionMail {
+    QString name;
+    std::shared_ptr<const list> recipients;
+  };
+  std::deque<deletionMail> deletionMailsWaiting;
 };
 
 }  // namespace quillet

@@ -5,6 +5,7 @@
 #include "core/CRLFstuff.h"
 #include "core/ZQprefs.h"
 #include "core/hashStuff.h"
+#include "directory/testDestinationList.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/XJroutingTable.h"
 #include "messaging/serverTestSupport.h"
@@ -419,6 +420,59 @@ TEST_F(controlMailTest, ControlMailInOurOwnNameIsRefused) {
   auto deletion = made("delName");
   ASSERT_TRUE(deletion);
   EXPECT_EQ(deletion->getTo(), "Carl;Dan;Boss");
+}
+
+// A whole office deleted at once (the users window's OK): the windows are told once, not once a
+// name, and each name's mail goes to those who stay, not to the others deleted with it (mail
+// nobody would take, one for every name of the rest).
+TEST_F(controlMailTest, DeletingManyNamesAtOnceIsOnePass) {
+  recordingClient window;
+  node->destinations->registerDestinationStatusClient(&window);
+  list going;
+  for (int i = 0; i < 200; ++i) {
+    const QString name = QString("Gone %1").arg(i);
+    peer(name, true, false);
+    going.append(name);
+  }
+  going.append("Never Known");
+  messenger->sendControlMailToAllDeleteName(going);
+  EXPECT_EQ(window.heard.join('|').toStdString(), "refresh ");
+  for (const variant& name : going.a) {
+    EXPECT_FALSE(node->destinations->getDestination(name.toString()));
+    EXPECT_TRUE(node->destinations->deletedNames->defined(name.toString()));
+  }
+  const auto mails = [&] {
+    QMap<QString, QString> toByName;
+    QStringList keys;
+    messenger->messages->keysAsStringList(keys);
+    for (const QString& key : keys)
+      if (auto m = messenger->messages->getM(key); m && m->get("ZQctrlType") == "delName")
+        toByName[m->get("name").toString()] = m->getTo();
+    return toByName;
+  };
+  ASSERT_TRUE(spinUntil([&] { return mails().size() >= going.len(); }));
+  QStringList recipients = mails().values();
+  recipients.removeDuplicates();
+  EXPECT_EQ(recipients.join('|').toStdString(), "Bob;Carl;Dan;Boss");
+  node->destinations->unregisterDestinationStatusClient(&window);
+}
+
+// A colleague who deletes a whole office sends a mail for each name: the windows read the list
+// again once for the run, not once a mail, and the list loses every name.
+TEST_F(controlMailTest, ARunOfDeletionsFromAPeerIsOneRefresh) {
+  recordingClient window;
+  node->destinations->registerDestinationStatusClient(&window);
+  for (int i = 0; i < 200; ++i) peer(QString("Gone %1").arg(i), true, false);
+  for (int i = 0; i < 200; ++i) {
+    auto m = ctrl("delName", "Carl", false);
+    m->set("name", QString("Gone %1").arg(i));
+    arrive(m);
+  }
+  ASSERT_TRUE(spinUntil([&] { return !window.heard.isEmpty(); }));
+  EXPECT_EQ(window.heard.join('|').toStdString(), "refresh ");
+  for (int i = 0; i < 200; ++i)
+    EXPECT_FALSE(node->destinations->getDestination(QString("Gone %1").arg(i)));
+  node->destinations->unregisterDestinationStatusClient(&window);
 }
 
 // --- the name list ----------------------------------------------------------------------

@@ -1,5 +1,9 @@
 // The name list: a server keeps the directories of its peers in step with its own, and every
 // peer merges (or, from an answer to its request or an administrator, replaces) what it gets.
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
+
 #include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/nameRules.h"
@@ -11,6 +15,7 @@
 namespace quillet {
 
 using betaStuff::guarded;
+using betaStuff::guardedSlot;
 
 namespace {
 
@@ -67,10 +72,58 @@ void XJmessengerServer::sendNullNameListToReplace(const list& recipients,
 }
 
 void XJmessengerServer::sendControlMailToAllDeleteName(const list& names) {
-  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-  if (!directory) return;
-  for (const variant& name : names.a)
-    sendControlMailDeleteName(name.toString(), directory->getAllNamesAsList(name.toString()));
+  guarded([&] {
+    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+    if (!directory) return;
+    QSet<QString> going;
+    QStringList deleted;
+    for (const variant& entry : names.a) {
+      const QString name = entry.toString();
+      // Our own name never leaves our own list: its mail goes to every other name, as ever.
+      if (sameName(name, node->myname))
+        sendControlMailDeleteName(name, directory->getAllNamesAsList(name));
+      else if (!going.contains(name.toCaseFolded())) {
+        going.insert(name.toCaseFolded());
+        deleted << name;
+      }
+    }
+    if (deleted.isEmpty()) return;
+    // Each mail goes to those who stay. Not to the others deleted with it: we no longer list
+    // them, and that mail would wait for each of them, one for every other name (the square
+    // of the list).
+    auto stay = std::make_shared<list>();
+    bool ownListed = false;
+    for (int32_t i = 0; i < directory->len(); ++i) {
+      const QString name = directory->nthKey(i);
+      if (sameName(name, node->myname))
+        ownListed = true;
+      else if (!going.contains(name.toCaseFolded()))
+        stay->append(name);
+    }
+    const bool idle = deletionMailsWaiting.empty();
+    for (const QString& name : std::as_const(deleted)) deletionMailsWaiting.push_back({name, stay});
+    // Our own copy of each mail, carried out here for all of them together: one pass over the
+    // list and one update of the windows, whatever the number of names.
+    if (ownListed) node->doDeleteNames(deleted, now());
+    if (idle) QTimer::singleShot(0, later.get(), guardedSlot([this] { makeDeletionMails(); }));
+  });
+}
+
+void XJmessengerServer::makeDeletionMails() {
+  // A few milliseconds a turn: pings and arrivals are answered in between.
+  constexpr qint64 kSliceMs = 10;
+  QElapsedTimer slice;
+  slice.start();
+  while (!deletionMailsWaiting.empty() && slice.elapsed() < kSliceMs) {
+    const deletionMail next = std::move(deletionMailsWaiting.front());
+    deletionMailsWaiting.pop_front();
+    if (next.recipients->len() == 0) continue;
+    auto extras = std::make_shared<Dictionary>();
+    extras->set("name", next.name);
+    sendControlMail("delName", std::move(extras), *next.recipients, true);
+  }
+  if (!deletionMailsWaiting.empty())
+    QTimer::singleShot(0, later.get(), guardedSlot([this] { makeDeletionMails(); }));
 }
 
 // --- receiving ---------------------------------------------------------------------------

@@ -529,9 +529,22 @@ bool XJnode::heldByAnother(const QString& name, const std::function<QString()>& 
 
 bool XJnode::doDeleteName(const QString& name, double date) {
   if (name.compare(myname, Qt::CaseInsensitive) == 0) return false;
-  destinations->delete_(name, date, true);
+  // Deletions come from peers one mail a name: the windows read the list once for a run of them.
+  const bool listed = destinations->defined(name);
+  destinations->delete_(name, date, false);
+  if (listed) destinations->refreshStatusClientsSoon();
   destinations->saveSoon();
   return true;
+}
+
+void XJnode::doDeleteNames(const QStringList& names, double date) {
+  QStringList others;
+  others.reserve(names.size());
+  for (const QString& name : names)
+    if (name.compare(myname, Qt::CaseInsensitive) != 0) others << name;
+  if (others.isEmpty()) return;
+  destinations->deleteNames(others, date);
+  destinations->saveSoon();
 }
 
 void XJnode::setOwnFlags() {

@@ -151,9 +151,12 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   void doChangeName(const QString& oldName, const QString& newName, double date);
   // The names our user had until lately (from the identity store when there is one).
   formerOwnNames formerNames();
-  // Deletes `name` at `date` from the directory and saves it; false, changing nothing, for our
-  // own name.
+  // Deletes `name` at `date` from the directory and saves it (saveSoon), its clients refreshed
+  // soon (refreshStatusClientsSoon); false, changing nothing, for our own name.
   bool doDeleteName(const QString& name, double date);
+  // doDeleteName for each of `names`, with one refresh of the directory's clients and one save
+  // for them all; our own name among them is passed over.
+  void doDeleteNames(const QStringList& names, double date);
   // Adds or removes a flag letter of ours, in `myFlags` and in our own directory entry, and
   // saves the directory when something changed.
   void myFlagsSet(const QString& flag);
