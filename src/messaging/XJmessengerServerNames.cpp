@@ -136,7 +136,17 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
       }
     }
   }
-  handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replaced);
+  // A server that sent us its list is left out of the list we pass on only when its list already
+  // named everyone we know: two servers that push at the same moment would otherwise each leave
+  // the other out, and neither hear of the members behind the other until something else
+  // changed. Once each holds the other's names, the one left out is the sender again, and the
+  // pushes end.
+  bool senderLacks = false;
+  if (senderIsServer && changed && !replaced)
+    for (int32_t i = 0; i < directory->len() && !senderLacks; ++i)
+      senderLacks = !nameList.defined(directory->nthKey(i));
+  handleControlMailNameListSettingsCleanup(changed, senderLacks ? QString() : sender,
+                                           senderIsServer, replaced);
 }
 
 void XJmessengerServer::handleControlMailNameListSettingsNewDest(

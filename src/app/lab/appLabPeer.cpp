@@ -14,7 +14,8 @@
 //     sends PEER a name list that answers no request (control mail "settings" with
 //     "ZQnameList+", no "ZQreqSettingsID"), written by ORIG and naming USER on-line, as a server
 //     pushes its list; prints "delivered" when PEER took it (taken is not merged: PEER logs
-//     what it refuses);
+//     what it refuses). With QUILLET_LAB_HAND_ON set, PEER is handed the push to pass on to
+//     those names (joined by ";"; its "to", and "forward" PEER:NAMES, without a hop count);
 //   appLabPeer hangup NAME ADDRESS PEER PEERADDRESS SECONDS
 //     sends PEER a hang-up without text; prints "delivered" when PEER took it;
 //   appLabPeer bye NAME ADDRESS PEER PEERADDRESS SECONDS
@@ -381,6 +382,11 @@ bool pushNameList(XJnode& node, peer& client, const QString& other, const QStrin
   message->set(QStringLiteral("ZQnameList"),
                CRLFstuff::CRLFencoder(hashStuff::serializeHash(names)));
   message->set(QStringLiteral("ZQnameList+"), true);
+  const QString handOnTo = qEnvironmentVariable("QUILLET_LAB_HAND_ON");
+  if (!handOnTo.isEmpty()) {
+    message->set(QStringLiteral("to"), handOnTo);
+    message->set(QStringLiteral("forward"), other + ':' + handOnTo);
+  }
   return deliver(node, client, message, to, deadline, QString());
 }
 
