@@ -259,8 +259,15 @@ class XJmessengerServer : public XJmessenger {
                                                            std::shared_ptr<XJdestination> received,
                                                            const QString& sender,
                                                            bool senderIsServer, bool& changed);
+  // How a merged list is passed on: to the sender too when its list lacked names we know, and at
+  // once, not held to the minute, when a server's list brought names new to us.
+  struct passingOn {
+    bool toSender = false;
+    bool atOnce = false;
+  };
   virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
-                                                        bool senderIsServer, bool replaced);
+                                                        bool senderIsServer, bool replaced,
+                                                        passingOn how);
 
   // --- rights ---------------------------------------------------------------------------
   // True when the arrival being handled may administer this peer: mail from a name in
@@ -289,6 +296,8 @@ class XJmessengerServer : public XJmessenger {
   bool sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                        const list& recipients, bool now);
   QString pickServer(const list& servers);
+  // Pushes the whole name list now, as sendEntireNameList does once the minute has passed.
+  void pushNameList(bool skipServers, const QString& exclude);
   // A copy passed on carries its road ("Mreceived") one name longer, the peer we got it from
   // ("from"); a return coming back along its road leaves our own name there, the last, behind.
   // Bad names are dropped and logged with `writer`.

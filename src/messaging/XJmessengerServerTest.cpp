@@ -424,7 +424,7 @@ TEST_F(serverRoleTest, NameListPushesAreGatheredIntoOneAMinute) {
 // Sam, another server, pushed its list as it heard of us, in the same moment as our push to our
 // members left it out (it was the peer just added, or the sender of a list we merged): a server
 // whose list lacks names we know gets ours back, and once it holds them it is left out again, so
-// that the pushes end.
+// that the pushes end. Members new to us go on at once, within the minute of our last push.
 TEST_F(serverRoleTest, AServerWhoseListLacksOurNamesGetsOurListBack) {
   node->myFlagsSet("s");
   peer("Sam", true, true, true);
@@ -446,14 +446,15 @@ TEST_F(serverRoleTest, AServerWhoseListLacksOurNamesGetsOurListBack) {
   };
   const QString push = "settings [ZQnameList,ZQnameList+] to ";
   pushedBySam("Sam;bob;Me");
-  EXPECT_EQ(messenger->sent, QStringList{push + "Sam;carl;nora id "});
-  // A minute later Sam names all we know, and one more: ours goes to our members alone.
-  clock.now += 3601;
+  EXPECT_EQ(messenger->sent.join('\n'), push + "Sam;carl;nora id ");
+  // Ten seconds later Sam names all we know, and one more: ours goes at once, to our members
+  // alone.
+  clock.now += 600;
   pushedBySam("Sam;bob;Me;carl;nora;dave");
   ASSERT_EQ(messenger->sent.size(), 2);
   EXPECT_EQ(messenger->sent[1], push + "carl;nora id ");
   // Nothing new: no push at all.
-  clock.now += 3601;
+  clock.now += 600;
   pushedBySam("Sam;bob;Me;carl;nora;dave");
   EXPECT_EQ(messenger->sent.size(), 2);
   EXPECT_FALSE(messenger->myServerSettingsPushTimer->isArmed());

@@ -4,9 +4,10 @@
 # "server" on; bob (peer 2) and carl (peer 4) are the real program as clients. Bob and tom cannot
 # reach each other, nor carl and sam: in their namespaces each drops what comes from the other's
 # address and has no route to it, so bob hears of tom's members only through sam. Nora (peer 5, a
-# test peer) makes herself known to tom alone as soon as tom answers. Run twice, sam started first
-# and then tom started first (3 s apart, the clients right after): bob's list of users ("Quillet 5
-# users") must name nora within 90 s of her start.
+# test peer) makes herself known to tom alone 1 s after the last program started. Run twice, sam
+# (and bob) started first and then tom (and carl) started first, 3 s apart: each server's pushes
+# are then held to its minute when the other's news comes. Bob's list of users ("Quillet 5 users")
+# must name nora within 90 s of her start.
 # Prints the figures seen: for each order, the time from nora's start to her name in bob's list.
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
 # Usage: twoServersPushLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
@@ -42,8 +43,8 @@ nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
 listed() { grep -qF nora "$bobUsers" 2>/dev/null; }
 pid=()
 
-# runOrder FIRST SECOND: seeds the four programs afresh, starts server FIRST, 3 s later server
-# SECOND, then the clients; nora meets tom; bob must list her within 90 s.
+# runOrder FIRST SECOND: seeds the four programs afresh, starts server FIRST and its client, 3 s
+# later server SECOND and its client; nora meets tom; bob must list her within 90 s.
 runOrder() {
   local k took start before
   for k in 1 2 3 4; do
@@ -54,12 +55,13 @@ runOrder() {
     "$labTool" exec "$name" "$k" "$seed" "${users[k - 1]}" "${role[@]}" --no-alert-windows \
       --log-level 5 >/dev/null || fail "seed ${users[k - 1]}"
   done
-  for k in "$1" "$2" 2 4; do
+  for k in "$1" $(($1 + 1)) "$2" $(($2 + 1)); do
     "$labTool" run "$name" "$k" --program "$quillet" >>"$work/$k.out" 2>&1 &
     pid[k]=$!
     labPids+=($!)
-    [ "$k" = "$1" ] && sleep 3
+    [ "$k" = $(($1 + 1)) ] && sleep 3
   done
+  sleep 1
   start=$(nowMs)
   "$labTool" exec "$name" 5 "$peer" listen nora "$N" tom "$T" 150 "nothing comes" \
     >"$work/nora.out" 2>&1 &
@@ -70,6 +72,7 @@ runOrder() {
   took=$(($(nowMs) - start))
   listed || took=none
   echo "figure two_servers_${users[$1 - 1]}_first_listed_ms $took"
+  for k in 1 2 3; do cp "$(peerData "$k")/Quillet 5/Data/log" "$work/$1-first-$k.log"; done
   [ "$took" != none ] ||
     fail "${users[$1 - 1]} first: bob's list of users does not name nora within 90 s of her start"
   echo "ok: ${users[$1 - 1]} first: bob's list names nora $took ms after she started"
