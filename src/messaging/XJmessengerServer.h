@@ -287,6 +287,12 @@ class XJmessengerServer : public XJmessenger {
   void logRefusal(const QString& what, const QString& sender);
 
   int64_t lastSettingsSent = 0;  // ticks of the last name-list push
+  // A colleague's news (users new to us) is passed on at once, but no sooner than
+  // kNewsSpacingTicks after the last time: what comes sooner goes when that time is up, so that
+  // no colleague's lists make us push more than six times a minute besides our own pushes.
+  static constexpr int64_t kNewsSpacingTicks = 10 * tickClock::perSecond;
+  int64_t lastNewsPassedOn = 0;  // ticks
+  bool newsWaiting = false;
   // Our outstanding settings requests: identifier -> ticks when made.
   QHash<QString, int64_t> outstandingRequests;
 
@@ -298,6 +304,9 @@ class XJmessengerServer : public XJmessenger {
   QString pickServer(const list& servers);
   // Pushes the whole name list now, as sendEntireNameList does once the minute has passed.
   void pushNameList(bool skipServers, const QString& exclude);
+  // Passes a colleague's news on (pushNameList, leaving out `exclude`) now, or once
+  // kNewsSpacingTicks have passed since the last time.
+  void passNewsOn(const QString& exclude);
   // A copy passed on carries its road ("Mreceived") one name longer, the peer we got it from
   // ("from"); a return coming back along its road leaves our own name there, the last, behind.
   // Bad names are dropped and logged with `writer`.

@@ -1,5 +1,7 @@
 // The name list: a server keeps the directories of its peers in step with its own, and every
 // peer merges (or, from an answer to its request or an administrator, replaces) what it gets.
+#include <QTimer>
+
 #include "core/betaStuff.h"
 #include "core/logger.h"
 #include "core/nameRules.h"
@@ -43,6 +45,24 @@ void XJmessengerServer::pushNameList(bool skipServers, const QString& exclude) {
   settings.set("ZQnameList", directory);
   settings.setMerge("ZQnameList+");
   sendControlMailSettings(settings, recipients, QString(), false, false);
+}
+
+void XJmessengerServer::passNewsOn(const QString& exclude) {
+  const int64_t wait = lastNewsPassedOn + kNewsSpacingTicks - clock->ticks();
+  if (wait < 0) {
+    lastNewsPassedOn = clock->ticks();
+    pushNameList(false, exclude);
+    return;
+  }
+  // The push then goes to everybody: later news may have come from anyone.
+  if (newsWaiting || !later) return;
+  newsWaiting = true;
+  QTimer::singleShot(static_cast<int>(wait * 1000 / tickClock::perSecond) + 1, later.get(),
+                     betaStuff::guardedSlot([this] {
+                       newsWaiting = false;
+                       lastNewsPassedOn = clock->ticks();
+                       pushNameList(false, QString());
+                     }));
 }
 
 void XJmessengerServer::sendNameListByName(const QString& name) {
@@ -146,9 +166,9 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
   // named everyone we know: two servers that push at the same moment would otherwise each leave
   // the other out, and neither hear of the members behind the other until something else
   // changed. Once each holds the other's names, the one left out is the sender again, and the
-  // pushes end. Members new to us go on at once: held to our minute behind the sender's, a
-  // newcomer would reach the members of a server two steps away only after two minutes. A
-  // name is new only once, so this too ends.
+  // pushes end. Members new to us go on at once (passNewsOn): held to our minute behind the
+  // sender's, a newcomer would reach the members of a server two steps away only after two
+  // minutes. A name is new only once, so this too ends.
   passingOn how;
   how.atOnce = senderIsServer && learned;
   if (senderIsServer && changed && !replaced)
@@ -209,7 +229,7 @@ void XJmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
     directory->refreshStatusClients(QString());
     const QString leaveOut = how.toSender ? QString() : sender;
     if (amServer() && how.atOnce)
-      pushNameList(false, leaveOut);
+      passNewsOn(leaveOut);
     else if (amServer())
       sendEntireNameList(false, leaveOut);
     directory->saveSoon();

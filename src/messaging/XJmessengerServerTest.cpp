@@ -424,7 +424,8 @@ TEST_F(serverRoleTest, NameListPushesAreGatheredIntoOneAMinute) {
 // Sam, another server, pushed its list as it heard of us, in the same moment as our push to our
 // members left it out (it was the peer just added, or the sender of a list we merged): a server
 // whose list lacks names we know gets ours back, and once it holds them it is left out again, so
-// that the pushes end. Members new to us go on at once, within the minute of our last push.
+// that the pushes end. Members new to us go on at once, within the minute of our last push (news
+// that follows within ten seconds waits for them).
 TEST_F(serverRoleTest, AServerWhoseListLacksOurNamesGetsOurListBack) {
   node->myFlagsSet("s");
   peer("Sam", true, true, true);
@@ -445,18 +446,30 @@ TEST_F(serverRoleTest, AServerWhoseListLacksOurNamesGetsOurListBack) {
     messenger->handleControlMailNameListSettings(m, list);
   };
   const QString push = "settings [ZQnameList,ZQnameList+] to ";
+  messenger->sendEntireNameList(false, QString());  // ours, a moment before Sam's came
+  ASSERT_EQ(messenger->sent.join('\n'), push + "Sam;carl;nora id ");
+  // Sam's list lacks carl and nora, and brings bob: ours goes back to Sam too, at once.
+  clock.now += 600;
   pushedBySam("Sam;bob;Me");
-  EXPECT_EQ(messenger->sent.join('\n'), push + "Sam;carl;nora id ");
-  // Ten seconds later Sam names all we know, and one more: ours goes at once, to our members
-  // alone.
-  clock.now += 600;
-  pushedBySam("Sam;bob;Me;carl;nora;dave");
   ASSERT_EQ(messenger->sent.size(), 2);
-  EXPECT_EQ(messenger->sent[1], push + "carl;nora id ");
-  // Nothing new: no push at all.
-  clock.now += 600;
+  EXPECT_EQ(messenger->sent[1], push + "Sam;carl;nora id ");
+  // Further news within ten seconds of that push goes when they are up, to everybody: a
+  // colleague's lists, however many, make us push no more than six times a minute.
+  clock.now += 599;
   pushedBySam("Sam;bob;Me;carl;nora;dave");
   EXPECT_EQ(messenger->sent.size(), 2);
+  ASSERT_TRUE(spinUntil([&] { return messenger->sent.size() == 3; }));
+  EXPECT_EQ(messenger->sent[2], push + "Sam;carl;nora id ");
+  messenger->myServerSettingsPushTimer->stop();
+  // A minute later Sam names all we know, and one more: ours goes at once, to our members alone.
+  clock.now += 3601;
+  pushedBySam("Sam;bob;Me;carl;nora;dave;erin");
+  ASSERT_EQ(messenger->sent.size(), 4);
+  EXPECT_EQ(messenger->sent[3], push + "carl;nora id ");
+  // Nothing new: no push at all.
+  clock.now += 3601;
+  pushedBySam("Sam;bob;Me;carl;nora;dave;erin");
+  EXPECT_EQ(messenger->sent.size(), 4);
   EXPECT_FALSE(messenger->myServerSettingsPushTimer->isArmed());
 }
 
