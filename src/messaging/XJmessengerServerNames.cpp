@@ -60,6 +60,7 @@ void XJmessengerServer::passNewsOn(const QString& exclude) {
   QTimer::singleShot(static_cast<int>(wait * 1000 / tickClock::perSecond) + 1, later.get(),
                      betaStuff::guardedSlot([this] {
                        newsWaiting = false;
+                       if (!amServer()) return;
                        lastNewsPassedOn = clock->ticks();
                        pushNameList(false, QString());
                      }));
