@@ -18,7 +18,8 @@
 //   - "settingsAdmin" and "chgName" of a name other than the sender's: only from a name listed in
 //     the networking setting "adminNames" over an enciphered exchange;
 //   - "settings": only as the answer to a request we made in the last 300 seconds (matched by
-//     its random "ZQreqSettingsID"), and then only its name list;
+//     its random "ZQreqSettingsID"), or as the merging push of a server we proved that came
+//     straight from where it answered our ping, never handed on; and then only its name list;
 //   - "reqSettings" is answered with the name list alone; "netPass" never leaves this peer;
 //   - times of deletions and renames are never later than their arrival;
 //   - pushed settings are checked first: only keys the defaults table knows, with a value of the
@@ -213,7 +214,9 @@ class XJmessengerServer : public XJmessenger {
   randomGetter myRandomGetter;
 
  protected:
-  // Passes on a message with an entry for us in "forward" (on a server); hands every other one
+  // Passes on a message with an entry for us in "forward" (on a server), unless it names our own
+  // user as its writer and came from a peer: that one (a return of ours excepted) goes back to
+  // us, its writer, or is dropped, and is never passed on (returnUnpassed). Hands every other one
   // to handleMessageTypes, and to the base when that declines it.
   QString deliverMessage(std::shared_ptr<XJmessage> message, bool local) override;
   // 0 (delete once delivered), or 2 for forwarded "alert" and "mail" when those are kept.
@@ -258,8 +261,15 @@ class XJmessengerServer : public XJmessenger {
                                                            std::shared_ptr<XJdestination> received,
                                                            const QString& sender,
                                                            bool senderIsServer, bool& changed);
+  // How a merged list is passed on: to the sender too when its list lacked names we know, and at
+  // once, not held to the minute, when a server's list brought names new to us.
+  struct passingOn {
+    bool toSender = false;
+    bool atOnce = false;
+  };
   virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
-                                                        bool senderIsServer, bool replaced);
+                                                        bool senderIsServer, bool replaced,
+                                                        passingOn how);
 
   // --- rights ---------------------------------------------------------------------------
   // True when the arrival being handled may administer this peer: mail from a name in
@@ -268,12 +278,10 @@ class XJmessengerServer : public XJmessenger {
   // True (and forgotten from then on only by age) when `requestID` is one of ours, made within
   // kRequestLifeTicks.
   bool isOutstandingRequest(const QString& requestID);
-  // True when `sender` is a server this copy has proven: it calls itself one and answered a
-  // ping of ours at its recorded address (XJdestination::isProvenServer), as a route must.
-  bool isProvenServer(const QString& sender);
-  // True when `message` came on a connection from the address where `sender`, a proven server,
-  // answered our ping (XJdestination::isProvenServerAt): a name in a message is anyone's claim.
-  bool fromProvenServer(const XJmessage& message, const QString& sender);
+  // The entry of `sender` when it is a server this copy has proven: it calls itself one and
+  // answered a ping of ours at its recorded address (XJdestination::isProvenServer), as a route
+  // must; null otherwise.
+  std::shared_ptr<XJdestination> provenServer(const QString& sender);
   // Drops from `pushed` every key `defaults` lacks or whose value is of another kind than the
   // default's; each drop is logged with `sender`.
   void checkPushedSettings(aHash& pushed, hash& defaults, const QString& sender);
@@ -281,6 +289,12 @@ class XJmessengerServer : public XJmessenger {
   void logRefusal(const QString& what, const QString& sender);
 
   int64_t lastSettingsSent = 0;  // ticks of the last name-list push
+  // A colleague's news (users new to us) is passed on at once, but no sooner than
+  // kNewsSpacingTicks after the last time: what comes sooner goes when that time is up, so that
+  // no colleague's lists make us push more than six times a minute besides our own pushes.
+  static constexpr int64_t kNewsSpacingTicks = 10 * tickClock::perSecond;
+  int64_t lastNewsPassedOn = 0;  // ticks
+  bool newsWaiting = false;
   // Our outstanding settings requests: identifier -> ticks when made.
   QHash<QString, int64_t> outstandingRequests;
 
@@ -290,6 +304,11 @@ class XJmessengerServer : public XJmessenger {
   bool sendControlMail(const QString& kind, std::shared_ptr<Dictionary> extras,
                        const list& recipients, bool now);
   QString pickServer(const list& servers);
+  // Pushes the whole name list now, as sendEntireNameList does once the minute has passed.
+  void pushNameList(bool skipServers, const QString& exclude);
+  // Passes a colleague's news on (pushNameList, leaving out `exclude`) now, or once
+  // kNewsSpacingTicks have passed since the last time.
+  void passNewsOn(const QString& exclude);
   // A copy passed on carries its road ("Mreceived") one name longer, the peer we got it from
   // ("from"); a return coming back along its road leaves our own name there, the last, behind.
   // Bad names are dropped and logged with `writer`.
@@ -297,6 +316,9 @@ class XJmessengerServer : public XJmessenger {
   // Where a return goes when nothing else routes it to its writer: the peer its copy came from,
   // the last name on its road, when we have an entry for it and it is not ourselves; "" else.
   QString wayBack(std::shared_ptr<XJmessage> message);
+  // Takes `message`, handed to us to pass on to `names`, without passing it on: it goes back to
+  // its writer with `reason` (what cannot be returned, such as control mail, is dropped).
+  void returnUnpassed(std::shared_ptr<XJmessage> message, const list& names, const QString& reason);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
   // Makes the waiting deletions' mail for a slice of the event loop's time, and comes back on a

@@ -165,18 +165,10 @@ bool XJmessengerServer::isOutstandingRequest(const QString& requestID) {
   return clock->ticks() - found.value() <= kRequestLifeTicks;
 }
 
-bool XJmessengerServer::isProvenServer(const QString& sender) {
+std::shared_ptr<XJdestination> XJmessengerServer::provenServer(const QString& sender) {
   XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-  if (!directory) return false;
-  auto dest = directory->getDestination(sender);
-  return dest && dest->isProvenServer();
-}
-
-bool XJmessengerServer::fromProvenServer(const XJmessage& message, const QString& sender) {
-  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-  if (!directory) return false;
-  auto dest = directory->getDestination(sender);
-  return dest && dest->isProvenServerAt(message.arrivedFrom);
+  auto dest = directory ? directory->getDestination(sender) : nullptr;
+  return dest && dest->isProvenServer() ? dest : nullptr;
 }
 
 void XJmessengerServer::logRefusal(const QString& what, const QString& sender) {
@@ -250,18 +242,26 @@ QString XJmessengerServer::handleControlMail(std::shared_ptr<XJmessage> message,
     // members hear of a user behind it without asking: a server that proved itself to us may push
     // without our asking, and then only names to merge. Anyone else is heard only in answer.
     // A push comes straight from its server, so it counts only from where the server proved
-    // itself: whoever else names it is a member claiming to be it.
+    // itself, and never when a server handed it on (it then carries its road): whoever else
+    // names the server is a member claiming to be it.
     const bool answer = isOutstandingRequest(message->get("ZQreqSettingsID").toString());
-    if (!answer && !fromProvenServer(*message, sender)) {
+    if (!answer) {
       const QString unasked = QStringLiteral("settings that answer no request of ours");
-      if (!isProvenServer(sender)) {
+      const auto server = provenServer(sender);
+      const QString& from = message->arrivedFrom;
+      if (!server) {
         logRefusal(unasked, sender);
-      } else {
-        const QString& from = message->arrivedFrom;
+        return {};
+      }
+      if (!server->isProvenServerAt(from)) {
         logRefusal(unasked + " naming " + logger::peerText(sender) + ",",
                    from.isEmpty() ? QStringLiteral("no connection") : from);
+        return {};
       }
-      return {};
+      if (message->defined("hopCount") || message->defined("Mreceived")) {
+        logRefusal(unasked + " handed on by a server", sender);
+        return {};
+      }
     }
     if (!answer && message->defined("ZQnameList") && !message->defined("ZQnameList+")) {
       logRefusal("a replacing name list that answers no request of ours", sender);

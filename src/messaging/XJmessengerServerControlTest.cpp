@@ -43,6 +43,17 @@ class controlMailTest : public oneNodeTest<openMessenger> {
   static QString encoded(hash& store) {
     return CRLFstuff::CRLFencoder(hashStuff::serializeHash(store));
   }
+  // A merging name list that answers no request, from `sender`, naming `user` on-line.
+  std::shared_ptr<XJmessage> pushNaming(const QString& user, const QString& sender) {
+    auto listed = std::make_shared<XJdestination>(user, "linux", "5.0", "", 2000);
+    listed->TCPIPdest.available = true;
+    aHash list;
+    list.set(user, variant(listed));
+    auto m = ctrl("settings", sender, true);
+    m->set("ZQnameList", encoded(list));
+    m->set("ZQnameList+", true);
+    return m;
+  }
   void arrive(const std::shared_ptr<XJmessage>& m) {
     EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false), receiveReply::taken());
   }
@@ -273,13 +284,7 @@ TEST_F(controlMailTest, APushIsTakenOnlyFromWhereItsServerAnsweredOurPing) {
     node->destinations->addTCPIP("Srv", s.heardAt, true, "linux", "5.0", "s", true);
     if (s.answered) node->destinations->markPingAnswered("Srv", s.heardAt);
     const QString user = QString("Ghost %1").arg(++n);
-    auto listed = std::make_shared<XJdestination>(user, "linux", "5.0", "", 2000);
-    listed->TCPIPdest.available = true;
-    aHash list;
-    list.set(user, variant(listed));
-    auto m = ctrl("settings", "Srv", true);
-    m->set("ZQnameList", encoded(list));
-    m->set("ZQnameList+", true);
+    auto m = pushNaming(user, "Srv");
     m->arrivedFrom = s.from;
     arrive(m);
     auto got = node->destinations->getDestination(user);
@@ -291,6 +296,35 @@ TEST_F(controlMailTest, APushIsTakenOnlyFromWhereItsServerAnsweredOurPing) {
     const QString line =
         !s.answered ? unasked + " from Srv" : unasked + " naming Srv, from " + where;
     EXPECT_EQ(log.lines().filter(line).size(), s.taken ? 0 : 1) << log.content.toStdString();
+  }
+}
+
+// A server that hands a push on sends it from its own proven address, in whatever name its writer
+// gave it: a push counts only when it came straight from its server, without a road.
+TEST_F(controlMailTest, APushHandedOnByAServerIsRefused) {
+  peer("Srv", true, true, "s");
+  struct testCase {
+    variant hopCount;  // nil: none
+    const char* road;  // "Mreceived"; empty: none
+    bool taken;
+  };
+  const testCase cases[] = {{variant(), "", true},
+                            {variant(int32_t{0}), "", false},
+                            {variant(), "Walt", false},
+                            {variant(int32_t{1}), "Walt;Tom", false}};
+  int n = 0;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(QString("hops %1, road %2").arg(c.hopCount.toString(), c.road).toStdString());
+    log.content.clear();
+    const QString user = QString("Ghost %1").arg(++n);
+    auto m = pushNaming(user, "Srv");
+    if (!c.hopCount.isNil()) m->set("hopCount", c.hopCount);
+    if (*c.road) m->set("Mreceived", c.road);
+    arrive(m);
+    EXPECT_EQ(bool(node->destinations->getDestination(user)), c.taken);
+    EXPECT_EQ(refusedFrom("Srv", "settings that answer no request of ours handed on by a server"),
+              !c.taken)
+        << log.content.toStdString();
   }
 }
 

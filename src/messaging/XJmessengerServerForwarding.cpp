@@ -362,6 +362,16 @@ void XJmessengerServer::followRoad(std::shared_ptr<XJmessage> message, const QSt
     message->set("Mreceived", road.join(';'));
 }
 
+void XJmessengerServer::returnUnpassed(std::shared_ptr<XJmessage> message, const list& names,
+                                       const QString& reason) {
+  // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
+  message->delete_("forward");
+  auto undelivered = std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message),
+                                                          names, &names, returnAfterDelta);
+  queueNewMessageDoStore(undelivered, message);
+  returnMessageToSender(undelivered->id, reason);
+}
+
 int32_t XJmessengerServer::getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message) {
   if (deleteServerMailAfterDelivery) return 0;
   const QString type = message->get("ZQtype").toString();
@@ -400,6 +410,21 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
     // A writer that knows us under another name than the one it handed the mail to sends our
     // user's copy apart, alike to the byte: whichever comes first is his, shown once.
     if (!forUs) forUs = !meant.recipient.isEmpty();
+    // Our own mail comes to us from a peer to pass on only round a loop of servers; anything else
+    // that names our user as its writer is a peer's claim to be us, which those we passed it to
+    // would take as ours. Either way it goes no further, and none of it is carried out here: the
+    // loop ends with the message back at its writer and the reason (control mail is dropped).
+    // A return of ours goes on back along its road: it is only ever shown, never carried out.
+    if (!local && names.len() > 0 && amServer() && !isReturn(message) &&
+        node->destinations->claimsOwnName(writer, message->arrivedFrom)) {
+      makeLogEntry("refused a message in our own name from " +
+                       logger::peerText(message->get("from").toString()) + " at " +
+                       message->arrivedFrom + " for " + logger::peerText(namesText) +
+                       ": not passed on",
+                   3);
+      returnUnpassed(message, names, QStringLiteral("it came back to its writer from a server"));
+      return QString();
+    }
     // What goes on to others is a copy with attachments of its own, so that what our user does
     // with his (shows, saves, deletes, or drops as a repeat) never takes theirs, nor the reverse.
     // Our user keeps the message as it arrived: a refusal takes its bundle with it.
@@ -422,12 +447,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
         makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
                          logger::peerText(namesText) + ": this peer is not a server",
                      3);
-        // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
-        passOn->delete_("forward");
-        auto undelivered = std::make_shared<XJenvelopeDelivery>(
-            *passOn, createEnvelopeSubject(passOn), names, &names, returnAfterDelta);
-        queueNewMessageDoStore(undelivered, passOn);
-        returnMessageToSender(undelivered->id, QStringLiteral("this peer is not a server"));
+        returnUnpassed(passOn, names, QStringLiteral("this peer is not a server"));
       }
     } else if (names.len() > 0) {
       followRoad(passOn, writer);

@@ -32,18 +32,41 @@ void XJmessengerServer::sendEntireNameList(bool skipServers, const QString& excl
       myServerSettingsPushTimer->start();
       return;
     }
-    myServerSettingsPushTimer->stop();
-    lastSettingsSent = ticks;
-    XJdestinationList* directory = node ? node->destinations.get() : nullptr;
-    if (!directory) return;
-    list recipients;
-    directory->getAvailableNamesList(recipients, exclude, skipServers ? "s" : "", true);
-    if (recipients.len() == 0) return;
-    settingsDictionary settings;
-    settings.set("ZQnameList", directory);
-    settings.setMerge("ZQnameList+");
-    sendControlMailSettings(settings, recipients, QString(), false, false);
+    pushNameList(skipServers, exclude);
   });
+}
+
+void XJmessengerServer::pushNameList(bool skipServers, const QString& exclude) {
+  myServerSettingsPushTimer->stop();
+  lastSettingsSent = clock->ticks();
+  XJdestinationList* directory = node ? node->destinations.get() : nullptr;
+  if (!directory) return;
+  list recipients;
+  directory->getAvailableNamesList(recipients, exclude, skipServers ? "s" : "", true);
+  if (recipients.len() == 0) return;
+  settingsDictionary settings;
+  settings.set("ZQnameList", directory);
+  settings.setMerge("ZQnameList+");
+  sendControlMailSettings(settings, recipients, QString(), false, false);
+}
+
+void XJmessengerServer::passNewsOn(const QString& exclude) {
+  const int64_t wait = lastNewsPassedOn + kNewsSpacingTicks - clock->ticks();
+  if (wait < 0) {
+    lastNewsPassedOn = clock->ticks();
+    pushNameList(false, exclude);
+    return;
+  }
+  // The push then goes to everybody: later news may have come from anyone.
+  if (newsWaiting || !later) return;
+  newsWaiting = true;
+  QTimer::singleShot(static_cast<int>(wait * 1000 / tickClock::perSecond) + 1, later.get(),
+                     betaStuff::guardedSlot([this] {
+                       newsWaiting = false;
+                       if (!amServer()) return;
+                       lastNewsPassedOn = clock->ticks();
+                       pushNameList(false, QString());
+                     }));
 }
 
 void XJmessengerServer::sendNameListByName(const QString& name) {
@@ -138,6 +161,7 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
   const QString myname = node->myname;
   bool changed = false;
   bool replaced = false;
+  bool learned = false;  // of users new to us
 
   // Only records of users whose names pass the name rule, stored under their own names, are
   // taken; anything else in a list is dropped and logged.
@@ -183,13 +207,26 @@ void XJmessengerServer::handleControlMailNameListSettings(std::shared_ptr<XJmess
       if (result == "new") {
         handleControlMailNameListSettingsNewDest(name, local, received, sender, senderIsServer);
         changed = true;
+        learned = true;
       } else if (result == "updated") {
         handleControlMailNameListSettingsUpdateDest(name, local, received, sender, senderIsServer,
                                                     changed);
       }
     }
   }
-  handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replaced);
+  // A server that sent us its list is left out of the list we pass on only when its list already
+  // named everyone we know: two servers that push at the same moment would otherwise each leave
+  // the other out, and neither hear of the members behind the other until something else
+  // changed. Once each holds the other's names, the one left out is the sender again, and the
+  // pushes end. Members new to us go on at once (passNewsOn): held to our minute behind the
+  // sender's, a newcomer would reach the members of a server two steps away only after two
+  // minutes. A name is new only once, so this too ends.
+  passingOn how;
+  how.atOnce = senderIsServer && learned;
+  if (senderIsServer && changed && !replaced)
+    for (int32_t i = 0; i < directory->len() && !how.toSender; ++i)
+      how.toSender = !nameList.defined(directory->nthKey(i));
+  handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replaced, how);
 }
 
 void XJmessengerServer::handleControlMailNameListSettingsNewDest(
@@ -236,13 +273,17 @@ void XJmessengerServer::handleControlMailNameListSettingsUpdateDest(
 
 void XJmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
                                                                  const QString& sender,
-                                                                 bool senderIsServer,
-                                                                 bool replaced) {
+                                                                 bool senderIsServer, bool replaced,
+                                                                 passingOn how) {
   XJdestinationList* directory = node ? node->destinations.get() : nullptr;
   if (!directory) return;
   if (changed) {
     directory->refreshStatusClients(QString());
-    if (amServer()) sendEntireNameList(false, sender);
+    const QString leaveOut = how.toSender ? QString() : sender;
+    if (amServer() && how.atOnce)
+      passNewsOn(leaveOut);
+    else if (amServer())
+      sendEntireNameList(false, leaveOut);
     directory->saveSoon();
     if (senderIsServer) reQueueSoon();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <deque>
 
 #include "messaging/XJmessengerServer.h"
@@ -14,6 +15,7 @@ namespace {
 // Records the control mail it would send instead of sending it.
 class recordingMessenger : public XJmessengerServer {
  public:
+  using XJmessengerServer::handleControlMailNameListSettings;
   using XJmessengerServer::XJmessengerServer;
   void sendControlMailSettings(const settingsDictionary& settings, const list& recipients,
                                const QString& requestID, bool, bool admin) override {
@@ -419,6 +421,58 @@ TEST_F(serverRoleTest, NameListPushesAreGatheredIntoOneAMinute) {
   EXPECT_FALSE(messenger->myServerSettingsPushTimer->isArmed());
 }
 
+// Sam, another server, pushed its list as it heard of us, in the same moment as our push to our
+// members left it out (it was the peer just added, or the sender of a list we merged): a server
+// whose list lacks names we know gets ours back, and once it holds them it is left out again, so
+// that the pushes end. Members new to us go on at once, within the minute of our last push (news
+// that follows within ten seconds waits for them).
+TEST_F(serverRoleTest, AServerWhoseListLacksOurNamesGetsOurListBack) {
+  node->myFlagsSet("s");
+  peer("Sam", true, true, true);
+  peer("carl", true, true);
+  peer("nora", true, true);
+  auto pushedBySam = [&](const QString& users) {
+    aHash list;
+    for (const variant& user : names(users).a) {
+      const QString name = user.toString();
+      auto d =
+          std::make_shared<XJdestination>(name, "linux", "5.0", name == "Sam" ? "s" : "", 2000);
+      d->TCPIPdest.available = true;
+      list.set(name, variant(d));
+    }
+    auto m = std::make_shared<XJmessage>();
+    m->set("orig", "Sam");
+    m->set("ZQnameList+", true);
+    messenger->handleControlMailNameListSettings(m, list);
+  };
+  const QString push = "settings [ZQnameList,ZQnameList+] to ";
+  messenger->sendEntireNameList(false, QString());  // ours, a moment before Sam's came
+  ASSERT_EQ(messenger->sent.join('\n'), push + "Sam;carl;nora id ");
+  // Sam's list lacks carl and nora, and brings bob: ours goes back to Sam too, at once.
+  clock.now += 600;
+  pushedBySam("Sam;bob;Me");
+  ASSERT_EQ(messenger->sent.size(), 2);
+  EXPECT_EQ(messenger->sent[1], push + "Sam;carl;nora id ");
+  // Further news within ten seconds of that push goes when they are up, to everybody: a
+  // colleague's lists, however many, make us push no more than six times a minute.
+  clock.now += 599;
+  pushedBySam("Sam;bob;Me;carl;nora;dave");
+  EXPECT_EQ(messenger->sent.size(), 2);
+  ASSERT_TRUE(spinUntil([&] { return messenger->sent.size() == 3; }));
+  EXPECT_EQ(messenger->sent[2], push + "Sam;carl;nora id ");
+  messenger->myServerSettingsPushTimer->stop();
+  // A minute later Sam names all we know, and one more: ours goes at once, to our members alone.
+  clock.now += 3601;
+  pushedBySam("Sam;bob;Me;carl;nora;dave;erin");
+  ASSERT_EQ(messenger->sent.size(), 4);
+  EXPECT_EQ(messenger->sent[3], push + "carl;nora id ");
+  // Nothing new: no push at all.
+  clock.now += 3601;
+  pushedBySam("Sam;bob;Me;carl;nora;dave;erin");
+  EXPECT_EQ(messenger->sent.size(), 4);
+  EXPECT_FALSE(messenger->myServerSettingsPushTimer->isArmed());
+}
+
 TEST_F(serverRoleTest, StatusReactionsOfAServer) {
   node->myFlagsSet("s");
   peer("S", true, true, true);
@@ -566,6 +620,76 @@ TEST_F(serverLoopTest, AServerThatFiledItsOwnCopyStillPassesOnACopyBackFromALoop
   EXPECT_FALSE(log.content.contains("filed once"));
 }
 
+// A message naming our own user as its writer that a peer hands us to pass on is a claim to be us,
+// or our own mail back round a loop of servers: it goes no further, and what can go back to its
+// writer (us) does, with the reason. Our own mail from this machine, a member's, a return of ours
+// from a peer and our mail handed back by a server for our user alone are taken as ever.
+TEST_F(serverLoopTest, MailInOurNameFromAPeerIsNeverPassedOn) {
+  node->destinations->ownAddress = [](const QString& ip) { return ip == "127.0.0.1"; };
+  struct testCase {
+    const char* what;
+    const char* from;
+    const char* orig;
+    const char* at;  // the address it came from
+    const char* type;
+    const char* forward;   // empty: for our user alone
+    const char* passedTo;  // the send that passes it on; empty: none
+    bool backToUs;         // it comes back to our user as returned mail
+    bool filed;            // our user has it as an arrival
+  };
+  const testCase cases[] = {
+      {"a member's push in our name", "Walt", "Me", "127.0.0.77", "ctrl", "Me:Ann", "", false,
+       false},
+      {"our alert back round a loop", "Alpha", "Me", "127.0.0.99", "alert", "Me:ghost", "", true,
+       false},
+      {"our alert from this machine", "Me", "Me", "127.0.0.1", "alert", "Me:Ann", "Ann", false,
+       false},
+      {"a member's alert", "Ann", "Ann", "127.0.0.99", "alert", "Me:Ann", "Ann", false, false},
+      {"a return from a server", "Alpha", "Alpha", "127.0.0.99", "ret", "", "", false, true},
+      {"a return of ours on its way back", "Alpha", "Me", "127.0.0.99", "ret", "Me:Ann", "Ann",
+       false, false},
+      {"our alert handed back", "Alpha", "Me", "127.0.0.99", "alert", "", "", false, true},
+  };
+  int id = 7200;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.content.clear();
+    messenger->sends.clear();
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", c.from},
+                                         *c.forward ? "Ann" : "Me");
+    m->set("id", QString::number(++id));
+    m->set("orig", c.orig);
+    m->set("ZQtype", c.type);
+    if (QString(c.type) == "ctrl") {
+      m->set("ZQctrlType", "settings");
+      m->set("ZQnameList+", true);
+    }
+    m->set("text", "hello");
+    if (*c.forward) m->set("forward", c.forward);
+    m->arrivedFrom = c.at;
+    const int envelopes = messenger->envelopes->len();
+    arrive(m);
+    spinFor(50);
+    const QStringList passed = messenger->sends.filter(QRegularExpression(" to (?!Me$)"));
+    EXPECT_EQ(passed,
+              *c.passedTo ? QStringList{QString::number(id) + " to " + c.passedTo} : QStringList());
+    const QStringList toUs = messenger->sends.filter(QRegularExpression(" to Me$"));
+    EXPECT_EQ(toUs.size(), c.backToUs ? 1 : 0) << messenger->sends.join(", ").toStdString();
+    if (c.backToUs && toUs.size() == 1) {
+      auto back = messenger->messages->getM(toUs[0].section(' ', 0, 0));
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->get("ZQtype").toString(), "ret");
+      EXPECT_TRUE(back->get("text").toString().contains("it came back to its writer from a server"))
+          << back->get("text").toString().toStdString();
+    }
+    const bool refused = log.content.contains("refused a message in our own name from");
+    EXPECT_EQ(refused, !*c.passedTo && *c.forward) << log.content.toStdString();
+    if (c.filed) {
+      EXPECT_EQ(messenger->envelopes->len(), envelopes + 1);
+    }
+  }
+}
+
 // Hands what it sends to the wire its test plays, as the node would: to the names on-line here.
 // Control mail is left out; the servers of a loop test have nothing to settle by it.
 class wireMessenger : public XJmessengerServer {
@@ -655,6 +779,10 @@ class loopOfServersTest : public ::testing::Test {
     m->set("forward", "Alpha:ghost");
     m->set("hopCount", 0);
     wire.push_back({"Mona", "Alpha", m});
+    return play(only);
+  }
+  // What is on the wire and everything the servers send after it, as follow gives it.
+  std::string play(const QString& only = {}) {
     QStringList trail;
     for (int step = 0; step < 40 && !wire.empty(); ++step) {
       const wireMessenger::handOver next = wire.front();
@@ -735,6 +863,32 @@ TEST_F(loopOfServersTest, AReturnFromTheEndOfALoopOfThreeReachesAWriterOnlyTheFi
             "Beta>Alpha ret 0 Mona;Alpha;Beta;Gamma;Alpha\n"
             "Alpha>Mona ret 0 Mona;Alpha;Beta;Gamma");
   expectReturnedToMona();
+}
+
+// A server's own mail to ghost comes back to it round the loop: it passes its own mail on no
+// more, and has it back at once with the reason.
+TEST_F(loopOfServersTest, AServersOwnMailBackRoundALoopEndsThereWithTheReason) {
+  makeLoop("Alpha;Beta", 5);
+  server& alpha = *servers[0];
+  auto alert = std::make_shared<Dictionary>();
+  alert->set("ZQtype", "alert");
+  alpha.messenger->send(QString(), "Anyone seen ghost?", names("ghost"), nullptr, nullptr, alert,
+                        0);
+  ASSERT_TRUE(spinUntil([&] { return !wire.empty(); }));
+  EXPECT_EQ(play(" alert"),
+            "Alpha>Beta alert 0\n"
+            "Beta>Alpha alert 1 Alpha");
+  EXPECT_EQ(log.lines().filter("Arrival from Alpha for forwarding to ghost").size(), 1);
+  EXPECT_EQ(log.lines().filter("refused a message in our own name from Beta").size(), 1);
+  std::shared_ptr<XJmessage> back;
+  QStringList ids;
+  alpha.messenger->messages->keysAsStringList(ids);
+  for (const QString& id : ids)
+    if (auto m = alpha.messenger->messages->getM(id); m && m->get("ZQtype").toString() == "ret")
+      back = m;
+  ASSERT_TRUE(back) << log.content.toStdString();
+  EXPECT_TRUE(back->get("text").toString().startsWith("Delivery Failed"));
+  EXPECT_TRUE(back->get("text").toString().contains("it came back to its writer from a server"));
 }
 
 // A return that no server can bring to Mona (Alpha has forgotten her) goes back along the road

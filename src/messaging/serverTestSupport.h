@@ -80,7 +80,6 @@ struct nodeScanHost : networkScannerHost {
   QStringList pinged;
 };
 
-// One whole peer. Encipher before the first exchange when a test needs it.
 // The deadlines of a messenger whose ticks come only from the test (Event_Action or
 // retryHeldUntilTick): its timer's ticks do nothing, so that what goes, goes by another road than
 // the tick however long a busy machine holds the test back.
@@ -90,6 +89,7 @@ class ticklessQueue : public XJexpirationQueue {
   void Event_Action() override {}
 };
 
+// One whole peer. Encipher before the first exchange when a test needs it.
 struct serverTestPeer {
   serverTestPeer(const QString& name, const QString& ip, int32_t port) : ip(ip) {
     auto parameters = nodeParametersIn(name, dir.path(), port);

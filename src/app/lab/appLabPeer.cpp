@@ -14,7 +14,8 @@
 //     sends PEER a name list that answers no request (control mail "settings" with
 //     "ZQnameList+", no "ZQreqSettingsID"), written by ORIG and naming USER on-line, as a server
 //     pushes its list; prints "delivered" when PEER took it (taken is not merged: PEER logs
-//     what it refuses);
+//     what it refuses). With QUILLET_LAB_HAND_ON set, PEER is handed the push to pass on to
+//     those names (joined by ";"; its "to", and "forward" PEER:NAMES, without a hop count);
 //   appLabPeer rename NAME ADDRESS PEER PEERADDRESS ORIG OLD NEW SECONDS
 //     sends PEER control mail "chgName" of OLD to NEW, written by ORIG, as a user's program
 //     announces his new name; prints "delivered" when PEER took it (taken is not carried out);
@@ -396,11 +397,15 @@ bool pushNameList(XJnode& node, peer& client, const QString& other, const QStrin
   listed->TCPIPdest.available = true;
   aHash names;
   names.set(user, variant(listed));
-  return sendControl(
-      node, client, other, orig, QStringLiteral("settings"),
-      {{QStringLiteral("ZQnameList"), CRLFstuff::CRLFencoder(hashStuff::serializeHash(names))},
-       {QStringLiteral("ZQnameList+"), true}},
-      deadline);
+  QList<std::pair<QString, variant>> extras{
+      {QStringLiteral("ZQnameList"), CRLFstuff::CRLFencoder(hashStuff::serializeHash(names))},
+      {QStringLiteral("ZQnameList+"), true}};
+  const QString handOnTo = qEnvironmentVariable("QUILLET_LAB_HAND_ON");
+  if (!handOnTo.isEmpty()) {
+    extras.append({QStringLiteral("to"), handOnTo});
+    extras.append({QStringLiteral("forward"), other + ':' + handOnTo});
+  }
+  return sendControl(node, client, other, orig, QStringLiteral("settings"), extras, deadline);
 }
 
 // Pings `address` until `other` answered with its hello, or the deadline passed. One ping at a

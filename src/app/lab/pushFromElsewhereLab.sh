@@ -6,7 +6,9 @@
 # address) sends bob merging name lists that answer no request:
 #   - in his own name, naming ghost1: refused ("... from walt");
 #   - in sam's name, naming ghost2: refused with a line naming sam and walt's address.
-# Bob logs neither ghost on-line and his list of users ("Quillet 5 users") names neither. Sam's
+# Walt also hands sam a push in sam's own name, naming ghost4, for sam to pass on to bob ("to"
+# bob, "forward" sam:bob): sam refuses it as a claim to be sam and passes nothing on.
+# Bob logs no ghost on-line and his list of users ("Quillet 5 users") names none. Sam's
 # own pushes still land: nora (peer 4, a test peer) makes herself known to sam alone, and bob's
 # list names her without bob asking sam again. Then sam quits, its host takes another address and
 # sam starts there; bob follows it there and asks it for its list; nell (peer 5) makes herself
@@ -110,7 +112,17 @@ echo "ok: bob proved sam at $A and asked it for its list"
 
 pushAs walt ghost1 "$W" "$unasked from walt"
 pushAs sam ghost2 "$W" "$unasked naming sam, from $W"
+QUILLET_LAB_HAND_ON=bob "$labTool" exec "$name" 3 "$peer" push walt "$W" sam "$A" sam ghost4 30 \
+  >"$work/walt.out" 2>&1 || fail "sam did not take walt's push in its name to pass on"
+waitForText "$samLog" 15 "refused a message in our own name from walt at $W for bob" ||
+  fail "sam did not refuse walt's push in its own name"
+grep -qF "for forwarding to bob" "$samLog" && fail "sam passed walt's push in its name on to bob"
+echo "ok: walt's push in sam's name handed to sam for bob is refused and not passed on"
 pushedBy nora "$N" 4
+# By now sam's own push has reached bob: what walt handed sam would have come before it.
+grep -qF "ghost4 came on-line" "$bobLog" && fail "bob took ghost4 from walt's push through sam"
+listed ghost4 && fail "bob's list of users names ghost4 from walt's push through sam"
+echo "ok: bob's list does not name ghost4"
 
 # Sam moves: the old address goes before the new one comes, so the new one is the source of
 # everything sam sends.
