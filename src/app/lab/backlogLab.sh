@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A peer that sends without pause neither fills the real program's memory nor keeps a colleague's
-# message off its screen. On a private Xvfb display with openbox: alpha (peer 1, alert windows
-# off, so that everything goes to the transcript) and beta (peer 2, alert windows on). For each
-# in turn, gamma (peer 3, the test peer) sends alerts of 8 MiB of text back to back for
-# FLOOD seconds (90 by default), each as soon as the one before was answered, while:
-#   - delta (peer 4) pings it every 200 ms: every ping is answered within 2 s;
+# message off its screen. Alpha (peer 1, alert windows off, so that everything goes to the
+# transcript) and beta (peer 2, alert windows on), each on a private Xvfb display of its own with
+# openbox. At the same time, for each (alpha's peers 3 to 5, beta's 6 to 8): gamma (the test
+# peer) sends it alerts of 8 MiB of text back to back for FLOOD seconds (90 by default), each as
+# soon as the one before was answered, while:
+#   - delta pings it every 200 ms: every ping is answered within 2 s;
 #   - its resident memory (VmRSS) is read every half second: at most 256 MiB above what it was
 #     before the flood at any time ("figure backlog_MODE_rss_peak_mb"), and at most 128 MiB above
 #     it 60 s after the flood ("figure backlog_MODE_rss_after_mb");
-#   - once gamma has sent twelve, carl (peer 5) sends an alert: it is on screen within 10 s of
+#   - once gamma has sent twelve, carl sends an alert: it is on screen within 10 s of
 #     its delivery ("figure backlog_MODE_colleague_shown_ms"): alpha's transcript copied by a
 #     click, Select All and Copy (real X input) holds it; beta opens carl's alert window.
 # Every alert alpha answered "+" is in its transcript whole: Save As (real X input) writes every
@@ -23,11 +24,14 @@ labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-90}
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 labNeedTools app_backlog_lab Xvfb openbox xdotool xclip sha256sum
 labTestBegin app_backlog_lab hbacklog
-labTestUp 5
+labTestUp 8
 labOutputs=(1.out 2.out "$QUILLET_LAB_DIR/${name}/p1/data/Quillet 5/Data/log")
 export LC_ALL=en_US.UTF-8 TZ=UTC
-for k in 1 2 3 4 5; do addr[k]=$("$labTool" addr "$name" "$k"); done
+for k in 1 2 3 4 5 6 7 8; do addr[k]=$("$labTool" addr "$name" "$k"); done
 labDisplay
+display[1]=$DISPLAY
+labDisplay
+display[2]=$DISPLAY
 
 # One text of 8 MiB (UTF-8) in lines of words, some of two and three bytes a character; each
 # alert begins with a line "flood N" of its own.
@@ -41,12 +45,12 @@ LC_ALL=C awk 'BEGIN { while (n < 8388608 - 200) { l = sprintf("line %07d of a lo
 # small quarantine keeps freed memory from counting as the program's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2:quarantine_size_mb=16"
 # The program echoes each entry of its transcript: only the start of each line is kept.
-"$labTool" run "$name" 1 --display "$DISPLAY" --program "$quillet" > >(stdbuf -oL cut -c -200 >"$work/1.out") 2>&1 &
-labPids+=($!)
-win[1]=$(newMainWindow "") || fail "alpha's main window did not show"
-"$labTool" run "$name" 2 --display "$DISPLAY" --program "$quillet" > >(stdbuf -oL cut -c -200 >"$work/2.out") 2>&1 &
-labPids+=($!)
-win[2]=$(newMainWindow "${win[1]}") || fail "beta's main window did not show"
+for k in 1 2; do
+  export DISPLAY=${display[k]}
+  "$labTool" run "$name" "$k" --display "$DISPLAY" --program "$quillet" > >(stdbuf -oL cut -c -200 >"$work/$k.out") 2>&1 &
+  labPids+=($!)
+  win[k]=$(newMainWindow "") || fail "peer $k's main window did not show"
+done
 faults=""
 
 nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
@@ -60,19 +64,24 @@ inTranscript() {
   timeout 2 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' | grep -qxF -- "$2"
 }
 
-# flood K WHO MODE: the flood on peer K (WHO its user), with carl's alert after twelve.
+# flood K WHO MODE G: the flood on peer K (WHO its user) on its display, from gamma at peer G
+# (delta at G + 1, carl at G + 2), with carl's alert after twelve; run apart, it writes what
+# failed into $work/MODE.faults.
 flood() {
-  local k=$1 who=$2 mode=$3 pid rss0 peak after gammaPid watcher sampler news t0 shownMs i
+  local k=$1 who=$2 mode=$3 g=$4 pid rss0 peak after gammaPid watcher sampler news t0 shownMs i
+  local faults=""
+  export DISPLAY=${display[k]}
   pid[k]=$(xdotool getwindowpid "${win[$k]}") || fail "$who's window names no process"
-  "$labTool" exec "$name" 3 "$peer" ping gamma "${addr[3]}" "$who" "${addr[k]}" 30 \
+  "$labTool" exec "$name" "$g" "$peer" ping gamma "${addr[g]}" "$who" "${addr[k]}" 30 \
     >"$work/$mode-ping.out" 2>&1 || fail "$who does not answer: $(cat "$work/$mode-ping.out")"
   sleep 2
   rss0=$(rssKb "${pid[k]}")
-  "$labTool" exec "$name" 4 "$peer" watch delta "${addr[4]}" "${addr[k]}" $((floodSeconds + 5)) \
+  "$labTool" exec "$name" $((g + 1)) "$peer" watch delta "${addr[g + 1]}" "${addr[k]}" \
+    $((floodSeconds + 5)) \
     >"$work/$mode-watch.out" 2>&1 &
   watcher=$!
   labPids+=($watcher)
-  "$labTool" exec "$name" 3 "$peer" flood gamma "${addr[3]}" "$who" "${addr[k]}" \
+  "$labTool" exec "$name" "$g" "$peer" flood gamma "${addr[g]}" "$who" "${addr[k]}" \
     "$work/body.txt" "$floodSeconds" >"$work/$mode-flood.out" 2>&1 &
   gammaPid=$!
   labPids+=($gammaPid)
@@ -84,10 +93,10 @@ flood() {
   sampler=$!
   labPids+=($sampler)
 
-  waitFor $((floodSeconds / 2)) eval "[ \$(grep -cE '^(taken|refused) ' '$work/$mode-flood.out') -ge 12 ]" ||
-    faults+=" $mode: gamma did not send twelve alerts in $((floodSeconds / 2)) s;"
+  waitFor $((floodSeconds - 15)) eval "[ \$(grep -cE '^(taken|refused) ' '$work/$mode-flood.out') -ge 12 ]" ||
+    faults+=" $mode: gamma did not send twelve alerts in $((floodSeconds - 15)) s;"
   news="carl's news in $mode mode"
-  "$labTool" exec "$name" 5 "$peer" send carl "${addr[5]}" "$who" "${addr[k]}" "$news" 30 \
+  "$labTool" exec "$name" $((g + 2)) "$peer" send carl "${addr[g + 2]}" "$who" "${addr[k]}" "$news" 30 \
     >"$work/$mode-carl.out" 2>&1 || faults+=" $mode: carl's alert: $(tr '\n' ' ' <"$work/$mode-carl.out");"
   t0=$(nowMs)
   shownMs=none
@@ -121,10 +130,21 @@ flood() {
   after=$(($(rssKb "${pid[k]}") - rss0))
   echo "figure backlog_${mode}_rss_after_mb $((after / 1024))"
   ((after <= 128 * 1024)) || faults+=" $mode: $who's memory stayed $((after / 1024)) MiB up 60 s after;"
+  echo "$faults" >"$work/$mode.faults"
 }
 
-flood 1 alpha transcript
-flood 2 beta alerts
+# Both at once, each on its own display, so that the test takes the time of one.
+flood 1 alpha transcript 3 >"$work/transcript.log" 2>&1 &
+floods=($!)
+flood 2 beta alerts 6 >"$work/alerts.log" 2>&1 &
+floods+=($!)
+labPids+=("${floods[@]}")
+wait "${floods[0]}" || echo "FAIL: alpha's flood ended early"
+wait "${floods[1]}" || echo "FAIL: beta's flood ended early"
+cat "$work/transcript.log" "$work/alerts.log"
+faults=$(cat "$work/transcript.faults" "$work/alerts.faults" 2>/dev/null | tr '\n' ' ')
+[ -s "$work/transcript.faults" ] && [ -s "$work/alerts.faults" ] || faults+=" a flood ended early;"
+export DISPLAY=${display[1]}
 
 # Save As in alpha's transcript: every alert answered "+" is there whole, in order, and carl's
 # entry among them.
