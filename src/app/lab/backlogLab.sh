@@ -2,15 +2,16 @@
 # A peer that sends without pause neither fills the real program's memory nor keeps a colleague's
 # message off its screen. Alpha (peer 1, alert windows off, so that everything goes to the
 # transcript) and beta (peer 2, alert windows on), each on a private Xvfb display of its own with
-# openbox. At the same time, for each (alpha's peers 3 to 5, beta's 6 to 8): gamma (the test
-# peer) sends it alerts of 8 MiB of text back to back for FLOOD seconds (90 by default), each as
-# soon as the one before was answered, while:
+# openbox. For each in turn (alpha's peers 3 to 5, beta's 6 to 8; beta's flood begins while
+# alpha's memory settles after its own): gamma (the test peer) sends it alerts of 8 MiB of text
+# back to back for FLOOD seconds (90 by default), each as soon as the one before was answered,
+# while:
 #   - delta pings it every 200 ms: every ping is answered within 2 s;
 #   - its resident memory (VmRSS) is read every half second: at most 256 MiB above what it was
 #     before the flood at any time ("figure backlog_MODE_rss_peak_mb"), and at most 128 MiB above
 #     it 60 s after the flood ("figure backlog_MODE_rss_after_mb");
-#   - once gamma has sent twelve, carl sends an alert: it is on screen within 10 s of
-#     its delivery ("figure backlog_MODE_colleague_shown_ms"): alpha's transcript copied by a
+#   - once gamma has sent twelve, carl sends an alert: it is on screen within 10 s of its
+#     delivery ("figure backlog_MODE_colleague_shown_ms"): alpha's transcript copied by a
 #     click, Select All and Copy (real X input) holds it; beta opens carl's alert window.
 # Every alert alpha answered "+" is in its transcript whole: Save As (real X input) writes every
 # character of each, in order, with carl's between them.
@@ -126,6 +127,7 @@ flood() {
   echo "$mode: $(grep -c '^ping ' "$work/$mode-watch.out") pings answered, $late late or" \
     "unanswered, $(sed -n 's/^longest //p' "$work/$mode-watch.out") ms the longest"
   ((late == 0)) || faults+=" $mode: $late of delta's pings were answered after 2 s or not at all;"
+  touch "$work/$mode.flooded"
   sleep 60
   after=$(($(rssKb "${pid[k]}") - rss0))
   echo "figure backlog_${mode}_rss_after_mb $((after / 1024))"
@@ -133,9 +135,12 @@ flood() {
   echo "$faults" >"$work/$mode.faults"
 }
 
-# Both at once, each on its own display, so that the test takes the time of one.
+# Beta's flood begins once alpha's has ended, while alpha's memory settles: at once they would
+# share the processors, and their pings would wait on each other.
 flood 1 alpha transcript 3 >"$work/transcript.log" 2>&1 &
 floods=($!)
+waitFor $((floodSeconds + 120)) test -e "$work/transcript.flooded" ||
+  echo "FAIL: alpha's flood did not end"
 flood 2 beta alerts 6 >"$work/alerts.log" 2>&1 &
 floods+=($!)
 labPids+=("${floods[@]}")
