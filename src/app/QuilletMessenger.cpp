@@ -59,6 +59,14 @@ bool QuilletMessenger::handleMessageTypes(std::shared_ptr<XJmessage> message, co
     return true;
   }
   if (!host) return false;  // the engine files it
+  // Refused before anything is kept: its writer offers it again once this copy has shown what
+  // it has of his.
+  if (QString refusal = host->arrivalRefusal(*message); !refusal.isEmpty()) {
+    makeLogEntry("refused a message from " + logger::peerText(writer) + ": " + refusal,
+                 loggingLevelMessages);
+    result = std::move(refusal);
+    return true;
+  }
   makeLogEntry("templateReceived", writer, loggingLevelMessages);
   host->handleMessageArrival(message);
   return true;

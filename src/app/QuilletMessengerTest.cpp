@@ -48,6 +48,9 @@ class host : public quilletMessengerHost {
       : groups(dataFolder), zibBacks(dataFolder), replies(dataFolder) {
     groups.menuChanged = [this] { ++groupRefreshes; };
   }
+  QString arrivalRefusal(XJmessage& message) override {
+    return refusing.contains(message.get("orig").toString()) ? QStringLiteral("busy") : QString();
+  }
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override {
     arrivals << message->get("text").toString();
   }
@@ -62,6 +65,7 @@ class host : public quilletMessengerHost {
   ZQzibBacks zibBacks;
   XJautoReplies replies;
   QStringList arrivals;
+  QStringList refusing;  // writers whose messages the application cannot take now
   int groupRefreshes = 0;
   int sendSounds = 0;
 };
@@ -178,6 +182,25 @@ TEST_F(QuilletMessengerTest, AMessageThatComesAgainIsTakenButShownOnce) {
   EXPECT_EQ(comes("hi again"), receiveReply::taken());
   EXPECT_EQ(comes("hi", "101"), receiveReply::taken());
   EXPECT_EQ(fakeHost.arrivals, (QStringList{"hi", "hi again", "hi"}));
+}
+
+// A message the application cannot take now is refused before it is kept or counted as seen:
+// its writer offers it again, and then it is taken and shown. Control mail is never refused so.
+TEST_F(QuilletMessengerTest, AnArrivalTheApplicationCannotTakeNowIsRefusedAndTakenLater) {
+  fakeHost.refusing = {"Ann"};
+  auto offered = [&] {
+    auto m = arrival("Ann", "alert", "hi", "100");
+    m->set("from", "Ann");
+    return receive(m);
+  };
+  EXPECT_EQ(offered(), receiveReply::refused("busy"));
+  auto control = arrival("Ann", "ctrl", "");
+  control->set("ZQctrlType", "xyz");
+  EXPECT_EQ(receive(control), receiveReply::taken());
+  EXPECT_TRUE(fakeHost.arrivals.isEmpty());
+  fakeHost.refusing.clear();
+  EXPECT_EQ(offered(), receiveReply::taken());
+  EXPECT_EQ(fakeHost.arrivals, QStringList{"hi"});
 }
 
 TEST_F(QuilletMessengerTest, ArrivalsAreLoggedAndOnesWithoutAUsableWriterDropped) {

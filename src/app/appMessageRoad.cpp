@@ -109,6 +109,8 @@ void appMessageRoad::letAttentionGo() { owner.notify.reset(); }
 bool appMessageRoad::isStartingUp() { return owner.inAppOpen; }
 bool appMessageRoad::isInBackground() { return owner.inBackground; }
 
+QString appMessageRoad::arrivalRefusal(XJmessage& message) { return road.refusalOf(message); }
+
 void appMessageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   road.handleMessageArrival(std::move(message));
 }

@@ -50,6 +50,7 @@ class appMessageRoad : public messageRoadHost, public quilletMessengerHost {
   bool isInBackground() override;
 
   // --- quilletMessengerHost -------------------------------------------------------------------
+  QString arrivalRefusal(XJmessage& message) override;
   void handleMessageArrival(std::shared_ptr<XJmessage> message) override;
   void showReturnedMail(const QString& note) override;
   ZQgroups* groupsStore() override;

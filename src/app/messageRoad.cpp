@@ -13,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/storedHash.h"
 #include "core/ui/fileIconUtilities.h"
+#include "core/ui/slicedTextInserter.h"
 #include "directory/XJdestinationList.h"
 #include "mainwindow/arrivalMainWindow.h"
 #include "messages/XJdetacherThread.h"
@@ -79,9 +80,14 @@ bool messageRoad::isAutoReplyFor(XJmessage& message) const {
   return !fields.autoReplyActive.isEmpty() && !message.defined("ZQisAutoReply");
 }
 
+QString messageRoad::refusalOf(XJmessage& message) const {
+  return waitingText.refusal(textOf(message, "orig"), textOf(message, "text").size());
+}
+
 void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   if (!message) return;
   arrival entry{message};
+  entry.waiting = waitingText.wait(textOf(*message, "orig"), textOf(*message, "text").size());
   if (isAutoReplyFor(*message)) {
     // Answered, not announced: no sound, no attention request, no alert window.
     entry.autoReplied = true;
@@ -137,6 +143,8 @@ void messageRoad::showQueued(const std::function<bool()>& more) {
 }
 
 void messageRoad::show(const arrival& entry) {
+  // What the views take of it keeps it counted until it is in.
+  slicedTextInserter::holdWhileShowing held(entry.waiting);
   arrivalMainWindow* mainWin = host.mainWindow();
   if (!entry.message) {
     mainWin->addMessageTextToTranscript(QString(), QString(), entry.note, list(), 0);

@@ -23,7 +23,10 @@
 // called; the quit shows what is left (`showPendingArrivals`) before it archives.
 //
 // Flood bounds: at most `maxAlertWindows` alert windows are open; a message from a further
-// sender goes into the transcript with an attention request.
+// sender goes into the transcript with an attention request. What each sender's messages hold
+// from their arrival until their text is wholly in its view is counted (arrivalBacklog), and
+// `refusalOf`, asked before the answer is written, refuses a sender more while too much of his
+// waits: his writer offers it again later, and others' messages are not held behind his.
 //
 // Event-loop thread only.
 #include <QHash>
@@ -35,6 +38,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/arrivalBacklog.h"
 #include "core/list.h"
 #include "mainwindow/outgoingMessage.h"
 #include "messages/detacherClient.h"
@@ -76,9 +80,14 @@ class messageRoad : public detacherClient {
   void send(const outgoingMessage& message);
 
   // --- arrival ------------------------------------------------------------------------------
+  // Why an arriving message cannot be taken now (its sender's text still waiting to be shown
+  // is at its bound); empty when it can. Cheap: asked before its answer is written.
+  QString refusalOf(XJmessage& message) const;
   // Takes an arriving message: the automatic reply is decided and sent now; the message waits
-  // for the windows in the arrival queue. Opens and changes no window.
+  // for the windows in the arrival queue, its text counted as waiting until it is in its view.
+  // Opens and changes no window.
   void handleMessageArrival(std::shared_ptr<XJmessage> message);
+  const arrivalBacklog& backlog() const { return waitingText; }
   // Returned mail: its note waits in the arrival queue for the transcript.
   void queueReturnedNote(const QString& note);
   // Shows every arrival still queued, now (the quit, before it archives); nothing while there is
@@ -136,8 +145,9 @@ class messageRoad : public detacherClient {
   struct arrival {
     std::shared_ptr<XJmessage> message;
     QString note{};
-    bool autoReplied = false;  // the automatic reply took it: shown, not announced
-    QString replyText{};       // the automatic reply sent to it; empty when none went
+    bool autoReplied = false;               // the automatic reply took it: shown, not announced
+    QString replyText{};                    // the automatic reply sent to it; empty when none went
+    std::shared_ptr<const void> waiting{};  // its text counted in waitingText while held
   };
 
   bool isAutoReplyFor(XJmessage& message) const;
@@ -165,6 +175,7 @@ class messageRoad : public detacherClient {
   XJmessenger& messenger;
   messageRoadFields fields;
   std::deque<arrival> pending;  // arrivals the windows have not shown yet, oldest first
+  arrivalBacklog waitingText;   // the text of arrivals not wholly in their views yet
   QObject turns;                // the context of the queued turns: none runs after the road
   bool turnQueued = false;
   bool showing = false;  // a turn is showing arrivals (a nested loop must not start another)

@@ -252,6 +252,23 @@ TEST_F(messageRoadTest, ArrivalsAreShownOnLaterTurnsInOrderAfterTheAutomaticRepl
   EXPECT_EQ(host.alertWindows[0]->from(), "Dee");
 }
 
+// A sender whose text still waits to be shown is refused more, before anything of it is kept;
+// a colleague is taken meanwhile, and the sender again once his text has been shown.
+TEST_F(messageRoadTest, ASenderWhoseTextWaitsIsRefusedMoreUntilItIsShown) {
+  const QString flood(4 * arrivalBacklog::kSenderLimit, u'x');
+  auto first = arrival("Ann", "alert", flood, "1");
+  ASSERT_TRUE(road.refusalOf(*first).isEmpty());
+  road.handleMessageArrival(first);
+  EXPECT_FALSE(road.refusalOf(*arrival("Ann", "alert", flood, "2")).isEmpty());
+  EXPECT_FALSE(road.refusalOf(*arrival("ann", "alert", "and this", "3")).isEmpty());
+  auto colleague = arrival("Bob", "alert", "lunch?", "4");
+  ASSERT_TRUE(road.refusalOf(*colleague).isEmpty());
+  road.handleMessageArrival(colleague);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, kOutcomeWaitMs));
+  EXPECT_EQ(road.backlog().total(), 0);
+  EXPECT_TRUE(road.refusalOf(*arrival("Ann", "alert", flood, "2")).isEmpty());
+}
+
 TEST_F(messageRoadTest, TwoThousandSendersOpenAtMostThirtyTwoAlertWindowsAndLoseNothing) {
   // Alert windows without an attention request of their own: the one asked for comes from the
   // limit.

@@ -17,6 +17,9 @@ class quilletMessengerHost {
  public:
   virtual ~quilletMessengerHost() = default;
 
+  // Why an ordinary arrival cannot be taken now (the message road's refusalOf); empty when it
+  // can. Asked before handleMessageArrival, while its answer is still to be written.
+  virtual QString arrivalRefusal(XJmessage& /*message*/) { return QString(); }
   // Shows and announces an ordinary arrival (the message road's handleMessageArrival).
   virtual void handleMessageArrival(std::shared_ptr<XJmessage> message) = 0;
   // Shows the note of returned mail in the main window's transcript, in order with the arrivals.

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -41,6 +42,9 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
   inserter->linksFound = [this](const QList<int32_t>& found) {
     for (qsizetype i = 0; i + 1 < found.size(); i += 2)
       myLinks.addLink(found[i], found[i + 1] - found[i] - 1);
+  };
+  inserter->takeStart = [this](const slicedTextInserter::run& front, qsizetype from) {
+    return takeLongStart(front, from);
   };
   // The caret stays at the end, in view, as each slice goes in.
   inserter->afterSlice = [this] {
@@ -112,11 +116,36 @@ void transcriptView::keepWithinLimits() {
   const QTextDocument& doc = *document();
   if (doc.characterCount() <= viewLimit && doc.blockCount() <= viewBlockLimit) return;
   // The whole view at once: taking only its start away would lay out all the rest again, the
-  // cost of the whole view for each slice. The colour carries on; the links go with their text.
+  // cost of the whole view for each slice.
+  moveOutOfView();
+}
+
+void transcriptView::moveOutOfView() {
+  // The colour carries on; the links go with their text.
   outOfView->memoryLimit = outOfViewLimit;
-  outOfView->append(slicedTextInserter::plainText(doc));
+  outOfView->append(slicedTextInserter::plainText(*document()));
   clear();
   myLinks.clear();
+}
+
+qsizetype transcriptView::takeLongStart(const slicedTextInserter::run& front, qsizetype from) {
+  const QString& text = front.text;
+  if (text.size() <= viewLimit) return from;
+  // A place before `at` that parts neither a CR LF nor a character of two halves.
+  const auto whole = [&text](qsizetype at) {
+    if (at > 0 && text[at - 1] == u'\r' && text[at] == u'\n') --at;
+    if (at > 0 && text[at].isLowSurrogate()) --at;
+    return at;
+  };
+  // Nothing of a long text goes into the view before its end: what is taken is contiguous from
+  // its first character.
+  const qsizetype shownEnd = whole(text.size() - std::min<qsizetype>(kLongTextEnd, viewLimit));
+  if (from >= shownEnd) return from;
+  const qsizetype end = std::max(whole(std::min(shownEnd, from + kTakenAtOnce)), from + 1);
+  // The view's text goes first, so that the order stays that of the transcript.
+  if (from == 0) moveOutOfView();
+  outOfView->append(slicedTextInserter::asPlainText(text.mid(from, end - from)));
+  return end;
 }
 
 bool transcriptView::isEmpty() const {

@@ -17,7 +17,11 @@
 // one step, a cost of the bound's size) and the view goes on empty. What left the view is still
 // the transcript's: plainText, and so Save As, Print and the archive, give it first. Beyond
 // outOfViewLimit characters it is kept in a file (keepOutOfViewIn, textSpill), so that text
-// arriving without end keeps the program's memory flat.
+// arriving without end keeps the program's memory flat. Of a text longer than the view shows,
+// only its last kLongTextEnd characters go into the view: the start would leave the view as it
+// went in, so it goes out of view straight away, kTakenAtOnce characters a turn, and a long text
+// is in within moments rather than after thousands of slices (the entries behind it wait for
+// it).
 // Event-loop thread only.
 #include <QColor>
 #include <QString>
@@ -70,6 +74,10 @@ class transcriptView : public editFieldUndoable {
   static constexpr int kViewBlockLimit = 12'000;
   int viewLimit = kViewLimit;
   int viewBlockLimit = kViewBlockLimit;
+  // What the view shows of a text longer than viewLimit: its end.
+  static constexpr int kLongTextEnd = 16 * 1024;
+  // The most of a long text's start that goes out of view in one turn of the event loop.
+  static constexpr qsizetype kTakenAtOnce = 1024 * 1024;
   // The most characters out of view held in memory, with a file to keep the rest in.
   qsizetype outOfViewLimit = textSpill::kMemoryLimit;
   // The selection as plainText gives it: a long line shown in several blocks copies as one.
@@ -97,6 +105,10 @@ class transcriptView : public editFieldUndoable {
   bool linkMouseDown(int x, int y);
   // Past a limit, moves what the view shows out of view.
   void keepWithinLimits();
+  // Moves what the view shows out of view, in one step.
+  void moveOutOfView();
+  // The inserter's takeStart: the start of a text longer than the view goes out of view.
+  qsizetype takeLongStart(const slicedTextInserter::run& front, qsizetype from);
 
   slicedTextInserter* inserter;  // a child of this view
   transcriptLinks myLinks;

@@ -253,6 +253,49 @@ TEST_F(transcriptViewTest, aLongMessageNeverHoldsTheEventLoopAndStaysWhole) {
   }
 }
 
+// A text longer than the view shows only its end there: the rest leaves the view straight away,
+// a bounded stretch a turn, so a text of megabytes is in within a few dozen turns (a person sees
+// it, and the entries behind it, within moments) and the transcript still gives every character,
+// in order, whatever falls where a stretch ends: a CR LF, a character of two halves.
+TEST_F(transcriptViewTest, aTextLongerThanTheViewIsInWithinAFewTurnsAndWhole) {
+  const QString lines = QStringLiteral(u"words, déjà vu € www.ab.cd\r\n").repeated(150'000);
+  const qsizetype end = transcriptView::kLongTextEnd - 1;
+  const struct {
+    const char* name;
+    QString text;
+  } shapes[] = {
+      {"lines", lines},
+      {"a CR LF where the view's part begins", lines + QStringLiteral("\r\n") + QString(end, u'x')},
+      {"a character of two halves there", lines + QStringLiteral(u"😀") + QString(end, u'y')},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    transcript.addMessageToTranscript(*received("bob", "before"));
+    const qsizetype movedBefore = view.outOfViewSize();
+    transcript.addMessageToTranscript(*received("bob", shape.text));
+    transcript.addMessageToTranscript(*received("ann", "after"));
+    QString text = shape.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString whole =
+        QStringLiteral("bob: before\n\nbob: ") + text + QStringLiteral("\n\nann: after\n\n");
+    // A person waits a second or two, a few dozen turns, not the hundreds of slices the text
+    // would take; and no turn is held by more than 2 Mi characters going out of view, while
+    // peers wait for their answers.
+    int turns = 0;
+    qsizetype mostMoved = view.outOfViewSize() - movedBefore;
+    for (qsizetype moved = view.outOfViewSize(); view.showing() && turns < 100'000; ++turns) {
+      QCoreApplication::processEvents();
+      mostMoved = std::max(mostMoved, view.outOfViewSize() - moved);
+      moved = view.outOfViewSize();
+    }
+    EXPECT_LE(turns, 40);
+    EXPECT_LE(mostMoved, 2 * 1024 * 1024);
+    EXPECT_LE(view.document()->characterCount(), view.viewLimit);
+    EXPECT_TRUE(view.plainText() == whole) << view.plainText().size() << " for " << whole.size();
+    view.clearTranscript();
+  }
+}
+
 // A message's line breaks arrive as CR LF: a long text of many lines goes in without being
 // copied or rewritten whole on its way (it is the message's own text the view waits on), and
 // each CR LF is one line of the transcript.

@@ -10,6 +10,10 @@
 //     as "send", with the text of FILE (UTF-8), for texts too long for a command line. With
 //     QUILLET_LAB_TO_FILE or QUILLET_LAB_FORWARD_FILE set to a file, "send" and "sendfile" give
 //     the alert that file's text as its "to" or its "forward" (the send still goes to PEER);
+//   appLabPeer flood NAME ADDRESS PEER PEERADDRESS FILE SECONDS
+//     sends PEER alerts back to back for SECONDS, each as soon as the one before was answered
+//     (whatever the answer): "flood N", a line break and the text of FILE, N from 1; prints
+//     "taken N" or "refused N: ERROR" for each, and at the end "flood taken T refused R";
 //   appLabPeer push NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS
 //     sends PEER a name list that answers no request (control mail "settings" with
 //     "ZQnameList+", no "ZQreqSettingsID"), written by ORIG and naming USER on-line, as a server
@@ -386,6 +390,33 @@ bool sendControl(XJnode& node, peer& client, const QString& other, const QString
   return deliver(node, client, message, to, deadline, QString());
 }
 
+// Alerts back to back for `seconds`, as a peer that never waits would send them.
+int flood(XJnode& node, peer& client, const QString& other, const QString& text, int seconds) {
+  QDeadlineTimer end(seconds * 1000);
+  int taken = 0, refused = 0;
+  for (int n = 1; !end.hasExpired(); ++n) {
+    list to;
+    to.append(other);
+    auto message =
+        node.makeIDMessage(QString(), to, QStringLiteral("flood %1\n").arg(n) + text, nullptr);
+    message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+    message->set(QStringLiteral("orig"), node.myname);
+    client.finished = false;
+    client.sendError.clear();
+    node.sendMessage(message, to, nullptr, &client);
+    spinFor(60000, [&] { return client.finished; });
+    if (client.finished && client.sendError.isEmpty()) {
+      ++taken;
+      say(QStringLiteral("taken %1").arg(n));
+    } else {
+      ++refused;
+      say(QStringLiteral("refused %1: %2").arg(n).arg(client.sendError));
+    }
+  }
+  say(QStringLiteral("flood taken %1 refused %2").arg(taken).arg(refused));
+  return taken > 0 ? 0 : 1;
+}
+
 // Sends `other` a merging name list naming `user` on-line, written by `orig` and asked for by
 // nobody, as a server pushes its list whenever its directory changes; says whether `other` took
 // it before the deadline.
@@ -634,7 +665,8 @@ int replay(const QString& address, const QString& peerAddress, const QString& fi
 
 constexpr const char* usage =
     "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER PEERADDRESS TEXT "
-    "SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG] | push NAME "
+    "SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG] | flood NAME "
+    "ADDRESS PEER PEERADDRESS FILE SECONDS | push NAME "
     "ADDRESS PEER PEERADDRESS ORIG USER SECONDS | rename NAME ADDRESS PEER PEERADDRESS ORIG OLD "
     "NEW SECONDS | delname NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS | hangup NAME ADDRESS "
     "PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS "
@@ -668,8 +700,10 @@ int main(int argc, char** argv) {
   const bool watching = args.size() == 6 && args[1] == "watch";
   const QString mode = args.value(1);
   const bool ping = mode == "ping" && args.size() == 7;
-  const bool sendFile = mode == "sendfile" && (args.size() == 8 || args.size() == 9);
-  const bool send = sendFile || (mode == "send" && (args.size() == 8 || args.size() == 9));
+  const bool flooding = mode == "flood" && args.size() == 8;
+  const bool sendFile = flooding || (mode == "sendfile" && (args.size() == 8 || args.size() == 9));
+  const bool send =
+      (sendFile && !flooding) || (mode == "send" && (args.size() == 8 || args.size() == 9));
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool push = mode == "push" && args.size() == 9;
@@ -682,7 +716,7 @@ int main(int argc, char** argv) {
   const bool hello = mode == "hello" && args.size() == 7;
   const bool tworoads = mode == "tworoads" && args.size() == 11;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye && !forward && !tworoads && !refuse && !push && !rename && !delname)
+      !bye && !forward && !tworoads && !refuse && !push && !rename && !delname && !flooding)
     return labToolUsage::refuse("", usage);
   QString text = args.value(forward ? 7 : tworoads ? 8 : 6);
   if (sendFile) {
@@ -753,6 +787,12 @@ int main(int argc, char** argv) {
     if (!meet(node, args[6], args[7], deadline)) return 1;
     const int result = twoRoads(node, client, other, args[6], text, deadline, args[10]);
     spinFor(500, [] { return false; });
+    server.stopListening();
+    node.close();
+    return result;
+  }
+  if (flooding) {
+    const int result = flood(node, client, other, text, seconds);
     server.stopListening();
     node.close();
     return result;

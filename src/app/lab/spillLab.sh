@@ -62,20 +62,9 @@ else
   faults+=" alpha grew by $growth MiB from the third alert to the last;"
 fi
 
-# Save As: the transcript's "Save As" button (the fourth of its row, its place in the window's
-# content fixed by the layout below the menu bar, with no line of sayings above it), then the file's path typed into the dialog's
-# name field, which has the focus, and Return.
 saved="$work/saved transcript.txt"
-front "$alphaMain"
-labClickAt "$alphaMain" 223 46
-# The dialog opens once the whole transcript has been gathered, the file's part read back.
-dialog=$(oneWindow 60 '^Save As$') || fail "no Save As dialog: [$dialog]"
-front "$dialog"
-x type --delay 20 "$saved"
-x key Return
-waitFor 60 test -s "$saved" || fail "Save As wrote nothing"
-# The file is written whole at once (a temporary file renamed). Each entry is the sender's name,
-# the text and two line breaks.
+labSaveTranscript "$alphaMain" "$saved" 60
+# Each entry is the sender's name, the text and two line breaks.
 expected=$(for ((i = 1; i <= alerts; i++)); do printf 'gamma: '; text "$i"; printf '\n\n'; done |
   sha256sum | cut -d' ' -f1)
 got=$(sha256sum <"$saved" | cut -d' ' -f1)

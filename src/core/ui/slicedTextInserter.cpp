@@ -81,7 +81,18 @@ qsizetype wholeCharacter(const QString& text, qsizetype at) {
   return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() ? at - 1 : at;
 }
 
+// The token of the holdWhileShowing that lives now, if any.
+std::shared_ptr<const void>& currentHold() {
+  static std::shared_ptr<const void> token;
+  return token;
+}
+
 }  // namespace
+
+slicedTextInserter::holdWhileShowing::holdWhileShowing(std::shared_ptr<const void> token)
+    : previous(std::exchange(currentHold(), std::move(token))) {}
+
+slicedTextInserter::holdWhileShowing::~holdWhileShowing() { currentHold() = std::move(previous); }
 
 slicedTextInserter::slicedTextInserter(QTextEdit& field) : QObject(&field), field(field) {
   timer.setSingleShot(true);
@@ -105,8 +116,11 @@ void slicedTextInserter::append(QList<run> runs) {
   const bool idle = waiting.empty();
   // The texts are kept as they came, shared rather than copied: a CR LF becomes one break piece
   // by piece as it goes in, so that a long text costs this call nothing of its length.
-  for (run& r : runs)
-    if (!r.text.isEmpty()) waiting.push_back(std::move(r));
+  for (run& r : runs) {
+    if (r.text.isEmpty()) continue;
+    if (!r.held) r.held = currentHold();
+    waiting.push_back(std::move(r));
+  }
   if (!idle || waiting.empty()) return;
   if (step()) timer.start(0);
 }
@@ -114,9 +128,16 @@ void slicedTextInserter::append(QList<run> runs) {
 QString slicedTextInserter::pendingText() const {
   QString text;
   for (const run& r : waiting) text += &r == &waiting.front() ? r.text.mid(doneInFront) : r.text;
+  return asPlainText(std::move(text));
+}
+
+QString slicedTextInserter::asPlainText(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   for (QChar& c : text)
-    if (isBreak(c)) c = u'\n';
+    if (isBreak(c) || c == QChar::LineSeparator)
+      c = u'\n';
+    else if (c == QChar::Nbsp)
+      c = u' ';
   return text;
 }
 
@@ -195,6 +216,18 @@ bool slicedTextInserter::step() {
          ((put < kPieceLimit && pieces < kPiecesAtOnce) || sliceClock() - started <= kSliceMs)) {
     ++pieces;
     const run& r = waiting.front();
+    if (takeStart) {
+      const qsizetype to = std::clamp(takeStart(r, doneInFront), doneInFront, r.text.size());
+      if (to > doneInFront) {
+        put += to - doneInFront;
+        doneInFront = to;
+        if (doneInFront >= r.text.size()) {
+          waiting.pop_front();
+          doneInFront = 0;
+        }
+        continue;
+      }
+    }
     bool cut = false;
     const qsizetype end = pieceEnd(r.text, doneInFront, cut);
     insertPiece(r, doneInFront, end, cut);

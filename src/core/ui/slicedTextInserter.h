@@ -41,6 +41,22 @@ class slicedTextInserter : public QObject {
     QString text;
     QTextCharFormat format;
     std::shared_ptr<const TextAttributes> linkStyle;
+    // Kept until this text is wholly in, or forgotten (holdWhileShowing).
+    std::shared_ptr<const void> held{};
+  };
+
+  // While one lives, each text appended to any inserter keeps `token` until it is wholly in (or
+  // forgotten), so that whoever shows something learns, when the last copy of its token goes,
+  // that what it showed is in, whichever views took it. One at a time; they nest.
+  class holdWhileShowing {
+   public:
+    explicit holdWhileShowing(std::shared_ptr<const void> token);
+    ~holdWhileShowing();
+    holdWhileShowing(const holdWhileShowing&) = delete;
+    holdWhileShowing& operator=(const holdWhileShowing&) = delete;
+
+   private:
+    std::shared_ptr<const void> previous;
   };
 
   // Longest piece put in at once, and the longest cut of a line that has no blank to cut at.
@@ -86,6 +102,11 @@ class slicedTextInserter : public QObject {
   bool letReadsGoFirst = false;
   // Called after each slice, and once more when all is in.
   std::function<void()> afterSlice;
+  // Offered the text in front from `from` on before each piece of it goes in; returns where the
+  // field's part goes on (`from`: nothing taken), having taken what lies before it elsewhere (the
+  // field never gets it). What it takes counts as put in, so a slice takes at most one stretch.
+  // A view that shows only the end of a long text takes the start out of view this way.
+  std::function<qsizetype(const run& front, qsizetype from)> takeStart;
 
   // The text between document positions `from` and `to` (-1: the end), one "\n" per paragraph
   // break and none where a long paragraph was cut, with the directional controls shown as marks
@@ -96,6 +117,8 @@ class slicedTextInserter : public QObject {
   // `text` with its directional controls shown as the field shows them, for a copy that is only
   // looked at (a printed page); nothing gives them back.
   static QString withControlsShown(QString text);
+  // `text` as plainText() gives it back once it is in: one "\n" for each break.
+  static QString asPlainText(QString text);
   // Where the piece of `text` that begins at `from` ends, and whether it ends at a cut of a
   // paragraph rather than after a line break or at the end of the text.
   static qsizetype pieceEnd(const QString& text, qsizetype from, bool& cut);

@@ -220,6 +220,41 @@ TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
   EXPECT_LT(shown().size(), big.size());
 }
 
+// Whoever shows a text learns when it is in: the token held while appending stays with each
+// text until that text is wholly in (not when the first slice is), and goes when it is dropped.
+TEST_F(slicedTextInserterTest, AHeldTokenGoesOnlyOnceItsTextIsIn) {
+  const QString big = QStringLiteral("ab cd\n").repeated(20'000);
+  auto first = std::make_shared<int>(1);
+  auto second = std::make_shared<int>(2);
+  std::weak_ptr<int> firstGone = first, secondGone = second;
+  {
+    slicedTextInserter::holdWhileShowing held(std::move(first));
+    inserter.append({{big, QTextCharFormat(), nullptr}});
+  }
+  {
+    slicedTextInserter::holdWhileShowing held(std::move(second));
+    inserter.append({{QStringLiteral("tail"), QTextCharFormat(), nullptr}});
+  }
+  inserter.append({{QStringLiteral("unheld"), QTextCharFormat(), nullptr}});
+  ASSERT_TRUE(inserter.pending());
+  EXPECT_FALSE(firstGone.expired());
+  EXPECT_FALSE(secondGone.expired());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstGone.expired(); }, 60'000));
+  EXPECT_TRUE(shown().startsWith(big));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !inserter.pending(); }, 60'000));
+  EXPECT_TRUE(secondGone.expired());
+
+  auto dropped = std::make_shared<int>(3);
+  std::weak_ptr<int> droppedGone = dropped;
+  {
+    slicedTextInserter::holdWhileShowing held(std::move(dropped));
+    inserter.append({{big, QTextCharFormat(), nullptr}});
+  }
+  EXPECT_FALSE(droppedGone.expired());
+  inserter.cancel();
+  EXPECT_TRUE(droppedGone.expired());
+}
+
 // A peer's directional control (an override, embedding, isolate or a mark that turns the
 // paragraph) reorders nothing after it: the characters that follow it are laid out left to right
 // in the order they came, the control shows as a mark in its place, and copies and the links

@@ -268,3 +268,20 @@ labStartAlphaBeta() {
   waitForText "$users" 30 "alpha" || echo "note: beta's list of users does not name alpha yet"
   sleep 2
 }
+
+# labSaveTranscript MAIN FILE SECONDS: Save As in the transcript of the main window MAIN (the
+# fourth button of the transcript's row, its place in the window's content fixed by the layout
+# below the menu bar, with no line of sayings above it), FILE typed into the dialog's name field,
+# which has the focus, and Return; waits up to SECONDS for the dialog (it opens once the whole
+# transcript has been gathered, the file's part read back) and again for FILE, which is written
+# whole at once (a temporary file renamed).
+labSaveTranscript() {
+  local dialog
+  front "$1"
+  labClickAt "$1" 223 46
+  dialog=$(oneWindow "$3" '^Save As$') || fail "${faults:-} no Save As dialog: [$dialog]"
+  front "$dialog"
+  x type --delay 20 "$2"
+  x key Return
+  waitFor "$3" test -s "$2" || fail "${faults:-} Save As wrote nothing"
+}
