@@ -20,6 +20,7 @@
 #include "messages/XJenvelope.h"
 #include "messages/XJmessage.h"
 #include "messages/messageIdGenerator.h"
+#include "messages/textSpill.h"
 #include "messaging/XJmessenger.h"
 
 namespace quillet {
@@ -81,6 +82,7 @@ bool messageRoad::isAutoReplyFor(XJmessage& message) const {
 }
 
 QString messageRoad::refusalOf(XJmessage& message) const {
+  if (textSpill::anyOverflowing()) return QString::fromLatin1(diskFullRefusal);
   return waitingText.refusal(textOf(message, "orig"), textOf(message, "text").size());
 }
 

@@ -26,7 +26,9 @@
 // sender goes into the transcript with an attention request. What each sender's messages hold
 // from their arrival until their text is wholly in its view is counted (arrivalBacklog), and
 // `refusalOf`, asked before the answer is written, refuses a sender more while too much of his
-// waits: his writer offers it again later, and others' messages are not held behind his.
+// waits: his writer offers it again later, and others' messages are not held behind his. It
+// refuses everyone while received text the disk has no room for waits in memory
+// (textSpill::anyOverflowing), so that a full disk never turns into memory without a bound.
 //
 // Event-loop thread only.
 #include <QHash>
@@ -81,8 +83,11 @@ class messageRoad : public detacherClient {
 
   // --- arrival ------------------------------------------------------------------------------
   // Why an arriving message cannot be taken now (its sender's text still waiting to be shown
-  // is at its bound); empty when it can. Cheap: asked before its answer is written.
+  // is at its bound, or the disk has no room for received text); empty when it can. Cheap:
+  // asked before its answer is written.
   QString refusalOf(XJmessage& message) const;
+  // The answer while the disk has no room for received text.
+  static constexpr char diskFullRefusal[] = "not enough disk space for received text";
   // Takes an arriving message: the automatic reply is decided and sent now; the message waits
   // for the windows in the arrival queue, its text counted as waiting until it is in its view.
   // Opens and changes no window.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/messageRoad.h"
@@ -11,6 +12,7 @@
 #include "messages/XJenvelope.h"
 #include "messages/attachmentsCatalog.h"
 #include "messages/fileItem.h"
+#include "messages/textSpill.h"
 
 namespace quillet {
 namespace {
@@ -267,6 +269,29 @@ TEST_F(messageRoadTest, ASenderWhoseTextWaitsIsRefusedMoreUntilItIsShown) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return road.pendingArrivalCount() == 0; }, kOutcomeWaitMs));
   EXPECT_EQ(road.backlog().total(), 0);
   EXPECT_TRUE(road.refusalOf(*arrival("Ann", "alert", flood, "2")).isEmpty());
+}
+
+// Received text that the disk has no room for waits in memory; until a file takes it again,
+// everyone's next message is refused rather than kept.
+TEST_F(messageRoadTest, WhileTheDiskHasNoRoomForReceivedTextEveryoneIsRefused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  int64_t free = 0;
+  textSpill spill(dir.filePath("received"));
+  spill.memoryLimit = 100;
+  spill.freeBytes = [&](const QString&) { return free; };
+  auto colleague = arrival("Bob", "alert", "lunch?", "1");
+  spill.append(QString(50, u'a'));
+  EXPECT_TRUE(road.refusalOf(*colleague).isEmpty());
+  spill.append(QString(200, u'b'));
+  ASSERT_TRUE(spill.overflowing());
+  EXPECT_EQ(road.refusalOf(*colleague), messageRoad::diskFullRefusal);
+  EXPECT_EQ(road.refusalOf(*arrival("Ann", "alert", "x", "2")), messageRoad::diskFullRefusal);
+  // Room again: the next answer takes the message, and the text waiting went to the file.
+  free = int64_t{1} << 40;
+  EXPECT_TRUE(road.refusalOf(*colleague).isEmpty());
+  EXPECT_FALSE(spill.overflowing());
+  EXPECT_LE(spill.inMemory(), 100);
 }
 
 TEST_F(messageRoadTest, TwoThousandSendersOpenAtMostThirtyTwoAlertWindowsAndLoseNothing) {

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace quillet {
 
@@ -20,16 +21,39 @@ constexpr qint64 kReadChunk = qint64{1} << 20;
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// Every store alive, for anyOverflowing. Event-loop thread only, as the stores are.
+std::vector<textSpill*>& stores() {
+  static std::vector<textSpill*> all;
+  return all;
+}
+
 }  // namespace
 
-textSpill::textSpill(QString file) : file(std::move(file)) {}
+textSpill::textSpill(QString file) : file(std::move(file)) { stores().push_back(this); }
 
-textSpill::~textSpill() { dropFile(); }
+textSpill::~textSpill() {
+  std::erase(stores(), this);
+  dropFile();
+}
+
+bool textSpill::anyOverflowing() {
+  bool any = false;
+  for (textSpill* store : stores()) {
+    if (!store->overflowing()) continue;
+    store->spillPastBound();
+    any = any || store->overflowing();
+  }
+  return any;
+}
 
 void textSpill::append(const QString& text) {
   if (text.isEmpty()) return;
   memory.push_back(text);
   memoryChars += text.size();
+  spillPastBound();
+}
+
+void textSpill::spillPastBound() {
   if (file.isEmpty()) return;
   while (memoryChars > memoryLimit && writeOldest()) {
   }

@@ -10,8 +10,10 @@
 // than attachmentsStuff::minFreeBytes free (the floor received attachments keep), loses nothing:
 // the text stays in memory, written on a later append once the file takes it again, and the
 // failure is told once (`trouble`) until a write succeeds. Memory is then bounded only by what
-// arrives. Emptying it empties the file; the file is removed when the store goes. Without a file
-// name everything stays in memory. Event-loop thread only.
+// arrives, so the application asks `anyOverflowing` before it takes received text, and refuses it
+// (its writer sends again later) while any store holds more in memory than its bound. Emptying it
+// empties the file; the file is removed when the store goes. Without a file name everything stays
+// in memory. Event-loop thread only.
 #include <QString>
 #include <deque>
 #include <functional>
@@ -44,6 +46,12 @@ class textSpill {
   void appendTo(QString& whole, QString* failure = nullptr) const;
   // Forgets all of it, the file's part included.
   void clear();
+  // Whether this store holds more than its bound in memory because its file does not take it.
+  bool overflowing() const { return !file.isEmpty() && memoryChars > memoryLimit; }
+  // Whether any store of the program's is overflowing now. Each one that is tries its file again
+  // first, so that the answer changes as soon as the disk has room again; nothing is read or
+  // written while none overflows.
+  static bool anyOverflowing();
 
   // The most characters kept in memory: 16 Mi characters, 32 MiB.
   static constexpr qsizetype kMemoryLimit = 16 * 1024 * 1024;
@@ -60,6 +68,8 @@ class textSpill {
   // Removes the file, when it is still this store's, and forgets its text.
   void dropFile();
   void fail(const QString& failure) const;
+  // Writes the oldest pieces to the file while more than the bound is in memory.
+  void spillPastBound();
 
   QString file;
   fileDescriptor out;  // open from the first write on

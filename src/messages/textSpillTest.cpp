@@ -169,11 +169,14 @@ TEST_F(textSpillTest, aWriteThatWouldCrossTheFreeSpaceFloorWaitsInMemory) {
   appendAll(spill, {QString(300, u'a'), QString(300, u'b'), QString(300, u'c')}, whole);
   EXPECT_EQ(testFiles::readFile(file), QByteArray(300, 'a'));
   EXPECT_EQ(spill.inMemory(), 600);
+  EXPECT_TRUE(spill.overflowing());
+  EXPECT_TRUE(textSpill::anyOverflowing());
   EXPECT_EQ(told.size(), 1);
   EXPECT_TRUE(spill.text() == whole);
   free = int64_t{1} << 40;
   appendAll(spill, {QString(300, u'd')}, whole);
   EXPECT_EQ(spill.inMemory(), 0);
+  EXPECT_FALSE(textSpill::anyOverflowing());
   EXPECT_EQ(testFiles::readFile(file), whole.toUtf8());
   EXPECT_EQ(told.size(), 1);
 }

@@ -132,7 +132,7 @@ flood() {
   after=$(($(rssKb "${pid[k]}") - rss0))
   echo "figure backlog_${mode}_rss_after_mb $((after / 1024))"
   ((after <= 128 * 1024)) || faults+=" $mode: $who's memory stayed $((after / 1024)) MiB up 60 s after;"
-  echo "$faults" >"$work/$mode.faults"
+  printf '%s' "$faults" >"$work/$mode.faults"
 }
 
 # Beta's flood begins once alpha's has ended, while alpha's memory settles: at once they would
@@ -147,8 +147,9 @@ labPids+=("${floods[@]}")
 wait "${floods[0]}" || echo "FAIL: alpha's flood ended early"
 wait "${floods[1]}" || echo "FAIL: beta's flood ended early"
 cat "$work/transcript.log" "$work/alerts.log"
-faults=$(cat "$work/transcript.faults" "$work/alerts.faults" 2>/dev/null | tr '\n' ' ')
-[ -s "$work/transcript.faults" ] && [ -s "$work/alerts.faults" ] || faults+=" a flood ended early;"
+# Each mode's faults, nothing when it had none.
+faults=$(cat "$work/transcript.faults" "$work/alerts.faults" 2>/dev/null)
+[ -e "$work/transcript.faults" ] && [ -e "$work/alerts.faults" ] || faults+=" a flood ended early;"
 export DISPLAY=${display[1]}
 
 # Save As in alpha's transcript: every alert answered "+" is there whole, in order, and carl's
