@@ -1,8 +1,10 @@
 #include "directory/XJdestinationList.h"
 
+#include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "core/Dictionary.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
@@ -380,15 +382,21 @@ bool XJdestinationList::removeNames(const QStringList& names, double time) {
   const double when = time <= arrival ? time : arrival;
   QStringList taken;
   taken.reserve(names.size());
-  bool removed = false;
+  QSet<QString> going;
   for (const QString& name : names) {
     if (!acceptPeerName(name, QStringLiteral("a deletion"))) continue;
-    if (defined(name)) {
-      fileHash::delete_(name);
-      removed = true;
-    }
+    going.insert(Dictionary::fold(name));
     taken << name;
   }
+  // Removed in the order the list holds them, whatever order they were chosen in (the users
+  // window's is alphabetical, the list's is that of arrival): each removal then moves the store's
+  // gap only past the names since the last one, one pass in all rather than one per name.
+  QStringList inOrder;
+  if (!going.isEmpty())
+    for (int32_t i = 0; i < len(); ++i)
+      if (going.contains(Dictionary::fold(nthKey(i)))) inOrder << nthKey(i);
+  for (const QString& name : std::as_const(inOrder)) fileHash::delete_(name);
+  const bool removed = !inOrder.isEmpty();
   deletedNames->addNames(taken, when);
   privateNotes->deleteNames(taken);
   return removed;

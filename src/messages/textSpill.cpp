@@ -68,10 +68,17 @@ bool textSpill::writeOldest() {
       return false;
     }
   }
+  const QString folder = QFileInfo(file).absolutePath();
+  // While the disk stays full every arrival asks again (anyOverflowing): a piece that could not
+  // fit even at a byte a character is refused before it is converted.
+  if (!attachmentsStuff::leavesRoomFor(freeBytes, folder, memory.front().size())) {
+    fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file));
+    return false;
+  }
   const QString piece = carried.isEmpty() ? memory.front() : carried + memory.front();
   const bool split = piece.back().isHighSurrogate();
   const QByteArray bytes = QStringView(piece).chopped(split ? 1 : 0).toUtf8();
-  if (!attachmentsStuff::leavesRoomFor(freeBytes, QFileInfo(file).absolutePath(), bytes.size())) {
+  if (!attachmentsStuff::leavesRoomFor(freeBytes, folder, bytes.size())) {
     fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file));
     return false;
   }
