@@ -86,6 +86,14 @@ class fakeMainWindow : public mainWindowView {
   void setReturnKeySends(bool on) override { flag("returnSends", on); }
   void setCopyPref(bool on) override { flag("copyWithStyle", on); }
   bool attachWellVisible() override { return wellShows; }
+  void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) override {
+    cmdTranscriptArchive(atQuit, askNote);
+    if (done) done(QString());
+  }
+  bool keepTranscriptForNextStart() override { return false; }
+  void archiveKeptTranscript(const QString&, const QString&, archiveDone done) override {
+    if (done) done(QString());
+  }
   void cmdTranscriptArchive(bool atQuit, bool askNote) override {
     journal << QStringLiteral("main.archive %1 %2").arg(atQuit).arg(askNote);
   }

@@ -82,7 +82,14 @@ bool messageRoad::isAutoReplyFor(XJmessage& message) const {
 }
 
 QString messageRoad::refusalOf(XJmessage& message) const {
-  if (textSpill::anyOverflowing()) return QString::fromLatin1(diskFullRefusal);
+  switch (textSpill::overflowKind()) {
+    case textSpill::overflow::diskFull:
+      return QString::fromLatin1(diskFullRefusal);
+    case textSpill::overflow::fileUnusable:
+      return QString::fromLatin1(fileTroubleRefusal);
+    case textSpill::overflow::none:
+      break;
+  }
   return waitingText.refusal(textOf(message, "orig"), textOf(message, "text").size());
 }
 

@@ -88,6 +88,10 @@ class messageRoad : public detacherClient {
   QString refusalOf(XJmessage& message) const;
   // The answer while the disk has no room for received text.
   static constexpr char diskFullRefusal[] = "not enough disk space for received text";
+  // The answer while received text waits in memory because its file cannot be made or written
+  // for another reason than a full disk (the log says which).
+  static constexpr char fileTroubleRefusal[] =
+      "received text cannot be kept in its file here now: try again later";
   // Takes an arriving message: the automatic reply is decided and sent now; the message waits
   // for the windows in the arrival queue, its text counted as waiting until it is in its view.
   // Opens and changes no window.

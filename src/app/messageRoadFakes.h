@@ -45,6 +45,16 @@ inline QString textOf(XJmessage& m, const char* key) { return m.get(key).toStrin
 // first call for an arrival (and any other of these) begins.
 class fakeMainWindow : public arrivalMainWindow {
  public:
+  void addConversationToTranscript(std::shared_ptr<XJmessage> m,
+                                   std::unique_ptr<textSource> later) override {
+    QString text = m->get("text").toString();
+    if (later)
+      for (QString piece = later->next(1 << 20); !piece.isEmpty(); piece = later->next(1 << 20))
+        text += piece;
+    m->set("text", text);
+    addMessageToTranscript(m);
+  }
+  qint64 unarchivedTextOf(const QString&) const override { return 0; }
   void addMessageToTranscript(std::shared_ptr<XJmessage> m) override {
     work();
     transcript << textOf(*m, "orig") + ": " + textOf(*m, "text");

@@ -94,6 +94,55 @@ QString replaceAt(int folderFd, const char* name, QByteArrayView bytes) {
   return errnoText(error);
 }
 
+streamedReplace::streamedReplace(int folderFd, QByteArray name) : name(std::move(name)) {
+  folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (folder < 0) {
+    failed = errnoText(errno);
+    return;
+  }
+  fd = makeTemporary(folder, temporary);
+  if (fd < 0) failed = errnoText(errno);
+}
+
+streamedReplace::~streamedReplace() {
+  abandon();
+  if (folder >= 0) ::close(folder);
+}
+
+QString streamedReplace::write(QByteArrayView piece) {
+  if (!failed.isEmpty()) return failed;
+  if (fd < 0) return failed = QStringLiteral("already written");
+  if (const int error = writeAll(fd, piece); error != 0) {
+    failed = errnoText(error);
+    abandon();
+    return failed;
+  }
+  bytes += piece.size();
+  return {};
+}
+
+QString streamedReplace::commit() {
+  if (!failed.isEmpty()) return failed;
+  if (fd < 0) return failed = QStringLiteral("already written");
+  int error = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+  fd = -1;
+  if (error == 0) error = renameOver(folder, temporary, name.constData());
+  if (error == 0) {
+    temporary[0] = 0;
+    return {};
+  }
+  failed = errnoText(error);
+  abandon();
+  return failed;
+}
+
+void streamedReplace::abandon() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  if (temporary[0] && folder >= 0) ::unlinkat(folder, temporary, 0);
+  temporary[0] = 0;
+}
+
 bool isTemporaryName(QByteArrayView name) {
   return name.size() > qsizetype(sizeof prefix + sizeof suffix - 2) && name.startsWith(prefix) &&
          name.endsWith(suffix);

@@ -27,6 +27,35 @@ QString replaceAt(int folderFd, const char* name, QByteArrayView bytes);
 // True for the names replaceAt gives its temporaries.
 bool isTemporaryName(QByteArrayView name);
 
+// A file made anew a piece at a time, which takes the place of the file `name` of the folder
+// only once all of it is written (commit): whoever reads the file meanwhile sees the old one. A
+// failure, or the writer going uncommitted, leaves the old file and no temporary behind. Holds a
+// handle of its own on the folder.
+class streamedReplace {
+ public:
+  streamedReplace(int folderFd, QByteArray name);
+  ~streamedReplace();
+  streamedReplace(const streamedReplace&) = delete;
+  streamedReplace& operator=(const streamedReplace&) = delete;
+
+  // Adds `bytes` at the end; the empty text on success, else the reason (and every later call
+  // fails with it).
+  QString write(QByteArrayView bytes);
+  // Puts the file in the place of `name`; the empty text on success, else the reason.
+  QString commit();
+  qint64 written() const { return bytes; }
+
+ private:
+  void abandon();
+
+  int folder = -1;
+  int fd = -1;
+  QByteArray name;
+  char temporary[64] = {};
+  qint64 bytes = 0;
+  QString failed;
+};
+
 // Closes `fd` on a worker thread. For the last descriptor of a file that was removed or replaced,
 // whose closing frees its storage; the caller must not use `fd` again.
 void closeInBackground(int fd);

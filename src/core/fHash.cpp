@@ -298,6 +298,44 @@ QString fHash::trySet(const QString& key, const variant& value) {
   return why;
 }
 
+std::unique_ptr<atomicWriter::streamedReplace> fHash::beginStreamedSet(const QString& key,
+                                                                       QString& why) {
+  const variant spelled = index_.lookup(key);
+  const QString name = spelled.isNil() ? key : spelled.toString();
+  why = root.isEmpty() ? QStringLiteral("the store has no folder") : pathStuff::componentError(name);
+  if (why.isEmpty() && rootFd_ < 0)
+    rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (why.isEmpty() && rootFd_ < 0) why = errnoText(errno);
+  std::unique_ptr<atomicWriter::streamedReplace> writer;
+  if (why.isEmpty()) {
+    writer = std::make_unique<atomicWriter::streamedReplace>(
+        rootFd_, QByteArray(entryName(name).constData()));
+    why = writer->write({});
+  }
+  if (why.isEmpty()) return writer;
+  storeTrouble::saveFailed(root, why);
+  report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
+             .arg(logger::peerText(key), root, why));
+  return nullptr;
+}
+
+QString fHash::finishStreamedSet(const QString& key,
+                                 std::unique_ptr<atomicWriter::streamedReplace> writer) {
+  const variant spelled = index_.lookup(key);
+  const QString name = spelled.isNil() ? key : spelled.toString();
+  QString why = writer ? writer->commit() : QStringLiteral("nothing was written");
+  if (!why.isEmpty()) {
+    storeTrouble::saveFailed(root, why);
+    report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
+               .arg(logger::peerText(key), root, why));
+    return why;
+  }
+  sync_->changed();
+  if (spelled.isNil()) index_.set(name, name);
+  ahead_.remove(name);
+  return why;
+}
+
 int32_t fHash::len() {
   return betaStuff::guarded(betaStuff::failWith(0),
                             [&] { return static_cast<int32_t>(index_.Count()); });

@@ -43,6 +43,7 @@
 #include <memory>
 
 #include "core/Dictionary.h"
+#include "core/atomicWriter.h"
 #include "core/backgroundSync.h"
 #include "core/hash.h"
 
@@ -97,6 +98,17 @@ class fHash : public hash {
   QString tryDelete(const QString& key);
 
   const QString& rootPath() const { return root; }
+
+  // A value too long to make whole in memory, written a piece at a time: the key's typed line and
+  // its CR LF, in UTF-8, go to the writer, which takes the place of the key's file only at
+  // finishStreamedSet (until then a get finds the old value). Null, with the reason in `why`,
+  // when the key cannot be a file's name or no file can be made. The store must outlive it.
+  std::unique_ptr<atomicWriter::streamedReplace> beginStreamedSet(const QString& key,
+                                                                  QString& why);
+  // Puts the written value in place: the empty text on success, else the reason (logged, and the
+  // old value stays).
+  QString finishStreamedSet(const QString& key,
+                            std::unique_ptr<atomicWriter::streamedReplace> writer);
 
   // Reads the files of `keys` at once, on worker threads as well as this one, for the get calls
   // that follow: a walk over many keys then pays the file system's calls for a batch in parallel

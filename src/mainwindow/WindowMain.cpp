@@ -320,6 +320,31 @@ void WindowMain::cmdTranscriptArchive(bool atQuit, bool askNote) {
   inBoxPart->cmdTranscriptArchive(atQuit, askNote);
 }
 
+// Placeholders until the transcript's commands take a text a piece at a time.
+void WindowMain::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {
+  inBoxPart->cmdTranscriptArchive(atQuit, askNote);
+  if (done) done(QString());
+}
+
+bool WindowMain::keepTranscriptForNextStart() { return false; }
+
+void WindowMain::archiveKeptTranscript(const QString&, const QString&, archiveDone done) {
+  if (done) done(QStringLiteral("not built yet"));
+}
+
+qint64 WindowMain::unarchivedTextOf(const QString&) const { return 0; }
+
+void WindowMain::addConversationToTranscript(std::shared_ptr<XJmessage> message,
+                                             std::unique_ptr<textSource> later) {
+  if (!message) return;
+  QString text = message->get(QStringLiteral("text")).toString();
+  if (later)
+    for (QString piece = later->next(1 << 20); !piece.isEmpty(); piece = later->next(1 << 20))
+      text += piece;
+  message->set(QStringLiteral("text"), text);
+  addMessageToTranscript(std::move(message));
+}
+
 void WindowMain::cmdTranscriptArchiveAfterBug() { inBoxPart->cmdTranscriptArchiveAfterBug(); }
 
 void WindowMain::startSpellInitialize() {

@@ -99,6 +99,9 @@ class WindowMain : public winStateWindow,
 
   // --- arrivalMainWindow -------------------------------------------------------------------
   void addMessageToTranscript(std::shared_ptr<XJmessage> message) override;
+  void addConversationToTranscript(std::shared_ptr<XJmessage> message,
+                                   std::unique_ptr<textSource> later) override;
+  qint64 unarchivedTextOf(const QString& sender) const override;
   bool isNewMessage(std::shared_ptr<XJmessage> message) override;
   void doHangup(std::shared_ptr<XJmessage> message) override;
   void selectDestsFromString(const QString& names) override;
@@ -135,6 +138,9 @@ class WindowMain : public winStateWindow,
   // Whether received attachments wait in the well.
   bool attachWellVisible() override;
   void cmdTranscriptArchive(bool atQuit, bool askNote) override;
+  void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) override;
+  bool keepTranscriptForNextStart() override;
+  void archiveKeptTranscript(const QString& file, const QString& from, archiveDone done) override;
   void cmdTranscriptArchiveAfterBug() override;
 
   // --- hang-up -----------------------------------------------------------------------------

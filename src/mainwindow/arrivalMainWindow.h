@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/list.h"
+#include "core/textSource.h"
 
 namespace quillet {
 
@@ -18,6 +19,13 @@ class arrivalMainWindow {
 
   // Appends the message (sender, text, date) to the transcript.
   virtual void addMessageToTranscript(std::shared_ptr<XJmessage> message) = 0;
+  // The same for a conversation: the message, then `later` after its "text" (an alert window's
+  // later texts), read a piece at a time as it goes in, never made whole in memory.
+  virtual void addConversationToTranscript(std::shared_ptr<XJmessage> message,
+                                           std::unique_ptr<textSource> later) = 0;
+  // The bytes (as UTF-8) of the entries headed by `sender` that the transcript keeps and no
+  // archive holds yet: what archiving or clearing the transcript frees.
+  virtual qint64 unarchivedTextOf(const QString& sender) const = 0;
   // Appends a line of our own: a non-empty `from` heads it; a non-empty `note` follows the text
   // in square brackets; `date` 0 means now.
   virtual void addMessageTextToTranscript(const QString& from, const QString& text,

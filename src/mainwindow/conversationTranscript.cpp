@@ -54,6 +54,30 @@ void conversationTranscript::addMessageToTranscript(XJmessage& m) {
                              to ? &*to : nullptr, m.get(QStringLiteral("date")).toDouble());
 }
 
+// Placeholders until the transcript takes a conversation a piece at a time and counts shares.
+void conversationTranscript::addConversationToTranscript(XJmessage& m,
+                                                         std::unique_ptr<textSource> later) {
+  QString text = m.get(QStringLiteral("text")).toString();
+  if (later)
+    for (QString piece = later->next(1 << 20); !piece.isEmpty(); piece = later->next(1 << 20))
+      text += piece;
+  m.set(QStringLiteral("text"), text);
+  addMessageToTranscript(m);
+}
+
+qint64 conversationTranscript::unarchivedTextOf(const QString& sender) const {
+  return unarchived.value(sender.toCaseFolded());
+}
+
+void conversationTranscript::archived(const textShares& taken) {
+  for (auto it = taken.begin(); it != taken.end(); ++it) {
+    auto at = unarchived.find(it.key());
+    if (at == unarchived.end()) continue;
+    at.value() -= it.value();
+    if (at.value() <= 0) unarchived.erase(at);
+  }
+}
+
 void conversationTranscript::enableTranscriptButtons() {
   if (setButtonsEnabled) setButtonsEnabled(!lastFrom.isEmpty(), !view.isEmpty());
 }

@@ -7,6 +7,7 @@
 // Settings read from the main settings: "styleHeader" (the colour of notes), "styleWebLink" (the
 // style of links), and "showTimestamps" and "showRecipients", which the Tools menu switches.
 // Event-loop thread only.
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "core/betaStuff.h"
 #include "core/color.h"
 #include "core/list.h"
+#include "core/textSource.h"
 
 namespace quillet {
 
@@ -39,7 +41,17 @@ class conversationTranscript {
                                   const list* recipients, double date);
   // A received message: its sender becomes the peer of the conversation.
   void addMessageToTranscript(XJmessage& message);
+  // The same for a conversation: the message's "text", then `later`, read a piece at a time.
+  void addConversationToTranscript(XJmessage& message, std::unique_ptr<textSource> later);
   void setLastFrom(const QString& name) { lastFrom = name; }
+
+  // What the transcript keeps of each writer's text that no archive holds yet, as UTF-8 bytes,
+  // by the case-folded name that heads the entries.
+  using textShares = QHash<QString, qint64>;
+  qint64 unarchivedTextOf(const QString& sender) const;
+  const textShares& unarchivedShares() const { return unarchived; }
+  // An archive now holds what the transcript kept when `taken` was read (unarchivedShares).
+  void archived(const textShares& taken);
   // Archive while there is a peer; Clear, Print and Save As while there is text.
   void enableTranscriptButtons();
   // Empties the transcript and forgets its peer.
@@ -91,6 +103,7 @@ class conversationTranscript {
   preferences& prefs;
   colorLookup senderColor;
   int32_t workUnderWay = 0;
+  textShares unarchived;
 };
 
 }  // namespace quillet

@@ -4,6 +4,7 @@
 // to when messages arrive. The main window (WindowMain) implements it; tests use a fake.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/list.h"
 
@@ -28,6 +29,23 @@ class mainWindowView {
   // Archives the transcript, or updates its archive (`atQuit`: an empty transcript is left).
   // `askNote` false stores a new archive without asking for its note.
   virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
+  // What an archive's end says: the empty text when nothing is left unarchived (stored, nothing
+  // to store, or the person cancelled the note), else why it could not be stored (the transcript
+  // then keeps all of its text).
+  using archiveDone = std::function<void(const QString& failure)>;
+  // cmdTranscriptArchive, then `done` once, when the archive is stored or could not be: on a
+  // later turn of the event loop for a long transcript, which goes a piece at a time.
+  virtual void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) = 0;
+  // After an archive at the quit that could not be stored: all the transcript's text goes to its
+  // file of text out of view (the part in memory too), which stays for the next start instead of
+  // being removed, with the name of the transcript's peer beside it. False when it could not.
+  virtual bool keepTranscriptForNextStart() = 0;
+  // A transcript kept by an earlier run (`file`, plain text with one LF a line, `from` its peer)
+  // stored as a new archive without a question (its note says it was kept), a piece at a time;
+  // `done` as archiveTranscriptThen's. The file is left as it is: its caller removes it once
+  // stored.
+  virtual void archiveKeptTranscript(const QString& file, const QString& from,
+                                     archiveDone done) = 0;
   // After a bug, before the program ends: the archive a quit makes (an empty transcript is left,
   // no note is asked), unless the bug cut short work on the transcript or its archive, whose
   // code is then not run again.

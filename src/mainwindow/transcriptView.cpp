@@ -92,6 +92,26 @@ void transcriptView::appendEntry(const QString& header, const QString& text, con
   inserter->append(std::move(runs));
 }
 
+// Placeholders until the view takes and gives its text a piece at a time.
+void transcriptView::appendEntry(const QString& header, std::unique_ptr<textSource> text,
+                                 const QString& note, std::optional<color> senderColor,
+                                 const TextAttributes& linkStyle, color noteColor) {
+  QString whole;
+  if (text)
+    for (QString piece = text->next(1 << 20); !piece.isEmpty(); piece = text->next(1 << 20))
+      whole += piece;
+  appendEntry(header, whole, note, senderColor, linkStyle, noteColor);
+}
+
+std::unique_ptr<textSource> transcriptView::textReader() const {
+  return std::make_unique<stringSource>(plainText());
+}
+
+bool transcriptView::keepAllInFile(QString* failure) {
+  if (failure) *failure = QStringLiteral("not built yet");
+  return false;
+}
+
 void transcriptView::keepOutOfViewIn(const QString& file) {
   auto kept = std::make_unique<textSpill>(file);
   kept->trouble = [](const QString& failure) {

@@ -31,6 +31,7 @@
 
 #include "core/TextAttributes.h"
 #include "core/color.h"
+#include "core/textSource.h"
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/transcriptLinks.h"
@@ -51,6 +52,19 @@ class transcriptView : public editFieldUndoable {
   void appendEntry(const QString& header, const QString& text, const QString& note,
                    std::optional<color> senderColor, const TextAttributes& linkStyle,
                    color noteColor);
+  // The same with a text that comes from `text` a piece at a time (an alert window's
+  // conversation, kept in a file), never made whole in memory: a text longer than the view goes
+  // out of view as it is read, only its end shows. Entries appended after it wait for it.
+  void appendEntry(const QString& header, std::unique_ptr<textSource> text, const QString& note,
+                   std::optional<color> senderColor, const TextAttributes& linkStyle,
+                   color noteColor);
+  // plainText as it is now, to be read a piece at a time: what is appended, cleared or moved out
+  // of view afterwards changes nothing of what it gives.
+  std::unique_ptr<textSource> textReader() const;
+  // Puts all the text (what is in memory and what still goes in too) in the file of text out of
+  // view, and leaves that file where it is when the view goes, for a later run; false, with
+  // `failure` saying why, when not all of it could be written.
+  bool keepAllInFile(QString* failure = nullptr);
   // Where the text out of view beyond outOfViewLimit goes: a file of the program's own that
   // nothing else writes, made when first needed and removed when the view goes or is emptied.
   // Without one, all of it stays in memory. Called before anything is appended.

@@ -27,6 +27,66 @@ std::vector<textSpill*>& stores() {
   return all;
 }
 
+// The first `bytes` bytes of a spill file, through a descriptor of its own. The file holds UTF-8
+// written a whole character at a time, so every character it holds is whole.
+class fileSource : public textSource {
+ public:
+  fileSource(fileDescriptor fd, qint64 bytes, qsizetype chars, QString name)
+      : fd(std::move(fd)), bytes(bytes), chars(chars), name(std::move(name)) {}
+  // A reader made from another's rest counts only what that one had not read.
+  qsizetype size() const override { return chars - charsBefore; }
+  QString failure() const override { return lost; }
+  std::unique_ptr<textSource> rest() const override {
+    fileDescriptor own(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    auto copy = std::make_unique<fileSource>(std::move(own), bytes, chars, name);
+    copy->at = at;
+    copy->charsAt = charsAt;
+    copy->charsBefore = charsAt;
+    copy->lost = lost;
+    return copy;
+  }
+
+  QString next(qsizetype most) override {
+    if (!lost.isEmpty() || at >= bytes) return QString();
+    // Each character takes at least as many bytes as UTF-16 units; one byte more shows whether
+    // a CR ending the piece has its LF after it.
+    const qint64 want = std::min<qint64>(std::max<qsizetype>(most, 8), bytes - at);
+    const qint64 asked = std::min<qint64>(want + 1, bytes - at);
+    QByteArray chunk(asked, Qt::Uninitialized);
+    const int64_t read = fd.readFullAt(chunk.data(), asked, at);
+    if (read != asked) {
+      lost = QStringLiteral("could not read %1: %2")
+                 .arg(name, read < 0 ? systemError(errno) : QStringLiteral("it ends early"));
+      return QString();
+    }
+    qint64 end = want;
+    if (end < asked) {
+      // Not inside a character: back to the start of the last one when it does not fit.
+      qint64 lead = end - 1;
+      while (lead > 0 && (uchar(chunk[lead]) & 0xC0) == 0x80) --lead;
+      const uchar first = uchar(chunk[lead]);
+      const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (lead + length > end) end = lead;
+      if (end > 0 && chunk[end - 1] == '\r' && chunk[end] == '\n') --end;
+      if (end == 0) end = std::min<qint64>(asked, lead + length + 1);
+    }
+    at += end;
+    QString piece = QString::fromUtf8(chunk.constData(), end);
+    charsAt += piece.size();
+    return piece;
+  }
+
+ private:
+  fileDescriptor fd;
+  qint64 bytes;
+  qsizetype chars;
+  QString name;
+  qint64 at = 0;
+  qsizetype charsAt = 0;  // characters read
+  qsizetype charsBefore = 0;
+  QString lost;
+};
+
 }  // namespace
 
 textSpill::textSpill(QString file) : file(std::move(file)) { stores().push_back(this); }
@@ -36,14 +96,18 @@ textSpill::~textSpill() {
   dropFile();
 }
 
-bool textSpill::anyOverflowing() {
-  bool any = false;
+bool textSpill::anyOverflowing() { return overflowKind() != overflow::none; }
+
+textSpill::overflow textSpill::overflowKind() {
+  overflow worst = overflow::none;
   for (textSpill* store : stores()) {
     if (!store->overflowing()) continue;
     store->spillPastBound();
-    any = any || store->overflowing();
+    // A full disk is what most stores share, and the one a person can mend by making room.
+    if (store->overflowing() && worst != overflow::diskFull)
+      worst = store->why == overflow::none ? overflow::fileUnusable : store->why;
   }
-  return any;
+  return worst;
 }
 
 void textSpill::append(const QString& text) {
@@ -64,7 +128,9 @@ bool textSpill::writeOldest() {
     out.reset(::open(QFile::encodeName(file).constData(),
                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid()) {
-      fail(QStringLiteral("could not make %1: %2").arg(file, systemError(errno)));
+      const int error = errno;
+      fail(QStringLiteral("could not make %1: %2").arg(file, systemError(error)),
+           error == ENOSPC || error == EDQUOT ? overflow::diskFull : overflow::fileUnusable);
       return false;
     }
   }
@@ -72,14 +138,16 @@ bool textSpill::writeOldest() {
   // While the disk stays full every arrival asks again (anyOverflowing): a piece that could not
   // fit even at a byte a character is refused before it is converted.
   if (!attachmentsStuff::leavesRoomFor(freeBytes, folder, memory.front().size())) {
-    fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file));
+    fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file),
+         overflow::diskFull);
     return false;
   }
   const QString piece = carried.isEmpty() ? memory.front() : carried + memory.front();
   const bool split = piece.back().isHighSurrogate();
   const QByteArray bytes = QStringView(piece).chopped(split ? 1 : 0).toUtf8();
   if (!attachmentsStuff::leavesRoomFor(freeBytes, folder, bytes.size())) {
-    fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file));
+    fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file),
+         overflow::diskFull);
     return false;
   }
   if (!out.writeAllAt(bytes.constData(), bytes.size(), fileBytes)) {
@@ -87,7 +155,8 @@ bool textSpill::writeOldest() {
     // The piece stays in memory for the next try, which writes at the same place; whatever
     // part of it went in is taken back, and where that fails it is never read.
     [[maybe_unused]] const int truncated = ::ftruncate(out.get(), fileBytes);
-    fail(QStringLiteral("could not write %1: %2").arg(file, systemError(error)));
+    fail(QStringLiteral("could not write %1: %2").arg(file, systemError(error)),
+         error == ENOSPC || error == EDQUOT ? overflow::diskFull : overflow::fileUnusable);
     return false;
   }
   fileBytes += bytes.size();
@@ -96,6 +165,7 @@ bool textSpill::writeOldest() {
   memoryChars -= memory.front().size();
   memory.pop_front();
   failing = false;
+  why = overflow::none;
   return true;
 }
 
@@ -127,6 +197,27 @@ void textSpill::appendTo(QString& whole, QString* failure) const {
   for (const QString& piece : memory) whole.append(piece);
 }
 
+std::unique_ptr<textSource> textSpill::reader() const {
+  auto whole = std::make_unique<joinedSource>();
+  if (fileBytes > 0) {
+    // A handle that could not be had reads nothing, and says so.
+    fileDescriptor own(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
+    whole->add(std::make_unique<fileSource>(std::move(own), fileBytes, fileChars, file));
+  }
+  // The first half of a character carried over joins the piece that holds its second half.
+  QString carry = carried;
+  for (const QString& piece : memory) {
+    if (carry.isEmpty()) {
+      whole->add(piece);
+    } else {
+      whole->add(carry + piece);
+      carry.clear();
+    }
+  }
+  whole->add(carry);
+  return whole;
+}
+
 void textSpill::clear() {
   memory.clear();
   memoryChars = 0;
@@ -149,7 +240,8 @@ void textSpill::dropFile() {
   out.reset();
 }
 
-void textSpill::fail(const QString& failure) const {
+void textSpill::fail(const QString& failure, overflow kind) const {
+  if (kind != overflow::none) why = kind;
   if (!failing && trouble) trouble(failure);
   failing = true;
 }

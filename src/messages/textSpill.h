@@ -17,7 +17,9 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <memory>
 
+#include "core/textSource.h"
 #include "messages/attachmentsStuff.h"
 #include "messages/fileDescriptor.h"
 
@@ -44,6 +46,10 @@ class textSpill {
   QString text(qsizetype more = 0, QString* failure = nullptr) const;
   // The same, appended to `whole` (which the caller may have made room in).
   void appendTo(QString& whole, QString* failure = nullptr) const;
+  // All the text held now, from its start, a piece at a time. The reader has a handle of its own
+  // on the file and its own share of what is in memory, so what is appended, cleared or removed
+  // afterwards changes nothing of what it gives; it outlives the store.
+  std::unique_ptr<textSource> reader() const;
   // Forgets all of it, the file's part included.
   void clear();
   // Whether this store holds more than its bound in memory because its file does not take it.
@@ -52,6 +58,10 @@ class textSpill {
   // first, so that the answer changes as soon as the disk has room again; nothing is read or
   // written while none overflows.
   static bool anyOverflowing();
+  // Why the stores overflow: their disk is full (or below the floor), or a file could not be
+  // made or written for another reason (its name taken, no permission); none while none does.
+  enum class overflow { none, diskFull, fileUnusable };
+  static overflow overflowKind();
 
   // The most characters kept in memory: 16 Mi characters, 32 MiB.
   static constexpr qsizetype kMemoryLimit = 16 * 1024 * 1024;
@@ -67,7 +77,7 @@ class textSpill {
   bool writeOldest();
   // Removes the file, when it is still this store's, and forgets its text.
   void dropFile();
-  void fail(const QString& failure) const;
+  void fail(const QString& failure, overflow kind = overflow::none) const;
   // Writes the oldest pieces to the file while more than the bound is in memory.
   void spillPastBound();
 
@@ -81,6 +91,7 @@ class textSpill {
   // not gone to the file yet: UTF-8 takes the character whole.
   QString carried;
   mutable bool failing = false;
+  mutable overflow why = overflow::none;  // of the last failure to write
 };
 
 }  // namespace quillet

@@ -199,5 +199,72 @@ TEST_F(textSpillTest, aFileThatCannotBeReadBackWholeSaysSo) {
   EXPECT_EQ(told.size(), 1);
 }
 
+// Reads every piece of `source`, each of at most `most` characters.
+QString readAll(textSource& source, qsizetype most, int* pieces = nullptr) {
+  QString all;
+  for (QString piece = source.next(most); !piece.isEmpty(); piece = source.next(most)) {
+    EXPECT_LE(piece.size(), std::max<qsizetype>(most, 8));
+    // Never between a CR and its LF, nor between the halves of a character.
+    EXPECT_FALSE(piece.back().isHighSurrogate());
+    EXPECT_FALSE(all.endsWith(u'\r') && piece.front() == u'\n');
+    if (pieces) ++*pieces;
+    all += piece;
+  }
+  return all;
+}
+
+// A reader gives the text held when it was made, a piece at a time, whole and in order (a
+// character of two halves, CR LF and characters of several bytes at the pieces' edges included),
+// whatever is appended, cleared or removed afterwards.
+TEST_F(textSpillTest, aReaderGivesTheTextHeldWhenMadeWhateverHappensAfter) {
+  const QStringList pieces{QStringLiteral(u"déjà\r\nvu € 😀").repeated(37),
+                           QStringLiteral("\r\n").repeated(90), QString(301, u'x') + QChar(0xd83d),
+                           QString(QChar(0xde00)) + QStringLiteral(u"ü\r").repeated(80)};
+  for (const qsizetype most : {2, 7, 64, 100000}) {
+    SCOPED_TRACE(most);
+    textSpill spill(file);
+    spill.memoryLimit = 250;
+    QString whole;
+    appendAll(spill, pieces, whole);
+    auto reader = spill.reader();
+    EXPECT_EQ(reader->size(), whole.size());
+    auto second = spill.reader();
+    spill.append(QString(500, u'L'));
+    EXPECT_TRUE(readAll(*reader, most) == whole);
+    EXPECT_TRUE(reader->failure().isEmpty());
+    spill.clear();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(readAll(*second, most) == whole);
+  }
+}
+
+// A reader of a file cut short gives what it could and says what it lost.
+TEST_F(textSpillTest, aReaderOfAFileCutShortSaysSo) {
+  textSpill spill(file);
+  spill.memoryLimit = 100;
+  QString whole;
+  appendAll(spill, {QString(300, u'a'), QString(300, u'b'), QString(50, u'c')}, whole);
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 400), 0);
+  auto reader = spill.reader();
+  const QString read = readAll(*reader, 64);
+  EXPECT_TRUE(reader->failure().contains(file)) << reader->failure().toStdString();
+  EXPECT_LT(read.size(), whole.size());
+  EXPECT_TRUE(read.endsWith(QString(50, u'c')));
+}
+
+// Joined sources keep a CR with the LF of the next source, and a failing one does not stop the
+// rest.
+TEST(joinedSourceTest, joinsPiecesWithoutPartingACRLF) {
+  joinedSource joined;
+  joined.add(QStringLiteral("ab\r"));
+  joined.add(QStringLiteral("\ncd\r"));
+  joined.add(QStringLiteral("\r"));
+  joined.add(QStringLiteral("\n"));
+  int pieces = 0;
+  const QString all = readAll(joined, 2, &pieces);
+  EXPECT_EQ(all, QStringLiteral("ab\r\ncd\r\r\n"));
+  EXPECT_EQ(joined.size(), all.size());
+}
+
 }  // namespace
 }  // namespace quillet
