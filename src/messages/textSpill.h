@@ -52,6 +52,15 @@ class textSpill {
   std::unique_ptr<textSource> reader() const;
   // Forgets all of it, the file's part included.
   void clear();
+  // Writes all that memory holds to the file, the disk's floor notwithstanding (what memory holds
+  // is bounded, and it is text that would otherwise be lost): only a failure to make or write the
+  // file stops it, and then `failure` (if given) says why and the file holds what went before.
+  // A lone first half of a character at the very end stays in memory. False without a file name.
+  bool writeAllToFile(QString* failure = nullptr);
+  // From now on the file stays where it is when the store is emptied or goes (for a later run to
+  // take up); emptied, the store then cannot make its file again.
+  void keepFileWhenGone() { keepFile = true; }
+  const QString& fileName() const { return file; }
   // Whether this store holds more than its bound in memory because its file does not take it.
   bool overflowing() const { return !file.isEmpty() && memoryChars > memoryLimit; }
   // Whether any store of the program's is overflowing now. Each one that is tries its file again
@@ -74,7 +83,8 @@ class textSpill {
 
  private:
   // Writes the oldest piece in memory at the file's end; false when it stays in memory.
-  bool writeOldest();
+  // `keepFloor`: not when that would leave the disk less than its floor free.
+  bool writeOldest(bool keepFloor = true);
   // Removes the file, when it is still this store's, and forgets its text.
   void dropFile();
   void fail(const QString& failure, overflow kind = overflow::none) const;
@@ -91,6 +101,8 @@ class textSpill {
   // not gone to the file yet: UTF-8 takes the character whole.
   QString carried;
   mutable bool failing = false;
+  mutable QString lastFailure;
+  bool keepFile = false;
   mutable overflow why = overflow::none;  // of the last failure to write
 };
 
