@@ -26,6 +26,32 @@ namespace {
 
 QColor toQColor(color c) { return QColor(c.r, c.g, c.b); }
 
+// A conversation that ends, when part of it could not be read, with a note of what is missing, in
+// its place in the transcript whoever reads it (the view, a copy of the transcript, the file it is
+// left in). It still says what failed.
+class notedSource : public textSource {
+ public:
+  explicit notedSource(std::unique_ptr<textSource> text, bool noted = false)
+      : text(std::move(text)), noted(noted) {}
+  qsizetype size() const override { return text->size(); }
+  QString failure() const override { return text->failure(); }
+  std::unique_ptr<textSource> rest() const override {
+    return std::make_unique<notedSource>(text->rest(), noted);
+  }
+  QString next(qsizetype most) override {
+    QString piece = text->next(most);
+    if (!piece.isEmpty() || noted || text->failure().isEmpty()) return piece;
+    noted = true;
+    return QStringLiteral(
+               "\r\r[Part of this conversation could not be read back and is missing: ") +
+           text->failure() + u']';
+  }
+
+ private:
+  std::unique_ptr<textSource> text;
+  bool noted;
+};
+
 }  // namespace
 
 transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
@@ -114,7 +140,7 @@ void transcriptView::appendEntry(const QString& header, std::unique_ptr<textSour
   // A text that cannot be read at all still says what was lost.
   if (text && (text->size() > 0 || !text->failure().isEmpty())) {
     // Read only once it is in front (takeStreamedStart): the entries before it go in first.
-    add(QString(), false).source = std::move(text);
+    add(QString(), false).source = std::make_shared<notedSource>(std::move(text));
     add(QStringLiteral("\n"), false);
   }
   if (!note.isEmpty()) {
@@ -148,12 +174,6 @@ bool transcriptView::keepAllInFile(QString* failure) {
     const QString piece = waiting->next(kTakenAtOnce);
     if (piece.isEmpty()) break;
     outOfView->append(piece);
-    written = outOfView->writeAllToFile(&why);
-  }
-  if (written && !waiting->failure().isEmpty()) {
-    outOfView->append(QStringLiteral("\n\n[Part of this conversation could not be read back and is "
-                                     "missing: ") +
-                      waiting->failure() + QStringLiteral("]"));
     written = outOfView->writeAllToFile(&why);
   }
   // What could not be written yet still goes in after what was taken, so nothing is lost while
@@ -219,10 +239,6 @@ qsizetype transcriptView::takeStreamedStart(slicedTextInserter::run& front, qsiz
   for (QString piece = source.next(kTakenAtOnce); !piece.isEmpty();
        piece = source.next(kTakenAtOnce))
     rest += piece;
-  if (const QString lost = source.failure(); !lost.isEmpty())
-    rest +=
-        QStringLiteral("\r\r[Part of this conversation could not be read back and is missing: ") +
-        lost + u']';
   front.text = std::move(rest);
   front.source.reset();
   return 0;

@@ -468,7 +468,7 @@ TEST_F(transcriptViewTest, aConversationFromAFileGoesInAStretchATurnAndWhole) {
 }
 
 // A conversation whose file was cut short gives what it could, and says what is missing where
-// its text ends; the entries after it follow.
+// its text ends, the entries after it following, to the view and to a reader of the transcript.
 TEST_F(transcriptViewTest, aConversationCutShortSaysWhatIsMissing) {
   const QString file = dir.filePath(QStringLiteral("conversation"));
   const QString text = QStringLiteral("a long line of words\r\n").repeated(100'000);
@@ -484,6 +484,7 @@ TEST_F(transcriptViewTest, aConversationCutShortSaysWhatIsMissing) {
     }
     view.appendEntry(QStringLiteral("bob: "), std::move(source), QString(), annColor, {}, {});
     view.appendEntry(QStringLiteral("ann: "), QStringLiteral("after"), QString(), annColor, {}, {});
+    const std::unique_ptr<textSource> reader = view.textReader();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
     const QString all = view.plainText();
     // A file cut inside the first piece read gives nothing of it.
@@ -495,6 +496,8 @@ TEST_F(transcriptViewTest, aConversationCutShortSaysWhatIsMissing) {
                                 "missing: could not read %1: it ends early]\n\nann: after\n\n")
                                 .arg(file);
     EXPECT_TRUE(all.endsWith(missing)) << all.right(300).toStdString();
+    // How much of the cut piece is lost depends on how much each reader asks for at once.
+    EXPECT_TRUE(readAll(*reader).endsWith(missing));
     EXPECT_LT(all.size(), cut + missing.size() + 100);
     view.clearTranscript();
   }

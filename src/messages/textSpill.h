@@ -12,8 +12,9 @@
 // failure is told once (`trouble`) until a write succeeds. Memory is then bounded only by what
 // arrives, so the application asks `anyOverflowing` before it takes received text, and refuses it
 // (its writer sends again later) while any store holds more in memory than its bound. Emptying it
-// empties the file; the file is removed when the store goes. Without a file name everything stays
-// in memory. Event-loop thread only.
+// empties the file; the file is removed when the store goes, unless it holds text that could not
+// be stored elsewhere (keepFileWhenGone). Without a file name everything stays in memory.
+// Event-loop thread only.
 #include <QString>
 #include <deque>
 #include <functional>
