@@ -169,13 +169,14 @@ bool transcriptView::keepAllInFile(QString* failure) {
   moveOutOfView();
   std::unique_ptr<textSource> waiting = inserter->pendingReader();
   QString why;
-  bool written = outOfView->writeAllToFile(&why);
+  bool written = outOfView->writeAllToFile(&why, false);
   while (written) {
     const QString piece = waiting->next(kTakenAtOnce);
     if (piece.isEmpty()) break;
     outOfView->append(piece);
-    written = outOfView->writeAllToFile(&why);
+    written = outOfView->writeAllToFile(&why, false);
   }
+  if (written) written = outOfView->writeAllToFile(&why);
   // What could not be written yet still goes in after what was taken, so nothing is lost while
   // the program runs.
   QList<slicedTextInserter::run> rest;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -540,33 +541,51 @@ TEST_F(transcriptViewTest, aReaderGivesTheTranscriptAsItWasWhenAsked) {
 // When the quit cannot store the archive, all the transcript (what left the view, what it shows,
 // what still waits, a conversation still being read) is left in its file for the next run.
 TEST_F(transcriptViewTest, allTheTranscriptCanBeLeftInItsFile) {
-  const QString file = dir.filePath(QStringLiteral("transcript out of view"));
-  QString expected;
-  {
-    transcriptView kept(&window);
-    QString failure;
-    EXPECT_FALSE(kept.keepAllInFile(&failure));  // nowhere to keep it
-    EXPECT_FALSE(failure.isEmpty());
-    kept.keepOutOfViewIn(file);
-    kept.outOfViewLimit = 100'000;
-    kept.viewLimit = 50'000;
-    const QString lines = QStringLiteral(u"déjà vu € 😀 www.ab.cd\r\n").repeated(30'000);
-    kept.appendEntry(QStringLiteral("bob: "), lines, QString(), annColor, {}, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.showing(); }, 60'000));
-    kept.appendEntry(QStringLiteral("bob: "), QStringLiteral("shown"), QString(), annColor, {}, {});
-    kept.appendEntry(QStringLiteral("ann: "),
-                     keptInFile(dir.filePath(QStringLiteral("conversation")), lines), QString(),
-                     annColor, {}, {});
-    kept.appendEntry(QStringLiteral("ann: "), lines, QStringLiteral("note"), annColor, {}, {});
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(kept.showing());
-    expected = kept.plainText();
-    ASSERT_TRUE(kept.keepAllInFile(&failure)) << failure.toStdString();
-    EXPECT_FALSE(kept.showing());
-    EXPECT_TRUE(kept.plainText() == expected);
-    kept.clearTranscript();
+  const QString lines = QStringLiteral(u"déjà vu € 😀 www.ab.cd\r\n").repeated(30'000);
+  // When the disk refuses part of it, the file holds what it took, says why, and the view still
+  // gives all of it, once, while the program runs.
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    const QString file = dir.filePath(QStringLiteral("transcript out of view %1").arg(refused));
+    QString expected;
+    {
+      transcriptView kept(&window);
+      QString failure;
+      EXPECT_FALSE(kept.keepAllInFile(&failure));  // nowhere to keep it
+      EXPECT_FALSE(failure.isEmpty());
+      kept.keepOutOfViewIn(file);
+      kept.outOfViewLimit = 100'000;
+      kept.viewLimit = 50'000;
+      kept.appendEntry(QStringLiteral("bob: "), lines, QString(), annColor, {}, {});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.showing(); }, 60'000));
+      kept.appendEntry(QStringLiteral("bob: "), QStringLiteral("shown"), QString(), annColor, {},
+                       {});
+      kept.appendEntry(QStringLiteral("ann: "),
+                       keptInFile(dir.filePath(QStringLiteral("conversation")), lines), QString(),
+                       annColor, {}, {});
+      kept.appendEntry(QStringLiteral("ann: "), lines, QStringLiteral("note"), annColor, {}, {});
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(kept.showing());
+      expected = kept.plainText();
+      if (refused) {
+        {
+          const testFiles::fileSizeLimit full(QFileInfo(file).size() + 200'000);
+          EXPECT_FALSE(kept.keepAllInFile(&failure));
+        }
+        EXPECT_TRUE(failure.contains(file)) << failure.toStdString();
+        EXPECT_TRUE(kept.plainText() == expected);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.showing(); }, 60'000));
+      } else {
+        ASSERT_TRUE(kept.keepAllInFile(&failure)) << failure.toStdString();
+        EXPECT_FALSE(kept.showing());
+      }
+      EXPECT_TRUE(kept.plainText() == expected);
+      kept.clearTranscript();
+    }
+    if (!refused) {
+      EXPECT_TRUE(QString::fromUtf8(testFiles::readFile(file)) == expected);
+    }
   }
-  EXPECT_TRUE(QString::fromUtf8(testFiles::readFile(file)) == expected);
 }
 
 // Each writer's share of the transcript's text not yet archived, in UTF-8 bytes, by the name that

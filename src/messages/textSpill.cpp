@@ -218,7 +218,7 @@ std::unique_ptr<textSource> textSpill::reader() const {
   return whole;
 }
 
-bool textSpill::writeAllToFile(QString* failure) {
+bool textSpill::writeAllToFile(QString* failure, bool sync) {
   if (file.isEmpty()) {
     if (failure) *failure = QStringLiteral("there is no file to keep the text in");
     return false;
@@ -229,7 +229,7 @@ bool textSpill::writeAllToFile(QString* failure) {
       return false;
     }
   // On the disk before anyone counts on it being there after the program.
-  if (out.valid() && ::fdatasync(out.get()) != 0) {
+  if (sync && out.valid() && ::fdatasync(out.get()) != 0) {
     if (failure) *failure = QStringLiteral("could not write %1: %2").arg(file, systemError(errno));
     return false;
   }

@@ -57,7 +57,8 @@ class textSpill {
   // is bounded, and it is text that would otherwise be lost): only a failure to make or write the
   // file stops it, and then `failure` (if given) says why and the file holds what went before.
   // A lone first half of a character at the very end stays in memory. False without a file name.
-  bool writeAllToFile(QString* failure = nullptr);
+  // `sync`: on the disk before it returns (once, after the last of many calls).
+  bool writeAllToFile(QString* failure = nullptr, bool sync = true);
   // From now on the file stays where it is when the store is emptied or goes (for a later run to
   // take up); emptied, the store then cannot make its file again.
   void keepFileWhenGone() { keepFile = true; }
