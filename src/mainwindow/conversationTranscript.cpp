@@ -19,6 +19,41 @@ TextAttributes styleOf(preferences& prefs, const char* key) {
   return keep;
 }
 
+// The bytes of `text` in UTF-8, without making them.
+qint64 utf8Length(QStringView text) {
+  qint64 bytes = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    // A character of two halves takes four bytes, two for each half.
+    bytes += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
+  }
+  return bytes;
+}
+
+// A text that adds the UTF-8 bytes of each piece read to its writer's share, while the share
+// it counts into lives.
+class countedSource : public textSource {
+ public:
+  countedSource(std::unique_ptr<textSource> text,
+                std::weak_ptr<conversationTranscript::textShares*> shares, QString writer)
+      : text(std::move(text)), shares(std::move(shares)), writer(std::move(writer)) {}
+  qsizetype size() const override { return text->size(); }
+  QString failure() const override { return text->failure(); }
+  // A copy of the rest only reads it: its pieces are counted where they go in.
+  std::unique_ptr<textSource> rest() const override { return text->rest(); }
+  QString next(qsizetype most) override {
+    QString piece = text->next(most);
+    if (const auto into = shares.lock(); into && !piece.isEmpty())
+      (**into)[writer] += utf8Length(piece);
+    return piece;
+  }
+
+ private:
+  std::unique_ptr<textSource> text;
+  std::weak_ptr<conversationTranscript::textShares*> shares;
+  QString writer;
+};
+
 }  // namespace
 
 conversationTranscript::conversationTranscript(transcriptView& view, preferences& prefs,
@@ -30,18 +65,28 @@ void conversationTranscript::addMessageTextToTranscript(const QString& from, con
                                                         double date) {
   const work adding(*this);
   transcriptDirty = true;
+  const QString header = headerOf(from, recipients, date);
+  std::optional<color> colour;
+  if (!from.isEmpty() && senderColor) colour = senderColor(from);
+  view.appendEntry(header, text, note, colour, styleOf(prefs, "styleWebLink"),
+                   styleOf(prefs, "styleHeader").theColor);
+  count(from, utf8Length(text));
+  enableTranscriptButtons();
+}
+
+QString conversationTranscript::headerOf(const QString& from, const list* recipients,
+                                         double date) const {
   std::optional<QStringList> names;
   if (recipients) {
     names.emplace();
     for (int32_t i = 0; i < recipients->len(); ++i) names->append(recipients->get(i).toString());
   }
-  const QString header = transcriptStuff::makeHeader(
-      from, names, transcriptStuff::entryMoment(date), showRecipients, showTimestamps);
-  std::optional<color> colour;
-  if (!from.isEmpty() && senderColor) colour = senderColor(from);
-  view.appendEntry(header, text, note, colour, styleOf(prefs, "styleWebLink"),
-                   styleOf(prefs, "styleHeader").theColor);
-  enableTranscriptButtons();
+  return transcriptStuff::makeHeader(from, names, transcriptStuff::entryMoment(date),
+                                     showRecipients, showTimestamps);
+}
+
+void conversationTranscript::count(const QString& from, qint64 bytes) {
+  if (!from.isEmpty() && bytes > 0) unarchived[from.toCaseFolded()] += bytes;
 }
 
 void conversationTranscript::addMessageToTranscript(XJmessage& m) {
@@ -54,15 +99,34 @@ void conversationTranscript::addMessageToTranscript(XJmessage& m) {
                              to ? &*to : nullptr, m.get(QStringLiteral("date")).toDouble());
 }
 
-// Placeholders until the transcript takes a conversation a piece at a time and counts shares.
 void conversationTranscript::addConversationToTranscript(XJmessage& m,
                                                          std::unique_ptr<textSource> later) {
-  QString text = m.get(QStringLiteral("text")).toString();
-  if (later)
-    for (QString piece = later->next(1 << 20); !piece.isEmpty(); piece = later->next(1 << 20))
-      text += piece;
-  m.set(QStringLiteral("text"), text);
-  addMessageToTranscript(m);
+  const work adding(*this);
+  transcriptDirty = true;
+  setLastFrom(m.get(QStringLiteral("orig")).toString());
+  lastIcon = m.get(QStringLiteral("Micon")).toString();
+  std::optional<list> to;
+  if (showRecipients)
+    to = listUtilities::splitList(m.get(QStringLiteral("to")).toString(), QStringLiteral(";"));
+  const QString header =
+      headerOf(lastFrom, to ? &*to : nullptr, m.get(QStringLiteral("date")).toDouble());
+  std::optional<color> colour;
+  if (!lastFrom.isEmpty() && senderColor) colour = senderColor(lastFrom);
+  // The message's own text is in memory already and counts at once; the rest as it is read.
+  const QString first = m.get(QStringLiteral("text")).toString();
+  count(lastFrom, utf8Length(first));
+  auto text = std::make_unique<joinedSource>();
+  text->add(first);
+  if (later) {
+    if (lastFrom.isEmpty())
+      text->add(std::move(later));
+    else
+      text->add(
+          std::make_unique<countedSource>(std::move(later), counting, lastFrom.toCaseFolded()));
+  }
+  view.appendEntry(header, std::move(text), QString(), colour, styleOf(prefs, "styleWebLink"),
+                   styleOf(prefs, "styleHeader").theColor);
+  enableTranscriptButtons();
 }
 
 qint64 conversationTranscript::unarchivedTextOf(const QString& sender) const {
@@ -85,6 +149,8 @@ void conversationTranscript::enableTranscriptButtons() {
 void conversationTranscript::clear() {
   const work clearing(*this);
   view.clearTranscript();
+  unarchived.clear();
+  counting = std::make_shared<textShares*>(&unarchived);
   setLastFrom(QString());
   enableTranscriptButtons();
 }

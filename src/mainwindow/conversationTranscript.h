@@ -46,7 +46,8 @@ class conversationTranscript {
   void setLastFrom(const QString& name) { lastFrom = name; }
 
   // What the transcript keeps of each writer's text that no archive holds yet, as UTF-8 bytes,
-  // by the case-folded name that heads the entries.
+  // by the case-folded name that heads the entries. A text that comes a piece at a time counts
+  // as its pieces are read into the transcript: at most a stretch of it is not counted yet.
   using textShares = QHash<QString, qint64>;
   qint64 unarchivedTextOf(const QString& sender) const;
   const textShares& unarchivedShares() const { return unarchived; }
@@ -54,7 +55,7 @@ class conversationTranscript {
   void archived(const textShares& taken);
   // Archive while there is a peer; Clear, Print and Save As while there is text.
   void enableTranscriptButtons();
-  // Empties the transcript and forgets its peer.
+  // Empties the transcript and forgets its peer and the writers' shares.
   void clear();
 
   // Counts a piece of work on the transcript (an entry added, the transcript cleared or
@@ -102,8 +103,16 @@ class conversationTranscript {
  private:
   preferences& prefs;
   colorLookup senderColor;
+  // The header of an entry from `from` (see addMessageTextToTranscript).
+  QString headerOf(const QString& from, const list* recipients, double date) const;
+  // Adds `bytes` to the share of `from` (none when empty).
+  void count(const QString& from, qint64 bytes);
+
   int32_t workUnderWay = 0;
   textShares unarchived;
+  // What a text still being read counts itself through; a new one at each clear, so that a text
+  // forgotten then counts no more, and none once the transcript goes.
+  std::shared_ptr<textShares*> counting = std::make_shared<textShares*>(&unarchived);
 };
 
 }  // namespace quillet

@@ -26,6 +26,32 @@ namespace {
 
 QColor toQColor(color c) { return QColor(c.r, c.g, c.b); }
 
+// A conversation that ends, when part of it could not be read, with a note of what is missing, in
+// its place in the transcript whoever reads it (the view, a copy of the transcript, the file it is
+// left in). It still says what failed.
+class notedSource : public textSource {
+ public:
+  explicit notedSource(std::unique_ptr<textSource> text, bool noted = false)
+      : text(std::move(text)), noted(noted) {}
+  qsizetype size() const override { return text->size(); }
+  QString failure() const override { return text->failure(); }
+  std::unique_ptr<textSource> rest() const override {
+    return std::make_unique<notedSource>(text->rest(), noted);
+  }
+  QString next(qsizetype most) override {
+    QString piece = text->next(most);
+    if (!piece.isEmpty() || noted || text->failure().isEmpty()) return piece;
+    noted = true;
+    return QStringLiteral(
+               "\r\r[Part of this conversation could not be read back and is missing: ") +
+           text->failure() + u']';
+  }
+
+ private:
+  std::unique_ptr<textSource> text;
+  bool noted;
+};
+
 }  // namespace
 
 transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
@@ -43,8 +69,8 @@ transcriptView::transcriptView(QWidget* parent) : editFieldUndoable(parent) {
     for (qsizetype i = 0; i + 1 < found.size(); i += 2)
       myLinks.addLink(found[i], found[i + 1] - found[i] - 1);
   };
-  inserter->takeStart = [this](const slicedTextInserter::run& front, qsizetype from) {
-    return takeLongStart(front, from);
+  inserter->takeStart = [this](slicedTextInserter::run& front, qsizetype from) {
+    return front.source ? takeStreamedStart(front, from) : takeLongStart(front, from);
   };
   // The caret stays at the end, in view, as each slice goes in.
   inserter->afterSlice = [this] {
@@ -92,24 +118,72 @@ void transcriptView::appendEntry(const QString& header, const QString& text, con
   inserter->append(std::move(runs));
 }
 
-// Placeholders until the view takes and gives its text a piece at a time.
 void transcriptView::appendEntry(const QString& header, std::unique_ptr<textSource> text,
                                  const QString& note, std::optional<color> senderColor,
                                  const TextAttributes& linkStyle, color noteColor) {
-  QString whole;
-  if (text)
-    for (QString piece = text->next(1 << 20); !piece.isEmpty(); piece = text->next(1 << 20))
-      whole += piece;
-  appendEntry(header, whole, note, senderColor, linkStyle, noteColor);
+  const auto links = std::make_shared<const TextAttributes>(linkStyle);
+  QList<slicedTextInserter::run> runs;
+  const auto add = [&](const QString& piece, bool bold) -> slicedTextInserter::run& {
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    if (currentColor)
+      format.setForeground(*currentColor);
+    else
+      format.clearForeground();
+    runs.append({piece, format, links});
+    return runs.back();
+  };
+  if (!header.isEmpty()) {
+    if (senderColor) currentColor = toQColor(*senderColor);
+    add(transcriptStuff::documentText(header), true);
+  }
+  // A text that cannot be read at all still says what was lost.
+  if (text && (text->size() > 0 || !text->failure().isEmpty())) {
+    // Read only once it is in front (takeStreamedStart): the entries before it go in first.
+    add(QString(), false).source = std::make_shared<notedSource>(std::move(text));
+    add(QStringLiteral("\n"), false);
+  }
+  if (!note.isEmpty()) {
+    currentColor = toQColor(noteColor);
+    add(u'[' + transcriptStuff::documentText(note) + QStringLiteral("]\n"), false);
+  }
+  add(QStringLiteral("\n"), false);
+  inserter->append(std::move(runs));
 }
 
 std::unique_ptr<textSource> transcriptView::textReader() const {
-  return std::make_unique<stringSource>(plainText());
+  auto all = std::make_unique<joinedSource>();
+  all->add(outOfView->reader());
+  all->add(slicedTextInserter::plainText(*document()));  // at most the view's bound
+  all->add(inserter->pendingReader());
+  return all;
 }
 
 bool transcriptView::keepAllInFile(QString* failure) {
-  if (failure) *failure = QStringLiteral("not built yet");
-  return false;
+  if (outOfView->fileName().isEmpty()) {
+    if (failure) *failure = QStringLiteral("the transcript has no file to keep its text in");
+    return false;
+  }
+  outOfView->keepFileWhenGone();
+  // The text in the order of the transcript: what left the view, what it shows, what waits.
+  moveOutOfView();
+  std::unique_ptr<textSource> waiting = inserter->pendingReader();
+  QString why;
+  bool written = outOfView->writeAllToFile(&why, false);
+  while (written) {
+    const QString piece = waiting->next(kTakenAtOnce);
+    if (piece.isEmpty()) break;
+    outOfView->append(piece);
+    written = outOfView->writeAllToFile(&why, false);
+  }
+  if (written) written = outOfView->writeAllToFile(&why);
+  // What could not be written yet still goes in after what was taken, so nothing is lost while
+  // the program runs.
+  QList<slicedTextInserter::run> rest;
+  if (!written) rest.append({QString(), QTextCharFormat(), nullptr, nullptr, waiting->rest()});
+  inserter->replaceWaiting(std::move(rest));
+  if (!written && failure) *failure = why;
+  return written;
 }
 
 void transcriptView::keepOutOfViewIn(const QString& file) {
@@ -148,7 +222,30 @@ void transcriptView::moveOutOfView() {
   myLinks.clear();
 }
 
-qsizetype transcriptView::takeLongStart(const slicedTextInserter::run& front, qsizetype from) {
+qsizetype transcriptView::takeStreamedStart(slicedTextInserter::run& front, qsizetype from) {
+  textSource& source = *front.source;
+  const qsizetype shownEnd = std::min<qsizetype>(kLongTextEnd, viewLimit);
+  // A text the view can show is read whole (it is bounded); of a longer one only the end.
+  if (source.size() > viewLimit && source.size() - from > shownEnd) {
+    const QString piece = source.next(std::min(kTakenAtOnce, source.size() - from - shownEnd));
+    if (!piece.isEmpty()) {
+      // The view's text goes first, so that the order stays that of the transcript.
+      if (from == 0) moveOutOfView();
+      outOfView->memoryLimit = outOfViewLimit;
+      outOfView->append(slicedTextInserter::asPlainText(piece));
+      return from + piece.size();
+    }
+  }
+  QString rest;
+  for (QString piece = source.next(kTakenAtOnce); !piece.isEmpty();
+       piece = source.next(kTakenAtOnce))
+    rest += piece;
+  front.text = std::move(rest);
+  front.source.reset();
+  return 0;
+}
+
+qsizetype transcriptView::takeLongStart(slicedTextInserter::run& front, qsizetype from) {
   const QString& text = front.text;
   if (text.size() <= viewLimit) return from;
   // A place before `at` that parts neither a CR LF nor a character of two halves.

@@ -21,7 +21,8 @@
 // only its last kLongTextEnd characters go into the view: the start would leave the view as it
 // went in, so it goes out of view straight away, kTakenAtOnce characters a turn, and a long text
 // is in within moments rather than after thousands of slices (the entries behind it wait for
-// it).
+// it). A text that comes a piece at a time goes the same way, read a stretch a turn, so that
+// memory holds at most a stretch of it besides the bound of text out of view.
 // Event-loop thread only.
 #include <QColor>
 #include <QString>
@@ -59,11 +60,15 @@ class transcriptView : public editFieldUndoable {
                    std::optional<color> senderColor, const TextAttributes& linkStyle,
                    color noteColor);
   // plainText as it is now, to be read a piece at a time: what is appended, cleared or moved out
-  // of view afterwards changes nothing of what it gives.
+  // of view afterwards changes nothing of what it gives. Nothing of it is made whole: the text out
+  // of view is read from its file, what waits to go in from where it waits. Its size counts each
+  // CR LF still waiting as two characters.
   std::unique_ptr<textSource> textReader() const;
   // Puts all the text (what is in memory and what still goes in too) in the file of text out of
   // view, and leaves that file where it is when the view goes, for a later run; false, with
-  // `failure` saying why, when not all of it could be written.
+  // `failure` saying why, when not all of it could be written (the file then holds what could
+  // be). All of it is then out of view: the view shows only what comes after. Reads a text that
+  // still comes a piece at a time through to its end before it returns.
   bool keepAllInFile(QString* failure = nullptr);
   // Where the text out of view beyond outOfViewLimit goes: a file of the program's own that
   // nothing else writes, made when first needed and removed when the view goes or is emptied.
@@ -122,7 +127,9 @@ class transcriptView : public editFieldUndoable {
   // Moves what the view shows out of view, in one step.
   void moveOutOfView();
   // The inserter's takeStart: the start of a text longer than the view goes out of view.
-  qsizetype takeLongStart(const slicedTextInserter::run& front, qsizetype from);
+  qsizetype takeLongStart(slicedTextInserter::run& front, qsizetype from);
+  // The same for a text that comes a piece at a time: `from` characters of it were read.
+  qsizetype takeStreamedStart(slicedTextInserter::run& front, qsizetype from);
 
   slicedTextInserter* inserter;  // a child of this view
   transcriptLinks myLinks;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "core/ui/eventLoopTurns.h"
 #include "mainwindow/transcriptTestSupport.h"
 #include "messages/XJmessage.h"
+#include "messages/textSpill.h"
 
 namespace quillet {
 namespace {
@@ -22,6 +24,41 @@ std::shared_ptr<XJmessage> received(const QString& from, const QString& text) {
   m->set("orig", from);
   m->set("text", text);
   return m;
+}
+
+// A text of a conversation as an alert window hands it on: kept in a file of its own, read a
+// piece at a time; the file goes with the store, the reader keeps its own handle on it.
+std::unique_ptr<textSource> keptInFile(const QString& file, const QString& text) {
+  textSpill spill(file);
+  spill.memoryLimit = 4096;
+  for (qsizetype at = 0; at < text.size(); at += 100'000) spill.append(text.mid(at, 100'000));
+  return spill.reader();
+}
+
+// A source that counts what is read of it, for the most read within one turn of the loop.
+class watchedSource : public textSource {
+ public:
+  watchedSource(std::unique_ptr<textSource> text, qsizetype& read)
+      : text(std::move(text)), read(read) {}
+  qsizetype size() const override { return text->size(); }
+  QString failure() const override { return text->failure(); }
+  std::unique_ptr<textSource> rest() const override { return text->rest(); }
+  QString next(qsizetype most) override {
+    QString piece = text->next(most);
+    read += piece.size();
+    return piece;
+  }
+
+ private:
+  std::unique_ptr<textSource> text;
+  qsizetype& read;
+};
+
+QString readAll(textSource& source) {
+  QString all;
+  for (QString piece = source.next(100'000); !piece.isEmpty(); piece = source.next(100'000))
+    all += piece;
+  return all;
 }
 
 using transcriptViewTest = transcriptFixture;
@@ -385,6 +422,191 @@ TEST_F(transcriptViewTest, whatLeftTheViewPastItsBoundLivesInAFileAndTheTranscri
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_TRUE(view.plainText().isEmpty());
   EXPECT_TRUE(view.isEmpty());
+}
+
+// A conversation of megabytes kept in a file goes into the transcript a stretch a turn, never
+// whole in memory: of what it read, a turn holds at most a few MiB, what left the view stays
+// within its bound in memory, and the entries appended while it goes in come after it. The
+// transcript gives exactly what the same text given whole gives, a CR LF or a character of two
+// halves wherever a stretch ends.
+TEST_F(transcriptViewTest, aConversationFromAFileGoesInAStretchATurnAndWhole) {
+  view.keepOutOfViewIn(dir.filePath(QStringLiteral("transcript out of view")));
+  view.outOfViewLimit = 1 << 20;
+  const QString text = QStringLiteral("first words\r\n") +
+                       QStringLiteral(u"words, déjà vu € 😀 www.ab.cd\r\n").repeated(110'000) +
+                       QString(10, u'z');
+  transcriptView whole(&window);
+  whole.appendEntry(QStringLiteral("bob: "), QStringLiteral("before"), QString(), annColor, {}, {});
+  whole.appendEntry(QStringLiteral("bob: "), text, QString(), annColor, {}, {});
+  whole.appendEntry(QStringLiteral("ann: "), QStringLiteral("after"), QString(), annColor, {}, {});
+
+  qsizetype read = 0;
+  view.appendEntry(QStringLiteral("bob: "), QStringLiteral("before"), QString(), annColor, {}, {});
+  view.appendEntry(QStringLiteral("bob: "),
+                   std::make_unique<watchedSource>(
+                       keptInFile(dir.filePath(QStringLiteral("conversation")), text), read),
+                   QString(), annColor, {}, {});
+  view.appendEntry(QStringLiteral("ann: "), QStringLiteral("after"), QString(), annColor, {}, {});
+  ASSERT_TRUE(view.showing());
+  qsizetype mostRead = std::exchange(read, 0);
+  int turns = 0;
+  for (; view.showing() && turns < 100'000; ++turns) {
+    QCoreApplication::processEvents();
+    mostRead = std::max(mostRead, std::exchange(read, 0));
+    ASSERT_LE(view.outOfViewInMemory(), view.outOfViewLimit);
+  }
+  EXPECT_LE(mostRead, 2 * 1024 * 1024);
+  EXPECT_LE(turns, 40);  // within moments, not a turn per slice of the view
+  EXPECT_LE(view.document()->characterCount(), 20'000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !whole.showing(); }, 120'000));
+  const QString expected = whole.plainText();
+  ASSERT_TRUE(expected.endsWith(QStringLiteral("zzz\n\nann: after\n\n")));
+  EXPECT_TRUE(view.plainText() == expected)
+      << view.plainText().size() << " for " << expected.size();
+  const std::unique_ptr<textSource> reader = view.textReader();
+  EXPECT_TRUE(readAll(*reader) == expected);
+  EXPECT_TRUE(reader->failure().isEmpty());
+}
+
+// A conversation whose file was cut short gives what it could, and says what is missing where
+// its text ends, the entries after it following, to the view and to a reader of the transcript.
+TEST_F(transcriptViewTest, aConversationCutShortSaysWhatIsMissing) {
+  const QString file = dir.filePath(QStringLiteral("conversation"));
+  const QString text = QStringLiteral("a long line of words\r\n").repeated(100'000);
+  for (const qsizetype cut : {qsizetype{100}, qsizetype{1'500'000}}) {
+    SCOPED_TRACE(cut);
+    std::unique_ptr<textSource> source;
+    {
+      textSpill spill(file);
+      spill.memoryLimit = 0;
+      spill.append(text);
+      source = spill.reader();
+      ASSERT_TRUE(QFile::resize(file, cut));
+    }
+    view.appendEntry(QStringLiteral("bob: "), std::move(source), QString(), annColor, {}, {});
+    view.appendEntry(QStringLiteral("ann: "), QStringLiteral("after"), QString(), annColor, {}, {});
+    const std::unique_ptr<textSource> reader = view.textReader();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+    const QString all = view.plainText();
+    // A file cut inside the first piece read gives nothing of it.
+    if (cut > 1'000'000) {
+      EXPECT_TRUE(all.startsWith(QStringLiteral("bob: a long line of words\n")));
+    }
+    const QString missing = QStringLiteral(
+                                "\n\n[Part of this conversation could not be read back and is "
+                                "missing: could not read %1: it ends early]\n\nann: after\n\n")
+                                .arg(file);
+    EXPECT_TRUE(all.endsWith(missing)) << all.right(300).toStdString();
+    // How much of the cut piece is lost depends on how much each reader asks for at once.
+    EXPECT_TRUE(readAll(*reader).endsWith(missing));
+    EXPECT_LT(all.size(), cut + missing.size() + 100);
+    view.clearTranscript();
+  }
+}
+
+// A reader of the transcript gives it as it was when asked, from the text out of view to what
+// still waits (a conversation half read included), whatever is appended, shown or cleared after.
+TEST_F(transcriptViewTest, aReaderGivesTheTranscriptAsItWasWhenAsked) {
+  view.keepOutOfViewIn(dir.filePath(QStringLiteral("transcript out of view")));
+  view.outOfViewLimit = 100'000;
+  view.viewLimit = 50'000;
+  const QString lines = QStringLiteral(u"déjà vu 😀 www.ab.cd\r\n").repeated(60'000);
+  transcript.addMessageToTranscript(*received("bob", lines));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+  transcript.addMessageToTranscript(*received("bob", "shown\r"));
+  transcript.addConversationToTranscript(
+      *received("ann", "hello\r\n"),
+      keptInFile(dir.filePath(QStringLiteral("conversation")), lines));
+  transcript.addMessageToTranscript(*received("bob", "\nwaiting"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(view.showing());
+  ASSERT_GT(view.outOfViewSize(), view.outOfViewInMemory());
+  const QString then = view.plainText();
+  const std::unique_ptr<textSource> reader = view.textReader();
+  EXPECT_GE(reader->size(), then.size());
+  transcript.addMessageToTranscript(*received("bob", "later"));
+  QCoreApplication::processEvents();
+  const std::unique_ptr<textSource> halfRead = view.textReader();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+  const QString shown = view.plainText();
+  EXPECT_TRUE(readAll(*halfRead) == shown);
+  view.clearTranscript();
+  EXPECT_TRUE(readAll(*reader) == then);
+  EXPECT_TRUE(reader->failure().isEmpty());
+  EXPECT_TRUE(then.endsWith(QStringLiteral("shown\n\n\nann: hello\n") +
+                            QStringLiteral(u"déjà vu 😀 www.ab.cd\n").repeated(60'000) +
+                            QStringLiteral("\n\nbob: \nwaiting\n\n")));
+}
+
+// When the quit cannot store the archive, all the transcript (what left the view, what it shows,
+// what still waits, a conversation still being read) is left in its file for the next run.
+TEST_F(transcriptViewTest, allTheTranscriptCanBeLeftInItsFile) {
+  const QString lines = QStringLiteral(u"déjà vu € 😀 www.ab.cd\r\n").repeated(30'000);
+  // When the disk refuses part of it, the file holds what it took, says why, and the view still
+  // gives all of it, once, while the program runs.
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    const QString file = dir.filePath(QStringLiteral("transcript out of view %1").arg(refused));
+    QString expected;
+    {
+      transcriptView kept(&window);
+      QString failure;
+      EXPECT_FALSE(kept.keepAllInFile(&failure));  // nowhere to keep it
+      EXPECT_FALSE(failure.isEmpty());
+      kept.keepOutOfViewIn(file);
+      kept.outOfViewLimit = 100'000;
+      kept.viewLimit = 50'000;
+      kept.appendEntry(QStringLiteral("bob: "), lines, QString(), annColor, {}, {});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.showing(); }, 60'000));
+      kept.appendEntry(QStringLiteral("bob: "), QStringLiteral("shown"), QString(), annColor, {},
+                       {});
+      kept.appendEntry(QStringLiteral("ann: "),
+                       keptInFile(dir.filePath(QStringLiteral("conversation")), lines), QString(),
+                       annColor, {}, {});
+      kept.appendEntry(QStringLiteral("ann: "), lines, QStringLiteral("note"), annColor, {}, {});
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(kept.showing());
+      expected = kept.plainText();
+      if (refused) {
+        {
+          const testFiles::fileSizeLimit full(QFileInfo(file).size() + 200'000);
+          EXPECT_FALSE(kept.keepAllInFile(&failure));
+        }
+        EXPECT_TRUE(failure.contains(file)) << failure.toStdString();
+        EXPECT_TRUE(kept.plainText() == expected);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.showing(); }, 60'000));
+      } else {
+        ASSERT_TRUE(kept.keepAllInFile(&failure)) << failure.toStdString();
+        EXPECT_FALSE(kept.showing());
+      }
+      EXPECT_TRUE(kept.plainText() == expected);
+      kept.clearTranscript();
+    }
+    if (!refused) {
+      EXPECT_TRUE(QString::fromUtf8(testFiles::readFile(file)) == expected);
+    }
+  }
+}
+
+// Each writer's share of the transcript's text not yet archived, in UTF-8 bytes, by the name that
+// heads his entries whatever its case: a conversation counts as it is read in. An archive frees
+// what it took; clearing frees all.
+TEST_F(transcriptViewTest, eachWriterHasAShareOfTheTextNotArchived) {
+  transcript.addMessageToTranscript(*received("Ann", QStringLiteral(u"héllo")));
+  transcript.addMessageTextToTranscript("me", "own 😀", "", nullptr, 0);
+  transcript.addMessageTextToTranscript("", "", "Transcript Archived", nullptr, 0);
+  const auto taken = transcript.unarchivedShares();
+  EXPECT_EQ(taken, (conversationTranscript::textShares{{"ann", 6}, {"me", 8}}));
+  transcript.addConversationToTranscript(
+      *received("ANN", "ab"),
+      std::make_unique<stringSource>(QStringLiteral(u"ü€").repeated(400'000)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+  EXPECT_EQ(transcript.unarchivedTextOf("aNN"), 6 + 2 + 5 * 400'000);
+  transcript.archived(taken);
+  EXPECT_EQ(transcript.unarchivedShares(),
+            (conversationTranscript::textShares{{"ann", 2 + 5 * 400'000}}));
+  transcript.clear();
+  EXPECT_TRUE(transcript.unarchivedShares().isEmpty());
 }
 
 TEST_F(transcriptViewTest, theToolsSwitchesTurnTheirSettingsOver) {

@@ -123,7 +123,7 @@ void textSpill::spillPastBound() {
   }
 }
 
-bool textSpill::writeOldest() {
+bool textSpill::writeOldest(bool keepFloor) {
   if (!out.valid()) {
     out.reset(::open(QFile::encodeName(file).constData(),
                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -137,7 +137,7 @@ bool textSpill::writeOldest() {
   const QString folder = QFileInfo(file).absolutePath();
   // While the disk stays full every arrival asks again (anyOverflowing): a piece that could not
   // fit even at a byte a character is refused before it is converted.
-  if (!attachmentsStuff::leavesRoomFor(freeBytes, folder, memory.front().size())) {
+  if (keepFloor && !attachmentsStuff::leavesRoomFor(freeBytes, folder, memory.front().size())) {
     fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file),
          overflow::diskFull);
     return false;
@@ -145,7 +145,7 @@ bool textSpill::writeOldest() {
   const QString piece = carried.isEmpty() ? memory.front() : carried + memory.front();
   const bool split = piece.back().isHighSurrogate();
   const QByteArray bytes = QStringView(piece).chopped(split ? 1 : 0).toUtf8();
-  if (!attachmentsStuff::leavesRoomFor(freeBytes, folder, bytes.size())) {
+  if (keepFloor && !attachmentsStuff::leavesRoomFor(freeBytes, folder, bytes.size())) {
     fail(QStringLiteral("writing %1 would leave its disk less than 256 MiB free").arg(file),
          overflow::diskFull);
     return false;
@@ -218,6 +218,24 @@ std::unique_ptr<textSource> textSpill::reader() const {
   return whole;
 }
 
+bool textSpill::writeAllToFile(QString* failure, bool sync) {
+  if (file.isEmpty()) {
+    if (failure) *failure = QStringLiteral("there is no file to keep the text in");
+    return false;
+  }
+  while (!memory.empty())
+    if (!writeOldest(false)) {
+      if (failure) *failure = lastFailure;
+      return false;
+    }
+  // On the disk before anyone counts on it being there after the program.
+  if (sync && out.valid() && ::fdatasync(out.get()) != 0) {
+    if (failure) *failure = QStringLiteral("could not write %1: %2").arg(file, systemError(errno));
+    return false;
+  }
+  return true;
+}
+
 void textSpill::clear() {
   memory.clear();
   memoryChars = 0;
@@ -234,7 +252,7 @@ void textSpill::dropFile() {
   struct stat held {};
   struct stat named {};
   const QByteArray path = QFile::encodeName(file);
-  if (::fstat(out.get(), &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
+  if (!keepFile && ::fstat(out.get(), &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
       held.st_dev == named.st_dev && held.st_ino == named.st_ino)
     ::unlink(path.constData());
   out.reset();
@@ -242,6 +260,7 @@ void textSpill::dropFile() {
 
 void textSpill::fail(const QString& failure, overflow kind) const {
   if (kind != overflow::none) why = kind;
+  lastFailure = failure;
   if (!failing && trouble) trouble(failure);
   failing = true;
 }

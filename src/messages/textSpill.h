@@ -12,8 +12,9 @@
 // failure is told once (`trouble`) until a write succeeds. Memory is then bounded only by what
 // arrives, so the application asks `anyOverflowing` before it takes received text, and refuses it
 // (its writer sends again later) while any store holds more in memory than its bound. Emptying it
-// empties the file; the file is removed when the store goes. Without a file name everything stays
-// in memory. Event-loop thread only.
+// empties the file; the file is removed when the store goes, unless it holds text that could not
+// be stored elsewhere (keepFileWhenGone). Without a file name everything stays in memory.
+// Event-loop thread only.
 #include <QString>
 #include <deque>
 #include <functional>
@@ -52,6 +53,16 @@ class textSpill {
   std::unique_ptr<textSource> reader() const;
   // Forgets all of it, the file's part included.
   void clear();
+  // Writes all that memory holds to the file, the disk's floor notwithstanding (what memory holds
+  // is bounded, and it is text that would otherwise be lost): only a failure to make or write the
+  // file stops it, and then `failure` (if given) says why and the file holds what went before.
+  // A lone first half of a character at the very end stays in memory. False without a file name.
+  // `sync`: on the disk before it returns (once, after the last of many calls).
+  bool writeAllToFile(QString* failure = nullptr, bool sync = true);
+  // From now on the file stays where it is when the store is emptied or goes (for a later run to
+  // take up); emptied, the store then cannot make its file again.
+  void keepFileWhenGone() { keepFile = true; }
+  const QString& fileName() const { return file; }
   // Whether this store holds more than its bound in memory because its file does not take it.
   bool overflowing() const { return !file.isEmpty() && memoryChars > memoryLimit; }
   // Whether any store of the program's is overflowing now. Each one that is tries its file again
@@ -74,7 +85,8 @@ class textSpill {
 
  private:
   // Writes the oldest piece in memory at the file's end; false when it stays in memory.
-  bool writeOldest();
+  // `keepFloor`: not when that would leave the disk less than its floor free.
+  bool writeOldest(bool keepFloor = true);
   // Removes the file, when it is still this store's, and forgets its text.
   void dropFile();
   void fail(const QString& failure, overflow kind = overflow::none) const;
@@ -91,6 +103,8 @@ class textSpill {
   // not gone to the file yet: UTF-8 takes the character whole.
   QString carried;
   mutable bool failing = false;
+  mutable QString lastFailure;
+  bool keepFile = false;
   mutable overflow why = overflow::none;  // of the last failure to write
 };
 

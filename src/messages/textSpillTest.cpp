@@ -181,6 +181,45 @@ TEST_F(textSpillTest, aWriteThatWouldCrossTheFreeSpaceFloorWaitsInMemory) {
   EXPECT_EQ(told.size(), 1);
 }
 
+// Text that would otherwise be lost (the quit could not store it elsewhere) goes to the file
+// below the floor too, whole, and the file stays when the store is emptied or goes; only a write
+// that fails stops it, and says why.
+TEST_F(textSpillTest, allOfItGoesToAFileKeptForALaterRun) {
+  QString whole;
+  {
+    textSpill spill(file);
+    spill.memoryLimit = 100;
+    spill.freeBytes = [](const QString&) { return int64_t{0}; };
+    appendAll(spill, {QStringLiteral(u"déjà vu € 😀 ").repeated(30), QString(300, u'b')}, whole);
+    ASSERT_TRUE(spill.overflowing());
+    spill.keepFileWhenGone();
+    QString failure;
+    ASSERT_TRUE(spill.writeAllToFile(&failure)) << failure.toStdString();
+    EXPECT_EQ(spill.inMemory(), 0);
+    EXPECT_TRUE(spill.text() == whole);
+    spill.clear();
+  }
+  EXPECT_EQ(testFiles::readFile(file), whole.toUtf8());
+
+  const QString other = dir.filePath(QStringLiteral("other"));
+  textSpill spill(other);
+  spill.memoryLimit = 1000;
+  whole.clear();
+  appendAll(spill, {QString(300, u'a'), QString(300, u'b'), QString(300, u'c')}, whole);
+  {
+    const testFiles::fileSizeLimit full(400);
+    QString failure;
+    EXPECT_FALSE(spill.writeAllToFile(&failure));
+    EXPECT_TRUE(failure.contains(other)) << failure.toStdString();
+  }
+  EXPECT_EQ(testFiles::readFile(other), QByteArray(300, 'a'));
+  EXPECT_TRUE(spill.text() == whole);
+
+  textSpill inMemory;
+  inMemory.append(QStringLiteral("kept"));
+  EXPECT_FALSE(inMemory.writeAllToFile());
+}
+
 // A file that cannot be read back whole (cut short by something else) says so: what is given is
 // never taken for all of the text.
 TEST_F(textSpillTest, aFileThatCannotBeReadBackWholeSaysSo) {

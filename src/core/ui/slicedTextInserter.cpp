@@ -81,6 +81,32 @@ qsizetype wholeCharacter(const QString& text, qsizetype at) {
   return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() ? at - 1 : at;
 }
 
+// A text as the field gives it back once in, converted a piece at a time: the source's pieces
+// never part a CR LF, so each converts as the whole would.
+class plainTextSource : public textSource {
+ public:
+  explicit plainTextSource(std::unique_ptr<textSource> text) : text(std::move(text)) {}
+  qsizetype size() const override { return text->size(); }
+  QString next(qsizetype most) override {
+    return slicedTextInserter::asPlainText(text->next(most));
+  }
+  QString failure() const override { return text->failure(); }
+  std::unique_ptr<textSource> rest() const override {
+    return std::make_unique<plainTextSource>(text->rest());
+  }
+
+ private:
+  std::unique_ptr<textSource> text;
+};
+
+// All that is left to read of `source`.
+QString readWhole(textSource& source) {
+  QString whole;
+  for (QString piece = source.next(1 << 20); !piece.isEmpty(); piece = source.next(1 << 20))
+    whole += piece;
+  return whole;
+}
+
 // The token of the holdWhileShowing that lives now, if any.
 std::shared_ptr<const void>& currentHold() {
   static std::shared_ptr<const void> token;
@@ -117,7 +143,7 @@ void slicedTextInserter::append(QList<run> runs) {
   // The texts are kept as they came, shared rather than copied: a CR LF becomes one break piece
   // by piece as it goes in, so that a long text costs this call nothing of its length.
   for (run& r : runs) {
-    if (r.text.isEmpty()) continue;
+    if (r.text.isEmpty() && !r.source) continue;
     if (!r.held) r.held = currentHold();
     waiting.push_back(std::move(r));
   }
@@ -126,9 +152,41 @@ void slicedTextInserter::append(QList<run> runs) {
 }
 
 QString slicedTextInserter::pendingText() const {
+  // Each run apart, as each goes in apart: a CR that ends one run and the LF that begins the
+  // next are two breaks in the field.
   QString text;
-  for (const run& r : waiting) text += &r == &waiting.front() ? r.text.mid(doneInFront) : r.text;
-  return asPlainText(std::move(text));
+  for (const run& r : waiting) {
+    const qsizetype from = &r == &waiting.front() ? doneInFront : 0;
+    if (r.source)
+      text += asPlainText(readWhole(*r.source->rest()));
+    else
+      text += asPlainText(r.text.mid(from));
+  }
+  return text;
+}
+
+std::unique_ptr<textSource> slicedTextInserter::pendingReader() const {
+  auto all = std::make_unique<joinedSource>();
+  for (const run& r : waiting) {
+    const qsizetype from = &r == &waiting.front() ? doneInFront : 0;
+    if (r.source)
+      all->add(std::make_unique<plainTextSource>(r.source->rest()));
+    else if (from < r.text.size())
+      all->add(std::make_unique<plainTextSource>(std::make_unique<stringSource>(r.text, from)));
+  }
+  return all;
+}
+
+void slicedTextInserter::replaceWaiting(QList<run> runs) {
+  waiting.clear();
+  doneInFront = 0;
+  timer.stop();
+  for (run& r : runs)
+    if (!r.text.isEmpty() || r.source) waiting.push_back(std::move(r));
+  if (waiting.empty())
+    for (auto& then : std::exchange(done, {})) then();
+  else
+    timer.start(0);
 }
 
 QString slicedTextInserter::asPlainText(QString text) {
@@ -215,7 +273,23 @@ bool slicedTextInserter::step() {
   while (!waiting.empty() && put < kSliceChars &&
          ((put < kPieceLimit && pieces < kPiecesAtOnce) || sliceClock() - started <= kSliceMs)) {
     ++pieces;
-    const run& r = waiting.front();
+    run& r = waiting.front();
+    if (r.source) {
+      const qsizetype to = takeStart ? takeStart(r, doneInFront) : doneInFront;
+      if (r.source && to > doneInFront) {
+        put += to - doneInFront;
+        doneInFront = to;
+        continue;
+      }
+      if (r.source) {
+        r.text = readWhole(*r.source);
+        r.source.reset();
+      }
+      // The rest of the text now goes in as any other.
+      doneInFront = 0;
+      if (r.text.isEmpty()) waiting.pop_front();
+      continue;
+    }
     if (takeStart) {
       const qsizetype to = std::clamp(takeStart(r, doneInFront), doneInFront, r.text.size());
       if (to > doneInFront) {

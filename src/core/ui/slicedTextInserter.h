@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/TextAttributes.h"
+#include "core/textSource.h"
 
 class QTextDocument;
 class QTextEdit;
@@ -43,6 +44,11 @@ class slicedTextInserter : public QObject {
     std::shared_ptr<const TextAttributes> linkStyle;
     // Kept until this text is wholly in, or forgotten (holdWhileShowing).
     std::shared_ptr<const void> held{};
+    // A text that comes a piece at a time (a conversation kept in a file, of any length) rather
+    // than `text`: it is read only once the run is in front, by takeStart, which takes pieces of
+    // it elsewhere and finally reads the rest into `text` and lets go of it. Without takeStart it
+    // is read whole into `text` when it comes to the front.
+    std::shared_ptr<textSource> source{};
   };
 
   // While one lives, each text appended to any inserter keeps `token` until it is wholly in (or
@@ -85,8 +91,15 @@ class slicedTextInserter : public QObject {
   void append(QList<run> runs);
   // True while text waits to go in.
   bool pending() const { return !waiting.empty(); }
-  // What still waits, as plainText() would give it once in.
+  // What still waits, as plainText() would give it once in. Reads a streamed text whole: for
+  // small uses; pendingReader() for the rest.
   QString pendingText() const;
+  // The same a piece at a time: what is appended, put in or forgotten afterwards changes nothing
+  // of what it gives. Its size counts each CR LF as two characters (it may give fewer).
+  std::unique_ptr<textSource> pendingReader() const;
+  // Puts `runs` in the place of all that waits (whoever took that text keeps it elsewhere);
+  // whenDone's callers are told once nothing waits any more, at once when `runs` is empty.
+  void replaceWaiting(QList<run> runs);
   // Forgets what waits (the field is being emptied), and what whenDone was asked.
   void cancel();
   // Runs `then` once all that waits is in: at once when nothing waits.
@@ -106,7 +119,10 @@ class slicedTextInserter : public QObject {
   // field's part goes on (`from`: nothing taken), having taken what lies before it elsewhere (the
   // field never gets it). What it takes counts as put in, so a slice takes at most one stretch.
   // A view that shows only the end of a long text takes the start out of view this way.
-  std::function<qsizetype(const run& front, qsizetype from)> takeStart;
+  // For a streamed run, `from` counts the characters read from its source: it returns `from` plus
+  // those it read and took now, or, having read the rest into front.text and let go of the
+  // source, anything (that text then goes in from its start).
+  std::function<qsizetype(run& front, qsizetype from)> takeStart;
 
   // The text between document positions `from` and `to` (-1: the end), one "\n" per paragraph
   // break and none where a long paragraph was cut, with the directional controls shown as marks
@@ -151,7 +167,8 @@ class slicedTextInserter : public QObject {
   QTextEdit& field;
   std::deque<run> waiting;
   std::vector<std::function<void()>> done;
-  qsizetype doneInFront = 0;  // characters of waiting.front() already in
+  // Characters of waiting.front() already in (of a streamed one, read from its source).
+  qsizetype doneInFront = 0;
   QTimer timer;
   QElapsedTimer yielding;  // since when the next slice waits for reads; invalid while none wait
 };

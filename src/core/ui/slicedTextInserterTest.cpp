@@ -197,6 +197,37 @@ TEST_F(slicedTextInserterTest, ManyCRLFsAreOneBreakEachWithoutAWholeCopy) {
   EXPECT_TRUE(shown() == QString(edge).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+// What waits reads as the field will give it once in, run by run (a CR that ends one run and the
+// LF that begins the next are two breaks there), a text that comes a piece at a time included;
+// such a text, when nobody takes it piece by piece, goes in whole in its turn. What waits can be
+// put elsewhere, and whoever waits for it is told.
+TEST_F(slicedTextInserterTest, WhatWaitsReadsAsItWillBeShownAPieceAtATime) {
+  const QString lines = QStringLiteral("ab cd\r\n").repeated(20'000);
+  inserter.append({{lines, QTextCharFormat(), nullptr}});
+  slicedTextInserter::run streamed{QString(), QTextCharFormat(), nullptr};
+  streamed.source = std::make_shared<stringSource>(QStringLiteral("streamed\r"));
+  inserter.append({std::move(streamed), {QStringLiteral("\ntail"), QTextCharFormat(), nullptr}});
+  ASSERT_TRUE(inserter.pending());
+  const QString then = shown() + inserter.pendingText();
+  QString expected = QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+                     QStringLiteral("streamed\n\ntail");
+  EXPECT_TRUE(then == expected);
+  const std::unique_ptr<textSource> reader = inserter.pendingReader();
+  QString read = shown();
+  for (QString piece = reader->next(7); !piece.isEmpty(); piece = reader->next(7)) read += piece;
+  EXPECT_TRUE(read == expected);
+  eventLoopTurns::turnUntil([&] { return !inserter.pending(); }, 100'000);
+  EXPECT_TRUE(shown() == expected);
+
+  inserter.append({{lines, QTextCharFormat(), nullptr}});
+  ASSERT_TRUE(inserter.pending());
+  bool told = false;
+  inserter.whenDone([&] { told = true; });
+  inserter.replaceWaiting({});
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(inserter.pending());
+}
+
 TEST_F(slicedTextInserterTest, WhatWaitsIsKeptInOrderAndCanBeDropped) {
   const QString big = QStringLiteral("ab cd\r").repeated(20'000);
   inserter.append({{big, QTextCharFormat(), nullptr}});
