@@ -317,7 +317,8 @@ void WindowMain::cmdDeleteAttachments() { attachmentsPart->cmdDeleteAttachments(
 bool WindowMain::attachWellVisible() { return wellPart->isVisible(); }
 
 void WindowMain::cmdTranscriptArchive(bool atQuit, bool askNote) {
-  inBoxPart->archiveTranscriptThen(atQuit, askNote, nullptr);
+  // Its callers (the quit) go on as if it were stored; archiveTranscriptThen waits its turns.
+  inBoxPart->archiveNow(atQuit, askNote);
 }
 
 void WindowMain::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {

@@ -91,6 +91,7 @@ class transcriptPart : public mainTranscript {
                              std::function<void(const QString&)> done) override {
     commands.archiveTranscriptThen(atQuit, askNote, std::move(done));
   }
+  void archiveNow(bool atQuit, bool askNote) override { commands.archiveNow(atQuit, askNote); }
   void archiveKeptTranscript(const QString& file, const QString& from,
                              std::function<void(const QString&)> done) override {
     commands.archiveKeptTranscript(file, from, std::move(done));

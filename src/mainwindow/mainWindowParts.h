@@ -53,6 +53,8 @@ class mainTranscript {
   // `done` (may be empty) with why it could not be stored, or the empty text.
   virtual void archiveTranscriptThen(bool atQuit, bool askNote,
                                      std::function<void(const QString&)> done) = 0;
+  // The archive run to its end before this returns, for a caller that goes on at once.
+  virtual void archiveNow(bool atQuit, bool askNote) = 0;
   // A transcript an earlier run kept in `file` (from `from`) as an archived message of its own.
   virtual void archiveKeptTranscript(const QString& file, const QString& from,
                                      std::function<void(const QString&)> done) = 0;

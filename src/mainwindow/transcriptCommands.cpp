@@ -110,13 +110,16 @@ void transcriptCommands::archiveKeptTranscript(const QString& file, const QStrin
     begin(std::move(asked));
 }
 
-void transcriptCommands::cmdTranscriptArchiveAfterBug() {
-  if (transcript.workUnfinished()) return;
+void transcriptCommands::archiveNow(bool atQuit, bool askNote) {
   hurry = true;
-  archiveTranscriptThen(true, false, nullptr);
-  // An archive that was under way when the bug came goes on now, and the quit's after it.
+  archiveTranscriptThen(atQuit, askNote, nullptr);
+  // An archive that was under way goes on now, and this one after it.
   if (running && running->pump) running->pump->runNow();
   hurry = false;
+}
+
+void transcriptCommands::cmdTranscriptArchiveAfterBug() {
+  if (!transcript.workUnfinished()) archiveNow(true, false);
 }
 
 void transcriptCommands::begin(request asked) {

@@ -54,6 +54,9 @@ class transcriptCommands {
   // (its text, its dirty mark, what each writer has unarchived) and says why, to the person when
   // `askNote`, and to `done`.
   void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done);
+  // cmdTranscriptArchive run to its end (an archive under way first) without turning the event
+  // loop, for a caller that goes on as if it were stored; what it could not store is only said.
+  void archiveNow(bool atQuit, bool askNote);
   // A transcript kept by an earlier run (`file`, UTF-8 with one LF a line) as a new archived
   // message from `from`, without a question; `done` as above. The transcript on screen and its
   // archive are not touched.
