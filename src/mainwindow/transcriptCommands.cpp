@@ -56,6 +56,9 @@ struct transcriptCommands::archiveRun {
   conversationTranscript::textShares shares;
   fHash* store = nullptr;
   int clearsBefore = 0;
+  // Whether the transcript had changed since its last archive when it was taken: what arrives
+  // while the archive is written marks it changed again.
+  bool wasDirty = false;
   storedTextRecord record;
   std::unique_ptr<atomicWriter::streamedReplace> writer;
   std::unique_ptr<textPump> pump;
@@ -132,6 +135,8 @@ void transcriptCommands::begin(request asked) {
   if (run.asked.keptFile.isEmpty()) {
     if (!prepareTranscript(run)) return finish(QString());
     text = transcript.view.textReader();
+    run.wasDirty = transcript.transcriptDirty;
+    transcript.transcriptDirty = false;
   } else {
     run.message =
         std::make_shared<XJmessage>(QStringLiteral("msg"), host.origin(), run.asked.keptFrom);
@@ -254,7 +259,6 @@ void transcriptCommands::written(const QString& storeFailure, const QString& rea
   if (run.asked.keptFile.isEmpty() && run.clearsBefore == clears) {
     lastArchiveID = run.id;
     archivedMessage = run.message;
-    transcript.transcriptDirty = false;
     transcript.archived(run.shares);
   }
   if (!readFailure.isEmpty())
@@ -266,6 +270,8 @@ void transcriptCommands::written(const QString& storeFailure, const QString& rea
 void transcriptCommands::finish(const QString& failure) {
   // The run goes first, so that what `done` asks for starts afresh (or waits its turn).
   const std::unique_ptr<archiveRun> run = std::move(running);
+  if (!failure.isEmpty() && run->wasDirty && run->clearsBefore == clears)
+    transcript.transcriptDirty = true;
   if (!failure.isEmpty()) {
     const QString what = run->asked.keptFile.isEmpty()
                              ? QStringLiteral("The transcript could not be archived.")

@@ -79,8 +79,9 @@ class transcriptCommands {
   // after Clear, and when that message is found gone.
   QString lastArchiveID;
 
-  // The longest transcript Print lays out, in characters: a laid-out page of text takes many
-  // times its characters in memory, and this keeps a print well inside 256 MiB.
+  // The longest transcript Print lays out, in characters: text laid out for printing takes about
+  // 20 bytes a character (measured: 2 Mi characters printed at a peak of some 45 MiB more), and
+  // this keeps a print well inside 256 MiB.
   static constexpr qsizetype kPrintLimit = 2 * 1024 * 1024;
   qsizetype printLimit = kPrintLimit;
   // Where Save As writes: the save dialog unless replaced (by tests).

@@ -211,6 +211,15 @@ TEST_F(transcriptCommandsTest, anArchiveAskedForWhileOneRunsFollowsIt) {
   EXPECT_EQ(host.store.len(), 1);
   EXPECT_EQ(std::tuple(host.notesAsked, host.added, host.changed), std::tuple(1, 1, 1));
   EXPECT_TRUE(storedText(commands.lastArchiveID).contains(QStringLiteral("ann: later")));
+  EXPECT_FALSE(transcript.transcriptDirty);
+
+  // What arrives while an archive is written is not in it: the transcript stays changed.
+  receive(QString(600'000, u'y'));
+  commands.archiveTranscriptThen(false, true, [&](const QString& f) { ends << "third" + f; });
+  receive("meanwhile");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 3; }, 60'000));
+  EXPECT_FALSE(storedText(commands.lastArchiveID).contains(QStringLiteral("meanwhile")));
+  EXPECT_TRUE(transcript.transcriptDirty);
 }
 
 TEST_F(transcriptCommandsTest, aGoneArchiveStartsANewOne) {
