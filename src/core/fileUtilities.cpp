@@ -130,6 +130,18 @@ bool isWithin(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
+namespace {
+
+void cannotSave(const QString& path) {
+  SystemAlerts::SystemAlert(
+      SystemAlerts::cautionAlert,
+      QStringLiteral("Couldn't open the file \"%1\".  It might be locked, or in use by another "
+                     "application.  Try using a different file name.")
+          .arg(QFileInfo(path).fileName()));
+}
+
+}  // namespace
+
 bool fileUtilsSaveTextTo(const QString& path, const QString& text) {
   if (path.isEmpty()) return false;
   return reporting("fileUtilsSaveTextAs", [&] {
@@ -137,13 +149,41 @@ bool fileUtilsSaveTextTo(const QString& path, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
       return true;
-    SystemAlerts::SystemAlert(
-        SystemAlerts::cautionAlert,
-        QStringLiteral("Couldn't open the file \"%1\".  It might be locked, or in use by another "
-                       "application.  Try using a different file name.")
-            .arg(QFileInfo(path).fileName()));
+    cannotSave(path);
     return false;
   });
+}
+
+std::unique_ptr<textPump> fileUtilsSaveTextStreamed(const QString& path,
+                                                    std::unique_ptr<textSource> text,
+                                                    savedDone done) {
+  if (path.isEmpty()) return nullptr;
+  // Shared by the pump's sink and its end, so that it goes (uncommitted: the old file stays)
+  // with the pump when the caller lets the pump go first.
+  auto file = std::make_shared<QSaveFile>(path);
+  if (!file->open(QIODevice::WriteOnly)) {
+    const QString why = file->errorString();
+    cannotSave(path);
+    if (done) done(why, QString());
+    return nullptr;
+  }
+  auto into = [file](const QString& piece) -> QString {
+    const QByteArray bytes = piece.toUtf8();
+    if (file->write(bytes) != bytes.size()) return file->errorString();
+    return QString();
+  };
+  auto end = [file, path, done = std::move(done)](const QString& sinkFailure,
+                                                  const QString& sourceFailure) {
+    QString writeFailure = sinkFailure;
+    if (writeFailure.isEmpty() && sourceFailure.isEmpty() && !file->commit())
+      writeFailure = file->errorString();
+    if (!writeFailure.isEmpty() || !sourceFailure.isEmpty()) file->cancelWriting();
+    if (!writeFailure.isEmpty()) cannotSave(path);
+    if (done) done(writeFailure, writeFailure.isEmpty() ? sourceFailure : QString());
+  };
+  auto pump = std::make_unique<textPump>(std::move(text), std::move(into), std::move(end));
+  pump->start();
+  return pump;
 }
 
 QString fileUtilsSaveDialogStart(const QString& defaultName) {

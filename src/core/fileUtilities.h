@@ -8,6 +8,11 @@
 // link itself, never the item it points to. Operations go on past a failed item and return
 // false when anything failed. Main thread only.
 #include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/textPump.h"
+#include "core/textSource.h"
 
 namespace quillet::fileUtilities {
 
@@ -16,6 +21,20 @@ namespace quillet::fileUtilities {
 // shows the caution alert "Couldn't open the file "<name>"..." and returns false. An empty path
 // (a cancelled save dialog) writes and shows nothing.
 bool fileUtilsSaveTextTo(const QString& path, const QString& text);
+
+// fileUtilsSaveTextTo for a text of any length: it goes from `text` into the file a piece at a
+// time, on turns of the event loop, so that only a piece is ever in memory; the file takes the
+// place of the old one only once all of it is written. `done` is called once, on a later turn:
+// with the empty texts when the file was saved; with `writeFailure` when it could not be written
+// (the caution alert of fileUtilsSaveTextTo was shown); with `readFailure` alone when part of
+// the text could not be read (the old file is left and nothing is shown: the caller says why).
+// Returns the pump that writes, which the caller keeps until `done` (letting it go first
+// abandons the save and calls nothing); null, after the alert and `done`, when the file cannot
+// be opened. An empty path writes, shows and calls nothing.
+using savedDone = std::function<void(const QString& writeFailure, const QString& readFailure)>;
+std::unique_ptr<textPump> fileUtilsSaveTextStreamed(const QString& path,
+                                                    std::unique_ptr<textSource> text,
+                                                    savedDone done);
 
 // Where the save dialog starts: the user's documents folder (else the home folder), with the
 // last component of `defaultName` as the proposed file name when there is one.

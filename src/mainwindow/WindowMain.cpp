@@ -317,32 +317,29 @@ void WindowMain::cmdDeleteAttachments() { attachmentsPart->cmdDeleteAttachments(
 bool WindowMain::attachWellVisible() { return wellPart->isVisible(); }
 
 void WindowMain::cmdTranscriptArchive(bool atQuit, bool askNote) {
-  inBoxPart->cmdTranscriptArchive(atQuit, askNote);
+  // Its callers (the quit) go on as if it were stored; archiveTranscriptThen waits its turns.
+  inBoxPart->archiveNow(atQuit, askNote);
 }
 
-// Placeholders until the transcript's commands take a text a piece at a time.
 void WindowMain::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {
-  inBoxPart->cmdTranscriptArchive(atQuit, askNote);
-  if (done) done(QString());
+  inBoxPart->archiveTranscriptThen(atQuit, askNote, std::move(done));
 }
 
-bool WindowMain::keepTranscriptForNextStart() { return false; }
+bool WindowMain::keepTranscriptForNextStart() { return inBoxPart->keepForNextStart(); }
 
-void WindowMain::archiveKeptTranscript(const QString&, const QString&, archiveDone done) {
-  if (done) done(QStringLiteral("not built yet"));
+void WindowMain::archiveKeptTranscript(const QString& file, const QString& from, archiveDone done) {
+  inBoxPart->archiveKeptTranscript(file, from, std::move(done));
 }
 
-qint64 WindowMain::unarchivedTextOf(const QString&) const { return 0; }
+qint64 WindowMain::unarchivedTextOf(const QString& sender) const {
+  return inBoxPart->unarchivedTextOf(sender);
+}
 
 void WindowMain::addConversationToTranscript(std::shared_ptr<XJmessage> message,
                                              std::unique_ptr<textSource> later) {
   if (!message) return;
-  QString text = message->get(QStringLiteral("text")).toString();
-  if (later)
-    for (QString piece = later->next(1 << 20); !piece.isEmpty(); piece = later->next(1 << 20))
-      text += piece;
-  message->set(QStringLiteral("text"), text);
-  addMessageToTranscript(std::move(message));
+  inBoxPart->addConversationToTranscript(message, std::move(later));
+  afterArrival(*message);
 }
 
 void WindowMain::cmdTranscriptArchiveAfterBug() { inBoxPart->cmdTranscriptArchiveAfterBug(); }
@@ -401,11 +398,15 @@ void WindowMain::setFunniesVisState(bool visible) { funnies->setFunniesVisState(
 
 void WindowMain::addMessageToTranscript(std::shared_ptr<XJmessage> message) {
   inBoxPart->addMessageToTranscript(message);
+  afterArrival(*message);
+}
+
+void WindowMain::afterArrival(XJmessage& message) {
   // The echo shows the start of the text only: what it is given beyond that would be copied
   // for nothing (a text may be megabytes long).
   constexpr qsizetype echoed = 2 * logger::peerTextLimit + 4;
-  echo(message->get(QStringLiteral("orig")).toString() + QStringLiteral(": ") +
-       message->get(QStringLiteral("text")).toString().left(echoed));
+  echo(message.get(QStringLiteral("orig")).toString() + QStringLiteral(": ") +
+       message.get(QStringLiteral("text")).toString().left(echoed));
   canHangUp = true;
   enableOutBoxButtons();
 }
@@ -572,7 +573,7 @@ void WindowMain::doHangup(std::shared_ptr<XJmessage> message) {
     // The transcript is read once the note is given, so one archive holds them all.
     hangupArchiveQueued = true;
     QTimer::singleShot(0, this, betaStuff::guardedSlot([this] {
-                         inBoxPart->cmdTranscriptArchive(false, true);
+                         inBoxPart->archiveTranscriptThen(false, true, nullptr);
                          hangupArchiveQueued = false;
                        }));
   }

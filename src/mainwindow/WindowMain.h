@@ -277,6 +277,9 @@ class WindowMain : public winStateWindow,
   void Event_Close();
   // The transcript's echo on standard output, so a run without a display can be followed.
   void echo(const QString& line);
+  // What follows a received message or conversation in the transcript: its echo, and Hang Up
+  // enabled.
+  void afterArrival(XJmessage& message);
   void menuBarChanged();
 
   std::unique_ptr<mainTranscript> inBoxPart;

@@ -458,6 +458,25 @@ TEST_F(WindowMainTest, aReceivedHangUpIsArchivedOnALaterTurnWithTheHangUpsOfTheM
   EXPECT_EQ(host.archiveNotesAsked, 1);
 }
 
+// A transcript kept for the next start has its peer's name beside its file, so that the archive
+// made from it then names him; without a file to keep it in, nothing is kept.
+TEST_F(WindowMainTest, aTranscriptKeptForTheNextStartNamesItsPeerBesideIt) {
+  {
+    auto window = makeWindow();
+    EXPECT_FALSE(window->keepTranscriptForNextStart());
+  }
+  host.outOfViewFile = host.folder.filePath(QStringLiteral("transcript out of view"));
+  auto window = makeWindow();
+  auto message = std::make_shared<XJmessage>();
+  message->set(QStringLiteral("orig"), variant(QStringLiteral("b\u00e9ta")));
+  message->set(QStringLiteral("text"), variant(QStringLiteral("hello")));
+  window->addMessageToTranscript(message);
+  window->keepTranscriptForNextStart();
+  QFile from(host.outOfViewFile + QStringLiteral(" from"));
+  ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+  EXPECT_EQ(from.readAll(), QByteArray("b\xc3\xa9ta"));
+}
+
 TEST_F(WindowMainTest, ctrlAndADigitSendsThatQuickReplyOnce) {
   auto window = makeWindow();
   window->selectDest(QStringLiteral("beta"));

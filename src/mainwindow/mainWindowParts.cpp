@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QToolButton>
 #include <functional>
 #include <optional>
 
+#include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
+#include "core/logger.h"
 #include "core/ui/textStyling.h"
 #include "directory/XJdestinationList.h"
 #include "editing/editFieldUndoable.h"
@@ -77,8 +80,35 @@ class transcriptPart : public mainTranscript {
     conversation.setLastFrom(name);
     conversation.enableTranscriptButtons();
   }
-  void cmdTranscriptArchive(bool atQuit, bool askNote) override {
-    commands.cmdTranscriptArchive(atQuit, askNote);
+  void addConversationToTranscript(std::shared_ptr<XJmessage> message,
+                                   std::unique_ptr<textSource> later) override {
+    if (message) conversation.addConversationToTranscript(*message, std::move(later));
+  }
+  qint64 unarchivedTextOf(const QString& sender) const override {
+    return conversation.unarchivedTextOf(sender);
+  }
+  void archiveTranscriptThen(bool atQuit, bool askNote,
+                             std::function<void(const QString&)> done) override {
+    commands.archiveTranscriptThen(atQuit, askNote, std::move(done));
+  }
+  void archiveNow(bool atQuit, bool askNote) override { commands.archiveNow(atQuit, askNote); }
+  void archiveKeptTranscript(const QString& file, const QString& from,
+                             std::function<void(const QString&)> done) override {
+    commands.archiveKeptTranscript(file, from, std::move(done));
+  }
+  bool keepForNextStart() override {
+    QString failure;
+    const bool kept = view->keepAllInFile(&failure);
+    if (!kept) logKept(failure);
+    const QString file = host.transcriptOutOfViewFile();
+    if (file.isEmpty()) return false;
+    // The peer's name, so that the archive made from the file at the next start names him.
+    QSaveFile from(file + QStringLiteral(" from"));
+    const QByteArray name = conversation.lastFrom.toUtf8();
+    if (from.open(QIODevice::WriteOnly) && from.write(name) == name.size() && from.commit())
+      return kept;
+    logKept(from.errorString());
+    return false;
   }
   void cmdTranscriptArchiveAfterBug() override { commands.cmdTranscriptArchiveAfterBug(); }
   void cmdTranscriptPrint() override {
@@ -112,6 +142,12 @@ class transcriptPart : public mainTranscript {
       if (!destination) return std::nullopt;
       return destination->displayColor;
     };
+  }
+
+  static void logKept(const QString& failure) {
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("transcript"),
+               QStringLiteral("The transcript could not be kept for the next start: ") + failure);
   }
 
   mainWindowHost& host;

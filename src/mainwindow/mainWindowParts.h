@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/list.h"
+#include "core/textSource.h"
 
 class QWidget;
 
@@ -40,9 +42,25 @@ class mainTranscript {
   virtual void addMessageToTranscript(std::shared_ptr<XJmessage> message) = 0;
   // The sender of the last entry.
   virtual void setLastFrom(const QString& name) = 0;
+  // A received conversation: the message's sender and first text, then `later` a piece at a
+  // time.
+  virtual void addConversationToTranscript(std::shared_ptr<XJmessage> message,
+                                           std::unique_ptr<textSource> later) = 0;
+  // What the transcript keeps of `sender`'s text that no archive holds, in UTF-8 bytes.
+  virtual qint64 unarchivedTextOf(const QString& sender) const = 0;
   // Stores the transcript in the archive (`atQuit`: an empty transcript is left alone;
-  // `askNote` false: a new archive gets no note and no question).
-  virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
+  // `askNote` false: a new archive gets no note and no question), a piece at a time; then
+  // `done` (may be empty) with why it could not be stored, or the empty text.
+  virtual void archiveTranscriptThen(bool atQuit, bool askNote,
+                                     std::function<void(const QString&)> done) = 0;
+  // The archive run to its end before this returns, for a caller that goes on at once.
+  virtual void archiveNow(bool atQuit, bool askNote) = 0;
+  // A transcript an earlier run kept in `file` (from `from`) as an archived message of its own.
+  virtual void archiveKeptTranscript(const QString& file, const QString& from,
+                                     std::function<void(const QString&)> done) = 0;
+  // All of the transcript's text to its file of text out of view, kept for the next start with
+  // the name of its peer beside it ("<file> from"); false when either could not be written.
+  virtual bool keepForNextStart() = 0;
   // After a bug: the archive a quit makes, unless the bug cut work on the transcript short.
   virtual void cmdTranscriptArchiveAfterBug() = 0;
   // The File menu's Print and Save As of the transcript.

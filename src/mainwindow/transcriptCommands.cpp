@@ -6,8 +6,11 @@
 #include "core/TextAttributes.h"
 #include "core/appContext.h"
 #include "core/dateUtilities.h"
+#include "core/fHash.h"
+#include "core/fileUtilities.h"
 #include "core/logger.h"
 #include "core/preferences.h"
+#include "core/textPump.h"
 #include "core/ui/fileUtilitiesDialogs.h"
 #include "core/ui/printingUtilities.h"
 #include "core/ui/slicedTextInserter.h"
@@ -16,35 +19,59 @@
 #include "mainwindow/transcriptArchiveHost.h"
 #include "mainwindow/transcriptView.h"
 #include "messages/XJenvelope.h"
+#include "messages/XJmessage.h"
 #include "messages/messageIdGenerator.h"
+#include "messages/storedTextRecord.h"
+#include "messages/textSpill.h"
 
 namespace quillet {
 
 namespace {
+
 constexpr int32_t kFolderIn = 1;
+
+void logTranscript(const QString& line) {
+  if (auto* log = theApp().theLog) log->log(3, QStringLiteral("transcript"), line);
+}
+
 }  // namespace
+
+struct transcriptCommands::request {
+  bool atQuit = false;
+  bool askNote = false;
+  // A file kept by an earlier run, archived as a message of its own; empty for the transcript.
+  QString keptFile;
+  QString keptFrom;
+  archiveDone done;
+};
+
+struct transcriptCommands::archiveRun {
+  request asked;
+  // A new message, or the update of the last one.
+  bool isNew = true;
+  QString id;
+  std::shared_ptr<XJmessage> message;  // its "text" empty: that goes to the store only
+  std::shared_ptr<XJenvelope> envelope;
+  // What each writer had unarchived when the transcript was taken.
+  conversationTranscript::textShares shares;
+  fHash* store = nullptr;
+  int clearsBefore = 0;
+  // Whether the transcript had changed since its last archive when it was taken: what arrives
+  // while the archive is written marks it changed again.
+  bool wasDirty = false;
+  storedTextRecord record;
+  std::unique_ptr<atomicWriter::streamedReplace> writer;
+  std::unique_ptr<textPump> pump;
+};
 
 transcriptCommands::transcriptCommands(conversationTranscript& transcript,
                                        transcriptArchiveHost& host, preferences& prefs)
     : transcript(transcript), host(host), prefs(prefs) {}
 
-QString transcriptCommands::savedText(QString* failure) const {
-  return transcript.view.plainText(failure);
-}
-
-QString transcriptCommands::archivedText(QString* failure) const {
-  QString lost;
-  QString text = transcript.view.plainText(&lost);
-  text.replace(u'\n', u'\r');
-  if (lost.isEmpty()) return text;
-  // What could be read is kept rather than nothing, with a line that says it is not all.
-  if (failure) *failure = lost;
-  return text + QStringLiteral("[Part of this transcript could not be read back and is missing: ") +
-         lost + QStringLiteral("]\r\r");
-}
+transcriptCommands::~transcriptCommands() = default;
 
 void transcriptCommands::notWhole(const QString& what, const QString& failure, bool someoneThere) {
-  if (auto* log = theApp().theLog) log->log(3, QStringLiteral("transcript"), what + u' ' + failure);
+  logTranscript(what + u' ' + failure);
   if (someoneThere)
     SystemAlerts::SystemAlert(
         SystemAlerts::cautionAlert, what,
@@ -57,74 +84,223 @@ void transcriptCommands::noteArchived() {
                                           QStringLiteral("Transcript Archived"), nullptr, 0);
 }
 
+// --- the archive -------------------------------------------------------------------------------
+
 void transcriptCommands::cmdTranscriptArchive(bool atQuit, bool askNote) {
-  const conversationTranscript::work archiving(transcript);
-  if (atQuit && transcript.view.isEmpty()) return;
-  if (!lastArchiveID.isEmpty() && updateArchive(askNote)) return;
-  newArchive(askNote);
+  archiveTranscriptThen(atQuit, askNote, nullptr);
+}
+
+void transcriptCommands::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {
+  request asked;
+  asked.atQuit = atQuit;
+  asked.askNote = askNote;
+  asked.done = std::move(done);
+  if (running)
+    waiting.push_back(std::move(asked));
+  else
+    begin(std::move(asked));
+}
+
+void transcriptCommands::archiveKeptTranscript(const QString& file, const QString& from,
+                                               archiveDone done) {
+  request asked;
+  asked.keptFile = file;
+  asked.keptFrom = from;
+  asked.done = std::move(done);
+  if (running)
+    waiting.push_back(std::move(asked));
+  else
+    begin(std::move(asked));
+}
+
+void transcriptCommands::archiveNow(bool atQuit, bool askNote) {
+  hurry = true;
+  archiveTranscriptThen(atQuit, askNote, nullptr);
+  // An archive that was under way goes on now, and this one after it.
+  if (running && running->pump) running->pump->runNow();
+  hurry = false;
 }
 
 void transcriptCommands::cmdTranscriptArchiveAfterBug() {
-  if (!transcript.workUnfinished()) cmdTranscriptArchive(true, false);
+  if (!transcript.workUnfinished()) archiveNow(true, false);
 }
 
-bool transcriptCommands::updateArchive(bool askNote) {
-  const auto message = host.getMessage(lastArchiveID);
-  const auto envelope = message ? host.getEnvelope(lastArchiveID) : nullptr;
-  if (!message || !envelope) {
+void transcriptCommands::begin(request asked) {
+  const conversationTranscript::work archiving(transcript);
+  running = std::make_unique<archiveRun>();
+  archiveRun& run = *running;
+  run.asked = std::move(asked);
+  run.clearsBefore = clears;
+  std::unique_ptr<textSource> text;
+  if (run.asked.keptFile.isEmpty()) {
+    if (!prepareTranscript(run)) return finish(QString());
+    text = transcript.view.textReader();
+    run.wasDirty = transcript.transcriptDirty;
+    transcript.transcriptDirty = false;
+  } else {
+    run.message =
+        std::make_shared<XJmessage>(QStringLiteral("msg"), host.origin(), run.asked.keptFrom);
+    run.message->set(QStringLiteral("text"), QString());
+    run.id = messageIds().next([this](const QString& id) { return host.idInUse(id); });
+    run.message->set(QStringLiteral("id"), run.id);
+    run.message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+    run.message->set(QStringLiteral("orig"), run.asked.keptFrom);
+    run.envelope = std::make_shared<XJenvelope>(
+        *run.message, QStringLiteral("Transcript kept from an earlier run"), kFolderIn, false);
+    text = textSpill::fileReader(run.asked.keptFile);
+  }
+  write(std::move(text));
+}
+
+bool transcriptCommands::prepareTranscript(archiveRun& run) {
+  if (run.asked.atQuit && transcript.view.isEmpty()) return false;
+  if (!lastArchiveID.isEmpty()) {
+    // The message may be gigabytes: whether it and its envelope are still there is asked of the
+    // stores' indexes, and the message is written anew from what was kept of it.
+    fHash* store = host.messageStore();
+    const bool stored = archivedMessage && store && store->defined(lastArchiveID);
+    run.envelope = stored ? host.getEnvelope(lastArchiveID) : nullptr;
+    if (run.envelope) {
+      run.isNew = false;
+      run.id = lastArchiveID;
+      run.message = archivedMessage;
+      noteArchived();
+      run.message->set(QStringLiteral("orig"), transcript.lastFrom);
+      run.shares = transcript.unarchivedShares();
+      return true;
+    }
     // Deleted from the archive (the envelope with it, or alone): a message without its envelope
     // is listed nowhere, so updating it would archive into nothing.
     lastArchiveID.clear();
-    return false;
+    archivedMessage.reset();
   }
-  noteArchived();
-  QString failure;
-  message->set(QStringLiteral("text"), archivedText(&failure));
-  message->set(QStringLiteral("orig"), transcript.lastFrom);
-  host.storeMessage(lastArchiveID, message);
-  envelope->date = dateUtilities::nowTotalSeconds();
-  envelope->who = transcript.lastFrom;
-  host.storeEnvelope(lastArchiveID, envelope);
-  host.messageChanged(envelope);
-  transcript.transcriptDirty = false;
-  if (!failure.isEmpty())
-    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), failure,
-             askNote);
-  return true;
-}
-
-void transcriptCommands::newArchive(bool askNote) {
   QString note;
-  if (askNote && prefs.get(QStringLiteral("showWindowArchivesNote")).toBool() &&
+  if (run.asked.askNote && prefs.get(QStringLiteral("showWindowArchivesNote")).toBool() &&
       !host.askArchiveNote(note))
-    return;
+    return false;
   noteArchived();
+  run.shares = transcript.unarchivedShares();
   auto message =
       std::make_shared<XJmessage>(QStringLiteral("msg"), host.origin(), transcript.lastFrom);
-  QString failure;
-  message->set(QStringLiteral("text"), archivedText(&failure));
+  message->set(QStringLiteral("text"), QString());
   message->set(QStringLiteral("Micon"), transcript.lastIcon);
   // The one generator of message ids: two archives within a tick, or an id still stored, never
   // share a name.
-  lastArchiveID = messageIds().next([this](const QString& id) { return host.idInUse(id); });
-  message->set(QStringLiteral("id"), lastArchiveID);
+  run.id = messageIds().next([this](const QString& id) { return host.idInUse(id); });
+  message->set(QStringLiteral("id"), run.id);
   message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
   message->set(QStringLiteral("orig"), transcript.lastFrom);
-  auto envelope = std::make_shared<XJenvelope>(*message, note, kFolderIn, false);
-  host.newMessage(message, envelope);
-  host.storeMessage(lastArchiveID, message);
-  host.storeEnvelope(lastArchiveID, envelope);
-  host.messageAddedToFolder(envelope);
-  transcript.transcriptDirty = false;
-  if (!failure.isEmpty())
-    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), failure,
-             askNote);
+  run.message = message;
+  run.envelope = std::make_shared<XJenvelope>(*message, note, kFolderIn, false);
+  return true;
+}
+
+void transcriptCommands::write(std::unique_ptr<textSource> text) {
+  archiveRun& run = *running;
+  QString why;
+  run.store = host.messageStore();
+  if (!run.store)
+    why = QStringLiteral("there is no message store");
+  else if (!run.record.make(run.message))
+    why = QStringLiteral("the archived message could not be made");
+  else
+    run.writer = run.store->beginStreamedSet(run.id, why);
+  if (run.writer) why = run.writer->write(run.record.head);
+  if (!why.isEmpty()) return finish(why);
+
+  auto into = [this](const QString& piece) -> QString {
+    const conversationTranscript::work archiving(transcript);
+    // The archive keeps one CR a line, as messages do.
+    QString lines = piece;
+    lines.replace(u'\n', u'\r');
+    return running->writer->write(storedTextRecord::piece(lines));
+  };
+  auto end = [this](const QString& sinkFailure, const QString& sourceFailure) {
+    const conversationTranscript::work archiving(transcript);
+    written(sinkFailure, sourceFailure);
+  };
+  run.pump = std::make_unique<textPump>(std::move(text), std::move(into), std::move(end));
+  if (hurry)
+    run.pump->runNow();
+  else
+    run.pump->start();
+}
+
+void transcriptCommands::written(const QString& storeFailure, const QString& readFailure) {
+  archiveRun& run = *running;
+  QString why = storeFailure;
+  // What could be read is kept rather than nothing, with a line that says it is not all.
+  if (why.isEmpty() && !readFailure.isEmpty())
+    why = run.writer->write(storedTextRecord::piece(
+        QStringLiteral("[Part of this transcript could not be read back and is missing: ") +
+        readFailure + QStringLiteral("]\r\r")));
+  if (why.isEmpty()) why = run.writer->write(run.record.tail);
+  if (why.isEmpty())
+    why = run.store->finishStreamedSet(run.id, std::move(run.writer));
+  else
+    run.writer.reset();  // the old message stays
+  if (why.isEmpty()) {
+    if (!run.isNew) {
+      run.envelope->date = dateUtilities::nowTotalSeconds();
+      run.envelope->who = transcript.lastFrom;
+    }
+    why = host.storeEnvelope(run.id, run.envelope);
+    // A new message that no envelope lists is nowhere to be seen: it goes again.
+    if (!why.isEmpty() && run.isNew) run.store->tryDelete(run.id);
+  }
+  if (!why.isEmpty()) return finish(why);
+
+  if (!run.isNew) {
+    host.messageChanged(run.envelope);
+  } else {
+    host.newMessage(run.message, run.envelope);
+    host.messageAddedToFolder(run.envelope);
+  }
+  if (run.asked.keptFile.isEmpty() && run.clearsBefore == clears) {
+    lastArchiveID = run.id;
+    archivedMessage = run.message;
+    transcript.archived(run.shares);
+  }
+  if (!readFailure.isEmpty())
+    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), readFailure,
+             run.asked.askNote);
+  finish(QString());
+}
+
+void transcriptCommands::finish(const QString& failure) {
+  // The run goes first, so that what `done` asks for starts afresh (or waits its turn).
+  const std::unique_ptr<archiveRun> run = std::move(running);
+  if (!failure.isEmpty() && run->wasDirty && run->clearsBefore == clears)
+    transcript.transcriptDirty = true;
+  if (!failure.isEmpty()) {
+    const QString what = run->asked.keptFile.isEmpty()
+                             ? QStringLiteral("The transcript could not be archived.")
+                             : QStringLiteral(
+                                   "The transcript kept from an earlier run could "
+                                   "not be archived.");
+    logTranscript(what + u' ' + failure);
+    if (run->asked.askNote)
+      SystemAlerts::SystemAlert(SystemAlerts::cautionAlert, what,
+                                QStringLiteral("It stays in the transcript until it can be "
+                                               "stored: ") +
+                                    failure);
+  }
+  if (run->asked.done) run->asked.done(failure);
+  if (!running && !waiting.empty()) {
+    request next = std::move(waiting.front());
+    waiting.pop_front();
+    begin(std::move(next));
+  }
 }
 
 void transcriptCommands::cmdTranscriptClear() {
   transcript.clear();
   lastArchiveID.clear();
+  archivedMessage.reset();
+  ++clears;
 }
+
+// --- Print and Save As -------------------------------------------------------------------------
 
 QString transcriptCommands::printHeader() {
   return QStringLiteral("Printed for $0 on $1 $2,  Page: $3")
@@ -132,12 +308,28 @@ QString transcriptCommands::printHeader() {
 }
 
 void transcriptCommands::cmdTranscriptPrint() {
-  QString failure;
-  const QString text = savedText(&failure);
-  if (!failure.isEmpty())
+  std::unique_ptr<textSource> reader = transcript.view.textReader();
+  if (reader->size() > printLimit) {
+    if (SystemAlerts::SystemAlert(
+            SystemAlerts::cautionAlert, QStringLiteral("The transcript is too long to print."),
+            QStringLiteral("It holds %1 characters; at most %2 can be printed. Click OK to save "
+                           "it as a text file with Save As\u2026 instead.")
+                .arg(reader->size())
+                .arg(printLimit),
+            true))
+      cmdTranscriptSaveAs();
+    return;
+  }
+  QString text;
+  for (QString piece = reader->next(textPump::kPieceChars); !piece.isEmpty();
+       piece = reader->next(textPump::kPieceChars))
+    text += piece;
+  if (const QString failure = reader->failure(); !failure.isEmpty())
     return notWhole(QStringLiteral("The transcript could not be printed whole."), failure);
+  reader.reset();
   QTextEdit scrap;
   scrap.setPlainText(slicedTextInserter::withControlsShown(text));
+  text.clear();
   const auto body = prefs.get(QStringLiteral("stylePrintBody")).as<TextAttributes>();
   if (body) textStyling::setEditFieldStyle(*body, scrap);
   const auto header = prefs.get(QStringLiteral("stylePrintHeader")).as<TextAttributes>();
@@ -147,11 +339,20 @@ void transcriptCommands::cmdTranscriptPrint() {
 }
 
 void transcriptCommands::cmdTranscriptSaveAs() {
-  QString failure;
-  const QString text = savedText(&failure);
-  if (!failure.isEmpty())
-    return notWhole(QStringLiteral("The transcript could not be saved whole."), failure);
-  fileUtilities::fileUtilsSaveTextAs(QString(), text, QStringLiteral("mailastext"));
+  const QString path =
+      askSaveAsFile ? askSaveAsFile()
+                    : fileUtilities::fileUtilsAskSaveFile(QString(), QStringLiteral("mailastext"));
+  if (path.isEmpty()) return;
+  const int number = ++savesMade;
+  auto pump = fileUtilities::fileUtilsSaveTextStreamed(
+      path, transcript.view.textReader(),
+      [this, number](const QString& writeFailure, const QString& readFailure) {
+        if (writeFailure.isEmpty() && !readFailure.isEmpty())
+          notWhole(QStringLiteral("The transcript could not be saved whole."), readFailure);
+        // Last: the pump that calls this goes with it.
+        saves.erase(number);
+      });
+  if (pump) saves[number] = std::move(pump);
 }
 
 }  // namespace quillet

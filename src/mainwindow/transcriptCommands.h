@@ -3,21 +3,41 @@
 // message (a later Archive of the same transcript updates it), Clear empties it, Print prints
 // its text under a page header, Save As writes its text to a file.
 //
+// The transcript's text may be far larger than memory should hold, so the archive and Save As
+// never make it whole: it goes from the view's reader to the message store or the file a piece
+// at a time, on turns of the event loop. Print lays the text out whole, so it refuses a text
+// longer than printLimit and offers Save As instead.
+//
 // Settings read from the main settings: "showWindowArchivesNote" (ask for a note before a new
 // archive), "stylePrintBody", "stylePrintHeader", "pageSetup". Event-loop thread only.
 #include <QString>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+
+#include "core/textSource.h"
 
 namespace quillet {
 
+class XJmessage;
 class conversationTranscript;
 class preferences;
+class textPump;
 class transcriptArchiveHost;
 
 class transcriptCommands {
  public:
+  // What an archive's end says: the empty text when nothing is left unarchived (stored, nothing
+  // to store, or the person cancelled the note), else why it could not be stored.
+  using archiveDone = std::function<void(const QString& failure)>;
+
   // None is owned; all outlive this.
   transcriptCommands(conversationTranscript& transcript, transcriptArchiveHost& host,
                      preferences& prefs);
+  ~transcriptCommands();
+  transcriptCommands(const transcriptCommands&) = delete;
+  transcriptCommands& operator=(const transcriptCommands&) = delete;
 
   void transcriptArchive_but_Action() { cmdTranscriptArchive(false); }
   void transcriptClear_but_Action() { cmdTranscriptClear(); }
@@ -25,22 +45,33 @@ class transcriptCommands {
   void transcriptSaveAs_but_Action() { cmdTranscriptSaveAs(); }
 
   // Archives the transcript, or updates its archive. `atQuit`: an empty transcript is left.
-  // `askNote` false: a new archive is stored without its note dialog (nobody may be there to
-  // answer it, as when the program is ended by a signal).
+  // `askNote` false: a new archive is stored without its note dialog, and a failure is only
+  // logged (nobody may be there to answer, as when the program is ended by a signal).
   void cmdTranscriptArchive(bool atQuit, bool askNote = true);
+  // The same, then `done` once the archive is stored or could not be (on a later turn for a
+  // transcript with text). One archive runs at a time: one asked for meanwhile follows it, and
+  // then updates what it stored. A store that cannot be written leaves the transcript as it was
+  // (its text, its dirty mark, what each writer has unarchived) and says why, to the person when
+  // `askNote`, and to `done`.
+  void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done);
+  // cmdTranscriptArchive run to its end (an archive under way first) without turning the event
+  // loop, for a caller that goes on as if it were stored; what it could not store is only said.
+  void archiveNow(bool atQuit, bool askNote);
+  // A transcript kept by an earlier run (`file`, UTF-8 with one LF a line) as a new archived
+  // message from `from`, without a question; `done` as above. The transcript on screen and its
+  // archive are not touched.
+  void archiveKeptTranscript(const QString& file, const QString& from, archiveDone done);
   // After a bug, the archive a quit makes (cmdTranscriptArchive(true, false)), unless the bug
-  // cut short work on the transcript or its archive: that code is not run again.
+  // cut short work on the transcript or its archive: that code is not run again. It runs to its
+  // end (an archive under way too) without turning the event loop: the program ends next.
   void cmdTranscriptArchiveAfterBug();
   void cmdTranscriptClear();
   void cmdTranscriptPrint();
   void cmdTranscriptSaveAs();
 
-  // The transcript as a saved file holds it: one LF per line break. When part of it could not be
-  // read back, `failure` (if given) says why.
-  QString savedText(QString* failure = nullptr) const;
-  // The transcript as an archived message holds it: one CR per line break. When part of it could
-  // not be read back, it ends with a note that says so, and `failure` (if given) says why.
-  QString archivedText(QString* failure = nullptr) const;
+  // Whether an archive runs or waits.
+  bool archiving() const { return running != nullptr || !waiting.empty(); }
+
   // The page header of printed transcripts, naming the local user.
   QString printHeader();
 
@@ -48,9 +79,28 @@ class transcriptCommands {
   // after Clear, and when that message is found gone.
   QString lastArchiveID;
 
+  // The longest transcript Print lays out, in characters: text laid out for printing takes about
+  // 20 bytes a character (measured: 2 Mi characters printed at a peak of some 45 MiB more), and
+  // this keeps a print well inside 256 MiB.
+  static constexpr qsizetype kPrintLimit = 2 * 1024 * 1024;
+  qsizetype printLimit = kPrintLimit;
+  // Where Save As writes: the save dialog unless replaced (by tests).
+  std::function<QString()> askSaveAsFile;
+
  private:
-  bool updateArchive(bool askNote);
-  void newArchive(bool askNote);
+  struct request;
+  struct archiveRun;
+
+  // Starts the archive asked for, or ends it at once when there is nothing to write.
+  void begin(request asked);
+  // Makes the message of a new archive, or readies the update of the last one; false when
+  // nothing is to be written.
+  bool prepareTranscript(archiveRun& run);
+  // Writes the run's message into the store, its text from `text`.
+  void write(std::unique_ptr<textSource> text);
+  void written(const QString& storeFailure, const QString& readFailure);
+  // Ends the run: `done`, then the next archive asked for.
+  void finish(const QString& failure);
   void noteArchived();
   // Tells the person (when `someoneThere`) that what was asked for could not have the whole
   // transcript, and why.
@@ -59,6 +109,20 @@ class transcriptCommands {
   conversationTranscript& transcript;
   transcriptArchiveHost& host;
   preferences& prefs;
+
+  std::unique_ptr<archiveRun> running;
+  std::list<request> waiting;
+  // An archive after a bug: each one runs through without turning the loop.
+  bool hurry = false;
+  // How many times the transcript was cleared: an archive that ends after a Clear stored a
+  // transcript that is no longer on screen, and marks nothing of the new one archived.
+  int clears = 0;
+  // The message last archived, without its text (which only the store holds): an update
+  // rewrites it with the new text instead of reading back what may be gigabytes.
+  std::shared_ptr<XJmessage> archivedMessage;
+  // The saves under way, by number.
+  std::map<int, std::unique_ptr<textPump>> saves;
+  int savesMade = 0;
 };
 
 }  // namespace quillet

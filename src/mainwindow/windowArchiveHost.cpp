@@ -6,9 +6,9 @@
 
 namespace quillet {
 
-std::shared_ptr<XJmessage> windowArchiveHost::getMessage(const QString& id) {
+fHash* windowArchiveHost::messageStore() {
   XJmessenger* messenger = host.messenger();
-  return messenger ? messenger->messages->getM(id) : nullptr;
+  return messenger ? messenger->messages.get() : nullptr;
 }
 
 std::shared_ptr<XJenvelope> windowArchiveHost::getEnvelope(const QString& id) {
@@ -16,14 +16,10 @@ std::shared_ptr<XJenvelope> windowArchiveHost::getEnvelope(const QString& id) {
   return messenger ? messenger->getEnvelope(id) : nullptr;
 }
 
-void windowArchiveHost::storeMessage(const QString& id, std::shared_ptr<XJmessage> message) {
-  if (XJmessenger* messenger = host.messenger())
-    messenger->messages->set(id, variant(std::move(message)));
-}
-
-void windowArchiveHost::storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> envelope) {
-  if (XJmessenger* messenger = host.messenger())
-    messenger->envelopes->set(id, variant(std::move(envelope)));
+QString windowArchiveHost::storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> envelope) {
+  XJmessenger* messenger = host.messenger();
+  if (!messenger || !messenger->envelopes) return QStringLiteral("there is no envelope store");
+  return messenger->envelopes->trySet(id, variant(std::move(envelope)));
 }
 
 bool windowArchiveHost::idInUse(const QString& id) {

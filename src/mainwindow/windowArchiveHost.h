@@ -2,7 +2,7 @@
 // The transcript's archive as the main window reaches it through its host: the messenger's
 // message and envelope stores, the application's record of the archive, the node's name and the
 // archive's note dialog. Without a messenger (a window without a network) nothing is found and
-// nothing is stored.
+// nothing can be stored.
 #include "mainwindow/transcriptArchiveHost.h"
 
 namespace quillet {
@@ -14,10 +14,9 @@ class windowArchiveHost : public transcriptArchiveHost {
   // `host` is not owned and outlives this.
   explicit windowArchiveHost(mainWindowHost& host) : host(host) {}
 
-  std::shared_ptr<XJmessage> getMessage(const QString& id) override;
+  fHash* messageStore() override;
   std::shared_ptr<XJenvelope> getEnvelope(const QString& id) override;
-  void storeMessage(const QString& id, std::shared_ptr<XJmessage> message) override;
-  void storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> envelope) override;
+  QString storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> envelope) override;
   bool idInUse(const QString& id) override;
   messageOrigin origin() override;
   void newMessage(std::shared_ptr<XJmessage> message,

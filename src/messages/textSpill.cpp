@@ -31,8 +31,13 @@ std::vector<textSpill*>& stores() {
 // written a whole character at a time, so every character it holds is whole.
 class fileSource : public textSource {
  public:
-  fileSource(fileDescriptor fd, qint64 bytes, qsizetype chars, QString name)
-      : fd(std::move(fd)), bytes(bytes), chars(chars), name(std::move(name)) {}
+  fileSource(fileDescriptor fd, qint64 bytes, qsizetype chars, QString name,
+             QString lost = QString())
+      : fd(std::move(fd)),
+        bytes(bytes),
+        chars(chars),
+        name(std::move(name)),
+        lost(std::move(lost)) {}
   // A reader made from another's rest counts only what that one had not read.
   qsizetype size() const override { return chars - charsBefore; }
   QString failure() const override { return lost; }
@@ -234,6 +239,19 @@ bool textSpill::writeAllToFile(QString* failure, bool sync) {
     return false;
   }
   return true;
+}
+
+std::unique_ptr<textSource> textSpill::fileReader(const QString& path) {
+  fileDescriptor in(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  struct stat about {};
+  if (!in.valid() || ::fstat(in.get(), &about) != 0) {
+    // Nothing can be read: a source of no text that tells why.
+    return std::make_unique<fileSource>(
+        fileDescriptor(), 0, 0, path,
+        QStringLiteral("could not read %1: %2").arg(path, systemError(errno)));
+  }
+  return std::make_unique<fileSource>(std::move(in), qint64(about.st_size),
+                                      qsizetype(about.st_size), path);
 }
 
 void textSpill::clear() {

@@ -51,6 +51,11 @@ class textSpill {
   // on the file and its own share of what is in memory, so what is appended, cleared or removed
   // afterwards changes nothing of what it gives; it outlives the store.
   std::unique_ptr<textSource> reader() const;
+  // A reader of the UTF-8 file `path` (a store's file kept by an earlier run), read as the
+  // stores read theirs. Its size() is the file's bytes, which no text in it exceeds, since the
+  // whole file is not read to count its characters. A file that cannot be opened reads nothing
+  // and says why.
+  static std::unique_ptr<textSource> fileReader(const QString& path);
   // Forgets all of it, the file's part included.
   void clear();
   // Writes all that memory holds to the file, the disk's floor notwithstanding (what memory holds

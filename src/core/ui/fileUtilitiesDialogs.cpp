@@ -7,10 +7,12 @@
 namespace quillet::fileUtilities {
 
 bool fileUtilsSaveTextAs(const QString& defaultName, const QString& text, const QString& fileType) {
-  const QString path =
-      QFileDialog::getSaveFileName(nullptr, QString(), fileUtilsSaveDialogStart(defaultName),
-                                   fileUtilsSaveDialogFilter(fileType));
-  return fileUtilsSaveTextTo(path, text);
+  return fileUtilsSaveTextTo(fileUtilsAskSaveFile(defaultName, fileType), text);
+}
+
+QString fileUtilsAskSaveFile(const QString& defaultName, const QString& fileType) {
+  return QFileDialog::getSaveFileName(nullptr, QString(), fileUtilsSaveDialogStart(defaultName),
+                                      fileUtilsSaveDialogFilter(fileType));
 }
 
 }  // namespace quillet::fileUtilities
