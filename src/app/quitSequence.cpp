@@ -46,6 +46,8 @@ bool quitSequence::quitRequest(bool skipOptions) {
   }
   // The archive under way goes on; the quit follows its end.
   if (archiving) return true;
+  // What an earlier quit, cancelled since, could not archive is in the transcript still.
+  archiveFailure.clear();
   // Received messages live in the transcript: none may stay behind in the arrival queue.
   host.showPendingArrivals();
   if (host.archiveOnHangup())
@@ -109,6 +111,7 @@ bool quitSequence::quitBySignal() {
     quitFinalCleanup();
     return false;
   }
+  archiveFailure.clear();
   host.showPendingArrivals();
   if (host.archiveOnHangup()) return archiveThen(false, [this] { return quitCertain(); });
   return quitCertain();
