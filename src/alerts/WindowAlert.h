@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/list.h"
+#include "core/textSource.h"
 
 class QWidget;
 
@@ -15,12 +16,24 @@ namespace quillet {
 
 class XJmessage;
 
+// A conversation handed on: the first message, then the later texts after its "text" (null when
+// there are none), to be read a piece at a time.
+struct alertConversation {
+  std::shared_ptr<XJmessage> message;
+  std::unique_ptr<textSource> later;
+};
+
 class WindowAlert {
  public:
   virtual ~WindowAlert() = default;
 
-  // The message it was made for, its identifier and its sender ("orig").
-  virtual std::shared_ptr<XJmessage> msg() = 0;
+  // The conversation as it stands: the window's own copy of the message it was made for and a
+  // reader of the later texts that needs nothing of the window (it reads on after the window
+  // has closed and its file has gone). Asked again, it gives all of it again.
+  virtual alertConversation takeConversation() = 0;
+  // The received text the window keeps, as UTF-8 bytes: what closing it frees.
+  virtual qint64 keptBytes() const = 0;
+  // The identifier of the message it was made for and its sender ("orig").
   virtual QString messageID() = 0;
   virtual QString from() = 0;
   // Appends a further message's text to the conversation.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/list.h"
+#include "core/textSource.h"
 
 namespace quillet {
 
@@ -41,12 +42,14 @@ class alertHost {
   // no reminder, no icon, not an automatic reply.
   virtual void send(const QString& type, const QString& text, const list& recipients,
                     const QString& inReplyTo) = 0;
-  // Takes the message into the main window for an answer (the application's `answer`).
-  virtual void answer(std::shared_ptr<XJmessage> message) = 0;
+  // Takes the message into the main window for an answer (the application's `answer`), `later`
+  // (may be null) after its "text": a conversation is handed on a piece at a time, never whole.
+  virtual void answer(std::shared_ptr<XJmessage> message, std::unique_ptr<textSource> later) = 0;
   // The next answer also detaches every attachment of the main window's well.
   virtual void setAutoDetach() = 0;
-  // The main window's transcript.
-  virtual void addMessageToTranscript(std::shared_ptr<XJmessage> message) = 0;
+  // The main window's transcript: the message, then `later` (may be null) after its "text".
+  virtual void addMessageToTranscript(std::shared_ptr<XJmessage> message,
+                                      std::unique_ptr<textSource> later) = 0;
   virtual void addMessageTextToTranscript(const QString& from, const QString& text,
                                           const QString& note, const list& recipients,
                                           double date) = 0;

@@ -35,14 +35,19 @@ class host : public alertHost {
     for (const variant& v : recipients.a) to << v.toString();
     sent << type + " to " + to.join(';') + " re " + inReplyTo + ": " + text;
   }
-  void answer(std::shared_ptr<XJmessage> m) override {
-    answered << m->get("text").toString();
+  void answer(std::shared_ptr<XJmessage> m, std::unique_ptr<textSource> later) override {
+    if (holdAnswers) {
+      held.push_back({m, std::move(later)});
+    } else {
+      answered << joined(*m, later.get());
+    }
     if (autoDetach) detached = true;
     autoDetach = false;
   }
   void setAutoDetach() override { autoDetach = true; }
-  void addMessageToTranscript(std::shared_ptr<XJmessage> m) override {
-    transcript << m->get("orig").toString() + ": " + m->get("text").toString();
+  void addMessageToTranscript(std::shared_ptr<XJmessage> m,
+                              std::unique_ptr<textSource> later) override {
+    transcript << m->get("orig").toString() + ": " + joined(*m, later.get());
   }
   void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
                                   const list&, double) override {
@@ -63,6 +68,20 @@ class host : public alertHost {
   bool autoDetach = false;
   bool detached = false;
   QStringList sent, answered, transcript, closed;
+  // Answers kept as they came, their later texts unread.
+  bool holdAnswers = false;
+  std::vector<alertConversation> held;
+
+  // The message's text and the later texts after it, read in pieces; what could not be read is
+  // named at the end, as the main window's transcript does.
+  static QString joined(XJmessage& m, textSource* later) {
+    QString text = m.get("text").toString();
+    if (!later) return text;
+    for (QString piece = later->next(1 << 16); !piece.isEmpty(); piece = later->next(1 << 16))
+      text += piece;
+    if (!later->failure().isEmpty()) text += " [missing: " + later->failure() + "]";
+    return text;
+  }
 };
 
 // A message as it arrives from `orig`.

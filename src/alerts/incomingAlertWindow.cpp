@@ -67,6 +67,16 @@ QDateTime peerMoment(const QString& date) {
       .toLocalTime();
 }
 
+// The bytes `text` takes as UTF-8, without converting it: a surrogate pair's halves take two each.
+qint64 utf8Length(QStringView text) {
+  qint64 bytes = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    bytes += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+  }
+  return bytes;
+}
+
 void replaceFirst(QString& text, const QString& what, const QString& with) {
   const qsizetype at = text.indexOf(what);
   if (at >= 0) text.replace(at, what.size(), with);
@@ -114,6 +124,7 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
   betaStuff::guarded([&] {
     myMessageID = message->get("id").toString();
     myFrom = message->get("orig").toString();
+    kept = utf8Length(message->get("text").toString());
     idList.append(myMessageID);
     buildControls();
     attachment->setVisible(message->hasAttachments());
@@ -254,27 +265,16 @@ void incomingAlertWindow::addToConversation(const QString& text) {
   showText(shownText(added), false, QStringLiteral("\n\n"));
   // Kept aside, not appended: appending to a conversation of tens of megabytes reallocated and
   // wrote it again for each message, holding the event loop for hundreds of milliseconds.
-  laterTexts.append(QStringLiteral("\r\r") + myFrom + QStringLiteral(": "));
+  const QString lead = QStringLiteral("\r\r") + myFrom + QStringLiteral(": ");
+  laterTexts.append(lead);
   laterTexts.append(added);
+  kept += utf8Length(lead) + utf8Length(added);
 }
 
-std::shared_ptr<XJmessage> incomingAlertWindow::wholeMessage() {
-  if (laterTexts.isEmpty()) return message;
-  // Grown in place: the message lets go of the text first, so that the text is this function's
-  // alone (after the first message, whose text it may share), made at once with room for more.
-  QString conversation = message->get("text").toString();
-  message->set("text", QString());
-  const qsizetype needed = conversation.size() + laterTexts.size();
-  if (conversation.capacity() < needed) conversation.reserve(needed + needed / 4);
-  QString failure;
-  laterTexts.appendTo(conversation, &failure);
-  laterTexts.clear();
-  if (!failure.isEmpty())
-    conversation +=
-        QStringLiteral("\r\r[Part of this conversation could not be read back and is missing: ") +
-        failure + u']';
-  message->set("text", std::move(conversation));
-  return message;
+alertConversation incomingAlertWindow::takeConversation() {
+  alertConversation taken{message, nullptr};
+  if (!laterTexts.isEmpty()) taken.later = laterTexts.reader();
+  return taken;
 }
 
 void incomingAlertWindow::showText(const QString& text, bool withLinks, const QString& lead) {
@@ -311,7 +311,10 @@ void incomingAlertWindow::doSend(const QString& text, const QString& recipient, 
   list to;
   to.append(recipient);
   const bool record = save_chk->isChecked();
-  if (record) host.addMessageToTranscript(wholeMessage());
+  if (record) {
+    alertConversation conversation = takeConversation();
+    host.addMessageToTranscript(std::move(conversation.message), std::move(conversation.later));
+  }
   host.send(hangUp ? QStringLiteral("hang") : QStringLiteral("alert"), text, to, myMessageID);
   if (hangUp && record)
     host.addMessageTextToTranscript(host.ownName(), text, QStringLiteral("Hang Up"), to, 0);
@@ -319,7 +322,8 @@ void incomingAlertWindow::doSend(const QString& text, const QString& recipient, 
 
 void incomingAlertWindow::doOpen() {
   bringForwardApp = true;
-  host.answer(wholeMessage());
+  alertConversation conversation = takeConversation();
+  host.answer(std::move(conversation.message), std::move(conversation.later));
   close();
 }
 
@@ -332,7 +336,10 @@ void incomingAlertWindow::send_but_Action() {
 }
 
 void incomingAlertWindow::ignore_but_Action() {
-  if (save_chk->isChecked()) host.addMessageToTranscript(wholeMessage());
+  if (save_chk->isChecked()) {
+    alertConversation conversation = takeConversation();
+    host.addMessageToTranscript(std::move(conversation.message), std::move(conversation.later));
+  }
   close();
 }
 
@@ -476,8 +483,10 @@ void incomingAlertWindow::closeEvent(QCloseEvent* event) {
     if (closedOnce) return;
     closedOnce = true;
     host.alertClosed(this, bringForwardApp);  // may let the last reference to this window go
-    // Whatever of the conversation was not taken goes, its file with it.
+    // Whatever of the conversation was not taken goes, its file with it; a reader handed on
+    // keeps its own.
     laterTexts.clear();
+    kept = 0;
   });
 }
 

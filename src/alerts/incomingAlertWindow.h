@@ -5,15 +5,16 @@
 // it as a conversation. Its one-line reply field and the "Zib" button lie left of the visible
 // area until the window is widened.
 //
-// The window keeps its own copy of the message it was made for; the conversation grows that
-// copy's "text", never the record the messenger holds. A further message's text waits beside it
-// and joins it only when the message is asked for (msg(), Answer, Ignore, a reply), so that an
-// arrival's work follows the size of that message, not of the whole conversation. What waits
-// beyond kLaterInMemory characters lives in a private file the host names (textSpill), so that a
-// sender who goes on writing never fills the memory; the file goes when the window closes. When
-// it cannot be read back whole, the conversation says so in its last line. Peer text is
-// plain text throughout; links in the first message are styled and open through the program's link
-// helper on a click (press and release less than 3 pixels apart each way).
+// The window keeps its own copy of the message it was made for, never the record the messenger
+// holds. A further message's text is kept beside it, never joined to it: what waits beyond
+// kLaterInMemory characters lives in a private file the host names (textSpill), so that a sender
+// who goes on writing never fills the memory, and Answer, Ignore or a reply with "Record in
+// transcript" hand the conversation on as the message and a reader of the later texts, which the
+// main window reads a piece at a time (it reads on after the window and its file have gone).
+// The window counts the UTF-8 bytes of what it keeps (keptBytes), which the application weighs
+// against what one writer may have kept. Peer text is plain text throughout; links in the first
+// message are styled and open through the program's link helper on a click (press and release
+// less than 3 pixels apart each way).
 //
 // The message field shows at most kShownLimit characters of the conversation, put in by slices
 // so that no text holds the event loop; past that it says how much is not shown, and "Answer"
@@ -67,7 +68,8 @@ class incomingAlertWindow : public winStateWindow,
   static std::vector<WindowAlert*> openWindowsFrontToBack();
 
   // WindowAlert
-  std::shared_ptr<XJmessage> msg() override { return wholeMessage(); }
+  alertConversation takeConversation() override;
+  qint64 keptBytes() const override { return kept; }
   QString messageID() override { return myMessageID; }
   QString from() override { return myFrom; }
   void addToConversation(const QString& text) override;
@@ -146,14 +148,13 @@ class incomingAlertWindow : public winStateWindow,
   // styled and taken when `withLinks`, with a note of what does not fit.
   void showText(const QString& text, bool withLinks, const QString& lead = QString());
   bool messageMouse(QEvent* event);
-  // The message with every later text of the conversation joined to its "text".
-  std::shared_ptr<XJmessage> wholeMessage();
   void toFront();
 
   alertHost& host;
   std::shared_ptr<XJmessage> message;
   // The texts that came after those in message's "text", each after its "\r\r<from>: " lead.
   textSpill laterTexts;
+  qint64 kept = 0;  // UTF-8 bytes of the first message's text and of laterTexts
   QString myMessageID;
   QString myFrom;
   list idList;

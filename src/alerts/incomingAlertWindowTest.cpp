@@ -55,6 +55,12 @@ class incomingAlertWindowTest : public ::testing::Test {
     return std::find(all.begin(), all.end(), &w) != all.end();
   }
 
+  // The conversation the window hands on, read back whole (small ones only).
+  static QString conversationOf(incomingAlertWindow& w) {
+    alertConversation taken = w.takeConversation();
+    return alertsFakes::host::joined(*taken.message, taken.later.get());
+  }
+
   alertsFakes::host host;
   std::vector<std::shared_ptr<incomingAlertWindow>> windows;
 };
@@ -94,30 +100,10 @@ TEST_F(incomingAlertWindowTest, ShowsPlainTextWithoutSubjectAndKeepsItsOwnCopyOf
   w.setTitle("3900000000");
   w.ids().append("101");
   EXPECT_EQ(w.Message->toPlainText(), "<b>Lunch</b> &amp;\nat one\n\nMore");
-  EXPECT_EQ(w.msg()->get("text").toString(), "Subject:  <b>Lunch</b> &amp;\rat one\r\rAnn: More");
+  EXPECT_EQ(conversationOf(w), "Subject:  <b>Lunch</b> &amp;\rat one\r\rAnn: More");
   EXPECT_EQ(m->get("text").toString(), "Subject:  <b>Lunch</b> &amp;\rat one");  // untouched
-  EXPECT_NE(w.msg(), m);
+  EXPECT_NE(w.takeConversation().message, m);
   EXPECT_EQ(w.ids().len(), 2);
-}
-
-// A conversation of long messages grows where it is, not by a copy of all of it for each message
-// (tens of megabytes copied held the program for seconds).
-TEST_F(incomingAlertWindowTest, AConversationGrowsInPlace) {
-  auto& w = open(arrival("Ann", "first"));
-  const auto text = [&] { return w.msg()->get("text").toString(); };
-  QString expected = text();
-  // Until the conversation has room for one more short message (it grows by more than it needs).
-  qsizetype room = 0;
-  for (int i = 0; i < 20 && room < 20; ++i) {
-    w.addToConversation(QStringLiteral("more %1").arg(i));
-    expected += QStringLiteral("\r\rAnn: more %1").arg(i);
-    room = text().capacity() - text().size();
-  }
-  ASSERT_GE(room, 20);
-  const QChar* before = text().constData();
-  w.addToConversation("last");
-  EXPECT_EQ(text().constData(), before);
-  EXPECT_EQ(text(), expected + QStringLiteral("\r\rAnn: last"));
 }
 
 // A further message costs what its own text costs: the conversation before it is neither copied
@@ -135,10 +121,10 @@ TEST_F(incomingAlertWindowTest, AFurtherMessageLeavesTheConversationBeforeItUnto
     EXPECT_FALSE(first.isDetached()) << "the conversation's earlier text was copied";
     expected += QStringLiteral("\r\rAnn: ") + (later.startsWith("subject") ? "d" : later);
   }
-  EXPECT_EQ(w.msg()->get("text").toString(), expected);
-  EXPECT_EQ(w.msg()->get("text").toString(), expected);  // asked again: joined once
+  EXPECT_EQ(conversationOf(w), expected);
+  EXPECT_EQ(conversationOf(w), expected);  // asked again: the same
   w.addToConversation("f");
-  EXPECT_EQ(w.msg()->get("text").toString(), expected + QStringLiteral("\r\rAnn: f"));
+  EXPECT_EQ(conversationOf(w), expected + QStringLiteral("\r\rAnn: f"));
 }
 
 // A sender who goes on writing fills no memory: past a few megabytes the window's later texts
@@ -180,8 +166,42 @@ TEST_F(incomingAlertWindowTest, ALongConversationLivesInItsOwnFileAndComesBackWh
   }
 }
 
-// A conversation whose file cannot be read back whole (cut short by something else) says so at
-// its end: it is never recorded as if it were whole.
+// Answering a conversation of many megabytes hands it on as it lies: the first message, unjoined,
+// and a reader of the later texts that gives them in pieces as asked, in order, even after the
+// window has closed and its file has gone.
+TEST_F(incomingAlertWindowTest, AnswerHandsALongConversationOnInPiecesWithoutMakingItWhole) {
+  host.conversation = host.dir.filePath("alert conversation 1");
+  host.holdAnswers = true;
+  auto& w = open(arrival("Ann", "first"));
+  QString later;
+  for (const char16_t c : {u'a', u'\u00e9', u'c'}) {
+    const QString text(4'000'000, QChar(c));
+    w.addToConversation(text);
+    later += QStringLiteral("\r\rAnn: ") + text;
+  }
+  EXPECT_EQ(w.keptBytes(), 5 + later.toUtf8().size());
+  w.open_but->click();
+  EXPECT_FALSE(isOpen(w));
+  EXPECT_EQ(w.keptBytes(), 0);
+  EXPECT_FALSE(QFile::exists(host.conversation));
+  ASSERT_EQ(host.held.size(), 1u);
+  alertConversation& taken = host.held[0];
+  EXPECT_EQ(taken.message->get("text").toString(), "first");
+  ASSERT_TRUE(taken.later);
+  EXPECT_EQ(taken.later->size(), later.size());
+  qsizetype at = 0;
+  for (QString piece = taken.later->next(1 << 16); !piece.isEmpty();
+       piece = taken.later->next(1 << 16)) {
+    ASSERT_LE(piece.size(), 1 << 16);
+    ASSERT_TRUE(piece == QStringView(later).mid(at, piece.size())) << "at " << at;
+    at += piece.size();
+  }
+  EXPECT_EQ(at, later.size());
+  EXPECT_TRUE(taken.later->failure().isEmpty());
+}
+
+// A conversation whose file cannot be read back whole (cut short by something else) is handed on
+// with a reader that says what it lost: it is never recorded as if it were whole.
 TEST_F(incomingAlertWindowTest, AConversationThatCannotBeReadBackWholeSaysSo) {
   host.conversation = host.dir.filePath("alert conversation 1");
   auto& w = open(arrival("Ann", "first"));
@@ -191,9 +211,7 @@ TEST_F(incomingAlertWindowTest, AConversationThatCannotBeReadBackWholeSaysSo) {
   w.ignore_but->click();
   ASSERT_EQ(host.transcript.size(), 1);
   EXPECT_TRUE(host.transcript[0].endsWith(
-      QStringLiteral("[Part of this conversation could not be read back and is missing: could "
-                     "not read %1: it ends early]")
-          .arg(host.conversation)))
+      QStringLiteral("[missing: could not read %1: it ends early]").arg(host.conversation)))
       << host.transcript[0].right(200).toStdString();
   EXPECT_FALSE(QFile::exists(host.conversation));
 }
@@ -518,7 +536,7 @@ TEST_F(incomingAlertWindowTest, ALongMessageIsShownInSlicesAndInPart) {
         changed, [&] { return shown() == shape.text || shown().endsWith(u']'); }, 10'000);
     EXPECT_LE(std::max(first, turns.most), eventLoopTurns::kTurnMost)
         << first << " at once, then " << turns.slices << " slices";
-    EXPECT_EQ(w.msg()->get("text").toString().size(), shape.text.size());
+    EXPECT_EQ(conversationOf(w).size(), shape.text.size());
     if (shape.whole) {
       EXPECT_TRUE(shown() == shape.text);
     } else {

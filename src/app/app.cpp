@@ -22,6 +22,7 @@
 #include "app/autoMailDeleter.h"
 #include "app/heldQuestions.h"
 #include "app/inactivePasswordTimer.h"
+#include "app/keptTranscripts.h"
 #include "app/logBacklog.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
@@ -114,6 +115,7 @@ app::~app() {
   // The timers and windows go before the stores and the node they use; the log goes last, and
   // the core stops writing to it first.
   myAutoMailDeleteTimer.reset();
+  keptFiles.reset();
   sleeper.reset();
   myScanStarter.reset();
   WindowScanTimer::closeInstance();

@@ -33,6 +33,7 @@ namespace quillet {
 
 class appMenuHandlers;
 class heldQuestions;
+class keptTranscripts;
 class appMessageRoad;
 class appPlatform;
 class appScanHost;
@@ -132,17 +133,23 @@ class app : public QObject, public prefsClient, public XJmessengerClient, public
   // "Quillet 5" in the user's data folder, resolved (and on the first run made or imported) once.
   QString getFolderStorage();
   // The file in the data folder where the main window's transcript keeps its text out of view
-  // past its bound, set by the start-up; the transcript makes it when needed. Removed at the
-  // start (a run that crashed may have left one) and at the quit: it only ever serves one run.
+  // past its bound, set by the start-up; the transcript makes it when needed. Removed (with the
+  // name of its peer beside it) at the quit, unless the quit's archive could not be stored: then
+  // it stays, and the next start sets it aside and archives it (keptFiles), as it does with one
+  // a crash left.
   QString transcriptOutOfViewFile;
   void removeTranscriptOutOfView();
   // Where each open alert window keeps its conversation past its bound: a file of the data folder
   // named by this and a number, made by the window when needed and removed when it closes. All
-  // of them are removed at the start and at the quit, as the transcript's file is.
+  // of them are removed at the quit; those a crash left are archived by the next start.
   QString alertConversationPrefix;
   // A name of that kind that nothing holds now; empty before the start-up set the prefix.
   QString newAlertConversationFile();
   void removeAlertConversations();
+  // Received text an earlier run left: set aside at the start, archived once the main window
+  // exists.
+  std::unique_ptr<keptTranscripts> keptFiles;
+  void archiveKeptTranscripts();
   // Starts loading the spelling dictionaries once (a later call starts nothing more); `done`
   // hears, after "autoSpell" has been announced, whether any dictionary word was loaded (at
   // once when the load is over).

@@ -248,9 +248,9 @@ TEST(appEvents, quittingArchivesTheTranscript) {
 }
 
 // The main window's transcript keeps its text out of view past its bound in a file of the data
-// folder that serves one run: a start removes what a run that crashed left (a link there goes,
-// never what it points at), the transcript makes it private, and a quit removes it once the
-// transcript, whole, is archived.
+// folder that serves one run: a start clears the name of what a run that crashed left (a link
+// there goes, never what it points at; text is set aside for the archive), the transcript makes
+// it private, and a quit removes it once the transcript, whole, is archived.
 TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
   platformWithWindow platform;
   platform.seedNetworking();
@@ -292,9 +292,9 @@ TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
 }
 
 // Each open alert window keeps its conversation past its bound in a file of the data folder of
-// its own: a start removes what a run that crashed left (a link there goes, never what it points
-// at), the window makes its file private, and the file goes when the window closes, or at the
-// quit with the window still open.
+// its own: a start clears the names a run that crashed left (a link there goes, never what it
+// points at; a conversation is set aside for the archive), the window makes its file private,
+// and the file goes when the window closes, or at the quit with the window still open.
 TEST(appEvents, anAlertWindowsFileOfItsConversationServesThatWindowOnly) {
   platformWithWindow platform;
   platform.seedNetworking();

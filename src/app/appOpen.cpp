@@ -27,6 +27,7 @@
 #include "app/autoMailDeleter.h"
 #include "app/firewallCheck.h"
 #include "app/heldQuestions.h"
+#include "app/keptTranscripts.h"
 #include "app/logBacklog.h"
 #include "app/logWindowView.h"
 #include "app/myFactory.h"
@@ -100,10 +101,12 @@ bool app::runOpen() {
   const QString dataFolder = folderStore->getFolderData();
   transcriptOutOfViewFile =
       QDir(dataFolder).filePath(QString::fromLatin1(storageFolder::transcriptOutOfViewName));
-  removeTranscriptOutOfView();
   alertConversationPrefix =
       QDir(dataFolder).filePath(QString::fromLatin1(storageFolder::alertConversationName)) + u' ';
-  removeAlertConversations();
+  // What an earlier run left of received text was answered "+": it goes to the archive, not
+  // away, and makes room for this run's files under their usual names.
+  keptFiles = std::make_unique<keptTranscripts>(dataFolder);
+  keptFiles->setAside();
   // A store that fails later may fail inside the handling of an arriving message: the window
   // that says so waits for the event loop.
   storeTrouble::setListener([this] {
@@ -229,6 +232,7 @@ bool app::runOpen() {
   hiddenStartAtLogin();
   reportStoreTrouble();
   road->road.deliverHeldAlerts();
+  archiveKeptTranscripts();
   if (!attachmentsToAdd.isEmpty()) {
     theMainWin->attachmentsAdd(attachmentsToAdd);
     attachmentsToAdd.clear();

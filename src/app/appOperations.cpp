@@ -5,16 +5,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <cerrno>
 #include <filesystem>
 
 #include "app/QuilletMessenger.h"
 #include "app/ZQhidingHandler.h"
 #include "app/app.h"
+#include "app/appPlatform.h"
 #include "app/appUtilities.h"
+#include "app/heldQuestions.h"
+#include "app/keptTranscripts.h"
 #include "app/storageFolder.h"
 #include "core/ZQnetworking.h"
 #include "core/ZQprefs.h"
+#include "core/betaStuff.h"
 #include "mainwindow/mainWindowView.h"
 #include "transport/XJnode.h"
 
@@ -36,6 +41,28 @@ void app::removeTranscriptOutOfView() {
   // The name itself goes, never what a link there points at.
   std::error_code ignored;
   std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile).toStdString(), ignored);
+  std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile + " from").toStdString(),
+                          ignored);
+}
+
+void app::archiveKeptTranscripts() {
+  if (!keptFiles) return;
+  // What the person hears waits for a turn of its own, never inside an arrival's handling, and
+  // for the unlock.
+  keptFiles->tell = [this](const QString& message, const QString& explanation) {
+    QTimer::singleShot(0, this, betaStuff::guardedSlot([this, message, explanation] {
+                         questions->ask([this, message, explanation] {
+                           platform.showCaution(message, explanation);
+                         });
+                       }));
+  };
+  keptFiles->start(
+      [this](const QString& file, const QString& from, std::function<void(const QString&)> done) {
+        if (theMainWin)
+          theMainWin->archiveKeptTranscript(file, from, std::move(done));
+        else
+          done(QStringLiteral("there is no main window"));
+      });
 }
 
 QString app::newAlertConversationFile() {

@@ -208,6 +208,17 @@ void appShellHosts::cmdTranscriptArchive(bool atQuit, bool askNote) {
   if (owner.theMainWin) owner.theMainWin->cmdTranscriptArchive(atQuit, askNote);
 }
 
+void appShellHosts::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {
+  if (owner.theMainWin)
+    owner.theMainWin->archiveTranscriptThen(atQuit, askNote, std::move(done));
+  else if (done)
+    done(QString());
+}
+
+void appShellHosts::setClosing(bool on) {
+  if (owner.road) owner.road->road.closing = on;
+}
+
 bool appShellHosts::attachWellVisible() {
   return owner.theMainWin && owner.theMainWin->attachWellVisible();
 }
@@ -301,6 +312,12 @@ void appShellHosts::removeTranscriptOutOfView() {
   // The open alert windows' conversations go with it: they too serve one run only.
   owner.removeAlertConversations();
 }
+
+bool appShellHosts::keepTranscriptForNextStart() {
+  return owner.theMainWin && owner.theMainWin->keepTranscriptForNextStart();
+}
+
+void appShellHosts::removeAlertConversations() { owner.removeAlertConversations(); }
 
 // --- hidingHost -------------------------------------------------------------------------------
 

@@ -83,6 +83,8 @@ class appShellHosts : public appMenuHost,
   bool useUDPscan() override;
   void showPendingArrivals() override;
   void cmdTranscriptArchive(bool atQuit, bool askNote) override;
+  void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) override;
+  void setClosing(bool on) override;
   bool attachWellVisible() override;
   bool receivedAttachmentsKept() override;
   int32_t askQuitOptions() override;
@@ -101,6 +103,8 @@ class appShellHosts : public appMenuHost,
   void endProgram() override;
   void closeWindows() override;
   void removeTranscriptOutOfView() override;
+  bool keepTranscriptForNextStart() override;
+  void removeAlertConversations() override;
 
   // --- hidingHost -----------------------------------------------------------------------------
   bool onHiding() override;

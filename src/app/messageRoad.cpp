@@ -33,6 +33,16 @@ QString textOf(XJmessage& message, const char* key) {
   return message.get(QString::fromLatin1(key)).toString();
 }
 
+// The bytes `text` takes as UTF-8, without converting it: a surrogate pair's halves take two each.
+qint64 utf8Length(QStringView text) {
+  qint64 bytes = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    bytes += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 messageRoad::messageRoad(messageRoadHost& host, XJmessenger& messenger, messageRoadFields fields)
@@ -82,6 +92,7 @@ bool messageRoad::isAutoReplyFor(XJmessage& message) const {
 }
 
 QString messageRoad::refusalOf(XJmessage& message) const {
+  if (closing || theApp().quitting) return QString::fromLatin1(closingRefusal);
   switch (textSpill::overflowKind()) {
     case textSpill::overflow::diskFull:
       return QString::fromLatin1(diskFullRefusal);
@@ -90,13 +101,39 @@ QString messageRoad::refusalOf(XJmessage& message) const {
     case textSpill::overflow::none:
       break;
   }
-  return waitingText.refusal(textOf(message, "orig"), textOf(message, "text").size());
+  const QString sender = textOf(message, "orig");
+  const QString text = textOf(message, "text");
+  if (const qint64 kept = keptTextOf(sender); kept > 0) {
+    // A text takes at least a byte a unit and at most three: the exact count only when it
+    // decides.
+    const qint64 room = keptTextLimit() - kept;
+    if (text.size() > room || (3 * qint64(text.size()) > room && utf8Length(text) > room))
+      return QString::fromLatin1(keptTextRefusal);
+  }
+  return waitingText.refusal(sender, text.size());
+}
+
+qint64 messageRoad::keptTextLimit() const {
+  const int32_t megabytes = host.mainSettings().get("keptTextLimitMB").toInt();
+  return qint64(megabytes > 0 ? megabytes : 1024) * 1024 * 1024;
+}
+
+qint64 messageRoad::keptTextOf(const QString& sender) const {
+  qint64 kept = queuedText.value(sender.toCaseFolded());
+  if (arrivalMainWindow* mainWin = host.mainWindow()) kept += mainWin->unarchivedTextOf(sender);
+  for (const std::shared_ptr<WindowAlert>& window : std::as_const(fields.alerts))
+    if (window && sameText(window->from(), sender)) kept += window->keptBytes();
+  return kept;
 }
 
 void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   if (!message) return;
   arrival entry{message};
-  entry.waiting = waitingText.wait(textOf(*message, "orig"), textOf(*message, "text").size());
+  const QString sender = textOf(*message, "orig");
+  const QString text = textOf(*message, "text");
+  entry.waiting = waitingText.wait(sender, text.size());
+  entry.queuedBytes = utf8Length(text);
+  if (entry.queuedBytes > 0) queuedText[sender.toCaseFolded()] += entry.queuedBytes;
   if (isAutoReplyFor(*message)) {
     // Answered, not announced: no sound, no attention request, no alert window.
     entry.autoReplied = true;
@@ -146,6 +183,11 @@ void messageRoad::showQueued(const std::function<bool()>& more) {
     if (pending.empty() || !host.mainWindow()) break;
     const arrival entry = std::move(pending.front());
     pending.pop_front();
+    if (entry.queuedBytes > 0) {
+      // From here on the view or the alert window that takes it counts it.
+      const QString key = textOf(*entry.message, "orig").toCaseFolded();
+      if ((queuedText[key] -= entry.queuedBytes) <= 0) queuedText.remove(key);
+    }
     show(entry);
   } while (more());
   showing = false;
@@ -213,10 +255,20 @@ void messageRoad::finished(const QString& bundle,
 
 void messageRoad::mainWindowReady() { queueTurn(); }
 
-void messageRoad::answer(std::shared_ptr<XJmessage> message) {
+void messageRoad::addToTranscript(std::shared_ptr<XJmessage> message,
+                                  std::unique_ptr<textSource> later) {
   arrivalMainWindow* mainWin = host.mainWindow();
   if (!message || !mainWin) return;
-  mainWin->addMessageToTranscript(message);
+  if (later && later->size() > 0)
+    mainWin->addConversationToTranscript(std::move(message), std::move(later));
+  else
+    mainWin->addMessageToTranscript(std::move(message));
+}
+
+void messageRoad::answer(std::shared_ptr<XJmessage> message, std::unique_ptr<textSource> later) {
+  arrivalMainWindow* mainWin = host.mainWindow();
+  if (!message || !mainWin) return;
+  addToTranscript(message, std::move(later));
   selectForAnswer(*message);
   if (fields.autoDetach) {
     fields.autoDetach = false;
@@ -360,14 +412,15 @@ void messageRoad::notifyWithIcon() {
   if (!host.attentionPending() && host.isInBackground()) host.requestAttention();
 }
 
-void messageRoad::closeAllAlerts(bool addToTranscript) {
+void messageRoad::closeAllAlerts(bool record) {
   while (!fields.alerts.isEmpty()) {
     const QString key = fields.alerts.constBegin().key();
     // Held here so that the window outlives its own close event's removal of its entry.
     std::shared_ptr<WindowAlert> window = fields.alerts.constBegin().value();
-    if (addToTranscript && window)
-      if (arrivalMainWindow* mainWin = host.mainWindow())
-        mainWin->addMessageToTranscript(window->msg());
+    if (record && window) {
+      alertConversation conversation = window->takeConversation();
+      addToTranscript(std::move(conversation.message), std::move(conversation.later));
+    }
     if (window) window->closeWindow();
     fields.alerts.remove(key);
   }

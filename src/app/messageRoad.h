@@ -30,6 +30,16 @@
 // refuses everyone while received text the disk has no room for waits in memory
 // (textSpill::anyOverflowing), so that a full disk never turns into memory without a bound.
 //
+// What one writer's text takes once it is kept, until the person archives or clears the
+// transcript or closes his alert window, is bounded too (the main setting "keptTextLimitMB",
+// 1 GiB): the transcript's unarchived share of his, his alert window's conversation, his
+// messages still in the arrival queue and the new one together. Past it he is refused (his
+// writer offers it again later) and his colleagues are taken; a writer with nothing kept is
+// always taken, whatever the size of his message.
+//
+// While the program closes (a quit's archive under way, or `quitting` set) every ordinary
+// arrival is refused, so that nothing is answered "+" that the quit's archive would miss.
+//
 // Event-loop thread only.
 #include <QHash>
 #include <QImage>
@@ -42,6 +52,7 @@
 
 #include "app/arrivalBacklog.h"
 #include "core/list.h"
+#include "core/textSource.h"
 #include "mainwindow/outgoingMessage.h"
 #include "messages/detacherClient.h"
 
@@ -92,6 +103,18 @@ class messageRoad : public detacherClient {
   // for another reason than a full disk (the log says which).
   static constexpr char fileTroubleRefusal[] =
       "received text cannot be kept in its file here now: try again later";
+  // The answer to a writer whose kept text would pass keptTextLimit.
+  static constexpr char keptTextRefusal[] =
+      "too much of this writer's text is kept and not yet archived: try again later";
+  // The answer while the program closes.
+  static constexpr char closingRefusal[] = "this copy is closing: try again later";
+  // The most bytes (UTF-8) one writer's kept text may take: the main setting "keptTextLimitMB".
+  qint64 keptTextLimit() const;
+  // What of `sender`'s text is kept and not archived: in the transcript, his alert window and the
+  // arrival queue, as UTF-8 bytes.
+  qint64 keptTextOf(const QString& sender) const;
+  // Set while a quit's archive runs: arrivals are refused (closingRefusal).
+  bool closing = false;
   // Takes an arriving message: the automatic reply is decided and sent now; the message waits
   // for the windows in the arrival queue, its text counted as waiting until it is in its view.
   // Opens and changes no window.
@@ -106,7 +129,11 @@ class messageRoad : public detacherClient {
   // Shows the message in the main window and selects its sender (and, with
   // "selectAllRecipients", its other recipients but the user) for the answer; a hidden sender
   // is shown again. With `autoDetach` set, clears it and detaches the well's attachments.
-  void answer(std::shared_ptr<XJmessage> message);
+  // `later` (may be null) follows the message's "text" in the transcript, read a piece at a
+  // time (an alert window's conversation).
+  void answer(std::shared_ptr<XJmessage> message, std::unique_ptr<textSource> later = nullptr);
+  // The message, then `later` (may be null), into the main window's transcript.
+  void addToTranscript(std::shared_ptr<XJmessage> message, std::unique_ptr<textSource> later);
   // Makes the automatic reply of that name the active one; the empty name ends it.
   void setAutoReplyActive(const QString& name);
   // detacherClient: puts the unpacked bundle into the attachment well and shows the well.
@@ -157,6 +184,7 @@ class messageRoad : public detacherClient {
     bool autoReplied = false;               // the automatic reply took it: shown, not announced
     QString replyText{};                    // the automatic reply sent to it; empty when none went
     std::shared_ptr<const void> waiting{};  // its text counted in waitingText while held
+    qint64 queuedBytes = 0;                 // its text's UTF-8 bytes, counted in queuedText
   };
 
   bool isAutoReplyFor(XJmessage& message) const;
@@ -185,7 +213,9 @@ class messageRoad : public detacherClient {
   messageRoadFields fields;
   std::deque<arrival> pending;  // arrivals the windows have not shown yet, oldest first
   arrivalBacklog waitingText;   // the text of arrivals not wholly in their views yet
-  QObject turns;                // the context of the queued turns: none runs after the road
+  // UTF-8 bytes of the arrivals in `pending`, by case-folded sender; only those with some.
+  QHash<QString, qint64> queuedText;
+  QObject turns;  // the context of the queued turns: none runs after the road
   bool turnQueued = false;
   bool showing = false;  // a turn is showing arrivals (a nested loop must not start another)
 };

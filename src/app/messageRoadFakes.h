@@ -54,7 +54,9 @@ class fakeMainWindow : public arrivalMainWindow {
     m->set("text", text);
     addMessageToTranscript(m);
   }
-  qint64 unarchivedTextOf(const QString&) const override { return 0; }
+  qint64 unarchivedTextOf(const QString& sender) const override {
+    return unarchived.value(sender.toCaseFolded());
+  }
   void addMessageToTranscript(std::shared_ptr<XJmessage> m) override {
     work();
     transcript << textOf(*m, "orig") + ": " + textOf(*m, "text");
@@ -95,6 +97,7 @@ class fakeMainWindow : public arrivalMainWindow {
   QStringList well;
   QStringList detached;
   bool wellVisible = false;
+  QHash<QString, qint64> unarchived;  // by case-folded sender
 };
 
 class alertWindow : public WindowAlert {
@@ -105,7 +108,8 @@ class alertWindow : public WindowAlert {
   }
   QString from() override { return textOf(*message, "orig"); }
   QString messageID() override { return textOf(*message, "id"); }
-  std::shared_ptr<XJmessage> msg() override { return message; }
+  alertConversation takeConversation() override { return {message, nullptr}; }
+  qint64 keptBytes() const override { return kept; }
   void addToConversation(const QString& text) override { conversation << text; }
   void setTitle(const QString& date) override { title = date; }
   list& ids() override { return idList; }
@@ -120,6 +124,7 @@ class alertWindow : public WindowAlert {
   QString title;
   list idList;
   bool closed = false;
+  qint64 kept = 0;
   std::function<void(alertWindow*)> onClose;
 };
 

@@ -294,6 +294,54 @@ TEST_F(messageRoadTest, WhileTheDiskHasNoRoomForReceivedTextEveryoneIsRefused) {
   EXPECT_LE(spill.inMemory(), 100);
 }
 
+// What one writer's text takes once kept (the transcript's unarchived share, his alert window,
+// his arrivals still queued) has a bound, counted in UTF-8 bytes: past it he is refused while a
+// colleague is taken, and archiving or closing his window lets him in again. A writer with
+// nothing kept is taken whatever his message's size.
+TEST_F(messageRoadTest, AWriterPastHisKeptShareIsRefusedWhileAColleagueIsTaken) {
+  host.prefs.set("keptTextLimitMB", 1);
+  const qint64 limit = 1024 * 1024;
+  const QString refused = QString::fromLatin1(messageRoad::keptTextRefusal);
+  const auto refusal = [&](const char* from, const QString& text) {
+    return road.refusalOf(*arrival(from, "alert", text, "9"));
+  };
+  const QString small(200'000, u'x');
+  EXPECT_TRUE(refusal("Ann", QString(3 * limit, u'x')).isEmpty());  // nothing kept
+
+  // The transcript keeps 900 KiB of his: 100,000 "é" are 200,000 bytes, too many.
+  host.main.unarchived["ann"] = 900 * 1024;
+  EXPECT_EQ(refusal("ANN", QString(100'000, u'\u00e9')), refused);
+  EXPECT_TRUE(refusal("Ann", QString(100'000, u'x')).isEmpty());
+  EXPECT_TRUE(refusal("Bob", small).isEmpty());
+  host.main.unarchived.clear();  // archived
+  EXPECT_TRUE(refusal("Ann", small).isEmpty());
+
+  // His alert window keeps 900 KiB.
+  arrive(arrival("Ann", "alert", "hi", "1"));
+  ASSERT_EQ(host.alertWindows.size(), 1u);
+  host.alertWindows[0]->kept = 900 * 1024;
+  host.alertWindows[0]->onClose = [&](auto* w) { road.alertClosed(w, false); };
+  EXPECT_EQ(refusal("Ann", small), refused);
+  EXPECT_TRUE(refusal("Bob", small).isEmpty());
+  host.alertWindows[0]->closeWindow();
+  EXPECT_TRUE(refusal("Ann", small).isEmpty());
+
+  // 900 KiB of his still wait in the arrival queue.
+  host.hasMainWindow = false;
+  road.handleMessageArrival(arrival("Ann", "alert", QString(900 * 1024, u'x'), "2"));
+  EXPECT_EQ(refusal("Ann", small), refused);
+  EXPECT_TRUE(refusal("Bob", small).isEmpty());
+  host.hasMainWindow = true;
+  road.showPendingArrivals();  // shown: the window that took it counts it from now on
+  EXPECT_TRUE(refusal("Ann", small).isEmpty());
+
+  // While the program closes nobody is taken.
+  road.closing = true;
+  EXPECT_EQ(refusal("Bob", "hi"), QString::fromLatin1(messageRoad::closingRefusal));
+  road.closing = false;
+  EXPECT_TRUE(refusal("Bob", "hi").isEmpty());
+}
+
 TEST_F(messageRoadTest, TwoThousandSendersOpenAtMostThirtyTwoAlertWindowsAndLoseNothing) {
   // Alert windows without an attention request of their own: the one asked for comes from the
   // limit.

@@ -19,6 +19,11 @@ bool quitHost::confirmAttachments() {
                                    true);
 }
 
+void quitHost::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {
+  cmdTranscriptArchive(atQuit, askNote);
+  if (done) done(QString());
+}
+
 bool quitHost::altKeyDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
 
 quitSequence::quitSequence(quitHost& h) : quitSequence(h, tickClock::monotonic()) {}
@@ -39,31 +44,76 @@ bool quitSequence::quitRequest(bool skipOptions) {
     quitFinalCleanup();
     return false;
   }
+  // The archive under way goes on; the quit follows its end.
+  if (archiving) return true;
+  // What an earlier quit, cancelled since, could not archive is in the transcript still.
+  archiveFailure.clear();
   // Received messages live in the transcript: none may stay behind in the arrival queue.
   host.showPendingArrivals();
-  if (host.archiveOnHangup()) host.cmdTranscriptArchive(true, true);
+  if (host.archiveOnHangup())
+    return archiveThen(true, [this, skipOptions] { return askThenQuit(skipOptions); });
+  return askThenQuit(skipOptions);
+}
+
+bool quitSequence::askThenQuit(bool skipOptions) {
   // A question stays open while the event loop runs: an end signal may have ended the program
   // meanwhile, and then nothing more is done here.
-  if ((host.attachWellVisible() || host.receivedAttachmentsKept()) && !host.confirmAttachments())
+  if ((host.attachWellVisible() || host.receivedAttachmentsKept()) && !host.confirmAttachments()) {
+    if (!cleanedUp && !timer) host.setClosing(false);
     return true;
+  }
   if (cleanedUp || timer) return true;
   if (host.quitOptions() == 1 && !host.altKeyDown() && !skipOptions && !host.inBackground() &&
-      host.askQuitOptions() != 1)
+      host.askQuitOptions() != 1) {
+    if (!cleanedUp && !timer) host.setClosing(false);
     return true;
+  }
   if (cleanedUp || timer) return true;
   return quitCertain();
+}
+
+bool quitSequence::archiveThen(bool askNote, std::function<bool()> next) {
+  archiving = true;
+  archiveFailure.clear();
+  // From here on nothing arrives that the archive would miss.
+  host.setClosing(true);
+  struct call {
+    bool inside = true;  // archiveTranscriptThen has not returned yet
+    bool ended = false;
+  };
+  auto state = std::make_shared<call>();
+  const std::weak_ptr<bool> living = alive;
+  host.archiveTranscriptThen(true, askNote, [this, living, state, next](const QString& failure) {
+    if (living.expired() || state->ended) return;
+    state->ended = true;
+    archiving = false;
+    archiveFailure = failure;
+    if (state->inside || cleanedUp) return;
+    const bool waits = signalled ? quitCertain() : next();
+    // Nobody waits on this answer any more: the quit that ends here ends the program itself.
+    if (!waits) host.endProgram();
+  });
+  state->inside = false;
+  if (!state->ended) return true;
+  return signalled ? quitCertain() : next();
 }
 
 bool quitSequence::quitBySignal() {
   if (cleanedUp) return false;
   if (timer) return true;  // the good-bye is on its way; the timer ends the program
   keepReceived = true;
+  if (archiving) {
+    // The archive under way is the quit's: once it ends the quit goes on, asking nothing.
+    signalled = true;
+    return true;
+  }
   if (host.userCancelled()) {
     quitFinalCleanup();
     return false;
   }
+  archiveFailure.clear();
   host.showPendingArrivals();
-  if (host.archiveOnHangup()) host.cmdTranscriptArchive(true, false);
+  if (host.archiveOnHangup()) return archiveThen(false, [this] { return quitCertain(); });
   return quitCertain();
 }
 
@@ -122,7 +172,20 @@ void quitSequence::quitFinalCleanup() {
                  QStringLiteral("Unable to delete attachments: ") + logger::peerText(failure));
   }
   host.closeWindows();
-  host.removeTranscriptOutOfView();
+  if (archiveFailure.isEmpty()) {
+    host.removeTranscriptOutOfView();
+  } else {
+    // Text answered "+" goes nowhere before it is stored elsewhere: the next start archives it.
+    const bool kept = host.keepTranscriptForNextStart();
+    host.removeAlertConversations();
+    if (auto* log = theApp().theLog)
+      log->log(2, QStringLiteral("quit"),
+               QStringLiteral("The transcript could not be archived (%1): %2")
+                   .arg(logger::peerText(archiveFailure),
+                        kept ? QStringLiteral("its text is kept for the next start")
+                             : QStringLiteral("what of its text could be written is kept for "
+                                              "the next start")));
+  }
   // Sheets belong to their parent window's business; the framework's quit leaves them standing.
   const QList<QWidget*> windows = windowDeclares::windowList();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w)

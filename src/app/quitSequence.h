@@ -12,10 +12,18 @@
 // answer: it archives without a note, keeps the received attachments for the next quit that
 // asks about them, and says good-bye.
 //
+// The archive may take many turns of the event loop (a long transcript goes a piece at a time):
+// the quit goes on from its end, and a request or a signal meanwhile starts no second one (a
+// signal has the quit go on without questions once it ends). From the archive's start the
+// program refuses arriving messages (their writers keep them), so that nothing is answered "+"
+// that the archive misses; a quit the person cancels takes them again. An archive that could not
+// be stored leaves the transcript's text in its file for the next start, which archives it.
+//
 // The application object's side goes through quitHost. Main thread only.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +50,12 @@ class quitHost {
   // archive without its note dialog), whether the attachment well shows. Nothing and false
   // while there is no main window.
   virtual void cmdTranscriptArchive(bool atQuit, bool askNote) = 0;
+  // The same, then `done` once it is stored or could not be (`failure` empty: nothing is left
+  // unarchived), maybe on a later turn of the event loop. By default at once.
+  using archiveDone = std::function<void(const QString& failure)>;
+  virtual void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done);
+  // While on, every ordinary arrival is refused: the program is closing.
+  virtual void setClosing(bool /*on*/) {}
   virtual bool attachWellVisible() = 0;
   // Received attachments that an earlier quit by signal kept: the next quit asks about them.
   virtual bool receivedAttachmentsKept() { return false; }
@@ -79,6 +93,12 @@ class quitHost {
   // quit. Like the text in the window, it ends with the program whether or not the transcript
   // was archived first: archiving at the quit may be off, or its note dialog cancelled.
   virtual void removeTranscriptOutOfView() {}
+  // After an archive at the quit that could not be stored: the transcript's text goes to that
+  // file, which stays for the next start (with its peer's name beside it); false when it could
+  // not all go.
+  virtual bool keepTranscriptForNextStart() { return false; }
+  // The open alert windows' conversation files, which serve one run only.
+  virtual void removeAlertConversations() {}
 };
 
 class quitSequence {
@@ -102,6 +122,12 @@ class quitSequence {
   void finishFromTimer();
   // Steps from setting `quitting` on; the same answer as quitRequest.
   bool quitCertain();
+  // The questions after the archive, then quitCertain; the same answer as quitRequest.
+  bool askThenQuit(bool skipOptions);
+  // Starts the quit's archive; `next` goes on once it ended (quitCertain instead when a signal
+  // came meanwhile). The answer of `next` when the archive ended at once, else true: the quit
+  // then goes on later and ends the program itself (endProgram).
+  bool archiveThen(bool askNote, std::function<bool()> next);
 
   quitHost& host;
   const tickClock& clock;
@@ -109,6 +135,11 @@ class quitSequence {
   int64_t deadline = -1;  // in ticks: the latest the quit may end, once it is certain
   bool cleanedUp = false;
   bool keepReceived = false;  // a quit by signal leaves the received attachments
+  bool archiving = false;     // the quit's archive runs
+  bool signalled = false;     // an end signal came while it ran
+  QString archiveFailure;     // why the quit's archive could not be stored; empty when it was
+  // Whether this sequence still lives, for an archive that ends after it.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 }  // namespace quillet

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "app/WindowQuitOptions.h"
 #include "app/quitSequence.h"
@@ -242,6 +244,83 @@ TEST_F(quitSequenceTest, goodByeSendsGetAtMostTwoAndAHalfSeconds) {
   EXPECT_TRUE(host.calls.contains("waitDetacher 0 1"));
   QTest::qWait(80);
   EXPECT_EQ(host.calls.count("closeServer"), 1);
+}
+
+// An archive that ends on a later turn of the event loop, as a long transcript's does.
+struct laterArchiveHost : fakeQuitHost {
+  archiveDone done;
+  void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone then) override {
+    cmdTranscriptArchive(atQuit, askNote);
+    done = std::move(then);
+  }
+  // Ends the archive on the next turn.
+  void finish(const QString& failure) {
+    QTimer::singleShot(0, [this, failure] {
+      if (auto then = std::exchange(done, nullptr)) then(failure);
+    });
+  }
+  void setClosing(bool on) override { calls << QString("closing %1").arg(on); }
+  bool keepTranscriptForNextStart() override {
+    calls << "keepTranscript";
+    return true;
+  }
+  void removeAlertConversations() override { calls << "removeConversations"; }
+};
+
+// The quit waits for its archive, refusing arrivals from its start; a further request or signal
+// meanwhile starts no second one (a signal has the quit go on without questions), and once the
+// archive ends the quit ends the program by itself.
+TEST_F(quitSequenceTest, theQuitGoesOnFromAnArchiveThatEndsLater) {
+  laterArchiveHost h;
+  h.folder = host.folder;
+  h.archive = true;
+  quitSequence quit(h, clock);
+  EXPECT_TRUE(quit.quitRequest(false));
+  EXPECT_EQ(h.calls, QStringList({"showArrivals", "closing 1", "archive 1 1"}));
+  EXPECT_TRUE(quit.quitRequest(false));
+  EXPECT_TRUE(quit.quitBySignal());
+  EXPECT_EQ(h.calls.size(), 3);
+  EXPECT_FALSE(h.quittingNow);
+  h.finish(QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, kOutcomeWaitMs));
+  EXPECT_FALSE(h.calls.contains("options?"));
+  EXPECT_EQ(h.calls.mid(3, 2), QStringList({"quitting", "stopDetacher"}));
+  EXPECT_EQ(h.calls.mid(h.calls.size() - 3),
+            QStringList({"closeWindows", "removeOutOfView", "end"}));
+  EXPECT_TRUE(attachmentsLeft());  // the signal's quit keeps them
+  EXPECT_EQ(h.calls.count("end"), 1);
+}
+
+// An archive that could not be stored leaves the transcript's text for the next start; one the
+// person cancels the quit after lets arrivals in again.
+TEST_F(quitSequenceTest, aFailedArchiveKeepsTheTranscriptAndACancelledQuitTakesArrivals) {
+  {
+    laterArchiveHost h;
+    h.folder = host.folder;
+    h.archive = true;
+    h.options = 2;
+    quitSequence quit(h, clock);
+    EXPECT_TRUE(quit.quitRequest(false));
+    h.finish(QStringLiteral("No space left on device"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, kOutcomeWaitMs));
+    EXPECT_FALSE(h.calls.contains("removeOutOfView"));
+    EXPECT_EQ(h.calls.mid(h.calls.size() - 4),
+              QStringList({"closeWindows", "keepTranscript", "removeConversations", "end"}));
+  }
+  laterArchiveHost h;
+  h.folder = host.folder;
+  h.archive = true;
+  h.optionsAnswer = WindowQuitOptions::cancelAnswer;
+  quitSequence quit(h, clock);
+  EXPECT_TRUE(quit.quitRequest(false));
+  h.finish(QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("closing 0"); }, kOutcomeWaitMs));
+  EXPECT_EQ(h.calls,
+            QStringList({"showArrivals", "closing 1", "archive 1 1", "options?", "closing 0"}));
+  EXPECT_FALSE(h.quittingNow);
+  // The next quit archives again.
+  EXPECT_TRUE(quit.quitRequest(false));
+  EXPECT_EQ(h.calls.count("archive 1 1"), 2);
 }
 
 class quitOptionsTest : public ::testing::Test {

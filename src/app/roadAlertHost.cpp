@@ -33,10 +33,13 @@ void roadAlertHost::send(const QString& type, const QString& text, const list& r
   road.send(message);
 }
 
-void roadAlertHost::answer(std::shared_ptr<XJmessage> message) { road.answer(std::move(message)); }
+void roadAlertHost::answer(std::shared_ptr<XJmessage> message, std::unique_ptr<textSource> later) {
+  road.answer(std::move(message), std::move(later));
+}
 
-void roadAlertHost::addMessageToTranscript(std::shared_ptr<XJmessage> message) {
-  if (arrivalMainWindow* main = host.mainWindow()) main->addMessageToTranscript(std::move(message));
+void roadAlertHost::addMessageToTranscript(std::shared_ptr<XJmessage> message,
+                                           std::unique_ptr<textSource> later) {
+  road.addToTranscript(std::move(message), std::move(later));
 }
 
 void roadAlertHost::addMessageTextToTranscript(const QString& from, const QString& text,

@@ -26,9 +26,10 @@ class roadAlertHost : public alertHost {
   QPixmap picture(const QString& name) override;
   void send(const QString& type, const QString& text, const list& recipients,
             const QString& inReplyTo) override;
-  void answer(std::shared_ptr<XJmessage> message) override;
+  void answer(std::shared_ptr<XJmessage> message, std::unique_ptr<textSource> later) override;
   void setAutoDetach() override { autoDetach = true; }
-  void addMessageToTranscript(std::shared_ptr<XJmessage> message) override;
+  void addMessageToTranscript(std::shared_ptr<XJmessage> message,
+                              std::unique_ptr<textSource> later) override;
   void addMessageTextToTranscript(const QString& from, const QString& text, const QString& note,
                                   const list& recipients, double date) override;
   void alertClosed(WindowAlert* window, bool answering) override;

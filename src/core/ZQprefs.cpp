@@ -104,6 +104,8 @@ const std::vector<defaultPair>& defaultPairs() {
       {"firstAutoDelete", [] { return variant(true); }},
       {"selectAllRecipients", [] { return variant(false); }},
       {"archiveOnHangup", [] { return variant(false); }},
+      // What one writer's kept, unarchived text may take, in MiB; a lab sets less.
+      {"keptTextLimitMB", [] { return variant(int32_t{1024}); }},
       {"trashOptions", [] { return variant(int32_t{720}); }},
       {"logLevel", [] { return variant(int32_t{4}); }},
       {"reminderDefault", [] { return variant("d1.2"); }},

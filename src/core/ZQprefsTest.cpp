@@ -65,6 +65,7 @@ const QByteArray kDefaultsFile =
     "firstAutoDelete\r\nbt\r\n"
     "selectAllRecipients\r\nbf\r\n"
     "archiveOnHangup\r\nbf\r\n"
+    "keptTextLimitMB\r\ni1024\r\n"
     "trashOptions\r\ni720\r\n"
     "logLevel\r\ni4\r\n"
     "reminderDefault\r\nsd1.2\r\n"
@@ -80,7 +81,7 @@ const QByteArray kDefaultsFile =
 TEST_F(ZQprefsTest, firstOpenWritesEveryDefaultInOrder) {
   ZQprefs store(dir.path());
   EXPECT_EQ(testFiles::readFile(file()), kDefaultsFile);
-  EXPECT_EQ(store.len(), 44);
+  EXPECT_EQ(store.len(), 45);
   EXPECT_EQ(store.get("identityPass").toString(), fileHash::defaultStorePassword);
 
   // Every record is a separate one: the spelling style was copied from the link style.
@@ -114,7 +115,7 @@ TEST_F(ZQprefsTest, missingKeysTakeTheirDefaultsAndUnknownKeysStay) {
   EXPECT_EQ(store.get("quitOptions").toInt(), 2);
   const QByteArray written = testFiles::readFile(file());
   EXPECT_TRUE(written.startsWith("quitOptions\r\ni2\r\nsomethingOld\r\nsx\r\nnotifyMail\r\n"));
-  EXPECT_EQ(store.len(), 45);
+  EXPECT_EQ(store.len(), 46);
 }
 
 TEST_F(ZQprefsTest, knowsWhichKeysItsDefaultsHold) {

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/keptTranscripts.h"
+#include "core/testApplication.h"
+#include "core/testFiles.h"
+#include "core/ui/uiTestApp.h"
+
+namespace quillet {
+namespace {
+
+// What an earlier run left (a transcript kept with its peer's name, a crash's alert conversation)
+// is set aside, archived once the disk has room for it, and removed once stored; what could not
+// be stored stays for the next start.
+TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStored) {
+  uiTestApp();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QDir data(dir.path());
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view"), "Ann: kept\n"));
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view from"), "Ann\n"));
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("alert conversation 3"), "a crash's"));
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("alert conversation 4"), ""));
+  const QString first = data.filePath("kept transcript 1"),
+                second = data.filePath("kept transcript 2");
+
+  keptTranscripts kept(dir.path());
+  kept.setAside();
+  EXPECT_EQ(data.entryList(QDir::Files, QDir::Name),
+            QStringList({"kept transcript 1", "kept transcript 1 from", "kept transcript 2"}));
+  EXPECT_EQ(kept.waiting(), QStringList({first, second}));
+
+  int64_t room = 0;
+  kept.freeBytes = [&](const QString&) { return room; };
+  QStringList told, archived;
+  kept.tell = [&](const QString& message, const QString&) { told << message; };
+  std::function<void(const QString&)> done;
+  kept.start([&](const QString& file, const QString& from, auto then) {
+    archived << file + " " + from + ": " + QString::fromUtf8(testFiles::readFile(file));
+    done = std::move(then);
+  });
+  kept.lookAgain();
+  EXPECT_TRUE(archived.isEmpty());
+  ASSERT_EQ(told.size(), 1);  // once, however often it looks
+  EXPECT_TRUE(told[0].contains("waits")) << told[0].toStdString();
+
+  room = attachmentsStuff::minFreeBytes + 10;  // the first holds 10 bytes
+  kept.lookAgain();
+  ASSERT_EQ(archived, QStringList({first + " Ann: Ann: kept\n"}));
+  EXPECT_TRUE(QFile::exists(first));  // not before it is stored
+  std::exchange(done, nullptr)(QString());
+  EXPECT_FALSE(QFile::exists(first));
+  EXPECT_FALSE(QFile::exists(first + " from"));
+  EXPECT_EQ(told.last(),
+            "A transcript kept from an earlier run is now in the archive (folder In).");
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return archived.size() == 2; }, kOutcomeWaitMs));
+  EXPECT_EQ(archived[1], second + " : a crash's");
+  std::exchange(done, nullptr)(QStringLiteral("No space left on device"));
+  EXPECT_TRUE(QFile::exists(second));
+  EXPECT_EQ(told.size(), 2);
+
+  keptTranscripts nextStart(dir.path());
+  nextStart.setAside();
+  EXPECT_EQ(nextStart.waiting(), QStringList({second}));
+}
+
+}  // namespace
+}  // namespace quillet
