@@ -8,7 +8,10 @@
 //   links3k    "www.ab.cd " 3,000 times (30 KB)
 //   links100k  "www.ab.cd " 100,000 times, then words up to 1 MiB
 //   repeat6x8m six messages of lines8m from one sender, each sent as soon as the one before is
-//              answered: the view grows to 48 MiB while the later ones go in
+//              taken: the view grows to 48 MiB while the later ones go in. While his first
+//              texts wait to be shown the program refuses his next ones, as designed; a refused
+//              message is offered again as its writer does, at the writer's next tick of the
+//              deadlines (XJexpirationQueue::kPeriodMs from the first send), until it is taken
 // each with the alert windows on (W = alert: the message opens an alert window) and off
 // (W = transcript: it goes into the main window's transcript), and a burst of 2,000 one-line
 // messages from 2,000 names, each at an address of its own, sent by eight senders at once with
@@ -24,13 +27,15 @@
 //   S_W_reply_ms          the message's last byte handed to the loopback link → the reply's
 //                         first byte read by the sender (loopback carries it in microseconds:
 //                         this is the receiver's time from reading the message to answering);
-//                         of several messages, the longest
+//                         of several messages or offers, the longest, a refusal counted as the
+//                         answer it is
 //   S_W_longest_slice_ms  the event loop's longest hold, from the first message's first byte
 //                         until all are shown: the longest gap between two turns of a
 //                         zero-interval timer
 //   S_W_shown_ms          the first message's first byte → all shown (below)
 //   S_W_rss_growth_mb     the process's peak resident size while the messages arrive and are
 //                         shown, less its size before
+//   S_W_refusals          (shapes of several messages) the offers refused before each was taken
 // and burst2000_reply_ms_max, burst2000_longest_slice_ms (until every text is shown) and
 // burst2000_windows_open (alert windows open at the end).
 // Shown: every message is answered, the window they go to (the alert window of their sender, or
@@ -87,6 +92,7 @@
 #include "mainwindow/transcriptView.h"
 #include "messages/XJmessage.h"
 #include "messages/textEncodings.h"
+#include "messaging/XJexpirationQueue.h"
 
 using namespace quillet;
 using clockType = std::chrono::steady_clock;
@@ -189,20 +195,21 @@ QByteArray wireMessage(const QString& sender, const QString& id, const QString& 
 struct exchange {
   QByteArray wire;
   QByteArray source;    // the sender's loopback address
-  double replyMs = -1;  // -1: no reply in time
+  double replyMs = -1;  // of the last offer; -1: no reply in time
   bool accepted = false;
+  double longestReplyMs = -1;         // of all offers that were answered, refusals included
+  int refusals = 0;                   // offers refused before the last
   std::atomic<bool> finished{false};  // set by the sender when the exchange is over
   clockType::time_point lastByte{};   // when the sender handed over the message's last byte
 };
 
 // Connects from `e.source` to the receiver, writes the message and waits at most `waitMs` for
-// the reply. Blocking, on the sender's own thread.
+// the reply. Blocking, on the sender's own thread; the caller sets `e.finished`.
 void sendOne(exchange& e, int port, int waitMs) {
+  e.replyMs = -1;
+  e.accepted = false;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    e.finished = true;
-    return;
-  }
+  if (fd < 0) return;
   sockaddr_in from{}, to{};
   from.sin_family = to.sin_family = AF_INET;
   ::inet_pton(AF_INET, e.source.constData(), &from.sin_addr);
@@ -213,14 +220,12 @@ void sendOne(exchange& e, int port, int waitMs) {
   if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
       ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(fd);
-    e.finished = true;
     return;
   }
   for (qsizetype written = 0; written < e.wire.size();) {
     const ssize_t n = ::write(fd, e.wire.constData() + written, size_t(e.wire.size() - written));
     if (n <= 0) {
       ::close(fd);
-      e.finished = true;
       return;
     }
     written += n;
@@ -233,9 +238,28 @@ void sendOne(exchange& e, int port, int waitMs) {
     if (n > 0) {
       e.replyMs = msBetween(sent, clockType::now());
       e.accepted = reply[0] == '+';
+      e.longestReplyMs = std::max(e.longestReplyMs, e.replyMs);
     }
   }
   ::close(fd);
+}
+
+// Offers the message as its writer does until it is taken: a refused one goes again at the
+// writer's next tick of the deadlines, which beat from `beat` on; not after `deadline`. Sets
+// `e.finished` at the end.
+void offerUntilTaken(exchange& e, int port, clockType::time_point beat,
+                     clockType::time_point deadline) {
+  constexpr auto period = std::chrono::milliseconds(XJexpirationQueue::kPeriodMs);
+  const auto now = [] { return clockType::now(); };
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
+    sendOne(e, port, int(std::max<int64_t>(0, left.count())));
+    if (e.replyMs < 0 || e.accepted) break;
+    ++e.refusals;
+    const auto next = beat + period * ((now() - beat) / period + 1);
+    if (next >= deadline) break;
+    std::this_thread::sleep_until(next);
+  }
   e.finished = true;
 }
 
@@ -417,14 +441,15 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
   double peak = rssBefore;
   loopWatch watch;
   const auto start = clockType::now();
-  // Each message once the one before is answered, as a peer's sender does.
-  std::thread sender([exchanges, port = program.port, seconds] {
-    for (exchange& e : *exchanges) {
-      sendOne(e, port, seconds * 1000);
-      if (e.replyMs < 0 || !e.accepted) break;
-    }
-    for (exchange& e : *exchanges) e.finished = true;
-  });
+  // Each message once the one before is taken, as a peer's sender does.
+  std::thread sender(
+      [exchanges, port = program.port, start, deadline = start + std::chrono::seconds(seconds)] {
+        for (exchange& e : *exchanges) {
+          offerUntilTaken(e, port, start, deadline);
+          if (!e.accepted) break;
+        }
+        for (exchange& e : *exchanges) e.finished = true;
+      });
   bool replyPrinted = false;
   bool shown = false;
   bool partial = false;
@@ -433,16 +458,22 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
     if (!replyPrinted && allFinished()) {
       replyPrinted = true;
       double longestReply = 0;
+      int refusals = 0;
       QString failed;
       for (const exchange& e : *exchanges) {
-        longestReply = std::max(longestReply, e.replyMs);
+        longestReply = std::max(longestReply, e.longestReplyMs);
+        refusals += e.refusals;
         if (failed.isEmpty() && e.replyMs < 0) failed = QStringLiteral("timeout");
         if (failed.isEmpty() && !e.accepted) failed = QStringLiteral("refused");
       }
-      if (!failed.isEmpty())
+      // A refusal is an answer: its time counts, whether or not a later offer was taken.
+      if (failed == "timeout")
         figure(prefix + "reply_ms", failed);
       else
         figure(prefix + "reply_ms", longestReply);
+      if (messages > 1) figure(prefix + "refusals", QString::number(refusals));
+      if (!failed.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(prefix), qPrintable(failed));
     }
     QTextEdit* view = nullptr;
     int64_t expected = text.size() * messages;
@@ -477,8 +508,8 @@ int runShape(const QString& shape, bool alertWindows, int seconds) {
   if (qEnvironmentVariableIsSet("ARRIVAL_TRACE")) {
     std::fprintf(stderr, "trace: first byte at %.1f\n", msBetween(programBegan, start));
     for (const exchange& e : *exchanges)
-      std::fprintf(stderr, "trace: last byte at %.1f, reply %.1f ms later\n",
-                   msBetween(programBegan, e.lastByte), e.replyMs);
+      std::fprintf(stderr, "trace: last byte at %.1f, reply %.1f ms later, %d refused before\n",
+                   msBetween(programBegan, e.lastByte), e.replyMs, e.refusals);
   }
   return 0;
 }
@@ -504,8 +535,10 @@ int runBurst(int seconds) {
   std::vector<std::thread> senders;
   for (int s = 0; s < burstSenders; ++s)
     senders.emplace_back([&, s] {
-      for (int i = s; i < burstMessages; i += burstSenders)
+      for (int i = s; i < burstMessages; i += burstSenders) {
         sendOne(exchanges[i], program.port, seconds * 1000);
+        exchanges[i].finished = true;
+      }
       ++sendersDone;
     });
   // Every text in an alert window or the transcript (the transcript puts it after its writer's
@@ -597,6 +630,7 @@ QStringList figureNames(const QString& shape, const QString& setting) {
   QStringList names;
   for (const char* f : {"reply_ms", "longest_slice_ms", "shown_ms", "rss_growth_mb"})
     names << shape + "_" + setting + "_" + QString::fromLatin1(f);
+  if (shapeMessages(shape) > 1) names << shape + "_" + setting + "_refusals";
   return names;
 }
 

@@ -255,6 +255,10 @@ void appShellHosts::abortScan() {
   if (owner.messenger && owner.messenger->scanner) owner.messenger->scanner->abortScan();
 }
 
+void appShellHosts::makeWaitingDeletionMails() {
+  if (owner.messenger) owner.messenger->makeWaitingDeletionMails();
+}
+
 bool appShellHosts::hasNode() { return owner.node != nullptr; }
 
 void appShellHosts::sendGoodBye(bool useUDP) {

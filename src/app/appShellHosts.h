@@ -90,6 +90,7 @@ class appShellHosts : public appMenuHost,
   int32_t askQuitOptions() override;
   void setQuitting() override;
   void abortScan() override;
+  void makeWaitingDeletionMails() override;
   bool hasNode() override;
   void sendGoodBye(bool useUDP) override;
   int32_t sendQueueCount() override;

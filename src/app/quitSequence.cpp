@@ -123,6 +123,8 @@ bool quitSequence::quitCertain() {
   // Unpacking may go on for minutes; whatever it would still make is deleted at the end anyway.
   host.stopDetacher();
   host.abortScan();
+  // Before the good-bye, so that they may leave with it; those that do not go at the next start.
+  host.makeWaitingDeletionMails();
   if (host.hasNode()) {
     sendGoodBye();
     if (host.sendQueueCount() > 0) {

@@ -69,6 +69,9 @@ class quitHost {
   virtual void setQuitting() = 0;
   // Ends the messenger's running network scan, when one runs.
   virtual void abortScan() = 0;
+  // Makes the deletion mails the messenger still holds for later turns: they live in memory
+  // only, and after the quit the colleagues would never hear of those deletions.
+  virtual void makeWaitingDeletionMails() {}
   // The node: whether it exists, its good-bye, its send queue, its closing; the server's closing.
   virtual bool hasNode() = 0;
   virtual void sendGoodBye(bool useUDP) = 0;

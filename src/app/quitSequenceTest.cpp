@@ -80,6 +80,9 @@ struct fakeQuitHost : quitHost {
   void endProgram() override { calls << "end"; }
   void closeWindows() override { calls << "closeWindows"; }
   void removeTranscriptOutOfView() override { calls << "removeOutOfView"; }
+  // Where in `calls` each making of the waiting deletion mails came.
+  void makeWaitingDeletionMails() override { deletionMailsAt << calls.size(); }
+  QList<qsizetype> deletionMailsAt;
 };
 
 class quitSequenceTest : public ::testing::Test {
@@ -194,6 +197,34 @@ TEST_F(quitSequenceTest, aSignalWhileAQuitAsksEndsTheProgramWithoutTheAnswer) {
   EXPECT_EQ(host.calls.count("bye 1"), 1);
   EXPECT_EQ(host.calls.count("closeServer"), 1);
   EXPECT_TRUE(attachmentsLeft());
+}
+
+// Deletions whose mail waits for a later turn live in memory only: every quit that goes ahead
+// makes them once it is certain, before the good-bye that they may leave with; a cancelled quit
+// leaves them to their turns.
+TEST_F(quitSequenceTest, aQuitMakesTheDeletionMailsStillWaitingBeforeTheGoodBye) {
+  struct row {
+    const char* what;
+    bool bySignal, cancel;
+  };
+  for (const row& r : {row{"the Quit item", false, false}, row{"an end signal", true, false},
+                       row{"a cancelled quit", false, true}}) {
+    SCOPED_TRACE(r.what);
+    fakeQuitHost h;
+    h.folder = host.folder;
+    h.well = true;
+    h.attachmentsOK = !r.cancel;
+    quitSequence quit(h, clock);
+    EXPECT_EQ(r.bySignal ? quit.quitBySignal() : quit.quitRequest(true), r.cancel);
+    if (r.cancel) {
+      EXPECT_TRUE(h.deletionMailsAt.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(h.deletionMailsAt.size(), 1);
+    const QStringList before = h.calls.mid(0, h.deletionMailsAt[0]);
+    EXPECT_TRUE(before.contains("quitting"));
+    EXPECT_FALSE(before.contains("bye 1"));
+  }
 }
 
 TEST_F(quitSequenceTest, cancelledFirstRunEndsWithoutANode) {

@@ -251,7 +251,11 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
     const QByteArray outer =
         std::exchange(arrivingShownKey,
                       local || !received ? QByteArray() : receivedMessageIds::shownKeyOf(*message));
-    const auto arrived = qScopeGuard([this, outer] { arrivingShownKey = outer; });
+    const QByteArray outerKey = std::exchange(arrivingKey, key);
+    const auto arrived = qScopeGuard([this, outer, outerKey] {
+      arrivingShownKey = outer;
+      arrivingKey = outerKey;
+    });
     ensureUniqueMessageID(message);
     const QString result = deliverMessage(message, local);
     // Only a message taken is known again: one refused comes back from its writer to be taken.

@@ -334,6 +334,9 @@ class XJmessenger : public XJsenderClient,
   // The key of the message being received as our user knows it (receivedMessageIds::shownKeyOf,
   // made before it was given an id of ours); empty otherwise and for our own copies.
   QByteArray arrivingShownKey;
+  // The key of the message being received as it arrived (receivedMessageIds::keyOf, made before
+  // it was given an id of ours); empty otherwise and for our own copies.
+  QByteArray arrivingKey;
   // Returns a message that no send can carry to its writer at once with `reason`, without its
   // attachments, which are what could not be encoded.
   virtual void returnUnsendable(std::shared_ptr<XJmessage> message, const QString& reason);

@@ -187,6 +187,9 @@ class XJmessengerServer : public XJmessenger {
   // One "delName" per name, each to every known name that stays (our own carried out here, at
   // once, for all the names together); the mails are made on later turns, a slice at a time.
   virtual void sendControlMailToAllDeleteName(const list& names);
+  // Makes at once every deletion mail still waiting for its turn. The quit calls it: the waiting
+  // ones live in memory only, and colleagues would never hear of those deletions.
+  void makeWaitingDeletionMails();
 
   // --- the application's hooks ----------------------------------------------------------
   // Pushes the stores the administration window chose; nothing here.
@@ -317,13 +320,16 @@ class XJmessengerServer : public XJmessenger {
   // the last name on its road, when we have an entry for it and it is not ourselves; "" else.
   QString wayBack(std::shared_ptr<XJmessage> message);
   // Takes `message`, handed to us to pass on to `names`, without passing it on: it goes back to
-  // its writer with `reason` (what cannot be returned, such as control mail, is dropped).
-  void returnUnpassed(std::shared_ptr<XJmessage> message, const list& names, const QString& reason);
+  // its writer with `reason` (what cannot be returned, such as control mail, is dropped). False
+  // when it could not be stored to go back (already logged): its writer must keep it.
+  bool returnUnpassed(std::shared_ptr<XJmessage> message, const list& names, const QString& reason);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
   // Makes the waiting deletions' mail for a slice of the event loop's time, and comes back on a
   // later turn while some waits.
   void makeDeletionMails();
+  // Makes the first waiting deletion's mail.
+  void makeNextDeletionMail();
 
   // The deletions whose mail is still to be made: each name with the users it goes to (one
   // list shared by the names deleted together). A whole office deleted at once makes a mail

@@ -16,10 +16,16 @@ class showingMessenger : public floodMessenger {
   bool handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
                           QString& result) override {
     if (type == "ctrl") return floodMessenger::handleMessageTypes(message, type, result);
+    if (refusals > 0) {
+      --refusals;
+      result = "too much of this writer's text is still waiting to be shown";
+      return true;
+    }
     shown << message->get("text").toString();
     return true;
   }
   QStringList shown;
+  int refusals = 0;  // how many of the next messages for our user are refused
 };
 
 // Mail reaches the user it names: every kind that arrives is taken where it is meant, under our
@@ -160,6 +166,35 @@ TEST_F(addressedMailTest, ANameTheServerLeftIsItsUsersInWhatItIsHandedToPassOn) 
   // A new member took "Me": what is handed on for him is his.
   peer("Me", true, true);
   check({"ann;Me", "Eve:ann;Me", "ann;Me", 0});
+}
+
+// Our user's copy refused three times (a busy window), its writer offers the message again as
+// it was until it is taken: the others were given theirs the first time and get no second copy,
+// whether passed on by a server or returned to the writer by a peer that is none.
+TEST_F(addressedMailTest, AMessageOfferedAgainAfterOurCopyWasRefusedReachesTheOthersOnce) {
+  const receiveReply busy =
+      receiveReply::refused("too much of this writer's text is still waiting to be shown");
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "a server" : "not a server");
+    if (!server) node->myFlagsClear("s");
+    messenger->refusals = 3;
+    const QString id = QString::number(++lastId);
+    const auto sends = messenger->sends.size();
+    const int envelopes = messenger->envelopes->len();
+    const auto shown = messenger->shown.size();
+    for (int offer = 0; offer < 5; ++offer) {
+      auto m = mail("Me;ann", "Writer", id);
+      m->set("forward", "Me:ann;Me");
+      EXPECT_EQ(arrive(m), offer < 3 ? busy : receiveReply::taken()) << offer;
+    }
+    // Passed on to ann, or returned to its writer: one stored copy either way.
+    EXPECT_EQ(messenger->envelopes->len() - envelopes, 1);
+    if (server) {
+      EXPECT_EQ(messenger->sends.mid(sends), QStringList{id + " to ann"});
+    }
+    EXPECT_EQ(messenger->shown.size() - shown, 1);
+  }
+  EXPECT_EQ(log.lines().filter("arrived again; passed on once").size(), 6);
 }
 
 // One message by two roads: the writer lost the answer to one send and reached the user by

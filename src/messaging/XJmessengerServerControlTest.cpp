@@ -4,7 +4,9 @@
 
 #include "core/CRLFstuff.h"
 #include "core/ZQprefs.h"
+#include "core/betaStuff.h"
 #include "core/hashStuff.h"
+#include "core/testReports.h"
 #include "directory/testDestinationList.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/XJroutingTable.h"
@@ -13,10 +15,20 @@
 namespace quillet {
 namespace {
 
-// The messenger with its name-list handling in reach of the tests.
+// The messenger with its name-list handling in reach of the tests; the control mail about
+// `failing` fails as a fault of ours would.
 struct openMessenger : XJmessengerServer {
   using XJmessengerServer::handleControlMailNameListSettings;
   using XJmessengerServer::XJmessengerServer;
+  void send(const QString& id, const QString& text, const list& destinations,
+            XJtransferProgress* progress, std::shared_ptr<XJattacher> attacher,
+            std::shared_ptr<Dictionary> extras, int32_t folderAfterSend) override {
+    if (!failing.isEmpty() && extras && extras->lookup("name").toString() == failing)
+      throw std::runtime_error("a fault while making the mail");
+    XJmessengerServer::send(id, text, destinations, progress, attacher, std::move(extras),
+                            folderAfterSend);
+  }
+  QString failing;
 };
 
 class controlMailTest : public oneNodeTest<openMessenger> {
@@ -489,6 +501,33 @@ TEST_F(controlMailTest, DeletingManyNamesAtOnceIsOnePass) {
   recipients.removeDuplicates();
   EXPECT_EQ(recipients.join('|').toStdString(), "Bob;Carl;Dan;Boss");
   node->destinations->unregisterDestinationStatusClient(&window);
+}
+
+// Names deleted just before a quit: the quit makes the mails still waiting for their turn, which
+// would otherwise end with the program and never reach the colleagues. One mail that fails (a
+// fault of ours, reported) takes none of the others with it, on later turns or at the quit.
+TEST_F(controlMailTest, EveryDeletionGetsItsMailThoughOneFailsOrTheQuitComesFirst) {
+  testReports reports;
+  for (const bool atQuit : {false, true}) {
+    SCOPED_TRACE(atQuit ? "made at the quit" : "made on later turns");
+    const QString prefix = atQuit ? "Left" : "Gone";
+    list going;
+    for (int i = 0; i < 300; ++i) {
+      const QString name = QString("%1 %2").arg(prefix).arg(i);
+      peer(name, true, false);
+      going.append(name);
+    }
+    messenger->failing = prefix + " 1";
+    const int before = messenger->messages->len();
+    messenger->sendControlMailToAllDeleteName(going);
+    if (atQuit)
+      messenger->makeWaitingDeletionMails();  // no turn of the event loop in between
+    else
+      EXPECT_TRUE(spinUntil([&] { return messenger->messages->len() - before >= 299; }));
+    EXPECT_EQ(messenger->messages->len() - before, 299);
+    betaStuff::forgetCaughtBug();
+  }
+  EXPECT_EQ(reports.quits, 2);
 }
 
 // A colleague who deletes a whole office sends a mail for each name: the windows read the list

@@ -9,6 +9,7 @@
 #include "core/stringUtilities.h"
 #include "directory/XJdestinationList.h"
 #include "messaging/XJmessengerServer.h"
+#include "messaging/receivedMessageIds.h"
 #include "transport/XJnode.h"
 #include "transport/XJstuff.h"
 
@@ -362,14 +363,17 @@ void XJmessengerServer::followRoad(std::shared_ptr<XJmessage> message, const QSt
     message->set("Mreceived", road.join(';'));
 }
 
-void XJmessengerServer::returnUnpassed(std::shared_ptr<XJmessage> message, const list& names,
+bool XJmessengerServer::returnUnpassed(std::shared_ptr<XJmessage> message, const list& names,
                                        const QString& reason) {
   // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
   message->delete_("forward");
   auto undelivered = std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message),
                                                           names, &names, returnAfterDelta);
+  const int64_t failures = storeFailures;
   queueNewMessageDoStore(undelivered, message);
+  if (storeFailures != failures) return false;
   returnMessageToSender(undelivered->id, reason);
+  return storeFailures == failures;
 }
 
 int32_t XJmessengerServer::getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message) {
@@ -382,6 +386,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
   const QString myname = node ? node->myname : QString();
   // Taken before passing the message on, which may hand a copy to ourselves at once.
   const QByteArray shownKey = arrivingShownKey;
+  const QByteArray passedKey = receivedMessageIds::passedOnKeyOf(arrivingKey);
   // The name under which the writer handed it to us: ours now, or one we left lately that it
   // has not heard of us leaving; read as the message arrived, with what "to" gives of us.
   const ownAddressing meant =
@@ -422,14 +427,20 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
                        message->arrivedFrom + " for " + logger::peerText(namesText) +
                        ": not passed on",
                    3);
-      returnUnpassed(message, names, QStringLiteral("it came back to its writer from a server"));
-      return QString();
+      // Its writer counts it as settled when we answer: a return we could not store is refused.
+      return returnUnpassed(message, names,
+                            QStringLiteral("it came back to its writer from a server"))
+                 ? QString()
+                 : kNotStored;
     }
+    // Our user's copy refused (a busy window, a full disk), its writer offers the message again,
+    // alike to the byte: the others were given theirs the first time, and get no second one.
+    const bool passedBefore = forUs && names.len() > 0 && received && received->seen(passedKey);
     // What goes on to others is a copy with attachments of its own, so that what our user does
     // with his (shows, saves, deletes, or drops as a repeat) never takes theirs, nor the reverse.
     // Our user keeps the message as it arrived: a refusal takes its bundle with it.
     std::shared_ptr<XJmessage> passOn = message;
-    if (forUs && names.len() > 0) {
+    if (forUs && names.len() > 0 && !passedBefore) {
       QString why;
       passOn = message->copyWithOwnBundles(why);
       if (!passOn) {
@@ -442,12 +453,17 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       passOn->arrivedEnciphered = message->arrivedEnciphered;
       passOn->arrivedFrom = message->arrivedFrom;
     }
-    if (!amServer()) {
+    if (passedBefore) {
+      makeLogEntry("Message from " + logger::peerText(writer) + " for " +
+                       logger::peerText(namesText) + " arrived again; passed on once",
+                   loggingLevelMessages);
+    } else if (!amServer()) {
       if (names.len() > 0) {
         makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
                          logger::peerText(namesText) + ": this peer is not a server",
                      3);
-        returnUnpassed(passOn, names, QStringLiteral("this peer is not a server"));
+        if (!returnUnpassed(passOn, names, QStringLiteral("this peer is not a server")))
+          return kNotStored;
       }
     } else if (names.len() > 0) {
       followRoad(passOn, writer);
@@ -469,6 +485,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       if (storeFailures != failures) return kNotStored;
     }
     if (!forUs) return QString();
+    if (names.len() > 0 && received) received->add(passedKey);
     // Our own copy is delivered here as what it is, an arrival from a peer, never as a copy
     // our own node hands over, which would count as our own user's mail.
     message->delete_("forward");

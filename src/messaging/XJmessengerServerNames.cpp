@@ -137,16 +137,29 @@ void XJmessengerServer::makeDeletionMails() {
   constexpr qint64 kSliceMs = 10;
   QElapsedTimer slice;
   slice.start();
-  while (!deletionMailsWaiting.empty() && slice.elapsed() < kSliceMs) {
-    const deletionMail next = std::move(deletionMailsWaiting.front());
-    deletionMailsWaiting.pop_front();
-    if (next.recipients->len() == 0) continue;
+  while (!deletionMailsWaiting.empty() && slice.elapsed() < kSliceMs) makeNextDeletionMail();
+  if (!deletionMailsWaiting.empty())
+    QTimer::singleShot(0, later.get(), guardedSlot([this] { makeDeletionMails(); }));
+}
+
+void XJmessengerServer::makeWaitingDeletionMails() {
+  if (!deletionMailsWaiting.empty())
+    makeLogEntry(QStringLiteral("Making the %1 deletion mails still waiting")
+                     .arg(deletionMailsWaiting.size()),
+                 loggingLevelMessages);
+  while (!deletionMailsWaiting.empty()) makeNextDeletionMail();
+}
+
+void XJmessengerServer::makeNextDeletionMail() {
+  const deletionMail next = std::move(deletionMailsWaiting.front());
+  deletionMailsWaiting.pop_front();
+  if (next.recipients->len() == 0) return;
+  // Each mail on its own: one that fails (reported) leaves the names after it their mail.
+  guarded([&] {
     auto extras = std::make_shared<Dictionary>();
     extras->set("name", next.name);
     sendControlMail("delName", std::move(extras), *next.recipients, true);
-  }
-  if (!deletionMailsWaiting.empty())
-    QTimer::singleShot(0, later.get(), guardedSlot([this] { makeDeletionMails(); }));
+  });
 }
 
 // --- receiving ---------------------------------------------------------------------------

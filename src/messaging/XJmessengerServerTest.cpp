@@ -362,12 +362,17 @@ TEST_F(serverRoleTest, WhatAServerSettlesAtOnceIsTakenAndOnlyWhatItCannotStoreIs
     int32_t hopCount;
     bool storeFails;
     bool refused;
-    bool kept;  // as a message of ours to deliver or to return
+    bool kept;                      // as a message of ours to deliver or to return
+    const char* writer = "Writer";  // "Me": a peer's message in our own name, sent back
   };
   const testCase cases[] = {
-      {"8101", "ctrl", 6, false, false, false}, {"8102", "hang", 6, false, false, false},
-      {"8103", "alert", 6, false, false, true}, {"8104", "ctrl", 5, false, false, true},
+      {"8101", "ctrl", 6, false, false, false},
+      {"8102", "hang", 6, false, false, false},
+      {"8103", "alert", 6, false, false, true},
+      {"8104", "ctrl", 5, false, false, true},
       {"8105", "alert", 2, true, true, false},
+      {"8106", "alert", 2, false, false, false, "Me"},
+      {"8107", "alert", 2, true, true, false, "Me"},
   };
   for (const testCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -377,7 +382,7 @@ TEST_F(serverRoleTest, WhatAServerSettlesAtOnceIsTakenAndOnlyWhatItCannotStoreIs
     }
     auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, "ann");
     m->set("id", c.id);
-    m->set("orig", "Writer");
+    m->set("orig", c.writer);
     m->set("ZQtype", c.type);
     m->set("forward", "Me:ann");
     m->set("hopCount", variant(c.hopCount));

@@ -110,6 +110,15 @@ QByteArray receivedMessageIds::shownKeyOf(XJmessage& message) {
   return hash.result();
 }
 
+QByteArray receivedMessageIds::passedOnKeyOf(const QByteArray& key) {
+  if (key.isEmpty()) return {};
+  keyHash hash;
+  // Set apart from every other key by its first part.
+  hash.mark("passed\n");
+  hash.add(QString::fromLatin1(key.toHex()));
+  return hash.result();
+}
+
 bool receivedMessageIds::seen(const QByteArray& key) {
   if (key.isEmpty()) return false;
   prune();

@@ -52,6 +52,10 @@ class receivedMessageIds {
   // writer that lost the answer to a direct send reaches the user through his server, and the
   // same message must not be shown twice. Empty for one without an id.
   static QByteArray shownKeyOf(XJmessage& message);
+  // The key under which the message that arrived as `key` is known as passed on to the others
+  // it names, whatever became of our own user's copy: refused, it comes again from its writer,
+  // and what the others were given must not be made again. Empty for an empty key.
+  static QByteArray passedOnKeyOf(const QByteArray& key);
   // Whether `key` arrived within the period; false for an empty key.
   bool seen(const QByteArray& key);
   // Records `key` as arrived now and saves soon; nothing for an empty or known key.
