@@ -231,7 +231,10 @@ TEST(appEvents, quittingArchivesTheTranscript) {
       }
     });
     closer.start(200);
-    EXPECT_FALSE(bySignal ? a.quitter->quitBySignal() : a.quitter->quitRequest(true));
+    // The archive goes a piece at a time on later turns; the quit then ends the program itself.
+    if (bySignal ? a.quitter->quitBySignal() : a.quitter->quitRequest(true)) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return platform.journal.contains("requestQuit"); }, 60'000));
+    }
     EXPECT_FALSE(noteAsked);
     int archived = 0;
     auto walk = a.messenger->iterateEnvelopes();
@@ -275,7 +278,9 @@ TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
   EXPECT_EQ(testFiles::modeOf(file), 0600);
 
   a.prefs->set("archiveOnHangup", true);
-  EXPECT_FALSE(a.quitter->quitBySignal());
+  if (a.quitter->quitBySignal()) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.journal.contains("requestQuit"); }, 60'000));
+  }
   EXPECT_FALSE(QFileInfo::exists(file));
   QString archived;
   auto walk = a.messenger->iterateEnvelopes();
