@@ -4,7 +4,7 @@
 # with openbox) gets from gamma (peer 2, the test peer) alerts of 8 MiB of text back to back for
 # FLOOD seconds (70 by default), each as soon as the one before was answered; they gather in one
 # alert window. Delta (peer 3) pings beta every 200 ms from the flood's start to the end of the
-# test. Then "Answer" is clicked in gamma's alert window (real X input):
+# test. Then "Answer" is pressed in gamma's alert window (real X input):
 #   - beta's resident memory (VmRSS), read every half second from the click until the saved
 #     transcript below is written, stays at most 256 MiB above what it was just before the
 #     click ("figure alert_answer_rss_peak_mb"; "figure alert_answer_save_rss_peak_mb" for the
@@ -54,16 +54,17 @@ alertWin=$(oneWindow 20 "^Message from gamma on ") || fail "not one alert window
 settledPid "$betaPid" 120 || echo "note: beta was still busy 2 minutes after the flood"
 shot flooded
 
-# "Answer", a click on it: the button keeps its distance to the window's right and bottom edges
-# (20 and 44 pixels in the design, 65 by 20 large), whatever the window's size.
-labWindowSize "$alertWin"
+# "Answer" by the keyboard, as alertSpillLab.sh presses it: the reply field has the focus once
+# the window is active, and the tab order goes on to "Ignore" and then "Answer" (its place in
+# the window moves with the rows of quick replies below it).
 rss0=$(rssOf "$betaPid")
 echo "rss before the click: $((rss0 / 1024)) MiB"
 sampleRss "$betaPid" "$work/answer-rss.out"
 front "$alertWin"
 t0=$(nowMs)
-labClickAt "$alertWin" $((w - 30)) $((h - 54))
-waitForText "$work/b.out" 120 "transcript: gamma: flood 1" ||
+x key --delay 200 Tab Tab space
+first=$(sed -n 's/^taken //p' "$work/flood.out" | head -1)
+waitForText "$work/b.out" 120 "transcript: gamma: flood $first" ||
   faults+=" the conversation was not in beta's transcript within 2 minutes of the click;"
 echo "figure alert_answer_transcript_ms $(($(nowMs) - t0))"
 oneWindow 1 "^Message from gamma on " >/dev/null && faults+=" Answer left the alert window open;"

@@ -4,12 +4,14 @@
 # to the transcript, and "Always archive transcript on hang up" on, on a private Xvfb display with
 # openbox) keeps its storage on a file system of its own: 600 MiB of ext4 in a file the test
 # makes, mounted over alpha's XDG_DATA_HOME (and unmounted and removed at the test's end), with a
-# filler file that leaves about 320 MiB free. Gamma (peer 2, the test peer) sends alpha alerts of
+# filler file that leaves about 288 MiB free. Gamma (peer 2, the test peer) sends alpha alerts of
 # 8 MiB back to back for FLOOD seconds (40 by default), carl (peer 3) a short alert every 2 s; the
-# filler goes after half the flood, and the transcript's file then takes the disk down to its
-# floor (refusals, "- not enough disk space for received text", are expected while it is full).
+# filler goes after half the flood, and the transcript's file then grows into the room it left
+# (refusals, "- not enough disk space for received text", are expected while the disk is full).
 # Then:
-#   - SIGTERM: the quit cannot store the archive; alpha ends all the same (within 60 s);
+#   - a filler takes the disk down to half of what the flood's taken alerts hold, as other
+#     programs might, and SIGTERM: the quit cannot store the archive; alpha ends all the same
+#     (within 60 s);
 #   - alpha starts again on the same storage: every alert it answered "+" (gamma's and carl's) is
 #     still in its storage, in the transcript's kept file or in the archive;
 #   - the file system grows (the file made larger, the loop device told, resize2fs, all while it
@@ -52,7 +54,7 @@ truncate -s 600M "$image" && mkfs.ext4 -q -F -m 0 "$image" || fail "cannot make 
 loop=$(losetup -f --show "$image") || fail "no loop device"
 mount "$loop" "$dataHome" || fail "cannot mount $loop"
 free=$(df --output=avail -B1 "$dataHome" | tail -1)
-fallocate -l $((free - 320 * 1048576)) "$dataHome/filler" || fail "no filler"
+fallocate -l $((free - 288 * 1048576)) "$dataHome/filler" || fail "no filler"
 echo "disk: $(df -h --output=size,avail "$dataHome" | tail -1)"
 
 labDisplay
@@ -89,6 +91,12 @@ echo "gamma: $(tail -1 "$work/flood.out"), $(($(grep -c '^taken ' "$work/flood.o
 grep '^refused' "$work/flood.out" | cut -d: -f2- | sort | uniq -c | sed 's/^/  refused: /'
 echo "carl: $(grep -c '^delivered' "$work/carl.out") alerts delivered, $(grep -c '^refused' "$work/carl.out") refused"
 settledPid "$alphaPid" 120 || echo "note: alpha was still busy 2 minutes after the flood"
+# Other programs take the room the flood left: what is free is less than the transcript holds,
+# so that the quit cannot store the archive.
+taken=$(($(grep -c '^taken ' "$work/flood.out") * 8 * 1048576))
+free=$(df --output=avail -B1 "$dataHome" | tail -1)
+((free <= taken / 2)) || fallocate -l $((free - taken / 2)) "$dataHome/filler" ||
+  fail "no filler before the quit"
 echo "disk before the quit: $(df -h --output=avail "$dataHome" | tail -1)," \
   "the transcript's file $(($(stat -c %s "$kept" 2>/dev/null || echo 0) / 1048576)) MiB"
 
@@ -121,7 +129,8 @@ inStorage() {
   echo "$missing"
 }
 
-startAlpha "$alphaMain"
+# The first run's windows are gone: the new main window may have an id of theirs.
+startAlpha ""
 settledPid "$alphaPid" 60 >/dev/null
 missing=$(inStorage)
 echo "figure full_disk_missing_after_restart $missing"

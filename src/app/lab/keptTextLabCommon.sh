@@ -76,7 +76,7 @@ colleague() {
     else
       echo "refused $n: $(tr '\n' ' ' <<<"$result")" >>"$out"
     fi
-    sleep "$(awk -v ms=$(($(nowMs) - start)) 'BEGIN { s = (2000 - ms) / 1000; print s > 0 ? s : 0 }')"
+    sleep "$(awk -v ms=$(($(nowMs) - start)) 'BEGIN { s = (2000 - ms) / 1000; print (s > 0 ? s : 0) }')"
   done
 }
 

@@ -127,9 +127,9 @@ echo "figure sender_share_transcript_colleague_shown_ms $(awk '$1 == "shown" && 
 # Beta: "Answer" in carl's alert window puts his alerts in the transcript.
 export DISPLAY=${display[2]}
 carlWin=$(oneWindow 20 "^Message from carl on ") || fail "$faults not one alert window from carl: [$carlWin]"
-labWindowSize "$carlWin"
+# "Answer" by the keyboard, as alertAnswerLab.sh presses it.
 front "$carlWin"
-labClickAt "$carlWin" $((w - 30)) $((h - 54))
+x key --delay 200 Tab Tab space
 waitForText "$work/2.out" 60 "transcript: carl: carl's alert" ||
   fail "$faults carl's alerts are not in beta's transcript"
 sleep 1
