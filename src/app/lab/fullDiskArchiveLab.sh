@@ -2,9 +2,9 @@
 # A quit that cannot store the archive on a full disk removes nothing answered "+", and the next
 # start archives it once there is room. Alpha (peer 1, alert windows off, so that everything goes
 # to the transcript, and "Always archive transcript on hang up" on, on a private Xvfb display with
-# openbox) keeps its storage on a file system of its own: 600 MiB of ext4 in a file the test
-# makes, mounted over alpha's XDG_DATA_HOME (and unmounted and removed at the test's end), with a
-# filler file that leaves about 288 MiB free. Gamma (peer 2, the test peer) sends alpha alerts of
+# openbox) keeps its storage on a file system of its own: 1 GiB of ext4 in a file the test makes,
+# mounted over alpha's XDG_DATA_HOME (and unmounted and removed at the test's end), with a filler
+# file that leaves about 288 MiB free. Gamma (peer 2, the test peer) sends alpha alerts of
 # 8 MiB back to back for FLOOD seconds (40 by default), carl (peer 3) a short alert every 2 s; the
 # filler goes after half the flood, and the transcript's file then grows into the room it left
 # (refusals, "- not enough disk space for received text", are expected while the disk is full).
@@ -14,16 +14,17 @@
 #     (within 60 s);
 #   - alpha starts again on the same storage: every alert it answered "+" (gamma's and carl's) is
 #     still in its storage, in the transcript's kept file or in the archive;
-#   - the file system grows (the file made larger, the loop device told, resize2fs, all while it
-#     is mounted): within 60 s the archive holds every one of them whole, in order, and the kept
-#     file is gone ("figure full_disk_archived_ms").
+#   - room is made (the filler goes, as a person deletes files; a file system grown on line would
+#     do, but resize2fs is not allowed in every container the tests run in): within 60 s the
+#     archive holds every one of them whole, in order, and the kept file is gone
+#     ("figure full_disk_archived_ms").
 # Usage: fullDiskArchiveLab.sh LAB QUILLET SEED PEER [FLOOD]. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-40}
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 labNeedTools app_full_disk_archive_lab Xvfb openbox xdotool sha256sum perl mkfs.ext4 losetup \
-  resize2fs fallocate
+  fallocate
 labTestBegin app_full_disk_archive_lab hfull
 labTestUp 3
 dataHome="$QUILLET_LAB_DIR/${name}/p1/data"
@@ -50,7 +51,7 @@ diskCleanup() {
   labTestCleanup
 }
 trap diskCleanup EXIT
-truncate -s 600M "$image" && mkfs.ext4 -q -F -m 0 "$image" || fail "cannot make the file system"
+truncate -s 1G "$image" && mkfs.ext4 -q -F -m 0 "$image" || fail "cannot make the file system"
 loop=$(losetup -f --show "$image") || fail "no loop device"
 mount "$loop" "$dataHome" || fail "cannot mount $loop"
 free=$(df --output=avail -B1 "$dataHome" | tail -1)
@@ -137,9 +138,8 @@ echo "figure full_disk_missing_after_restart $missing"
 ((missing == 0)) || faults+=" $missing of the alerts alpha answered \"+\" are nowhere in its storage after the restart;"
 shot restarted
 
-# Room: the file system grows while mounted.
-truncate -s 2G "$image" && losetup -c "$loop" && resize2fs "$loop" >/dev/null 2>&1 ||
-  fail "$faults the file system did not grow"
+# Room.
+rm -f "$dataHome/filler"
 echo "room made: $(df -h --output=size,avail "$dataHome" | tail -1)"
 t0=$(nowMs)
 archived() {
