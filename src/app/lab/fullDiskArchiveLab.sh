@@ -4,10 +4,11 @@
 # to the transcript, and "Always archive transcript on hang up" on, on a private Xvfb display with
 # openbox) keeps its storage on a file system of its own: 1 GiB of ext4 in a file the test makes,
 # mounted over alpha's XDG_DATA_HOME (and unmounted and removed at the test's end), with a filler
-# file that leaves about 288 MiB free. Gamma (peer 2, the test peer) sends alpha alerts of
-# 8 MiB back to back for FLOOD seconds (40 by default), carl (peer 3) a short alert every 2 s; the
-# filler goes after half the flood, and the transcript's file then grows into the room it left
-# (refusals, "- not enough disk space for received text", are expected while the disk is full).
+# file that leaves about 264 MiB free (the program keeps 256 MiB free of received text). Gamma
+# (peer 2, the test peer) sends alpha alerts of 8 MiB back to back for FLOOD seconds (40 by
+# default), carl (peer 3) a short alert every 2 s; the filler goes after half the flood, and the
+# transcript's file then grows into the room it left (refusals, "- not enough disk space for
+# received text", are expected while the disk is full).
 # Then:
 #   - a filler takes the disk down to half of what the flood's taken alerts hold, as other
 #     programs might, and SIGTERM: the quit cannot store the archive; alpha ends all the same
@@ -55,7 +56,7 @@ truncate -s 1G "$image" && mkfs.ext4 -q -F -m 0 "$image" || fail "cannot make th
 loop=$(losetup -f --show "$image") || fail "no loop device"
 mount "$loop" "$dataHome" || fail "cannot mount $loop"
 free=$(df --output=avail -B1 "$dataHome" | tail -1)
-fallocate -l $((free - 288 * 1048576)) "$dataHome/filler" || fail "no filler"
+fallocate -l $((free - 264 * 1048576)) "$dataHome/filler" || fail "no filler"
 echo "disk: $(df -h --output=size,avail "$dataHome" | tail -1)"
 
 labDisplay

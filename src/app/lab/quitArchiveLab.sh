@@ -2,7 +2,7 @@
 # Save As and the quit's archive hand a flooded transcript on a piece at a time, and keep every
 # text answered "+": alpha (peer 1, alert windows off, so that everything goes to the transcript,
 # and "Always archive transcript on hang up" on, on a private Xvfb display with openbox) gets from
-# gamma (peer 2, the test peer) alerts of 8 MiB of text back to back for FLOOD seconds (40 by
+# gamma (peer 2, the test peer) alerts of 8 MiB of text back to back for FLOOD seconds (60 by
 # default), each as soon as the one before was answered, while carl (peer 3) sends it a short
 # alert every 2 s. Then:
 #   - Save As (real X input): alpha's resident memory (VmRSS, every half second) stays at most
@@ -16,7 +16,7 @@
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
 # Usage: quitArchiveLab.sh LAB QUILLET SEED PEER [FLOOD]. Needs root; skips itself without.
 set -u
-labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-40}
+labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-60}
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 labNeedTools app_quit_archive_lab Xvfb openbox xdotool sha256sum perl

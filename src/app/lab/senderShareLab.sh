@@ -59,7 +59,7 @@ shownOnce() {
   while (($(nowMs) - t0 < 10000)); do
     timeout 5 xdotool windowactivate --sync "${win[1]}" mousemove --window "${win[1]}" 100 150 \
       click 1 key ctrl+a ctrl+c >/dev/null 2>&1
-    count=$(timeout 2 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' |
+    count=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' |
       grep -cxF -- "carl: $1")
     if ((count > 0)); then
       echo "shown $(($(nowMs) - t0)) $count"
@@ -128,6 +128,7 @@ for k in 1 2; do
   ((refused == 0 && delivered > 0)) || faults+=" $mode: $refused of carl's alerts were refused;"
 done
 notShown=$(grep -c '^not shown' "$work/transcript-carl.out")
+grep -B1 '^not shown' "$work/transcript-carl.out" | sed -n "s/^delivered /  not shown: carl's alert /p"
 twice=$(awk '$1 == "shown" && $3 != 1' "$work/transcript-carl.out" | wc -l)
 echo "figure sender_share_transcript_colleague_shown_ms $(awk '$1 == "shown" && $2 > m { m = $2 } END { print m + 0 }' "$work/transcript-carl.out")"
 ((notShown == 0)) || faults+=" transcript: $notShown of carl's alerts were not shown within 10 s;"
