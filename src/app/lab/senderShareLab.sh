@@ -52,22 +52,24 @@ done
 faults=""
 
 # shownOnce TEXT: within 10 s, alpha's transcript copied by a click, Select All and Copy holds
-# "carl: TEXT" as a line of its own, once; prints "shown MS" or "not shown".
+# "carl: TEXT" as a line of its own, once; prints "shown MS COUNT" or "not shown".
 shownOnce() {
-  local t0 count
+  local t0 count copied=0
   t0=$(nowMs)
   while (($(nowMs) - t0 < 10000)); do
     timeout 5 xdotool windowactivate --sync "${win[1]}" mousemove --window "${win[1]}" 100 150 \
       click 1 key ctrl+a ctrl+c >/dev/null 2>&1
-    count=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' |
-      grep -cxF -- "carl: $1")
+    timeout 5 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
+    copied=$(stat -c %s "$work/copied.txt")
+    count=$(grep -cxF -- "carl: $1" "$work/copied.txt")
     if ((count > 0)); then
       echo "shown $(($(nowMs) - t0)) $count"
       return
     fi
     sleep 0.2
   done
-  echo "not shown"
+  # The size of the last copy tells a transcript without the alert from a copy that failed.
+  echo "not shown, the last copy $copied bytes"
 }
 
 # kept K: what the sender's text takes in peer K, in KiB: the files of text out of view and of
@@ -128,7 +130,8 @@ for k in 1 2; do
   ((refused == 0 && delivered > 0)) || faults+=" $mode: $refused of carl's alerts were refused;"
 done
 notShown=$(grep -c '^not shown' "$work/transcript-carl.out")
-grep -B1 '^not shown' "$work/transcript-carl.out" | sed -n "s/^delivered /  not shown: carl's alert /p"
+grep -B1 '^not shown' "$work/transcript-carl.out" | grep -v '^--$' |
+  sed "s/^delivered /  not shown: carl's alert /"
 twice=$(awk '$1 == "shown" && $3 != 1' "$work/transcript-carl.out" | wc -l)
 echo "figure sender_share_transcript_colleague_shown_ms $(awk '$1 == "shown" && $2 > m { m = $2 } END { print m + 0 }' "$work/transcript-carl.out")"
 ((notShown == 0)) || faults+=" transcript: $notShown of carl's alerts were not shown within 10 s;"
