@@ -51,21 +51,25 @@ for k in 1 2; do
 done
 faults=""
 
-# shownOnce TEXT: within 10 s, alpha's transcript copied by a click, Select All and Copy holds
-# "carl: TEXT" as a line of its own, once; prints "shown MS COUNT" or "not shown".
+# shownOnce TEXT: alpha's transcript copied by a click, Select All and Copy within 10 s holds
+# "carl: TEXT" as a line of its own, once; prints "shown MS COUNT" or "not shown". The copy holds
+# the text in view as it was at Copy: reading tens of MiB of it off the clipboard may take longer
+# than the bound on a busy machine, and is not counted in it.
 shownOnce() {
-  local t0 count copied=0
+  local t0 copiedAt count copied=0
   t0=$(nowMs)
   while (($(nowMs) - t0 < 10000)); do
     timeout 5 xdotool windowactivate --sync "${win[1]}" mousemove --window "${win[1]}" 100 150 \
       click 1 key ctrl+a ctrl+c >/dev/null 2>&1
-    timeout 5 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
+    copiedAt=$(nowMs)
+    timeout 60 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
     copied=$(stat -c %s "$work/copied.txt")
     count=$(grep -cxF -- "carl: $1" "$work/copied.txt")
     if ((count > 0)); then
-      echo "shown $(($(nowMs) - t0)) $count"
+      echo "shown $((copiedAt - t0)) $count"
       return
     fi
+    ((copiedAt - t0 < 10000)) || break
     sleep 0.2
   done
   # The size of the last copy tells a transcript without the alert from a copy that failed.
