@@ -7,7 +7,7 @@
 //   appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT]
 //              [--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]...
 //              [--password TEXT [--lock-at-launch] [--idle-lock]] [--plain]
-//              [--former-name NAME]... [--no-funnies]
+//              [--former-name NAME]... [--no-funnies] [--kept-text-limit MB]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
@@ -28,6 +28,9 @@
 //                           (the networking setting "useEncryption" off)
 // --no-funnies              the main window shows no line of sayings, so the controls below it
 //                           keep their places (tests click them where the layout puts them)
+// --kept-text-limit MB      one sender's text kept until it is archived or its window closed
+//                           may take MB MiB (the main setting "keptTextLimitMB"), so that a lab
+//                           reaches the bound within a short flood
 // --former-name NAME        the user left NAME just now (the identity's "formerNames", newest
 //                           first in the order given), as a rename or a reinstall leaves it
 // --help, -h                prints this usage (exit 0); any other argument it does not take
@@ -69,7 +72,7 @@ constexpr const char* usageText =
     "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT] "
     "[--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]... "
     "[--password TEXT [--lock-at-launch] [--idle-lock]] [--plain] [--former-name NAME]... "
-    "[--no-funnies]\n";
+    "[--no-funnies] [--kept-text-limit MB]\n";
 
 }  // namespace
 
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
   if (args.size() < 2 || !isName(args[1]))
     return labToolUsage::refuse(args.value(1).toStdString(), usageText);
   bool quiet = false, archiveOnHangup = false, server = false, plain = false, noFunnies = false;
-  int logLevel = 0;
+  int logLevel = 0, keptTextLimit = 0;
   QString reminder, password, adminNames;
   QStringList users, formerNames;
   bool atLaunch = false, idle = false;
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
       plain = true;
     else if (args[i] == "--no-funnies")
       noFunnies = true;
+    else if (args[i] == "--kept-text-limit" && i + 1 < args.size() && args[i + 1].toInt() > 0)
+      keptTextLimit = args[++i].toInt();
     else if (args[i] == "--former-name" && i + 1 < args.size() && isName(args[i + 1]))
       formerNames << args[++i];
     else
@@ -157,7 +162,8 @@ int main(int argc, char** argv) {
     storeKeyWrap::keep(QDir(data).filePath(QString::fromLatin1(userIdentity::keptKeyName)),
                        identity.storePassword, netPass);
   }
-  if (quiet || logLevel > 0 || !reminder.isEmpty() || archiveOnHangup || noFunnies) {
+  if (quiet || logLevel > 0 || !reminder.isEmpty() || archiveOnHangup || noFunnies ||
+      keptTextLimit > 0) {
     ZQprefs prefs(storage);
     if (quiet)
       prefs.set(QStringLiteral("notifyAlert"),
@@ -167,6 +173,7 @@ int main(int argc, char** argv) {
     if (!reminder.isEmpty()) prefs.set(QStringLiteral("reminderDefault"), reminder);
     if (archiveOnHangup) prefs.set(QStringLiteral("archiveOnHangup"), true);
     if (noFunnies) prefs.set(QStringLiteral("showFunnies"), false);
+    if (keptTextLimit > 0) prefs.set(QStringLiteral("keptTextLimitMB"), int32_t(keptTextLimit));
     prefs.save();
   }
   if (!users.isEmpty()) {
