@@ -14,7 +14,8 @@
 #     programs might, and SIGTERM: the quit cannot store the archive; alpha ends all the same
 #     (within 60 s);
 #   - alpha starts again on the same storage: every alert it answered "+" (gamma's and carl's) is
-#     still in its storage, in the transcript's kept file or in the archive;
+#     still in its storage, in the transcript's kept file (set aside at the start as "kept
+#     transcript N") or in the archive;
 #   - room is made (the filler goes, as a person deletes files; a file system grown on line would
 #     do, but resize2fs is not allowed in every container the tests run in): within 60 s the
 #     archive holds every one of them whole, in order, and the kept file is gone
@@ -31,6 +32,12 @@ labTestUp 3
 dataHome="$QUILLET_LAB_DIR/${name}/p1/data"
 storage="$dataHome/Quillet 5"
 kept="$storage/Data/transcript out of view"
+# keptFiles: the transcript's file and those a start set aside until they are archived ("kept
+# transcript N", without their "… from" files), one a line.
+keptFiles() {
+  find "$storage/Data" -maxdepth 1 -type f \( -name 'transcript out of view' -o \
+    -name 'kept transcript [0-9]*' \) ! -name '* from'
+}
 labOutputs=(a.out flood.out carl.out "$storage/Data/log")
 export LC_ALL=en_US.UTF-8 TZ=UTC
 A=$("$labTool" addr "$name" 1) G=$("$labTool" addr "$name" 2)
@@ -118,7 +125,7 @@ echo "after the quit: $(df -h --output=avail "$dataHome" | tail -1) free;" \
 inStorage() {
   local n missing=0
   {
-    [ -e "$kept" ] && tr '\r' '\n' <"$kept"
+    keptFiles | while read -r f; do tr '\r' '\n' <"$f"; done
     archivedText "$storage" "$work/archived.txt" && tr '\r' '\n' <"$work/archived.txt"
   } | grep -E '^(gamma: flood [0-9]+|carl: carl.s alert [0-9]+)$' >"$work/firsts.txt"
   rm -f "$work/archived.txt"
@@ -144,7 +151,7 @@ rm -f "$dataHome/filler"
 echo "room made: $(df -h --output=size,avail "$dataHome" | tail -1)"
 t0=$(nowMs)
 archived() {
-  [ ! -e "$kept" ] && archivedText "$storage" "$work/archived.txt" &&
+  [ -z "$(keptFiles)" ] && archivedText "$storage" "$work/archived.txt" &&
     [ "$(grep -c '^gamma: flood' <(tr '\r' '\n' <"$work/archived.txt"))" = "$(grep -c '^taken ' "$work/flood.out")" ]
 }
 if waitFor 60 archived; then
@@ -156,7 +163,7 @@ if waitFor 60 archived; then
   fi
 else
   echo "figure full_disk_archived_ms none"
-  faults+=" 60 s after room was made, not every alert was archived (kept file: $(stat -c %s "$kept" 2>/dev/null || echo none) bytes);"
+  faults+=" 60 s after room was made, not every alert was archived (kept files: $(keptFiles | tr '\n' '|'));"
 fi
 rm -f "$work/archived.txt"
 [ -z "$faults" ] || fail "$faults"
