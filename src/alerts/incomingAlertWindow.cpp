@@ -24,6 +24,7 @@
 #include "core/preferences.h"
 #include "core/preferencesOrdered.h"
 #include "core/stringUtilities.h"
+#include "core/textSource.h"
 #include "core/ui/slicedTextInserter.h"
 #include "editing/editFieldUndoable.h"
 #include "messages/XJenvelopeStuff.h"
@@ -65,16 +66,6 @@ QDateTime peerMoment(const QString& date) {
   const bool usable = number && std::isfinite(seconds) && seconds > 0 && seconds <= last;
   return (usable ? dateUtilities::totalSecondsToDateTime(seconds) : QDateTime::currentDateTimeUtc())
       .toLocalTime();
-}
-
-// The bytes `text` takes as UTF-8, without converting it: a surrogate pair's halves take two each.
-qint64 utf8Length(QStringView text) {
-  qint64 bytes = 0;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    bytes += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
-  }
-  return bytes;
 }
 
 void replaceFirst(QString& text, const QString& what, const QString& with) {
@@ -124,7 +115,7 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
   betaStuff::guarded([&] {
     myMessageID = message->get("id").toString();
     myFrom = message->get("orig").toString();
-    kept = utf8Length(message->get("text").toString());
+    kept = textSource::utf8Length(message->get("text").toString());
     idList.append(myMessageID);
     buildControls();
     attachment->setVisible(message->hasAttachments());
@@ -268,7 +259,7 @@ void incomingAlertWindow::addToConversation(const QString& text) {
   const QString lead = QStringLiteral("\r\r") + myFrom + QStringLiteral(": ");
   laterTexts.append(lead);
   laterTexts.append(added);
-  kept += utf8Length(lead) + utf8Length(added);
+  kept += textSource::utf8Length(lead) + textSource::utf8Length(added);
 }
 
 alertConversation incomingAlertWindow::takeConversation() {

@@ -233,7 +233,8 @@ TEST(appEvents, quittingArchivesTheTranscript) {
     closer.start(200);
     // The archive goes a piece at a time on later turns; the quit then ends the program itself.
     if (bySignal ? a.quitter->quitBySignal() : a.quitter->quitRequest(true)) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return platform.journal.contains("requestQuit"); }, 60'000));
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return platform.journal.contains("requestQuit"); }, 60'000));
     }
     EXPECT_FALSE(noteAsked);
     int archived = 0;

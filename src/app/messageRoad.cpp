@@ -12,6 +12,7 @@
 #include "core/notifyParams.h"
 #include "core/preferences.h"
 #include "core/storedHash.h"
+#include "core/textSource.h"
 #include "core/ui/fileIconUtilities.h"
 #include "core/ui/slicedTextInserter.h"
 #include "directory/XJdestinationList.h"
@@ -31,16 +32,6 @@ bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 QString textOf(XJmessage& message, const char* key) {
   return message.get(QString::fromLatin1(key)).toString();
-}
-
-// The bytes `text` takes as UTF-8, without converting it: a surrogate pair's halves take two each.
-qint64 utf8Length(QStringView text) {
-  qint64 bytes = 0;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    bytes += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -107,7 +98,8 @@ QString messageRoad::refusalOf(XJmessage& message) const {
     // A text takes at least a byte a unit and at most three: the exact count only when it
     // decides.
     const qint64 room = keptTextLimit() - kept;
-    if (text.size() > room || (3 * qint64(text.size()) > room && utf8Length(text) > room))
+    if (text.size() > room ||
+        (3 * qint64(text.size()) > room && textSource::utf8Length(text) > room))
       return QString::fromLatin1(keptTextRefusal);
   }
   return waitingText.refusal(sender, text.size());
@@ -132,7 +124,7 @@ void messageRoad::handleMessageArrival(std::shared_ptr<XJmessage> message) {
   const QString sender = textOf(*message, "orig");
   const QString text = textOf(*message, "text");
   entry.waiting = waitingText.wait(sender, text.size());
-  entry.queuedBytes = utf8Length(text);
+  entry.queuedBytes = textSource::utf8Length(text);
   if (entry.queuedBytes > 0) queuedText[sender.toCaseFolded()] += entry.queuedBytes;
   if (isAutoReplyFor(*message)) {
     // Answered, not announced: no sound, no attention request, no alert window.

@@ -39,8 +39,8 @@ QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code))
 // calls: this is the store's hot path, and a value file is one short line that a single read
 // takes whole. A read that returns less than it was asked for has reached the end of a regular
 // file (value files are replaced whole by rename, never grown in place), which saves the second
-// read that would only say so. O_NONBLOCK keeps a named pipe that someone put in the folder from stopping the program;
-// it changes nothing for regular files.
+// read that would only say so. O_NONBLOCK keeps a named pipe that someone put in the folder from
+// stopping the program; it changes nothing for regular files.
 int readText(int folder, const char* name, QString& text) {
   const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
@@ -302,7 +302,8 @@ std::unique_ptr<atomicWriter::streamedReplace> fHash::beginStreamedSet(const QSt
                                                                        QString& why) {
   const variant spelled = index_.lookup(key);
   const QString name = spelled.isNil() ? key : spelled.toString();
-  why = root.isEmpty() ? QStringLiteral("the store has no folder") : pathStuff::componentError(name);
+  why =
+      root.isEmpty() ? QStringLiteral("the store has no folder") : pathStuff::componentError(name);
   if (why.isEmpty() && rootFd_ < 0)
     rootFd_ = ::open(rootBytes_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (why.isEmpty() && rootFd_ < 0) why = errnoText(errno);
@@ -314,8 +315,8 @@ std::unique_ptr<atomicWriter::streamedReplace> fHash::beginStreamedSet(const QSt
   }
   if (why.isEmpty()) return writer;
   storeTrouble::saveFailed(root, why);
-  report(QStringLiteral("Could not store \"%1\" in \"%2\": %3")
-             .arg(logger::peerText(key), root, why));
+  report(
+      QStringLiteral("Could not store \"%1\" in \"%2\": %3").arg(logger::peerText(key), root, why));
   return nullptr;
 }
 

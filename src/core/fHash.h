@@ -103,8 +103,7 @@ class fHash : public hash {
   // its CR LF, in UTF-8, go to the writer, which takes the place of the key's file only at
   // finishStreamedSet (until then a get finds the old value). Null, with the reason in `why`,
   // when the key cannot be a file's name or no file can be made. The store must outlive it.
-  std::unique_ptr<atomicWriter::streamedReplace> beginStreamedSet(const QString& key,
-                                                                  QString& why);
+  std::unique_ptr<atomicWriter::streamedReplace> beginStreamedSet(const QString& key, QString& why);
   // Puts the written value in place: the empty text on success, else the reason (logged, and the
   // old value stays).
   QString finishStreamedSet(const QString& key,

@@ -16,6 +16,15 @@ qsizetype textSource::pieceEnd(QStringView text, qsizetype from, qsizetype most)
   return end;
 }
 
+qint64 textSource::utf8Length(QStringView text) {
+  qint64 bytes = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    bytes += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+  }
+  return bytes;
+}
+
 QString stringSource::next(qsizetype most) {
   if (at >= text.size()) return QString();
   const qsizetype end = pieceEnd(text, at, most);

@@ -31,12 +31,16 @@ class textSource {
 
   // The piece of `text` from `from` on, at most `most` characters, ending where a piece may.
   static qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype most);
+  // The bytes `text` takes as UTF-8, counted without converting it (each half of a pair of
+  // surrogates two): what a text kept in a file takes there.
+  static qint64 utf8Length(QStringView text);
 };
 
 // A text already in memory (shared, not copied).
 class stringSource : public textSource {
  public:
-  explicit stringSource(QString text, qsizetype from = 0) : text(std::move(text)), from(from), at(from) {}
+  explicit stringSource(QString text, qsizetype from = 0)
+      : text(std::move(text)), from(from), at(from) {}
   qsizetype size() const override { return text.size() - from; }
   QString next(qsizetype most) override;
   std::unique_ptr<textSource> rest() const override;

@@ -3,6 +3,7 @@
 #include "core/TextAttributes.h"
 #include "core/listUtilities.h"
 #include "core/preferences.h"
+#include "core/textSource.h"
 #include "mainwindow/transcriptStuff.h"
 #include "mainwindow/transcriptView.h"
 #include "messages/XJmessage.h"
@@ -19,17 +20,6 @@ TextAttributes styleOf(preferences& prefs, const char* key) {
   return keep;
 }
 
-// The bytes of `text` in UTF-8, without making them.
-qint64 utf8Length(QStringView text) {
-  qint64 bytes = 0;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    // A character of two halves takes four bytes, two for each half.
-    bytes += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
-  }
-  return bytes;
-}
-
 // A text that adds the UTF-8 bytes of each piece read to its writer's share, while the share
 // it counts into lives.
 class countedSource : public textSource {
@@ -44,7 +34,7 @@ class countedSource : public textSource {
   QString next(qsizetype most) override {
     QString piece = text->next(most);
     if (const auto into = shares.lock(); into && !piece.isEmpty())
-      (**into)[writer] += utf8Length(piece);
+      (**into)[writer] += textSource::utf8Length(piece);
     return piece;
   }
 
@@ -70,7 +60,7 @@ void conversationTranscript::addMessageTextToTranscript(const QString& from, con
   if (!from.isEmpty() && senderColor) colour = senderColor(from);
   view.appendEntry(header, text, note, colour, styleOf(prefs, "styleWebLink"),
                    styleOf(prefs, "styleHeader").theColor);
-  count(from, utf8Length(text));
+  count(from, textSource::utf8Length(text));
   enableTranscriptButtons();
 }
 
@@ -114,7 +104,7 @@ void conversationTranscript::addConversationToTranscript(XJmessage& m,
   if (!lastFrom.isEmpty() && senderColor) colour = senderColor(lastFrom);
   // The message's own text is in memory already and counts at once; the rest as it is read.
   const QString first = m.get(QStringLiteral("text")).toString();
-  count(lastFrom, utf8Length(first));
+  count(lastFrom, textSource::utf8Length(first));
   auto text = std::make_unique<joinedSource>();
   text->add(first);
   if (later) {

@@ -6,10 +6,10 @@
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "core/testReports.h"
+#include "core/textSource.h"
 #include "messages/ZQfHash.h"
 #include "messages/messagesTestSupport.h"
 #include "messages/storedTextRecord.h"
-#include "core/textSource.h"
 
 namespace quillet {
 namespace {

@@ -18,8 +18,7 @@ bool storedTextRecord::make(const std::shared_ptr<XJmessage>& message) {
                            .arg(QRandomGenerator::global()->generate64(), 0, 16)
                            .arg(QRandomGenerator::global()->generate64(), 0, 16);
   message->set(textKey, mark);
-  const std::optional<QString> line =
-      SerializableStuff::trySerializeToString(variant(message));
+  const std::optional<QString> line = SerializableStuff::trySerializeToString(variant(message));
   message->set(textKey, kept);
   if (!line) return false;
   const qsizetype at = line->indexOf(mark);
