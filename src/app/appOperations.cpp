@@ -52,7 +52,7 @@ void app::archiveKeptTranscripts() {
   keptFiles->tell = [this](const QString& message, const QString& explanation) {
     QTimer::singleShot(0, this, betaStuff::guardedSlot([this, message, explanation] {
                          questions->ask([this, message, explanation] {
-                           platform.showCaution(message, explanation);
+                           platform.showNotice(message, explanation);
                          });
                        }));
   };

@@ -67,6 +67,11 @@ class appPlatform {
   virtual bool askYesNo(const QString& message, const QString& explanation) = 0;
   // A warning with one button.
   virtual void showCaution(const QString& message, const QString& explanation) = 0;
+  // A notice that nothing waits on: it holds neither the other windows' input nor the keyboard
+  // (the program's own platform shows it without blocking; elsewhere it is a caution).
+  virtual void showNotice(const QString& message, const QString& explanation) {
+    showCaution(message, explanation);
+  }
   // The internal-error window with the exception reporter's text of a bug, modally; the reporter
   // ends the program once it is closed.
   virtual void showInternalError(const QString& report) = 0;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "app/WindowXJInternalError.h"
@@ -91,6 +92,18 @@ bool programPlatform::askYesNo(const QString& message, const QString& explanatio
 
 void programPlatform::showCaution(const QString& message, const QString& explanation) {
   SystemAlerts::SystemAlert(SystemAlerts::cautionAlert, message, explanation);
+}
+
+void programPlatform::showNotice(const QString& message, const QString& explanation) {
+  // Told while the person goes on with what they do: it blocks no window and takes no keyboard.
+  auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(),
+                              message, QMessageBox::Ok);
+  box->setInformativeText(explanation);
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 void programPlatform::showInternalError(const QString& report) {

@@ -36,6 +36,7 @@ class programPlatform : public appPlatform {
   bool askName(QString& name, const QString& title) override;
   bool askYesNo(const QString& message, const QString& explanation) override;
   void showCaution(const QString& message, const QString& explanation) override;
+  void showNotice(const QString& message, const QString& explanation) override;
   void showInternalError(const QString& report) override;
   bool needPasswordNotice() override;
   bool editNamePassword(userIdentity& identity,
