@@ -95,6 +95,11 @@ void transcriptCommands::archiveTranscriptThen(bool atQuit, bool askNote, archiv
   asked.atQuit = atQuit;
   asked.askNote = askNote;
   asked.done = std::move(done);
+  queue(std::move(asked));
+}
+
+void transcriptCommands::queue(request asked) {
+  // One archive at a time: the next waits for the one under way.
   if (running)
     waiting.push_back(std::move(asked));
   else
@@ -107,10 +112,7 @@ void transcriptCommands::archiveKeptTranscript(const QString& file, const QStrin
   asked.keptFile = file;
   asked.keptFrom = from;
   asked.done = std::move(done);
-  if (running)
-    waiting.push_back(std::move(asked));
-  else
-    begin(std::move(asked));
+  queue(std::move(asked));
 }
 
 void transcriptCommands::archiveNow(bool atQuit, bool askNote) {

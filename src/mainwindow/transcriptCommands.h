@@ -93,6 +93,8 @@ class transcriptCommands {
 
   // Starts the archive asked for, or ends it at once when there is nothing to write.
   void begin(request asked);
+  // Begins `asked` now, or after the archive under way.
+  void queue(request asked);
   // Makes the message of a new archive, or readies the update of the last one; false when
   // nothing is to be written.
   bool prepareTranscript(archiveRun& run);
