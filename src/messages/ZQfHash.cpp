@@ -24,4 +24,26 @@ bool ZQfHash::tryGetM(const QString& id, std::shared_ptr<XJmessage>& message) {
   return read;
 }
 
+// For now these read the message whole; a reader of the file's pieces takes their place.
+std::shared_ptr<XJmessage> ZQfHash::getMHead(const QString& id, bool* textLeftOut) {
+  if (textLeftOut) *textLeftOut = false;
+  auto message = getM(id);
+  if (!message) return message;
+  const QString key = QStringLiteral("text");
+  if (textSource::utf8Length(message->get(key).toString()) > kShortTextBytes) {
+    message->delete_(key);
+    if (textLeftOut) *textLeftOut = true;
+  }
+  return message;
+}
+
+std::unique_ptr<textSource> ZQfHash::textReader(const QString& id, QString* why) {
+  std::shared_ptr<XJmessage> message;
+  if (!tryGetM(id, message) || !message) {
+    if (why) *why = QStringLiteral("the message could not be read");
+    return nullptr;
+  }
+  return std::make_unique<stringSource>(message->get(QStringLiteral("text")).toString());
+}
+
 }  // namespace quillet

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/fHash.h"
+#include "core/textSource.h"
 #include "messages/XJmessage.h"
 
 namespace quillet {
@@ -19,6 +20,20 @@ class ZQfHash : public fHash {
   // getM, telling a file that cannot be read (false, `message` null) from one that holds no
   // message or a key the store does not hold (true, `message` null).
   bool tryGetM(const QString& id, std::shared_ptr<XJmessage>& message);
+
+  // A stored message's text may be of any length (an archived transcript): these read it without
+  // ever building it whole.
+  //
+  // The stored message of `id` with every value getM gives, except a "text" that takes more than
+  // kShortTextBytes in its file: that one is left out of the message and `textLeftOut` is set.
+  // What it costs does not grow with the text. Null as getM.
+  std::shared_ptr<XJmessage> getMHead(const QString& id, bool* textLeftOut = nullptr);
+  // The "text" of the stored message of `id`, a piece at a time, read through a descriptor of its
+  // own: what the store does to the key afterwards changes nothing of what it gives. Null, with
+  // the reason in `why`, when the store holds no such message or its file cannot be read.
+  std::unique_ptr<textSource> textReader(const QString& id, QString* why = nullptr);
+
+  static constexpr qint64 kShortTextBytes = 256 * 1024;
 };
 
 }  // namespace quillet
