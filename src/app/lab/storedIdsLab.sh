@@ -2,12 +2,12 @@
 # An arrival that names a stored message's id costs no more than a small message, whatever that
 # message holds: alpha (peer 1, alert windows off so that everything goes to the transcript, and
 # "Always archive transcript on hang up" on, on a private Xvfb display with openbox) gets from
-# gamma (peer 2, the test peer) alerts of 8 MiB back to back for FLOOD seconds (15 by default),
+# gamma (peer 2, the test peer) alerts of 8 MiB back to back for FLOOD seconds (40 by default),
 # then an end signal, so that the quit archives the whole transcript as one stored message whose
 # id is a millisecond of the quit. Alpha starts again, and for PROBE seconds (40 by default):
-#   - gamma sends it small alerts whose "id" and "idorig" walk the milliseconds of the quit (from
-#     200 ms before the signal to 200 ms after alpha ended), then name each id alpha's message
-#     store holds outright, in "id" and in "idorig";
+#   - gamma sends it small alerts whose "id" and "idorig" walk the milliseconds of the quit (the
+#     first second from 200 ms before the signal, when the quit's archive takes its id), then
+#     name each id alpha's message store holds outright, in "id" and in "idorig";
 #   - dave (peer 4) pings alpha every 200 ms, and carl (peer 3) sends it an honest alert every
 #     2 s.
 # Alpha's resident memory stays at most 256 MiB above what it was before ("figure
@@ -16,7 +16,7 @@
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
 # Usage: storedIdsLab.sh LAB QUILLET SEED PEER [FLOOD [PROBE]]. Needs root; skips itself without.
 set -u
-labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-15} probeSeconds=${6:-40}
+labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-40} probeSeconds=${6:-40}
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 labNeedTools app_stored_ids_lab Xvfb openbox xdotool perl
@@ -47,6 +47,7 @@ startAlpha "$work/a.out"
 "$labTool" exec "$name" 2 "$peer" flood gamma "$G" alpha "$A" "$work/body.txt" "$floodSeconds" \
   >"$work/flood.out" 2>&1 || fail "gamma's flood: $(tail -3 "$work/flood.out")"
 echo "gamma: $(tail -1 "$work/flood.out")"
+grep -q '^taken ' "$work/flood.out" || fail "alpha took none of gamma's flood"
 settledPid "$alphaPid" 120 || echo "note: alpha was still busy 2 minutes after the flood"
 
 # The quit by an end signal archives the transcript, its id a millisecond of the quit.
@@ -66,7 +67,7 @@ startAlpha "$work/a2.out"
 settledPid "$alphaPid" 60 >/dev/null
 # Each millisecond once in "id" and once in "idorig"; then each stored id the same way.
 {
-  for ((ms = t0 - 200; ms <= t1 + 200; ms++)); do echo "$ms $((ms - 1))"; done
+  for ((ms = t0 - 200; ms <= t0 + 800; ms++)); do echo "$ms $((ms - 1))"; done
   for id in $stored; do
     echo "$id $((id - 1))"
     echo "$((id + 1)) $id"
