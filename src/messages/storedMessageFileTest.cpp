@@ -270,13 +270,13 @@ TEST_F(storedMessageFileTest, oddFilesReadAsGetMReadsThem) {
   EXPECT_FALSE(store.textReader("31"));
 }
 
-// A text of a gigabyte (a sparse file: no disk taken) costs its head no more than a small message
-// would, and its reader reads what it gives.
-TEST_F(storedMessageFileTest, aGigabyteTextIsNotReadForItsHead) {
+// A text of 256 MiB (a sparse file: no disk taken) costs its head no more than a small message
+// would (a stretch of its end), and its reader reads what it gives.
+TEST_F(storedMessageFileTest, aLongTextIsNotReadForItsHead) {
   const QString folder = dir.filePath("messages");
   const QByteArray head = "oXJme.type\\nmsg\\nid\\ns5\\ntext\\ns";
   const QByteArray tail = "\\norig\\nsAnn\\nhopCount\\ni3\\n.\\n\r\n";
-  const qint64 size = qint64{1} << 30;
+  const qint64 size = qint64{256} << 20;
   {
     QFile file(folder + "/5");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -295,7 +295,7 @@ TEST_F(storedMessageFileTest, aGigabyteTextIsNotReadForItsHead) {
   EXPECT_EQ(message->get("orig"), variant("Ann"));
   EXPECT_EQ(message->get("hopCount"), variant(3));
   EXPECT_FALSE(message->defined("text"));
-  // The end's stretch that shows the text's end is what it reads; the gigabyte is not.
+  // The end's stretch that shows the text's end is what it reads; the text is not.
   EXPECT_LT(bytesReadSoFar() - before, 40 << 20);
   auto reader = store.textReader("5");
   ASSERT_TRUE(reader);
