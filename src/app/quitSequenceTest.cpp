@@ -367,7 +367,9 @@ TEST_F(quitSequenceTest, anEndSignalHasTheArchiveAskNothingBeforeTheQuitWaitsOnI
     h.folder = host.folder;
     h.archive = true;
     quitSequence quit(h, clock);
-    if (quitFirst) EXPECT_TRUE(quit.quitRequest(false));
+    if (quitFirst) {
+      EXPECT_TRUE(quit.quitRequest(false));
+    }
     const qsizetype before = h.calls.size();
     EXPECT_TRUE(quit.quitBySignal());
     EXPECT_EQ(h.stoppedAskingAt, before);

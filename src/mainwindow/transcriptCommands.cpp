@@ -274,15 +274,17 @@ void transcriptCommands::written(const QString& storeFailure, const QString& rea
     archivedMessage = run.message;
     transcript.archived(run.shares);
   }
-  if (!readFailure.isEmpty())
-    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), readFailure,
-             run.asked.askNote);
-  finish(QString());
+  finish(QString(), readFailure);
 }
 
-void transcriptCommands::finish(const QString& failure) {
-  // The run goes first, so that what `done` asks for starts afresh (or waits its turn).
+void transcriptCommands::finish(const QString& failure, const QString& missing) {
+  // The run goes first, so that what `done` asks for starts afresh (or waits its turn), and so
+  // that an archive asked for while the person reads an alert below (a quit's, by a signal) need
+  // not wait for the answer.
   const std::unique_ptr<archiveRun> run = std::move(running);
+  if (!missing.isEmpty())
+    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), missing,
+             run->asked.askNote);
   if (!failure.isEmpty() && run->wasDirty && run->clearsBefore == clears)
     transcript.transcriptDirty = true;
   if (!failure.isEmpty()) {

@@ -107,8 +107,9 @@ class transcriptCommands {
   // Writes the run's message into the store, its text from `text`.
   void write(std::unique_ptr<textSource> text);
   void written(const QString& storeFailure, const QString& readFailure);
-  // Ends the run: `done`, then the next archive asked for.
-  void finish(const QString& failure);
+  // Ends the run: `done`, then the next archive asked for. `missing`: why part of the stored
+  // archive could not be read back.
+  void finish(const QString& failure, const QString& missing = QString());
   void noteArchived();
   // Tells the person (when `someoneThere`) that what was asked for could not have the whole
   // transcript, and why.

@@ -560,5 +560,35 @@ TEST_F(transcriptCommandsTest, aTranscriptThatCannotBeReadBackWholeIsNeverPassed
   EXPECT_TRUE(alerts.shown[2].contains(QStringLiteral("part of it is missing")));
 }
 
+// While the person reads that part of an archive is missing, the archives are free to go on: a
+// quit by a signal then has its own archive made without waiting for the answer.
+TEST_F(transcriptCommandsTest, anArchiveTellingWhatIsMissingHoldsNoArchiveBehindIt) {
+  const QString file = dir.filePath(QStringLiteral("transcript out of view"));
+  view.keepOutOfViewIn(file);
+  view.viewLimit = 200;
+  view.outOfViewLimit = 100;
+  for (int i = 0; i < 4; ++i) receive(QString(300, QChar(u'a' + i)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 10), 0);
+
+  std::optional<QString> quitEnd;
+  QStringList shown;
+  const SystemAlerts::alertPresenter previous =
+      SystemAlerts::setAlertPresenter([&](const SystemAlerts::alertRequest& r) {
+        shown << r.message;
+        if (shown.size() == 1) {
+          commands.stopAsking();
+          commands.archiveTranscriptThen(true, false, [&](const QString& f) { quitEnd = f; });
+          EXPECT_TRUE(QTest::qWaitFor([&] { return quitEnd.has_value(); }, 60'000));
+        }
+        return 1;
+      });
+  archive();
+  SystemAlerts::setAlertPresenter(previous);
+  EXPECT_EQ(quitEnd, QString());
+  ASSERT_EQ(shown.size(), 1);  // the quit's archive, missing the same part, tells only the log
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("part of it is missing")));
+}
+
 }  // namespace
 }  // namespace quillet
