@@ -3,10 +3,12 @@
 # (peer 1, alert windows off so that everything goes to the transcript, "Always archive
 # transcript on hang up" on and the archive's note shown, on a private Xvfb display with openbox)
 # takes five short alerts from gamma (peer 2, the test peer), then gamma's hang-up, whose archive
-# opens the note ("Archive Transcript"). Nobody answers it: 10 s later SIGTERM, as at a logout.
+# opens the note ("Archive Transcript"). A note is typed in it (real X input) but never given:
+# 10 s later SIGTERM, as at a logout.
 #   - alpha ends by itself within 30 s of the signal ("figure quit_note_quit_ms");
 #   - its storage holds all five texts ("figure quit_note_missing"): in the archive, or in a
-#     transcript kept for the next start, which a second start archives.
+#     transcript kept for the next start, which a second start archives;
+#   - the archive is filed with the note as it was typed.
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
 # Usage: quitNoteLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
 set -u
@@ -40,8 +42,10 @@ for n in 1 2 3 4 5; do
 done
 "$labTool" exec "$name" 2 "$peer" hangup gamma "$G" alpha "$A" 30 >"$work/send.out" 2>&1 &&
   grep -qx delivered "$work/send.out" || fail "gamma's hang-up was not taken"
-newWindow 30 '^Archive Transcript$' >/dev/null || fail "the archive's note did not open"
+note=$(newWindow 30 '^Archive Transcript$') || fail "the archive's note did not open"
 echo "ok: five alerts taken, and the hang-up's archive asks for its note"
+front "$note"
+x type --delay 30 "left at a logout"
 shot note
 sleep 10
 
@@ -82,5 +86,7 @@ if ((lost == 0)) && [ -n "$(keptFiles)" ]; then
   lost=$(missing)
   ((lost == 0)) || faults+=" $lost of the five are not in the archive after the next start;"
 fi
+grep -rqF "left at a logout" "$storage/Data/envelopes" 2>/dev/null ||
+  faults+=" the archive was not filed with the note typed;"
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"
