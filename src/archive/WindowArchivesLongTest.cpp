@@ -92,6 +92,7 @@ TEST_F(WindowArchivesLongTest, aLongTranscriptOpensAtItsEndWithinTheBound) {
     EXPECT_LE(view.size(), WindowArchives::kShownLimit + 1024);
     EXPECT_LE(w.inBox->document()->blockCount(), WindowArchives::kShownLines + 20);
     EXPECT_TRUE(view.contains("The start of this transcript is not shown"));
+    if (c.lines == 3000) checkPicture(w, QStringLiteral("archiveLongTranscript"));
     // The end, exactly.
     const QString note = QStringLiteral("take all of it.]\n");
     const QString end = view.mid(view.indexOf(note) + note.size());

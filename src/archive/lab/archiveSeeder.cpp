@@ -108,9 +108,11 @@ QString archiveSeeder::seedLong(const QString& id, int32_t megabytes, const QStr
   if (!writer) return why;
   why = writer->write(record.head);
   // A flood's lines: a header line of the sender, then a megabyte of words, per piece.
+  // One megabyte of words made once and written again and again: the seeding is quick.
   generator random{0x10e6ULL};
+  const QString words = wordsOfSize(random, 1 << 20);
   for (int32_t mb = 0; mb < megabytes && why.isEmpty(); ++mb) {
-    QString piece = QStringLiteral("beta (%1):").arg(mb) + QChar(13) + wordsOfSize(random, 1 << 20);
+    QString piece = QStringLiteral("beta (%1):").arg(mb) + QChar(13) + words;
     if (!needle.isEmpty() && (mb == 0 || mb == megabytes - 1))
       piece.insert(piece.size() / 2, QChar(' ') + needle + QChar(' '));
     piece += QChar(13);

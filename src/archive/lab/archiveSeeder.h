@@ -36,8 +36,11 @@ class archiveSeeder {
 
   // Writes one transcript of about `megabytes` MB of text in "In", as an archive of a long
   // conversation leaves it, a piece at a time (it is never whole in memory); `needle` stands once
-  // in its first megabyte and once in its last. Its id is `id`. An error text, empty on success.
-  QString seedLong(const QString& id, int32_t megabytes, const QString& needle);
+  // in its first megabyte and once in its last. Its id is `id`; `savedDigest` gets the SHA-256
+  // (hex) of the text as Save As writes it, a line feed for each break. An error text, empty on
+  // success.
+  QString seedLong(const QString& id, int32_t megabytes, const QString& needle,
+                   QByteArray* savedDigest = nullptr);
 
   // The name of user folder `k` (1 based).
   static QString folderName(int32_t k);

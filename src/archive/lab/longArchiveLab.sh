@@ -74,7 +74,7 @@ faults=""
 openArchives
 clickAt "$ARCH" "$rowX" "$rowY"
 t0=$(nowMs)
-x key --window "$ARCH" Return
+x key Return
 settledPid "$alphaPid" 300 || faults+=" alpha was still busy 300 s after the open;"
 echo "figure long_archive_open_ms $(($(nowMs) - t0))"
 shot opened
@@ -106,7 +106,8 @@ echo "figure long_archive_find_ms $(($(nowMs) - t0))"
 shot found-first
 echo -n "" | xclip -selection clipboard
 t0=$(nowMs)
-x key --window "$ARCH" ctrl+g
+front "$ARCH"
+x key ctrl+g
 [ "$(copiedAfter)" = "$needle" ] || faults+=" Find Again showed no hit in the last megabyte;"
 echo "figure long_archive_find_again_ms $(($(nowMs) - t0))"
 shot found-last
@@ -133,12 +134,12 @@ rm -f "$saved"
 
 # Close, Delete to the Trash, and the quit empties the Trash.
 front "$ARCH"
-x key --window "$ARCH" Return
+x key Return
 sleep 1
 clickAt "$ARCH" "$rowX" "$rowY"
-x key --window "$ARCH" Delete
-out=$(waitFor 20 sh -c "'$labTool' exec '$name' 1 '$archiveSeed' show $T | grep -q '^folder 3 '") ||
-  faults+=" the transcript did not go to the Trash;"
+x key Delete
+inTrash() { "$labTool" exec "$name" 1 "$archiveSeed" show "$T" | grep -q '^folder 3 '; }
+waitFor 20 inTrash || faults+=" the transcript did not go to the Trash;"
 front "$AW"
 t0=$(nowMs)
 x key ctrl+q
