@@ -107,17 +107,27 @@ QString archiveSeeder::seedLong(const QString& id, int32_t megabytes, const QStr
   auto writer = stores.messages.beginStreamedSet(id, why);
   if (!writer) return why;
   why = writer->write(record.head);
-  // A flood's lines: a header line of the sender, then a megabyte of words, per piece.
-  // One megabyte of words made once and written again and again: the seeding is quick.
+  // A flood's lines: a line of the sender's, then a megabyte of words, again and again. The words
+  // are made (stored and saved) once, so that seeding is quick: a piece of the stored line is
+  // what the whole text's line holds there.
   generator random{0x10e6ULL};
-  const QString words = wordsOfSize(random, 1 << 20);
+  const QString words = wordsOfSize(random, 1 << 20) + QChar(13);
+  const QByteArray wordsStored = storedTextRecord::piece(words);
+  const QByteArray wordsSaved = QString(words).replace(QChar(13), QChar(10)).toUtf8();
   for (int32_t mb = 0; mb < megabytes && why.isEmpty(); ++mb) {
-    QString piece = QStringLiteral("beta (%1):").arg(mb) + QChar(13) + words;
-    if (!needle.isEmpty() && (mb == 0 || mb == megabytes - 1))
+    const QString head = QStringLiteral("beta (%1):").arg(mb) + QChar(13);
+    const bool withNeedle = !needle.isEmpty() && (mb == 0 || mb == megabytes - 1);
+    if (withNeedle) {
+      QString piece = head + words;
       piece.insert(piece.size() / 2, QChar(' ') + needle + QChar(' '));
-    piece += QChar(13);
-    why = writer->write(storedTextRecord::piece(piece));
-    saved.addData(QString(piece).replace(QChar(13), QChar(10)).toUtf8());
+      why = writer->write(storedTextRecord::piece(piece));
+      saved.addData(piece.replace(QChar(13), QChar(10)).toUtf8());
+    } else {
+      why = writer->write(storedTextRecord::piece(head));
+      if (why.isEmpty()) why = writer->write(wordsStored);
+      saved.addData(QString(head).replace(QChar(13), QChar(10)).toUtf8());
+      saved.addData(wordsSaved);
+    }
   }
   if (savedDigest) *savedDigest = saved.result().toHex();
   if (why.isEmpty()) why = writer->write(record.tail);

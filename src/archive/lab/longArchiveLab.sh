@@ -70,12 +70,32 @@ rss0=$(rssOf "$alphaPid")
 sampleRss "$alphaPid" "$work/rss.out"
 faults=""
 
+# The figures of memory and pings so far, and the faults they show.
+figures() {
+  local peak longest
+  peak=$(peakAboveMb "$work/rss.out" "$rss0")
+  echo "figure long_archive_rss_peak_mb $peak"
+  ((peak <= 256)) || faults+=" alpha's memory rose $peak MiB;"
+  grep -q "^unanswered" "$work/pings.out" &&
+    faults+=" pings went unanswered: $(grep -c '^unanswered' "$work/pings.out");"
+  longest=$(awk -v a="$A" '$1 == "ping" && $2 == a {if ($3 > m) m = $3} END {printf "%d", m}' "$work/pings.out")
+  echo "figure long_archive_ping_ms $longest"
+  ((longest <= 2000)) || faults+=" a ping took $longest ms;"
+}
+# stuck FAULT: alpha cannot go on; the figures so far, then the end.
+stuck() {
+  faults+=$1
+  touch "$work/quit"
+  figures
+  fail "$faults"
+}
+
 # Open: the archive window, the transcript's row (the only one of In), Return.
 openArchives
 clickAt "$ARCH" "$rowX" "$rowY"
 t0=$(nowMs)
 x key Return
-settledPid "$alphaPid" 300 || faults+=" alpha was still busy 300 s after the open;"
+settledPid "$alphaPid" 180 || stuck " alpha was still busy 180 s after the open;"
 echo "figure long_archive_open_ms $(($(nowMs) - t0))"
 shot opened
 echo "ok: opened; memory $((($(rssOf "$alphaPid") - rss0) / 1024)) MiB above"
@@ -157,16 +177,10 @@ touch "$work/quit"
 stopSampler
 [ -e "$storage/Data/messages/$T" ] && faults+=" the Trash was not emptied at the quit;"
 
-peak=$(peakAboveMb "$work/rss.out" "$rss0")
-echo "figure long_archive_rss_peak_mb $peak"
-((peak <= 256)) || faults+=" alpha's memory rose $peak MiB;"
 wait "$pingLoop"
 kill "$carl" 2>/dev/null
 wait "$carl" 2>/dev/null
-grep -q "^unanswered" "$work/pings.out" && faults+=" pings went unanswered: $(grep -c '^unanswered' "$work/pings.out");"
-longest=$(awk -v a="$A" '$1 == "ping" && $2 == a {if ($3 > m) m = $3} END {print m + 0}' "$work/pings.out")
-echo "figure long_archive_ping_ms $longest"
-((longest <= 2000)) || faults+=" a ping took $longest ms;"
+figures
 refused=$(grep -c '^refused' "$work/carl.out")
 echo "carl: $(grep -c '^delivered' "$work/carl.out") alerts delivered, $refused refused"
 ((refused == 0)) || faults+=" $refused of carl's alerts were refused;"
