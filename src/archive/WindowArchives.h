@@ -128,12 +128,12 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   // loop, and only the stretch is kept. Save As, Print and Find take the whole text.
   static constexpr qsizetype kShownLimit = 512 * 1024;
   static constexpr qsizetype kShownLines = 10'000;
-  static constexpr qsizetype kSkippedAtOnce = 1024 * 1024;
+  static constexpr qsizetype kSkippedAtOnce = 256 * 1024;
   // How much comes before a hit in the stretch that shows it.
   static constexpr qsizetype kBeforeHit = 16 * 1024;
   qsizetype shownLimit = kShownLimit;
   // Whether the view shows only a stretch of the open message.
-  bool showsStretch() const { return stretch.partial; }
+  bool showsStretch() const { return stretch.partial && (stretch.omitted > 0 || stretch.cutShort); }
   // Places in the open message as Find counts them (its header, a break, its text with each
   // CR LF one break) against places in the view: the view's place of the character at `at`, or
   // -1 while it is not shown; of the end of a stretch that ends at `at`; and the place in the
@@ -280,7 +280,10 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
     qsizetype rawRead = 0;       // characters read from the store's text
     qsizetype omitted = 0;       // of the text before the stretch, as Find counts them
     qsizetype length = -1;       // of the stretch, once read
+    bool cutShort = false;       // the stretch ends before the text does
   } stretch;
+  // The stretch read so far.
+  QString stretchText;
 
   // The user folders as the menus hold them, in menu order: the items act by their place.
   QStringList shownUserFolders;

@@ -130,6 +130,7 @@ TEST_F(WindowArchivesLongTest, saveAsWritesTheWholeOfALongTranscript) {
 
   select({"a"});
   w.cmdOpenClose(false);
+  shown();
   ASSERT_TRUE(w.showsStretch());
   const QByteArray open = saved(&later);
   EXPECT_TRUE(later);

@@ -163,13 +163,6 @@ void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString
     if (!reader) {
       leftOut = false;
       text = QStringLiteral("message ") + id + QStringLiteral(" could not be read: ") + why;
-    } else if (around <= 0 && reader->size() <= shownLimit) {
-      // Long in its file, not for the view: shown whole, as a short one.
-      for (QString piece = reader->next(kSkippedAtOnce); !piece.isEmpty();
-           piece = reader->next(kSkippedAtOnce))
-        text += piece;
-      reader.reset();
-      leftOut = false;
     }
   }
   const QString header = makeMessageHeader(id, type, sender, recipients, date, false);
@@ -194,24 +187,15 @@ void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString
     inBoxPlaces.add(body);
     inBoxInserter->append({{header, headerFormat, links}, {body, plain, links}});
   } else {
-    // A stretch: the text before it is read and let go on turns of the loop (takeStretch).
+    // A stretch: the text before it is read and let go on turns of the loop (takeStretch), which
+    // puts the note before it once it knows whether anything was left out.
     stretch.partial = true;
     stretch.headerLength = header.size();
     const qsizetype before = around - (header.size() + 1) - kBeforeHit;
     stretch.wantFrom = around < 0 ? -1 : before > 1 ? before : 0;
-    QString note = kCR;
-    if (stretch.wantFrom != 0)
-      note += QStringLiteral(
-                  "[The start of this transcript is not shown: it is too long to show "
-                  "whole. Save As and Find take all of it.]") +
-              kCR;
-    stretch.noteLength = note.size();
-    inBoxPlaces.add(note);
-    QTextCharFormat noteFormat = headerFormat;
-    noteFormat.setFontItalic(true);
     slicedTextInserter::run body{QString(), plain, links};
     body.source = std::move(reader);
-    inBoxInserter->append({{header, headerFormat, links}, {note, noteFormat, nullptr}, body});
+    inBoxInserter->append({{header, headerFormat, links}, body});
   }
   QTextCursor top(field.document());
   field.setTextCursor(top);
@@ -221,35 +205,44 @@ void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString
 qsizetype WindowArchives::takeStretch(slicedTextInserter::run& front, qsizetype from) {
   if (!front.source || !stretch.partial) return from;
   textSource& source = *front.source;
-  const auto crlfs = [](const QString& piece) { return piece.count(QStringLiteral("\r\n")); };
-  // What comes before the stretch, a piece a turn.
-  const qsizetype toSkip = stretch.wantFrom < 0 ? source.size() - stretch.rawRead - shownLimit
-                                                : stretch.wantFrom - stretch.omitted;
-  if (toSkip > 1) {
-    const QString piece = source.next(std::min(toSkip, kSkippedAtOnce));
-    if (!piece.isEmpty()) {
-      stretch.rawRead += piece.size();
-      stretch.omitted += piece.size() - crlfs(piece);
-      return from + piece.size();
-    }
-  }
-  // The stretch, with the breaks as Find counts them.
-  QString text;
-  bool more = false;
-  for (;;) {
-    // The end is read to its end: what is left is within the bound.
-    const qsizetype room = stretch.wantFrom < 0 ? kSkippedAtOnce : shownLimit - text.size();
-    if (room < 2) {
-      more = true;
-      break;
-    }
-    QString piece = source.next(room);
-    if (piece.isEmpty()) break;
+  const qsizetype readBefore = stretch.rawRead;
+  // A stored text's length is not known without reading all of it: the end is what is left in
+  // the last shownLimit characters read, and the start of a stretch is counted as it is read.
+  // Breaks are counted as Find counts them, each CR LF one.
+  const auto read = [&](qsizetype most) {
+    QString piece = source.next(std::max<qsizetype>(most, 2));
     stretch.rawRead += piece.size();
-    if (crlfs(piece) > 0) piece.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    text += piece;
+    if (piece.contains(QChar(10))) piece.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    return piece;
+  };
+  if (stretch.wantFrom < 0) {
+    QString piece = read(kSkippedAtOnce);
+    if (!piece.isEmpty()) {
+      stretchText += piece;
+      if (stretchText.size() > shownLimit) {
+        qsizetype cut = stretchText.size() - shownLimit;
+        if (stretchText[cut].isLowSurrogate()) ++cut;
+        stretch.omitted += cut;
+        stretchText.remove(0, cut);
+      }
+      return from + stretch.rawRead - readBefore;
+    }
+  } else if (const qsizetype toSkip = stretch.wantFrom - stretch.omitted; toSkip > 1) {
+    const QString piece = read(std::min(toSkip, kSkippedAtOnce));
+    if (!piece.isEmpty()) {
+      stretch.omitted += piece.size();
+      return from + stretch.rawRead - readBefore;
+    }
+  } else {
+    // The stretch itself, then a look past it, which is let go.
+    for (QString piece = read(shownLimit - stretchText.size()); !piece.isEmpty();
+         piece = read(shownLimit - stretchText.size())) {
+      stretchText += piece;
+      if (stretchText.size() >= shownLimit - 1) break;
+    }
   }
-  if (more) more = !source.next(2).isEmpty();  // a look past the stretch, which is let go
+  QString text = std::exchange(stretchText, QString());
+  bool more = stretch.wantFrom >= 0 && !source.next(2).isEmpty();
   // Within kShownLines lines: the last of them for the end, else the first.
   const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
   qsizetype lines = 0;
@@ -270,6 +263,15 @@ qsizetype WindowArchives::takeStretch(slicedTextInserter::run& front, qsizetype 
     }
   }
   stretch.length = text.size();
+  stretch.cutShort = more;
+  QString note = kCR;
+  if (stretch.omitted > 0)
+    note += QStringLiteral(
+                "[The start of this transcript is not shown: it is too long to show "
+                "whole. Save As and Find take all of it.]") +
+            kCR;
+  stretch.noteLength = note.size();
+  text.prepend(note);
   if (more)
     text += kCR + QStringLiteral(
                       "[The rest of this transcript is not shown. Save As and Find take "
@@ -377,15 +379,20 @@ bool WindowArchives::_editCopy_Action() {
 void WindowArchives::cmdPrint() {
   host.resetIdle();
   std::unique_ptr<textSource> reader = selectedItemsReader();
-  // Print lays its text out whole.
-  if (printingUtilities::printUtilsRefuseLongText(reader->size(), printLimit,
-                                                  [this] { cmdSaveAs(); }))
-    return;
+  // Print lays its text out whole: it reads no more than it may print (a stored text's length
+  // is not known until it is all read).
   QString text;
   for (QString piece = reader->next(textPump::kPieceChars); !piece.isEmpty();
-       piece = reader->next(textPump::kPieceChars))
+       piece = reader->next(textPump::kPieceChars)) {
     text += piece;
+    if (text.size() > printLimit) break;
+  }
   reader.reset();
+  if (text.size() > printLimit) {
+    text.clear();
+    printingUtilities::printUtilsRefuseLongText(-1, printLimit, [this] { cmdSaveAs(); });
+    return;
+  }
   QTextEdit scrap;
   scrap.setPlainText(slicedTextInserter::withControlsShown(text));
   text.clear();

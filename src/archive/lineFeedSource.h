@@ -11,8 +11,9 @@ namespace quillet {
 class lineFeedSource : public textSource {
  public:
   explicit lineFeedSource(std::unique_ptr<textSource> text) : text(std::move(text)) {}
-  // The source's: a CR LF counted twice, as the source counts it.
-  qsizetype size() const override { return text->size(); }
+  // Not counted (0): a stored text's characters are known only once all of it is read, and
+  // whoever writes this into a file needs no count.
+  qsizetype size() const override { return 0; }
   QString next(qsizetype most) override;
   QString failure() const override { return text->failure(); }
   std::unique_ptr<textSource> rest() const override;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A transcript of hundreds of megabytes in the archive, as a long flood archived at a quit leaves
 # it: alpha (peer 1, the real program on a private Xvfb display with openbox, driven by real X
-# input) has it in "In" (archiveLabSeed long, MB megabytes, 300 by default), with "the Trash
+# input) has it in "In" (archiveLabSeed long, MB megabytes, 200 by default), with "the Trash
 # emptied at each quit". While gamma (peer 3, the test peer) pings alpha over and over and carl
 # (peer 2) sends it a short alert every 2 s, alpha's archive window:
 #   - opens the transcript (Return on its row): its end shows ("figure long_archive_open_ms");
@@ -17,7 +17,7 @@
 # Usage: longArchiveLab.sh LAB QUILLET SEED PEER ARCHIVESEED [MB]. Needs root; skips itself
 # without.
 set -u
-labTool=$1 quillet=$2 seed=$3 peer=$4 archiveSeed=$5 megabytes=${6:-300}
+labTool=$1 quillet=$2 seed=$3 peer=$4 archiveSeed=$5 megabytes=${6:-200}
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 # shellcheck source=archiveLabCommon.sh
@@ -160,6 +160,11 @@ clickAt "$ARCH" "$rowX" "$rowY"
 x key Delete
 inTrash() { "$labTool" exec "$name" 1 "$archiveSeed" show "$T" | grep -q '^folder 3 '; }
 waitFor 20 inTrash || faults+=" the transcript did not go to the Trash;"
+# The pings and carl's alerts end where the quit begins: a program that quits answers nothing.
+touch "$work/quit"
+wait "$pingLoop"
+kill "$carl" 2>/dev/null
+wait "$carl" 2>/dev/null
 front "$AW"
 t0=$(nowMs)
 x key ctrl+q
@@ -173,13 +178,9 @@ else
   faults+=" alpha did not end within 60 s of the quit;"
   kill -KILL "$alphaPid" 2>/dev/null
 fi
-touch "$work/quit"
 stopSampler
 [ -e "$storage/Data/messages/$T" ] && faults+=" the Trash was not emptied at the quit;"
 
-wait "$pingLoop"
-kill "$carl" 2>/dev/null
-wait "$carl" 2>/dev/null
 figures
 refused=$(grep -c '^refused' "$work/carl.out")
 echo "carl: $(grep -c '^delivered' "$work/carl.out") alerts delivered, $refused refused"

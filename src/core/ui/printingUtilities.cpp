@@ -57,13 +57,14 @@ double points(const QString& text) {
 
 bool printUtilsRefuseLongText(qsizetype size, qsizetype limit,
                               const std::function<void()>& saveInstead) {
-  if (size <= limit) return false;
+  if (size >= 0 && size <= limit) return false;
+  const QString holds = size < 0 ? QStringLiteral("It holds more than %1 characters, ").arg(limit)
+                                 : QStringLiteral("It holds %1 characters; ").arg(size);
   if (SystemAlerts::SystemAlert(
           SystemAlerts::cautionAlert, QStringLiteral("The transcript is too long to print."),
-          QStringLiteral("It holds %1 characters; at most %2 can be printed. Click OK to save "
-                         "it as a text file with Save As\u2026 instead.")
-              .arg(size)
-              .arg(limit),
+          holds + QStringLiteral("at most %1 can be printed. Click OK to save it as a text file "
+                                 "with Save As\u2026 instead.")
+                      .arg(limit),
           true) &&
       saveInstead)
     saveInstead();

@@ -41,8 +41,9 @@ void printUtilsPrintEditField(QTextEdit* field, const QString& pageSetup, const 
 // printed, in characters, keeps a print well inside 256 MiB.
 inline constexpr qsizetype kPrintLimit = 2 * 1024 * 1024;
 
-// Whether a text of `size` characters is too long to print under `limit`: if so the caution
-// alert says so and offers Save As instead, and `saveInstead` runs when the person clicks OK.
+// Whether a text of `size` characters (-1: more than `limit`, not counted) is too long to print
+// under `limit`: if so the caution alert says so and offers Save As instead, and `saveInstead`
+// runs when the person clicks OK.
 bool printUtilsRefuseLongText(qsizetype size, qsizetype limit,
                               const std::function<void()>& saveInstead);
 
