@@ -16,6 +16,7 @@
 #include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "core/stringUtilities.h"
+#include "core/textPump.h"
 #include "core/ui/ProcessDeclares.h"
 #include "core/ui/slicedTextInserter.h"
 #include "core/ui/textStyling.h"
@@ -79,6 +80,9 @@ void WindowArchives::buildControls() {
   inBox = archiveViews::makeTranscriptView();
   inBoxInserter = new slicedTextInserter(*inBox);
   inBoxInserter->linksFound = [this](const QList<int32_t>& found) { URLpos.append(found); };
+  inBoxInserter->takeStart = [this](slicedTextInserter::run& front, qsizetype from) {
+    return takeStretch(front, from);
+  };
   message_lb = new messageList;
   open_but = bevelButton(QStringLiteral("Open"));
   print_but = bevelButton(QStringLiteral("Print"));

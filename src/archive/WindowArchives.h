@@ -18,9 +18,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "archive/archiveWindowView.h"
+#include "core/textSource.h"
+#include "core/ui/printingUtilities.h"
 #include "core/ui/slicedTextInserter.h"
 #include "widgets/HCMenu.h"
 #include "widgets/winStateWindow.h"
@@ -37,6 +40,7 @@ class findState;
 class messageList;
 class messageListMessenger;
 class preferences;
+class textPump;
 class XJenvelope;
 class XJmessage;
 class ZQfolders;
@@ -84,9 +88,10 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   // ==== the transcript view ====================================================================
   bool isMessageOpen() const;
   void cmdOpenClose(bool animate);
-  // The stored message `id`: its type, sender, recipients, text and date (total seconds).
+  // The stored message `id`: its type, sender, recipients, text and date (total seconds). A text
+  // too long to read whole here is left out (empty, and `textLeftOut` set): textReader gives it.
   bool getMessage(const QString& id, QString& type, QString& sender, QString& recipients,
-                  QString& text, double& date);
+                  QString& text, double& date, bool* textLeftOut = nullptr);
   QString makeMessageHeader(const QString& id, const QString& type, const QString& sender,
                             const QString& recipients, double date, bool shortDate);
   // The two above without the stores, so that any thread may call them: getMessage's parts of
@@ -101,13 +106,46 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   static QString headerAfterTime(const QLocale& locale, const QString& recipients, double date,
                                  bool shortDate, const QString& notes, const QString& delivery);
   // Shows message `id` in `field` (the message view), by slices: long texts go in on later
-  // turns of the event loop.
-  void setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append, bool styled);
+  // turns of the event loop. Of a text longer than shownLimit the view shows a stretch (see
+  // below): its end, or with `around` (a place in the message as Find counts it: viewPosition)
+  // the stretch that holds that place.
+  void setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append, bool styled,
+                                   qsizetype around = -1);
   // Runs `then` once the message view holds all of its text.
   void whenMessageShown(std::function<void()> then);
   // The message view's text, whole even while it still goes in.
   QString shownMessageText() const;
-  QString getSelectedInboxItemsText();
+  // The text Print and Save As take: the open message whole (not only what the view shows), or
+  // the selected rows' messages one after another; each stored text is read a piece at a time.
+  std::unique_ptr<textSource> selectedItemsReader();
+
+  // ==== a long message =========================================================================
+  // Qt lays a long text out for minutes and at many times its size, so of a message longer than
+  // shownLimit characters the view shows a stretch: when it is opened its end, after a line that
+  // says the start is not shown, as the transcript window shows a long conversation; for a hit
+  // of Find the stretch that holds it. The stretch also ends within kShownLines lines. The text
+  // is read from the store a piece at a time, kSkippedAtOnce characters a turn of the event
+  // loop, and only the stretch is kept. Save As, Print and Find take the whole text.
+  static constexpr qsizetype kShownLimit = 512 * 1024;
+  static constexpr qsizetype kShownLines = 10'000;
+  static constexpr qsizetype kSkippedAtOnce = 256 * 1024;
+  // How much comes before a hit in the stretch that shows it.
+  static constexpr qsizetype kBeforeHit = 16 * 1024;
+  qsizetype shownLimit = kShownLimit;
+  // Whether the view shows only a stretch of the open message.
+  bool showsStretch() const { return stretch.partial && (stretch.omitted > 0 || stretch.cutShort); }
+  // Places in the open message as Find counts them (its header, a break, its text with each
+  // CR LF one break) against places in the view: the view's place of the character at `at`, or
+  // -1 while it is not shown; of the end of a stretch that ends at `at`; and the place in the
+  // message of the view's place `position` (the notes of a stretch stand for where it starts).
+  int viewPosition(qsizetype at) const;
+  int viewEnd(qsizetype at) const;
+  qsizetype messagePosition(int position) const;
+  // Whether the view, all in, shows message `id` from `at` for `length` characters.
+  bool viewShows(const QString& id, qsizetype at, qsizetype length) const;
+  // The last hit Find selected in the view, once it is in: its start and length (-1 before).
+  int hitStart = -1;
+  int hitLength = -1;
 
   // ==== copy, print and save ===================================================================
   bool _editCopy_Action();
@@ -194,12 +232,14 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   std::function<void()> beep;
   // Shows the folder pop-up's and the contextual menu; null: the program's own.
   menuPresenter* presenter = nullptr;
+  // The longest text Print lays out, in characters: more is refused with the offer of Save As.
+  qsizetype printLimit = printingUtilities::kPrintLimit;
   // Prints the scrap field: the print dialog, then the pages.
   std::function<void(QTextEdit* field, const QString& pageSetup, const QString& header,
                      const TextAttributes* headerStyle, int32_t alignment)>
       printField;
-  // Asks for a file and writes the text into it; true when written.
-  std::function<bool(const QString& text)> saveText;
+  // Where Save As writes: the save dialog unless replaced; the empty text writes nothing.
+  std::function<QString()> askSaveFile;
   // The folder name dialog: true with `name` set on OK.
   std::function<bool(QString& name)> askFolderName;
   // The Find dialog: true with `text` set on OK.
@@ -227,10 +267,30 @@ class WindowArchives : public winStateWindow, public archiveWindowView {
   int32_t linkAt(int32_t position) const;
   // Shows the selected row's transcript in the open view, and marks it Read.
   void showSelectedInView();
+  // The inserter's takeStart: of a long message, what comes before its stretch is read and
+  // let go, then the stretch is read into the view's run.
+  qsizetype takeStretch(slicedTextInserter::run& front, qsizetype from);
+  // The open message, as the view shows it.
+  struct shownStretch {
+    QString id;
+    bool partial = false;
+    qsizetype headerLength = 0;  // before the break that starts the text
+    qsizetype noteLength = 0;    // the view's break and note in that break's place
+    qsizetype wantFrom = -1;     // where the stretch starts in the text; -1: it ends the text
+    qsizetype rawRead = 0;       // characters read from the store's text
+    qsizetype omitted = 0;       // of the text before the stretch, as Find counts them
+    qsizetype length = -1;       // of the stretch, once read
+    bool cutShort = false;       // the stretch ends before the text does
+  } stretch;
+  // The stretch read so far.
+  QString stretchText;
 
   // The user folders as the menus hold them, in menu order: the items act by their place.
   QStringList shownUserFolders;
   std::unique_ptr<findState> find;
+  // The saves under way, by number.
+  std::map<int, std::unique_ptr<textPump>> saves;
+  int savesMade = 0;
   QString findText;
   bool closing = false;
 };

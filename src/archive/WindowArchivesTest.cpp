@@ -18,6 +18,7 @@
 #include "core/fileUtilities.h"
 #include "core/iconText.h"
 #include "core/stringUtilities.h"
+#include "core/ui/eventLoopTurns.h"
 #include "core/ui/pictureFiles.h"
 #include "core/ui/printingUtilities.h"
 #include "widgets/bevelPopUp.h"
@@ -29,7 +30,20 @@ namespace {
 constexpr double kDay = 86400;
 constexpr double kNow = 3786825600;  // 2024
 
-class WindowArchivesTest : public ::testing::Test, public archiveWindowFixture {};
+class WindowArchivesTest : public ::testing::Test, public archiveWindowFixture {
+ public:
+  // What Save As writes, once it has written it all.
+  QByteArray savedBy(WindowArchives& w) {
+    const QString path = dir.filePath("saved.txt");
+    QFile::remove(path);
+    w.askSaveFile = [&] { return path; };
+    w.cmdSaveAs();
+    eventLoopTurns::turnUntil([&] { return QFile::exists(path); });
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }
+};
 
 // A sender's icon: a red disc on white, which is drawn transparent.
 QString senderIcon() {
@@ -364,12 +378,7 @@ TEST_F(WindowArchivesTest, aDirectionalControlReordersNothingAndIsKept) {
   w.inBox->selectAll();
   ASSERT_TRUE(w._editCopy_Action());
   EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QString(2, u'\r') + text));
-  QString saved;
-  w.saveText = [&](const QString& t) {
-    saved = t;
-    return true;
-  };
-  w.cmdSaveAs();
+  const QString saved = QString::fromUtf8(savedBy(w));
   EXPECT_TRUE(saved.endsWith(QStringLiteral("\n\n") + text)) << saved.toStdString();
   // A printed page reads as the view does.
   bool printed = false;
@@ -450,13 +459,8 @@ TEST_F(WindowArchivesTest, printsTheSelectionOnPagesHeadedWithTheUsersName) {
 TEST_F(WindowArchivesTest, savesUtf8WithLineFeeds) {
   add("a", 1, kNow, "caf\u00e9\rend");
   auto& w = open();
-  const QString path = dir.filePath("saved.txt");
-  w.saveText = [&](const QString& text) { return fileUtilities::fileUtilsSaveTextTo(path, text); };
   select({"a"});
-  w.cmdSaveAs();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
+  const QByteArray bytes = savedBy(w);
   EXPECT_FALSE(bytes.contains('\r'));
   EXPECT_TRUE(bytes.endsWith("\n\ncaf\xc3\xa9\nend")) << bytes.toStdString();
 }

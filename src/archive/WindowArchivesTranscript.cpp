@@ -11,12 +11,15 @@
 #include "archive/WindowArchives.h"
 #include "archive/archiveHost.h"
 #include "archive/findState.h"
+#include "archive/lineFeedSource.h"
+#include "core/SystemAlerts.h"
 #include "core/TextAttributes.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
 #include "core/fileUtilities.h"
 #include "core/preferences.h"
 #include "core/storedHash.h"
+#include "core/textPump.h"
 #include "core/ui/fileUtilitiesDialogs.h"
 #include "core/ui/printingUtilities.h"
 #include "core/ui/slicedTextInserter.h"
@@ -73,15 +76,19 @@ void WindowArchives::selectOnly(int32_t row) {
 }
 
 bool WindowArchives::getMessage(const QString& id, QString& type, QString& sender,
-                                QString& recipients, QString& text, double& date) {
+                                QString& recipients, QString& text, double& date,
+                                bool* textLeftOut) {
+  if (textLeftOut) *textLeftOut = false;
   betaStuff::guarded([&] {
     date = dateUtilities::nowTotalSeconds();
-    auto message = message_lb->getIDMessage(id);
+    bool leftOut = false;
+    auto message = message_lb->getIDMessageHead(id, &leftOut);
     if (!message) {
       text = QStringLiteral("message ") + id + QStringLiteral(" isn't there!");
       return;
     }
     messageParts(*message, type, sender, recipients, text, date);
+    if (textLeftOut) *textLeftOut = leftOut;
   });
   return true;
 }
@@ -137,16 +144,27 @@ QString WindowArchives::headerAfterTime(const QLocale& locale, const QString& re
 }
 
 void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString& id, bool append,
-                                                 bool styled) {
+                                                 bool styled, qsizetype around) {
   URLpos.clear();
   field.setTextColor(Qt::black);
   if (!append) {
     inBoxInserter->cancel();
     field.clear();
   }
+  hitStart = hitLength = -1;
   QString type, sender, recipients, text;
   double date = 0;
-  getMessage(id, type, sender, recipients, text, date);
+  bool leftOut = false;
+  getMessage(id, type, sender, recipients, text, date, &leftOut);
+  std::shared_ptr<textSource> reader;
+  if (leftOut) {
+    QString why;
+    reader = message_lb->getIDTextReader(id, &why);
+    if (!reader) {
+      leftOut = false;
+      text = QStringLiteral("message ") + id + QStringLiteral(" could not be read: ") + why;
+    }
+  }
   const QString header = makeMessageHeader(id, type, sender, recipients, date, false);
   QTextCharFormat plain;
   plain.setForeground(Qt::black);
@@ -159,15 +177,142 @@ void WindowArchives::setEditFieldWithMessageText(QTextEdit& field, const QString
     }
     links = styleOf(prefs, "styleWebLink");
   }
-  // Peer text goes in as plain text, whatever it holds, by slices (slicedTextInserter).
-  const QString body = kCR + text;
   if (!append) inBoxPlaces = {};
   inBoxPlaces.add(header);
-  inBoxPlaces.add(body);
-  inBoxInserter->append({{header, headerFormat, links}, {body, plain, links}});
+  stretch = {};
+  stretch.id = id;
+  if (!leftOut) {
+    // Peer text goes in as plain text, whatever it holds, by slices (slicedTextInserter).
+    const QString body = kCR + text;
+    inBoxPlaces.add(body);
+    inBoxInserter->append({{header, headerFormat, links}, {body, plain, links}});
+  } else {
+    // A stretch: the text before it is read and let go on turns of the loop (takeStretch), which
+    // puts the note before it once it knows whether anything was left out.
+    stretch.partial = true;
+    stretch.headerLength = header.size();
+    const qsizetype before = around - (header.size() + 1) - kBeforeHit;
+    stretch.wantFrom = around < 0 ? -1 : before > 1 ? before : 0;
+    slicedTextInserter::run body{QString(), plain, links};
+    body.source = std::move(reader);
+    inBoxInserter->append({{header, headerFormat, links}, body});
+  }
   QTextCursor top(field.document());
   field.setTextCursor(top);
   field.verticalScrollBar()->setValue(0);
+}
+
+qsizetype WindowArchives::takeStretch(slicedTextInserter::run& front, qsizetype from) {
+  if (!front.source || !stretch.partial) return from;
+  textSource& source = *front.source;
+  const qsizetype readBefore = stretch.rawRead;
+  // A stored text's length is not known without reading all of it: the end is what is left in
+  // the last shownLimit characters read, and the start of a stretch is counted as it is read.
+  // Breaks are counted as Find counts them, each CR LF one.
+  const auto read = [&](qsizetype most) {
+    QString piece = source.next(std::max<qsizetype>(most, 2));
+    stretch.rawRead += piece.size();
+    if (piece.contains(QChar(10))) piece.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    return piece;
+  };
+  if (stretch.wantFrom < 0) {
+    QString piece = read(kSkippedAtOnce);
+    if (!piece.isEmpty()) {
+      stretchText += piece;
+      if (stretchText.size() > shownLimit) {
+        qsizetype cut = stretchText.size() - shownLimit;
+        if (stretchText[cut].isLowSurrogate()) ++cut;
+        stretch.omitted += cut;
+        stretchText.remove(0, cut);
+      }
+      return from + stretch.rawRead - readBefore;
+    }
+  } else if (const qsizetype toSkip = stretch.wantFrom - stretch.omitted; toSkip > 1) {
+    const QString piece = read(std::min(toSkip, kSkippedAtOnce));
+    if (!piece.isEmpty()) {
+      stretch.omitted += piece.size();
+      return from + stretch.rawRead - readBefore;
+    }
+  } else {
+    // The stretch itself, then a look past it, which is let go.
+    for (QString piece = read(shownLimit - stretchText.size()); !piece.isEmpty();
+         piece = read(shownLimit - stretchText.size())) {
+      stretchText += piece;
+      if (stretchText.size() >= shownLimit - 1) break;
+    }
+  }
+  QString text = std::exchange(stretchText, QString());
+  bool more = stretch.wantFrom >= 0 && !source.next(2).isEmpty();
+  // Within kShownLines lines: the last of them for the end, else the first.
+  const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+  qsizetype lines = 0;
+  for (const QChar c : std::as_const(text)) lines += isBreak(c) ? 1 : 0;
+  if (lines > kShownLines) {
+    if (stretch.wantFrom < 0) {
+      qsizetype at = 0;
+      for (qsizetype skip = lines - kShownLines; skip > 0; ++at)
+        if (isBreak(text[at])) --skip;
+      stretch.omitted += at;
+      text.remove(0, at);
+    } else {
+      qsizetype at = 0;
+      for (qsizetype keep = kShownLines; at < text.size(); ++at)
+        if (isBreak(text[at]) && --keep == 0) break;
+      text.truncate(at);
+      more = true;
+    }
+  }
+  stretch.length = text.size();
+  stretch.cutShort = more;
+  QString note = kCR;
+  if (stretch.omitted > 0)
+    note += QStringLiteral(
+                "[The start of this transcript is not shown: it is too long to show "
+                "whole. Save As and Find take all of it.]") +
+            kCR;
+  stretch.noteLength = note.size();
+  text.prepend(note);
+  if (more)
+    text += kCR + QStringLiteral(
+                      "[The rest of this transcript is not shown. Save As and Find take "
+                      "all of it.]");
+  inBoxPlaces.add(text);
+  if (const QString failure = source.failure(); !failure.isEmpty())
+    text += kCR + QStringLiteral("[Part of this transcript could not be read: ") + failure + u']';
+  front.text = std::move(text);
+  front.source.reset();
+  return 0;
+}
+
+int WindowArchives::viewPosition(qsizetype at) const {
+  const qsizetype bodyStart = stretch.headerLength + 1;
+  if (!stretch.partial || at < bodyStart) return inBoxPlaces.fieldPosition(static_cast<int>(at));
+  const qsizetype inStretch = at - bodyStart - stretch.omitted;
+  if (stretch.length < 0 || inStretch < 0 || inStretch > stretch.length) return -1;
+  return inBoxPlaces.fieldPosition(
+      static_cast<int>(stretch.headerLength + stretch.noteLength + inStretch));
+}
+
+int WindowArchives::viewEnd(qsizetype at) const {
+  const qsizetype bodyStart = stretch.headerLength + 1;
+  if (!stretch.partial || at < bodyStart) return inBoxPlaces.fieldEnd(static_cast<int>(at));
+  const qsizetype inStretch = at - bodyStart - stretch.omitted;
+  if (stretch.length < 0 || inStretch < 0 || inStretch > stretch.length) return -1;
+  return inBoxPlaces.fieldEnd(
+      static_cast<int>(stretch.headerLength + stretch.noteLength + inStretch));
+}
+
+qsizetype WindowArchives::messagePosition(int position) const {
+  const qsizetype shown = inBoxPlaces.textPosition(position);
+  if (!stretch.partial || shown <= stretch.headerLength) return shown;
+  const qsizetype inStretch = shown - stretch.headerLength - stretch.noteLength;
+  return stretch.headerLength + 1 + stretch.omitted +
+         std::clamp<qsizetype>(inStretch, 0, std::max<qsizetype>(stretch.length, 0));
+}
+
+bool WindowArchives::viewShows(const QString& id, qsizetype at, qsizetype length) const {
+  if (!isMessageOpen() || inBoxInserter->pending() || stretch.id != id) return false;
+  return viewPosition(at) >= 0 && viewEnd(at + length) >= 0;
 }
 
 void WindowArchives::whenMessageShown(std::function<void()> then) {
@@ -178,12 +323,24 @@ QString WindowArchives::shownMessageText() const {
   return slicedTextInserter::plainText(*inBox->document()) + inBoxInserter->pendingText();
 }
 
-QString WindowArchives::getSelectedInboxItemsText() {
-  QString result;
+std::unique_ptr<textSource> WindowArchives::selectedItemsReader() {
+  auto all = std::make_unique<joinedSource>();
   betaStuff::guarded([&] {
+    // The message's text, whole, as the store holds it.
+    const auto addText = [&](const QString& id, const QString& text, bool leftOut) {
+      if (!leftOut) return all->add(text);
+      QString why;
+      if (auto reader = message_lb->getIDTextReader(id, &why)) return all->add(std::move(reader));
+      all->add(QStringLiteral("message ") + id + QStringLiteral(" could not be read: ") + why);
+    };
     if (isMessageOpen()) {
-      result = shownMessageText();
-      return;
+      if (!stretch.partial) return all->add(shownMessageText());
+      QString type, sender, recipients, text;
+      double date = 0;
+      bool leftOut = false;
+      getMessage(stretch.id, type, sender, recipients, text, date, &leftOut);
+      all->add(makeMessageHeader(stretch.id, type, sender, recipients, date, false) + kCR);
+      return addText(stretch.id, text, leftOut);
     }
     int32_t remaining = message_lb->selCount();
     for (int32_t row = message_lb->listIndex();
@@ -192,13 +349,15 @@ QString WindowArchives::getSelectedInboxItemsText() {
       const QString id = message_lb->getRowMessageID(row);
       QString type, sender, recipients, text;
       double date = 0;
-      getMessage(id, type, sender, recipients, text, date);
-      result += makeMessageHeader(id, type, sender, recipients, date, false) + kCR + kCR + text;
-      if (remaining > 1) result += QString(2, kCR);
+      bool leftOut = false;
+      getMessage(id, type, sender, recipients, text, date, &leftOut);
+      all->add(makeMessageHeader(id, type, sender, recipients, date, false) + kCR + kCR);
+      addText(id, text, leftOut);
+      if (remaining > 1) all->add(QString(2, kCR));
       --remaining;
     }
   });
-  return result;
+  return all;
 }
 
 // ---- copy, print and save
@@ -219,8 +378,24 @@ bool WindowArchives::_editCopy_Action() {
 
 void WindowArchives::cmdPrint() {
   host.resetIdle();
+  std::unique_ptr<textSource> reader = selectedItemsReader();
+  // Print lays its text out whole: it reads no more than it may print (a stored text's length
+  // is not known until it is all read).
+  QString text;
+  for (QString piece = reader->next(textPump::kPieceChars); !piece.isEmpty();
+       piece = reader->next(textPump::kPieceChars)) {
+    text += piece;
+    if (text.size() > printLimit) break;
+  }
+  reader.reset();
+  if (text.size() > printLimit) {
+    text.clear();
+    printingUtilities::printUtilsRefuseLongText(-1, printLimit, [this] { cmdSaveAs(); });
+    return;
+  }
   QTextEdit scrap;
-  scrap.setPlainText(slicedTextInserter::withControlsShown(getSelectedInboxItemsText()));
+  scrap.setPlainText(slicedTextInserter::withControlsShown(text));
+  text.clear();
   if (auto body = styleOf(prefs, "stylePrintBody")) textStyling::setEditFieldStyle(*body, scrap);
   const QString pageSetup = prefs.get(QStringLiteral("pageSetup")).toString();
   QString header = QStringLiteral("Printed for $0 on $1 $2,  Page: $3");
@@ -232,15 +407,24 @@ void WindowArchives::cmdPrint() {
 
 void WindowArchives::cmdSaveAs() {
   host.resetIdle();
-  // A text file of this system: the transcript's CR line breaks become LF.
-  QString text = getSelectedInboxItemsText();
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(kCR, QChar(10));
-  if (saveText) {
-    saveText(text);
-  } else {
-    fileUtilities::fileUtilsSaveTextAs(QString(), text, QStringLiteral("mailastext"));
-  }
+  const QString path =
+      askSaveFile ? askSaveFile()
+                  : fileUtilities::fileUtilsAskSaveFile(QString(), QStringLiteral("mailastext"));
+  if (path.isEmpty()) return;
+  // A text file of this system, written a piece at a time: the transcript's CR line breaks
+  // become LF.
+  const int number = ++savesMade;
+  auto pump = fileUtilities::fileUtilsSaveTextStreamed(
+      path, std::make_unique<lineFeedSource>(selectedItemsReader()),
+      [this, number](const QString& writeFailure, const QString& readFailure) {
+        if (writeFailure.isEmpty() && !readFailure.isEmpty())
+          SystemAlerts::SystemAlert(SystemAlerts::cautionAlert,
+                                    QStringLiteral("The transcript could not be saved whole."),
+                                    readFailure);
+        // Last: the pump that calls this goes with it.
+        saves.erase(number);
+      });
+  if (pump) saves[number] = std::move(pump);
 }
 
 // ---- the list's events

@@ -1,6 +1,8 @@
 #include "archive/findState.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "core/betaStuff.h"
 #include "core/preferences.h"
 #include "core/storedHash.h"
+#include "core/textSource.h"
 #include "messages/XJenvelope.h"
 #include "messages/XJenvelopeIterator.h"
 #include "messages/XJenvelopeStuff.h"
@@ -52,6 +55,43 @@ int32_t findState::searchText(const QString& text, const QString& needle, int32_
     at = cut.indexOf(needle, at + needle.size(), cs);
   }
   return found;
+}
+
+qsizetype findState::searchSource(textSource& text, const QString& needle, qsizetype from,
+                                  int32_t direction, bool matchCase,
+                                  const std::function<void()>& between) {
+  const qsizetype n = needle.size();
+  if (n == 0) return -1;
+  const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  from = std::max<qsizetype>(from, 0);
+  // `buffer` holds the text from `base` on: the end of the piece before (too short to hold a
+  // match by itself), then the piece.
+  QString buffer;
+  qsizetype base = 0;
+  qsizetype found = -1;
+  qsizetype after = 0;  // backward: where the next match may begin, so that none overlap
+  for (QString piece = text.next(std::max<qsizetype>(kSearchPiece, 2)); !piece.isEmpty();
+       piece = text.next(std::max<qsizetype>(kSearchPiece, 2))) {
+    if (piece.contains(QChar(10))) piece.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    buffer += piece;
+    if (direction > 0) {
+      const qsizetype at = buffer.indexOf(needle, std::max<qsizetype>(from - base, 0), cs);
+      if (at >= 0) return base + at;
+    } else {
+      if (base >= from) break;  // every match from here on ends after `from`
+      for (qsizetype at = buffer.indexOf(needle, std::max<qsizetype>(after - base, 0), cs); at >= 0;
+           at = buffer.indexOf(needle, at + n, cs)) {
+        if (base + at + n > from) return found;
+        found = base + at;
+        after = found + n;
+      }
+    }
+    const qsizetype keep = std::min(n - 1, buffer.size());
+    base += buffer.size() - keep;
+    buffer = buffer.right(keep);
+    if (between) between();
+  }
+  return direction > 0 ? -1 : found;
 }
 
 void findState::initialize(int32_t direction) {
@@ -143,19 +183,31 @@ bool findState::restartNeeded() {
   if (smw.message_lb->getSelectedMessageID() != lastFoundID) return true;
   if (subjOnly) return false;
   const QTextCursor cursor = smw.inBox->textCursor();
-  return lastSelStart >= 0 && (cursor.selectionStart() != lastSelStart ||
-                               cursor.selectionEnd() - cursor.selectionStart() != lastSelLen);
+  return smw.hitStart >= 0 && (cursor.selectionStart() != smw.hitStart ||
+                               cursor.selectionEnd() - cursor.selectionStart() != smw.hitLength);
 }
 
-QString findState::rowText(const row& r) {
+int32_t findState::searchRow(const row& r, int32_t from) {
+  rowLong = false;
   if (subjOnly) {
     auto envelope = smw.message_lb->getIDenvelope(r.id);
-    return envelope ? envelope->subject : QString();
+    return searchText(envelope ? envelope->subject : QString(), searchString, 0, 1, matchCase);
   }
   QString type, sender, recipients, text;
   double date = 0;
-  smw.getMessage(r.id, type, sender, recipients, text, date);
-  return transcriptText(smw.makeMessageHeader(r.id, type, sender, recipients, date, false), text);
+  bool leftOut = false;
+  smw.getMessage(r.id, type, sender, recipients, text, date, &leftOut);
+  const QString header = smw.makeMessageHeader(r.id, type, sender, recipients, date, false);
+  if (!leftOut)
+    return searchText(transcriptText(header, text), searchString, from, passDirection, matchCase);
+  rowLong = true;
+  std::unique_ptr<textSource> reader = smw.message_lb->getIDTextReader(r.id, nullptr);
+  joinedSource all;
+  all.add(header + QChar(13));
+  if (reader) all.add(std::move(reader));
+  const qsizetype at =
+      searchSource(all, searchString, from, passDirection, matchCase, [this] { letLoopRun(); });
+  return at >= 0 && at <= INT32_MAX ? static_cast<int32_t>(at) : -1;
 }
 
 QString findState::transcriptText(const QString& header, QString text) {
@@ -191,6 +243,7 @@ void findState::searchAhead(int32_t from) {
   std::vector<char> hits(static_cast<size_t>(std::max(count, 0)), 1);
   // The header's parts that come from the envelope, read here on the loop.
   QStringList ids;
+  const QDir folder(smw.message_lb->messenger->messageStore().rootPath());
   std::vector<size_t> places;
   std::vector<std::pair<QString, QString>> lines;
   for (int32_t k = 0; k < count; ++k) {
@@ -198,6 +251,8 @@ void findState::searchAhead(int32_t from) {
     if (index == positionIndex) continue;
     auto envelope = envelopeOf(walk[index]);
     if (!envelope) continue;  // looked at, and passed by, on the loop
+    // A file that may hold a long text is searched on the loop, a piece at a time.
+    if (QFileInfo(folder.filePath(walk[index].id)).size() > ZQfHash::kShortTextBytes) continue;
     ids.append(walk[index].id);
     places.push_back(static_cast<size_t>(k));
     lines.emplace_back();
@@ -290,15 +345,10 @@ bool findState::find(int32_t direction) {
       const row r = walk[currentIndex];
       ++steps;
       if (mayHit(currentIndex) && rowStillThere(r)) {
-        const QString text = rowText(r);
-        int32_t from = passDirection > 0 ? 0 : static_cast<int32_t>(text.size());
-        if (subjOnly) {
-          from = 0;
-        } else if (positionIndex == currentIndex) {
-          from = currentPosition;
-        }
-        const int32_t at =
-            searchText(text, searchString, from, subjOnly ? 1 : passDirection, matchCase);
+        const int32_t from = !subjOnly && positionIndex == currentIndex ? currentPosition
+                             : passDirection > 0                        ? 0
+                                                                        : INT32_MAX;
+        const int32_t at = searchRow(r, from);
         if (at >= 0) {
           showHit(r, at);
           found = true;
@@ -320,7 +370,8 @@ bool findState::findAgain(int32_t direction) {
     if (subjOnly) {
       ++currentIndex;
     } else {
-      currentPosition = selectionEdge(direction);
+      // While the hit still goes into the view, the search goes on from it.
+      if (!smw.inBoxInserter->pending()) currentPosition = selectionEdge(direction);
       positionIndex = currentIndex;
     }
   }
@@ -329,8 +380,9 @@ bool findState::findAgain(int32_t direction) {
 
 int32_t findState::selectionEdge(int32_t direction) const {
   const QTextCursor cursor = smw.inBox->textCursor();
-  return smw.inBoxPlaces.textPosition(direction < 0 ? cursor.selectionStart()
-                                                    : cursor.selectionEnd());
+  const qsizetype at =
+      smw.messagePosition(direction < 0 ? cursor.selectionStart() : cursor.selectionEnd());
+  return static_cast<int32_t>(std::min<qsizetype>(at, INT32_MAX));
 }
 
 void findState::showHit(const row& r, int32_t at) {
@@ -340,30 +392,34 @@ void findState::showHit(const row& r, int32_t at) {
   const int32_t rowIndex = list.getMessageIDrow(r.id);
   if (rowIndex >= 0) {
     if (!subjOnly) {
+      const int32_t length = static_cast<int32_t>(searchString.size());
       const bool open = smw.isMessageOpen();
       if (list.listIndex() != rowIndex) smw.selectOnly(rowIndex);
-      if (!open) {
-        smw.cmdOpenClose(false);
-      } else {
-        smw.setEditFieldWithMessageText(*smw.inBox, r.id, false, true);
-        smw.cmdSetMessagesStatus(QStringLiteral("6"));
+      // A long transcript shows the stretch that holds the hit, unless the view shows it already.
+      if (!rowLong || !smw.viewShows(r.id, at, length)) {
+        if (!open) smw.cmdOpenClose(false);
+        if (open || rowLong) {
+          smw.setEditFieldWithMessageText(*smw.inBox, r.id, false, true, rowLong ? at : -1);
+          smw.cmdSetMessagesStatus(QStringLiteral("6"));
+        }
       }
       smw.inBox->setFocus();
-      // The hit's place in the view, past the breaks the view adds to a long unbroken line.
-      const int32_t length = static_cast<int32_t>(searchString.size());
-      const int start = smw.inBoxPlaces.fieldPosition(at);
-      const int end = smw.inBoxPlaces.fieldEnd(at + length);
       // A long message is still going in: the hit is selected once it is there. The window, not
-      // this search, which a new Find may replace in the meantime.
-      smw.whenMessageShown([&window = smw, start, end] {
+      // this search, which a new Find may replace in the meantime. The hit's place in the view
+      // is known then (past the breaks the view adds to a long unbroken line, and what a stretch
+      // leaves out).
+      smw.whenMessageShown([&window = smw, at, length] {
+        const int start = window.viewPosition(at);
+        const int end = window.viewEnd(at + length);
+        if (start < 0 || end < 0) return;
         QTextCursor cursor(window.inBox->document());
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         window.inBox->setTextCursor(cursor);
         window.inBox->ensureCursorVisible();
+        window.hitStart = start;
+        window.hitLength = end - start;
       });
-      lastSelStart = start;
-      lastSelLen = end - start;
       positionIndex = currentIndex;
       currentPosition = passDirection > 0 ? at + length : at;
     } else {

@@ -18,12 +18,17 @@
 // and searched again on the loop as before, so what a pass finds and where is the same. While
 // the workers finish a batch the loop runs as it does between rows.
 //
+// A transcript too long to read whole (of an archived conversation, say) is searched as it is read
+// from its file, a piece at a time, so that the search holds a piece of it and not the whole; it
+// is never read on the workers.
+//
 // The walk lets the event loop run every few milliseconds, without the user's input; one pass
 // runs at a time. Main thread only.
 #include <QElapsedTimer>
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +37,7 @@ class QLocale;
 namespace quillet {
 
 class WindowArchives;
+class textSource;
 class XJenvelope;
 
 class findState {
@@ -65,6 +71,14 @@ class findState {
   // ends at or before `from`. -1 for none.
   static int32_t searchText(const QString& text, const QString& needle, int32_t from,
                             int32_t direction, bool matchCase);
+  // searchText over a text read a piece at a time, as Find counts it (each CR LF one break):
+  // the pieces searched overlap by the needle's length but one, so that a match across two is
+  // found, and `between` runs after each piece.
+  static qsizetype searchSource(textSource& text, const QString& needle, qsizetype from,
+                                int32_t direction, bool matchCase,
+                                const std::function<void()>& between = {});
+  // The characters searched at once in a text read a piece at a time.
+  static constexpr qsizetype kSearchPiece = 64 * 1024;
 
  private:
   struct row {
@@ -74,7 +88,10 @@ class findState {
   };
   void initialize(int32_t direction);
   bool restartNeeded();
-  QString rowText(const row& r);
+  // Where row `r`'s text (its notes, or its header and transcript) holds the search string from
+  // `from` in the pass's direction; -1 for nowhere. A long transcript is read a piece at a time,
+  // and `rowLong` then set.
+  int32_t searchRow(const row& r, int32_t from);
   // The transcript's text as searched, from its header and its message text.
   static QString transcriptText(const QString& header, QString text);
   // Whether the walk must look at row `index` of the walk: false only when its transcript,
@@ -103,8 +120,7 @@ class findState {
   bool inPass = false;
   QString lastFoundFolder;
   QString lastFoundID;
-  int32_t lastSelStart = -1;
-  int32_t lastSelLen = -1;
+  bool rowLong = false;
   QElapsedTimer slice;
   // What searchAhead found for the rows of the walk from aheadFrom on: 0 no match, else 1.
   int32_t aheadFrom = 0;

@@ -324,17 +324,9 @@ QString transcriptCommands::printHeader() {
 
 void transcriptCommands::cmdTranscriptPrint() {
   std::unique_ptr<textSource> reader = transcript.view.textReader();
-  if (reader->size() > printLimit) {
-    if (SystemAlerts::SystemAlert(
-            SystemAlerts::cautionAlert, QStringLiteral("The transcript is too long to print."),
-            QStringLiteral("It holds %1 characters; at most %2 can be printed. Click OK to save "
-                           "it as a text file with Save As\u2026 instead.")
-                .arg(reader->size())
-                .arg(printLimit),
-            true))
-      cmdTranscriptSaveAs();
+  if (printingUtilities::printUtilsRefuseLongText(reader->size(), printLimit,
+                                                  [this] { cmdTranscriptSaveAs(); }))
     return;
-  }
   QString text;
   for (QString piece = reader->next(textPump::kPieceChars); !piece.isEmpty();
        piece = reader->next(textPump::kPieceChars))

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/textSource.h"
+#include "core/ui/printingUtilities.h"
 
 namespace quillet {
 
@@ -85,10 +86,8 @@ class transcriptCommands {
   // after Clear, and when that message is found gone.
   QString lastArchiveID;
 
-  // The longest transcript Print lays out, in characters: text laid out for printing takes about
-  // 20 bytes a character (measured: 2 Mi characters printed at a peak of some 45 MiB more), and
-  // this keeps a print well inside 256 MiB.
-  static constexpr qsizetype kPrintLimit = 2 * 1024 * 1024;
+  // The longest transcript Print lays out, in characters.
+  static constexpr qsizetype kPrintLimit = printingUtilities::kPrintLimit;
   qsizetype printLimit = kPrintLimit;
   // Where Save As writes: the save dialog unless replaced (by tests).
   std::function<QString()> askSaveAsFile;

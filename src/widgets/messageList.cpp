@@ -425,17 +425,18 @@ int32_t messageList::getMessageIDrow(const QString& id) {
   return -1;
 }
 
-std::shared_ptr<XJmessage> messageList::getIDMessage(const QString& id) {
+std::shared_ptr<XJmessage> messageList::getIDMessageHead(const QString& id, bool* textLeftOut) {
+  if (textLeftOut) *textLeftOut = false;
   if (!messenger || id.isEmpty()) return nullptr;
-  return messenger->messageStore().getM(id);
+  return messenger->messageStore().getMHead(id, textLeftOut);
 }
 
-std::shared_ptr<XJmessage> messageList::getRowMessage(int32_t row) {
-  return getIDMessage(getRowMessageID(row));
-}
-
-std::shared_ptr<XJmessage> messageList::getSelectedMessage() {
-  return getIDMessage(getSelectedMessageID());
+std::unique_ptr<textSource> messageList::getIDTextReader(const QString& id, QString* why) {
+  if (!messenger || id.isEmpty()) {
+    if (why) *why = QStringLiteral("the message is not there");
+    return nullptr;
+  }
+  return messenger->messageStore().textReader(id, why);
 }
 
 std::shared_ptr<XJenvelope> messageList::getIDenvelope(const QString& id) {

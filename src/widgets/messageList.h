@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/textSource.h"
 #include "messages/XJenvelope.h"
 #include "widgets/ListBoxSelectAllable.h"
 #include "widgets/messageListMessenger.h"
@@ -48,11 +49,13 @@ class messageList : public ListBoxSelectAllable {
   void setRowStatus(int32_t row, const QString& status);
   bool hasEnc(int32_t row);
   int32_t getMessageIDrow(const QString& id);
-  std::shared_ptr<XJmessage> getRowMessage(int32_t row);
-  std::shared_ptr<XJmessage> getIDMessage(const QString& id);
+  // The stored message `id` without a long text (ZQfHash::getMHead: `textLeftOut` says when
+  // its text was left out), and its text a piece at a time: a transcript in the archive may be
+  // far longer than memory should hold. Null when the store has none.
+  std::shared_ptr<XJmessage> getIDMessageHead(const QString& id, bool* textLeftOut);
+  std::unique_ptr<textSource> getIDTextReader(const QString& id, QString* why);
   std::shared_ptr<XJenvelope> getIDenvelope(const QString& id);
   void deleteFolder(int32_t folderID);
-  std::shared_ptr<XJmessage> getSelectedMessage();
   void deleteSelectedRows();
   void updateMessage(const QString& id);
   void newRow(const XJenvelope& envelope);

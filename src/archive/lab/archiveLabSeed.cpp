@@ -5,6 +5,10 @@
 //     folders of the user's and the Trash (archiveSeeder), NEEDLE in the one a search from "In"
 //     reaches last; prints "last ID FOLDER", "first N NAME" (the first user folder) and the time it
 //     took; WRITERS threads write at once (4 by default);
+//   archiveLabSeed long ID MEGABYTES NEEDLE
+//     writes one archived transcript ID of MEGABYTES MB in "In", NEEDLE in its first and its last
+//     megabyte (archiveSeeder::seedLong), with the Trash emptied at each quit; prints "saved
+//     sha256 HEX", the digest of the text as Save As writes it;
 //   archiveLabSeed show ID
 //     prints where the stored transcript ID is, "folder N status S" ("6" once read), or "none"
 //     once deleted;
@@ -50,24 +54,30 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QStringList args = application.arguments();
   constexpr const char* usage =
-      "usage: archiveLabSeed seed COUNT NEEDLE [WRITERS] | show ID | lock PASSWORD\n";
+      "usage: archiveLabSeed seed COUNT NEEDLE [WRITERS] | long ID MEGABYTES NEEDLE | show ID | "
+      "lock PASSWORD\n";
   for (qsizetype i = 1; i < args.size(); ++i) {
     // A needle or a password is free text: it may begin with "-".
-    const bool freeText = (i == 3 && args[1] == "seed") || (i == 2 && args[1] == "lock");
+    const bool freeText = (i == 3 && args[1] == "seed") || (i == 4 && args[1] == "long") ||
+                          (i == 2 && args[1] == "lock");
     if (!freeText && labToolUsage::isOption(args[i].toStdString()))
       return labToolUsage::refuse(args[i].toStdString(), usage);
   }
   const QString storage =
       QDir(PreferencesStuff::preferencesGetOSDataFolder()).filePath(QStringLiteral("Quillet 5"));
   const QString data = QDir(storage).filePath(QStringLiteral("Data"));
-  if ((args.size() == 4 || args.size() == 5) && args[1] == "seed") {
-    // Private, as the program makes them; appLabSeed runs after this and finds them.
+  // Private, as the program makes them; appLabSeed runs after this and finds them.
+  const auto makeFolders = [&] {
     for (const QString& folder : {storage, data})
       if (!QDir().mkpath(folder) ||
           !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
-        return 1;
+        return false;
       }
+    return true;
+  };
+  if ((args.size() == 4 || args.size() == 5) && args[1] == "seed") {
+    if (!makeFolders()) return 1;
     ZQprefs prefs(storage);
     prefs.set(QStringLiteral("archiveOnHangup"), true);
     prefs.save();
@@ -85,6 +95,22 @@ int main(int argc, char** argv) {
                 qPrintable(out.lastFolder), folders.getFolderID(archiveSeeder::folderName(1)),
                 qPrintable(archiveSeeder::folderName(1)), args[2].toInt(),
                 double(clock.elapsed()) / 1000);
+    return 0;
+  }
+  if (args.size() == 5 && args[1] == "long") {
+    if (!makeFolders()) return 1;
+    // The Trash is emptied at each quit.
+    ZQprefs prefs(storage);
+    prefs.set(QStringLiteral("trashOptions"), int32_t(-1));
+    prefs.save();
+    archiveSeeder seeder(data, 1, 0, dateUtilities::nowTotalSeconds() - 60);
+    QByteArray digest;
+    const QString error = seeder.seedLong(args[2], args[3].toInt(), args[4], &digest);
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return 1;
+    }
+    std::printf("saved sha256 %s\n", digest.constData());
     return 0;
   }
   if (args.size() == 3 && args[1] == "show") {

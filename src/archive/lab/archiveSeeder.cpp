@@ -1,5 +1,6 @@
 #include "archive/lab/archiveSeeder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <algorithm>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "messages/XJenvelope.h"
 #include "messages/XJmessage.h"
 #include "messages/ZQfHash.h"
+#include "messages/storedTextRecord.h"
 
 namespace quillet {
 
@@ -84,6 +86,56 @@ QString archiveSeeder::write(int32_t i, const std::vector<int32_t>& bucketFolder
     error = stores.envelopes.trySet(id, variant(std::static_pointer_cast<Serializable>(envelope)));
   bytes += text.toUtf8().size();
   return error.isEmpty() ? QString() : id + QStringLiteral(": ") + error;
+}
+
+QString archiveSeeder::seedLong(const QString& id, int32_t megabytes, const QString& needle,
+                                QByteArray* savedDigest) {
+  // The text as Save As writes it, a line feed for each break.
+  QCryptographicHash saved(QCryptographicHash::Sha256);
+  if (!QDir().mkpath(data)) return QStringLiteral("cannot make ") + data;
+  transcript stores(data);
+  auto message = std::make_shared<XJmessage>();
+  message->set(QStringLiteral("id"), variant(id));
+  message->set(QStringLiteral("date"), variant(newest));
+  message->set(QStringLiteral("orig"), variant(QStringLiteral("beta")));
+  message->set(QStringLiteral("to"), variant(QStringLiteral("alpha")));
+  message->set(QStringLiteral("ZQtype"), variant(QStringLiteral("alert")));
+  message->set(QStringLiteral("text"), variant(QString()));
+  storedTextRecord record;
+  if (!record.make(message)) return QStringLiteral("cannot make the record of ") + id;
+  QString why;
+  auto writer = stores.messages.beginStreamedSet(id, why);
+  if (!writer) return why;
+  why = writer->write(record.head);
+  // A flood's lines: a line of the sender's, then a megabyte of words, again and again. The words
+  // are made (stored and saved) once, so that seeding is quick: a piece of the stored line is
+  // what the whole text's line holds there.
+  generator random{0x10e6ULL};
+  const QString words = wordsOfSize(random, 1 << 20) + QChar(13);
+  const QByteArray wordsStored = storedTextRecord::piece(words);
+  const QByteArray wordsSaved = QString(words).replace(QChar(13), QChar(10)).toUtf8();
+  for (int32_t mb = 0; mb < megabytes && why.isEmpty(); ++mb) {
+    const QString head = QStringLiteral("beta (%1):").arg(mb) + QChar(13);
+    const bool withNeedle = !needle.isEmpty() && (mb == 0 || mb == megabytes - 1);
+    if (withNeedle) {
+      QString piece = head + words;
+      piece.insert(piece.size() / 2, QChar(' ') + needle + QChar(' '));
+      why = writer->write(storedTextRecord::piece(piece));
+      saved.addData(piece.replace(QChar(13), QChar(10)).toUtf8());
+    } else {
+      why = writer->write(storedTextRecord::piece(head));
+      if (why.isEmpty()) why = writer->write(wordsStored);
+      saved.addData(QString(head).replace(QChar(13), QChar(10)).toUtf8());
+      saved.addData(wordsSaved);
+    }
+  }
+  if (savedDigest) *savedDigest = saved.result().toHex();
+  if (why.isEmpty()) why = writer->write(record.tail);
+  if (why.isEmpty()) why = stores.messages.finishStreamedSet(id, std::move(writer));
+  if (!why.isEmpty()) return why;
+  auto envelope = std::make_shared<XJenvelope>(*message, QString(), ZQfolders::kIn, false);
+  envelope->status = QStringLiteral("0");
+  return stores.envelopes.trySet(id, variant(std::static_pointer_cast<Serializable>(envelope)));
 }
 
 archiveSeeder::outcome archiveSeeder::seed(const QString& needle, int32_t writers) {

@@ -8,6 +8,7 @@
 // One transcript can hold a text no other holds: the one a search that starts in "In" reaches
 // last (the oldest of the last user folder in the folder menu's order), so a search for it walks
 // every stored transcript. The words of the others are lower-case letters only.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,14 @@ class archiveSeeder {
   // them writes (a store that opens its folder removes the temporaries it finds there, which would
   // be another writer's files in flight).
   outcome seed(const QString& needle, int32_t writers = 1);
+
+  // Writes one transcript of about `megabytes` MB of text in "In", as an archive of a long
+  // conversation leaves it, a piece at a time (it is never whole in memory); `needle` stands once
+  // in its first megabyte and once in its last. Its id is `id`; `savedDigest` gets the SHA-256
+  // (hex) of the text as Save As writes it, a line feed for each break. An error text, empty on
+  // success.
+  QString seedLong(const QString& id, int32_t megabytes, const QString& needle,
+                   QByteArray* savedDigest = nullptr);
 
   // The name of user folder `k` (1 based).
   static QString folderName(int32_t k);

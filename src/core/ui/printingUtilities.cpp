@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/SystemAlerts.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/exceptions.h"
@@ -53,6 +54,22 @@ double points(const QString& text) {
 }
 
 }  // namespace
+
+bool printUtilsRefuseLongText(qsizetype size, qsizetype limit,
+                              const std::function<void()>& saveInstead) {
+  if (size >= 0 && size <= limit) return false;
+  const QString holds = size < 0 ? QStringLiteral("It holds more than %1 characters, ").arg(limit)
+                                 : QStringLiteral("It holds %1 characters; ").arg(size);
+  if (SystemAlerts::SystemAlert(
+          SystemAlerts::cautionAlert, QStringLiteral("The transcript is too long to print."),
+          holds + QStringLiteral("at most %1 can be printed. Click OK to save it as a text file "
+                                 "with Save As\u2026 instead.")
+                      .arg(limit),
+          true) &&
+      saveInstead)
+    saveInstead();
+  return true;
+}
 
 QList<printedPage> layoutPages(QTextDocument& body, QPaintDevice& device, const QString& header,
                                const TextAttributes* headerStyle, int32_t alignment,

@@ -36,6 +36,17 @@ inline constexpr int32_t alignCentre = 2;
 void printUtilsPrintEditField(QTextEdit* field, const QString& pageSetup, const QString& header,
                               const TextAttributes* headerStyle, int32_t alignment);
 
+// Printing lays a text out whole: text laid out for printing takes about 20 bytes a character
+// (measured: 2 Mi characters printed at a peak of some 45 MiB more), and this bound on what is
+// printed, in characters, keeps a print well inside 256 MiB.
+inline constexpr qsizetype kPrintLimit = 2 * 1024 * 1024;
+
+// Whether a text of `size` characters (-1: more than `limit`, not counted) is too long to print
+// under `limit`: if so the caution alert says so and offers Save As instead, and `saveInstead`
+// runs when the person clicks OK.
+bool printUtilsRefuseLongText(qsizetype size, qsizetype limit,
+                              const std::function<void()>& saveInstead);
+
 // Shows the page setup dialog seeded with `pageSetup`; on OK stores the chosen setup back into
 // `pageSetup` and returns true, on cancel returns false and leaves it.
 bool printUtilsGetPageSetupFromUser(QString& pageSetup);
