@@ -67,6 +67,13 @@ class textSpill {
   // From now on the file stays where it is when the store is emptied or goes (for a later run to
   // take up); emptied, the store then cannot make its file again.
   void keepFileWhenGone() { keepFile = true; }
+  // Set before the file is made: readers of this store's text (and their copies) keep the file
+  // where it is, when the store is emptied or goes, until the last of them goes, so that text
+  // handed on stays on the disk until whoever took it lets its reader go. Emptied, the store
+  // then cannot make its file again while they keep it.
+  bool readersHoldFile = false;
+  // Characters of the text, from its start, that are in the file.
+  qsizetype inFile() const { return fileChars; }
   const QString& fileName() const { return file; }
   // Whether this store holds more than its bound in memory because its file does not take it.
   bool overflowing() const { return !file.isEmpty() && memoryChars > memoryLimit; }
@@ -110,6 +117,8 @@ class textSpill {
   mutable bool failing = false;
   mutable QString lastFailure;
   bool keepFile = false;
+  class fileHold;
+  std::shared_ptr<fileHold> hold;         // with readersHoldFile, from the file's making on
   mutable overflow why = overflow::none;  // of the last failure to write
 };
 
