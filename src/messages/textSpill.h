@@ -13,7 +13,8 @@
 // arrives, so the application asks `anyOverflowing` before it takes received text, and refuses it
 // (its writer sends again later) while any store holds more in memory than its bound. Emptying it
 // empties the file; the file is removed when the store goes, unless it holds text that could not
-// be stored elsewhere (keepFileWhenGone). Without a file name everything stays in memory.
+// be stored elsewhere (keepFileWhenGone), or readers handed the text still need it
+// (readersHoldFile). Without a file name everything stays in memory.
 // Event-loop thread only.
 #include <QString>
 #include <deque>
