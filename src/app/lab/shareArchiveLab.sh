@@ -59,7 +59,7 @@ expect() {
 carl() {
   local got
   got=$("$labTool" exec "$name" 3 "$peer" send carl "$C" beta "$B" "carl's alert $1" 10 2>&1)
-  echo "carl's alert $1: $got"
+  echo "carl's alert $1: $(tail -1 <<<"$got")"
   grep -qx delivered <<<"$got" || faults+=" carl's alert $1 was refused ($got);"
 }
 # answerGamma: "Answer" in gamma's alert window (real X input): the reply field has the focus
