@@ -69,7 +69,13 @@ void appMainWindowHost::archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> 
 
 bool appMainWindowHost::askArchiveNote(QString& note) {
   QWidget* parent = owner.theMainWin ? owner.theMainWin->widget() : nullptr;
-  return WindowArchivesNote(*owner.prefs, parent).init(note);
+  WindowArchivesNote window(*owner.prefs, parent);
+  openNote = &window;
+  return window.init(note);
+}
+
+void appMainWindowHost::answerArchiveNote() {
+  if (openNote) openNote->answerAsTyped();
 }
 
 QString appMainWindowHost::transcriptOutOfViewFile() { return owner.transcriptOutOfViewFile; }

@@ -3,11 +3,14 @@
 // stores, the messenger for the transcript's archive, the idle lock and hiding. Windows of the
 // main window are made here: the composition field, the reminder pop-up, the archive's note and
 // the administration window. Event-loop thread only; `owner` outlives it.
+#include <QPointer>
+
 #include "app/appAdminHost.h"
 #include "mainwindow/mainWindowHost.h"
 
 namespace quillet {
 
+class WindowArchivesNote;
 class app;
 
 class appMainWindowHost : public mainWindowHost {
@@ -33,6 +36,7 @@ class appMainWindowHost : public mainWindowHost {
   void archiveMessageChanged(std::shared_ptr<XJenvelope> envelope) override;
   void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) override;
   bool askArchiveNote(QString& note) override;
+  void answerArchiveNote() override;
   QString transcriptOutOfViewFile() override;
   std::unique_ptr<liveSpellingField> makeCompositionField(QWidget* window) override;
   std::unique_ptr<reminderPopUp> makeReminderPopUp(QWidget* window) override;
@@ -40,7 +44,8 @@ class appMainWindowHost : public mainWindowHost {
 
  private:
   app& owner;
-  appAdminHost adminSide{owner};  // what the administration window is made over
+  appAdminHost adminSide{owner};          // what the administration window is made over
+  QPointer<WindowArchivesNote> openNote;  // the archive's note while it asks
 };
 
 }  // namespace quillet

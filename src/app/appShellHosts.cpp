@@ -215,6 +215,10 @@ void appShellHosts::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone
     done(QString());
 }
 
+void appShellHosts::stopAsking() {
+  if (owner.theMainWin) owner.theMainWin->stopAsking();
+}
+
 void appShellHosts::setClosing(bool on) {
   if (owner.road) owner.road->road.closing = on;
 }

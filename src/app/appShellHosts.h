@@ -84,6 +84,7 @@ class appShellHosts : public appMenuHost,
   void showPendingArrivals() override;
   void cmdTranscriptArchive(bool atQuit, bool askNote) override;
   void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) override;
+  void stopAsking() override;
   void setClosing(bool on) override;
   bool attachWellVisible() override;
   bool receivedAttachmentsKept() override;

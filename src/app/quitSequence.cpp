@@ -102,6 +102,9 @@ bool quitSequence::quitBySignal() {
   if (cleanedUp) return false;
   if (timer) return true;  // the good-bye is on its way; the timer ends the program
   keepReceived = true;
+  // An archive that waits on its note (the hang-up's, or this quit's own) would hold the quit
+  // for as long as nobody answers: at a logout, for ever.
+  host.stopAsking();
   if (archiving) {
     // The archive under way is the quit's: once it ends the quit goes on, asking nothing.
     signalled = true;

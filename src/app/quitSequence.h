@@ -10,7 +10,8 @@
 //
 // A quit by an end signal (a logout, a shutdown) asks nothing, since nobody may be there to
 // answer: it archives without a note, keeps the received attachments for the next quit that
-// asks about them, and says good-bye.
+// asks about them, and says good-bye. An archive waiting on its note when the signal comes is
+// made with the note as typed so far, and the quit's archive follows it.
 //
 // The archive may take many turns of the event loop (a long transcript goes a piece at a time):
 // the quit goes on from its end, and a request or a signal meanwhile starts no second one (a
@@ -54,6 +55,10 @@ class quitHost {
   // unarchived), maybe on a later turn of the event loop. By default at once.
   using archiveDone = std::function<void(const QString& failure)>;
   virtual void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done);
+  // An end signal came: the archive's questions open now are taken as they stand (a note as
+  // typed so far), and no archive asks anything any more, so that the quit's archive, which
+  // waits its turn behind them, never waits on a person.
+  virtual void stopAsking() {}
   // While on, every ordinary arrival is refused: the program is closing.
   virtual void setClosing(bool /*on*/) {}
   virtual bool attachWellVisible() = 0;

@@ -296,6 +296,9 @@ struct laterArchiveHost : fakeQuitHost {
     return true;
   }
   void removeAlertConversations() override { calls << "removeConversations"; }
+  // Where in `calls` the archive was last told that nobody answers; -1 before.
+  void stopAsking() override { stoppedAskingAt = calls.size(); }
+  qsizetype stoppedAskingAt = -1;
 };
 
 // The quit waits for its archive, refusing arrivals from its start; a further request or signal
@@ -352,6 +355,69 @@ TEST_F(quitSequenceTest, aFailedArchiveKeepsTheTranscriptAndACancelledQuitTakesA
   // The next quit archives again.
   EXPECT_TRUE(quit.quitRequest(false));
   EXPECT_EQ(h.calls.count("archive 1 1"), 2);
+}
+
+// An end signal while an archive waits on its note, the quit's own or one before it: the archive
+// is told that nobody answers before the quit's archive is asked for (it would wait its turn
+// behind the note), and the quit ends by itself once the archives end.
+TEST_F(quitSequenceTest, anEndSignalHasTheArchiveAskNothingBeforeTheQuitWaitsOnIt) {
+  for (const bool quitFirst : {false, true}) {
+    SCOPED_TRACE(quitFirst ? "the quit's own note" : "a note before the quit");
+    laterArchiveHost h;
+    h.folder = host.folder;
+    h.archive = true;
+    quitSequence quit(h, clock);
+    if (quitFirst) {
+      EXPECT_TRUE(quit.quitRequest(false));
+    }
+    const qsizetype before = h.calls.size();
+    EXPECT_TRUE(quit.quitBySignal());
+    EXPECT_EQ(h.stoppedAskingAt, before);
+    EXPECT_EQ(h.calls.count("archive 1 0") + h.calls.count("archive 1 1"), 1);
+    h.finish(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("end"); }, kOutcomeWaitMs));
+    EXPECT_FALSE(h.calls.contains("options?"));
+    EXPECT_TRUE(h.calls.contains("removeOutOfView"));
+  }
+}
+
+// Cancelling the attachments question after the quit's archive lets arrivals in again: the
+// program goes on as it was.
+TEST_F(quitSequenceTest, cancellingTheAttachmentsQuestionTakesArrivalsAgain) {
+  laterArchiveHost h;
+  h.folder = host.folder;
+  h.archive = true;
+  h.well = true;
+  h.attachmentsOK = false;
+  quitSequence quit(h, clock);
+  EXPECT_TRUE(quit.quitRequest(false));
+  h.finish(QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("attachments?"); }, kOutcomeWaitMs));
+  EXPECT_EQ(h.calls,
+            QStringList({"showArrivals", "closing 1", "archive 1 1", "attachments?", "closing 0"}));
+  EXPECT_FALSE(h.quittingNow);
+}
+
+// A quit the person cancelled after its archive failed leaves the reason behind: the next quit,
+// with archiving now off, by the menu or by a signal, ends as one without a failed archive does
+// (the transcript's file goes) instead of keeping the transcript for that old failure.
+TEST_F(quitSequenceTest, aFailedArchivesReasonIsForgottenByTheNextQuit) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "by a signal" : "by the menu");
+    laterArchiveHost h;
+    h.folder = host.folder;
+    h.archive = true;
+    h.optionsAnswer = WindowQuitOptions::cancelAnswer;
+    quitSequence quit(h, clock);
+    EXPECT_TRUE(quit.quitRequest(false));
+    h.finish(QStringLiteral("No space left on device"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.calls.contains("closing 0"); }, kOutcomeWaitMs));
+    h.archive = false;
+    h.optionsAnswer = WindowQuitOptions::quitAnswer;
+    EXPECT_FALSE(bySignal ? quit.quitBySignal() : quit.quitRequest(false));
+    EXPECT_TRUE(h.calls.contains("removeOutOfView"));
+    EXPECT_FALSE(h.calls.contains("keepTranscript"));
+  }
 }
 
 class quitOptionsTest : public ::testing::Test {

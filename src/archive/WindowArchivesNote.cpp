@@ -54,6 +54,11 @@ void WindowArchivesNote::ok_but_Action() {
 
 void WindowArchivesNote::cancel_but_Action() { done(QDialog::Rejected); }
 
+void WindowArchivesNote::answerAsTyped() {
+  ok = true;
+  done(QDialog::Accepted);
+}
+
 bool WindowArchivesNote::init(QString& note) {
   buttonEnabled();
   note_text->setFocus();

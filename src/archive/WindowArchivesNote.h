@@ -23,6 +23,9 @@ class WindowArchivesNote : public QDialog {
   void buttonEnabled();
   void ok_but_Action();
   void cancel_but_Action();
+  // Closes the dialog as OK does, whatever the note (maybe empty) and the box: nobody is there
+  // to finish it. init then returns true with what was typed.
+  void answerAsTyped();
 
   QLabel* StaticText1 = nullptr;
   QLineEdit* note_text = nullptr;

@@ -175,6 +175,20 @@ bool fHash::tryGet(const QString& key, variant& value) {
   });
 }
 
+int fHash::openValue(const QString& key, int& error) const {
+  error = 0;
+  const variant name = index_.lookup(key);
+  if (name.isNil()) {
+    error = ENOENT;
+    return -1;
+  }
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  const int fd = rootFd_ >= 0 ? ::openat(rootFd_, entryName(name.toString()).constData(), flags)
+                              : ::open(pathBytes(name.toString()).constData(), flags);
+  if (fd < 0) error = errno;
+  return fd;
+}
+
 void fHash::readAhead(const QStringList& keys) {
   betaStuff::guarded([&] {
     ahead_.clear();

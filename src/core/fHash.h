@@ -133,6 +133,11 @@ class fHash : public hash {
   QString creator;
   QString fileType;
 
+  // The key's file opened for reading (O_RDONLY, never blocking on a pipe), for a store that
+  // reads a value a part at a time: the descriptor, or -1 with `error` set (ENOENT for a key the
+  // store does not hold). The caller closes it.
+  int openValue(const QString& key, int& error) const;
+
  private:
   QByteArray pathBytes(const QString& name) const;
   // A name of the index as the file system spells it, as a C string.

@@ -344,6 +344,8 @@ void WindowMain::addConversationToTranscript(std::shared_ptr<XJmessage> message,
 
 void WindowMain::cmdTranscriptArchiveAfterBug() { inBoxPart->cmdTranscriptArchiveAfterBug(); }
 
+void WindowMain::stopAsking() { inBoxPart->stopAsking(); }
+
 void WindowMain::startSpellInitialize() {
   QPointer<WindowMain> self(this);
   outBoxPart->startSpellInitialize([self](bool hasWords) {

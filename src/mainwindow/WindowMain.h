@@ -142,6 +142,7 @@ class WindowMain : public winStateWindow,
   bool keepTranscriptForNextStart() override;
   void archiveKeptTranscript(const QString& file, const QString& from, archiveDone done) override;
   void cmdTranscriptArchiveAfterBug() override;
+  void stopAsking() override;
 
   // --- hang-up -----------------------------------------------------------------------------
   void cmdSendHangup();

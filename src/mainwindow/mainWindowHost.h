@@ -71,6 +71,9 @@ class mainWindowHost {
   virtual void archiveMessageAddedToFolder(std::shared_ptr<XJenvelope> envelope) = 0;
   // Asks for the note of a new archived transcript; false when the user cancels.
   virtual bool askArchiveNote(QString& note) = 0;
+  // Closes the note dialog open now as its OK does, with what was typed so far; askArchiveNote
+  // then returns true. Nothing when none is open.
+  virtual void answerArchiveNote() {}
   // Where the transcript keeps its text out of view past its bound: a file of the program's own
   // for this run. Empty (the default) keeps all of it in memory.
   virtual QString transcriptOutOfViewFile() { return QString(); }

@@ -111,6 +111,7 @@ class transcriptPart : public mainTranscript {
     return false;
   }
   void cmdTranscriptArchiveAfterBug() override { commands.cmdTranscriptArchiveAfterBug(); }
+  void stopAsking() override { commands.stopAsking(); }
   void cmdTranscriptPrint() override {
     host.doResetIdle();
     commands.cmdTranscriptPrint();

@@ -63,6 +63,8 @@ class mainTranscript {
   virtual bool keepForNextStart() = 0;
   // After a bug: the archive a quit makes, unless the bug cut work on the transcript short.
   virtual void cmdTranscriptArchiveAfterBug() = 0;
+  // Nobody is there to answer any more: no archive asks, and a note open now is taken as typed.
+  virtual void stopAsking() = 0;
   // The File menu's Print and Save As of the transcript.
   virtual void cmdTranscriptPrint() = 0;
   virtual void cmdTranscriptSaveAs() = 0;

@@ -50,6 +50,9 @@ class mainWindowView {
   // no note is asked), unless the bug cut short work on the transcript or its archive, whose
   // code is then not run again.
   virtual void cmdTranscriptArchiveAfterBug() = 0;
+  // The program ends by a signal and nobody may be there to answer: the transcript's archives
+  // ask nothing from now on, and the note of one that asks now is taken as typed so far.
+  virtual void stopAsking() {}
   // Enables Send, Hang up and the quick-reply buttons as the composition allows.
   virtual void enableOutBoxButtons() = 0;
   // Starts loading the spelling dictionaries in the background.

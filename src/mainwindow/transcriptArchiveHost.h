@@ -39,6 +39,9 @@ class transcriptArchiveHost {
 
   // Asks for the note of a new archive; false when the user cancels.
   virtual bool askArchiveNote(QString& note) = 0;
+  // Closes the note dialog open now as its OK does, with what was typed so far (maybe nothing):
+  // its askArchiveNote then returns true. Nothing when none is open.
+  virtual void answerArchiveNote() {}
 };
 
 }  // namespace quillet

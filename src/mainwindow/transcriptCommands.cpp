@@ -93,9 +93,17 @@ void transcriptCommands::cmdTranscriptArchive(bool atQuit, bool askNote) {
 void transcriptCommands::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) {
   request asked;
   asked.atQuit = atQuit;
-  asked.askNote = askNote;
+  asked.askNote = askNote && !asksNothing;
   asked.done = std::move(done);
   queue(std::move(asked));
+}
+
+void transcriptCommands::stopAsking() {
+  asksNothing = true;
+  // The quit's own archive waits behind these, and the quit behind it: none may wait on a person.
+  if (running) running->asked.askNote = false;
+  for (request& asked : waiting) asked.askNote = false;
+  if (noteOpen) host.answerArchiveNote();
 }
 
 void transcriptCommands::queue(request asked) {
@@ -177,9 +185,12 @@ bool transcriptCommands::prepareTranscript(archiveRun& run) {
     archivedMessage.reset();
   }
   QString note;
-  if (run.asked.askNote && prefs.get(QStringLiteral("showWindowArchivesNote")).toBool() &&
-      !host.askArchiveNote(note))
-    return false;
+  if (run.asked.askNote && prefs.get(QStringLiteral("showWindowArchivesNote")).toBool()) {
+    noteOpen = true;
+    const bool given = host.askArchiveNote(note);
+    noteOpen = false;
+    if (!given) return false;
+  }
   noteArchived();
   run.shares = transcript.unarchivedShares();
   auto message =
@@ -263,15 +274,17 @@ void transcriptCommands::written(const QString& storeFailure, const QString& rea
     archivedMessage = run.message;
     transcript.archived(run.shares);
   }
-  if (!readFailure.isEmpty())
-    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), readFailure,
-             run.asked.askNote);
-  finish(QString());
+  finish(QString(), readFailure);
 }
 
-void transcriptCommands::finish(const QString& failure) {
-  // The run goes first, so that what `done` asks for starts afresh (or waits its turn).
+void transcriptCommands::finish(const QString& failure, const QString& missing) {
+  // The run goes first, so that what `done` asks for starts afresh (or waits its turn), and so
+  // that an archive asked for while the person reads an alert below (a quit's, by a signal) need
+  // not wait for the answer.
   const std::unique_ptr<archiveRun> run = std::move(running);
+  if (!missing.isEmpty())
+    notWhole(QStringLiteral("The transcript was archived, but part of it is missing."), missing,
+             run->asked.askNote);
   if (!failure.isEmpty() && run->wasDirty && run->clearsBefore == clears)
     transcript.transcriptDirty = true;
   if (!failure.isEmpty()) {

@@ -69,6 +69,12 @@ class transcriptCommands {
   void cmdTranscriptPrint();
   void cmdTranscriptSaveAs();
 
+  // Nobody is there to answer any more (the program ends by a signal): the archive under way and
+  // those that wait, and every one asked for later, store without a note and tell a failure only
+  // to the log and `done`; a note open now is taken as it stands, with what was typed so far.
+  // For good: the program is ending.
+  void stopAsking();
+
   // Whether an archive runs or waits.
   bool archiving() const { return running != nullptr || !waiting.empty(); }
 
@@ -101,8 +107,9 @@ class transcriptCommands {
   // Writes the run's message into the store, its text from `text`.
   void write(std::unique_ptr<textSource> text);
   void written(const QString& storeFailure, const QString& readFailure);
-  // Ends the run: `done`, then the next archive asked for.
-  void finish(const QString& failure);
+  // Ends the run: `done`, then the next archive asked for. `missing`: why part of the stored
+  // archive could not be read back.
+  void finish(const QString& failure, const QString& missing = QString());
   void noteArchived();
   // Tells the person (when `someoneThere`) that what was asked for could not have the whole
   // transcript, and why.
@@ -116,6 +123,10 @@ class transcriptCommands {
   std::list<request> waiting;
   // An archive after a bug: each one runs through without turning the loop.
   bool hurry = false;
+  // Since stopAsking: no archive asks the person anything.
+  bool asksNothing = false;
+  // The archive under way waits on its note dialog.
+  bool noteOpen = false;
   // How many times the transcript was cleared: an archive that ends after a Clear stored a
   // transcript that is no longer on screen, and marks nothing of the new one archived.
   int clears = 0;

@@ -72,9 +72,18 @@ class fakeArchiveHost : public transcriptArchiveHost {
   void messageAddedToFolder(std::shared_ptr<XJenvelope>) override { ++listed; }
   bool askArchiveNote(QString& n) override {
     ++notesAsked;
+    if (whileAsking) {
+      // The dialog's own event loop, with `note` typed so far and nobody to finish it: it ends
+      // only when answered for the person.
+      QTimer::singleShot(0, whileAsking);
+      if (!QTest::qWaitFor([this] { return noteAnswered; }, 60'000)) return false;
+      n = note;
+      return true;
+    }
     n = note;
     return answerOK;
   }
+  void answerArchiveNote() override { noteAnswered = true; }
 
   ZQfHash store;
   QHash<QString, std::shared_ptr<XJenvelope>> envelopes;
@@ -84,6 +93,8 @@ class fakeArchiveHost : public transcriptArchiveHost {
   bool storeCatchesItsBug = false;  // ... and the store reports it itself
   QString note = QStringLiteral("lunch plans");
   bool answerOK = true;
+  std::function<void()> whileAsking;  // set: the note waits until answerArchiveNote
+  bool noteAnswered = false;
 };
 
 // Alerts answered with `answer` and kept as "message explanation".
@@ -297,6 +308,42 @@ TEST_F(transcriptCommandsTest, anArchiveAtAnUnattendedQuitAsksNoNote) {
   EXPECT_TRUE(host.envelopes.value(commands.lastArchiveID)->subject.isEmpty());
   EXPECT_EQ(storedText(commands.lastArchiveID),
             QStringLiteral("ann: hello\r\r[Transcript Archived]\r\r"));
+}
+
+// An end signal while an archive waits on its note (a colleague's hang-up asked for it): nobody
+// may be there to answer, so the note is taken as typed so far, the archive is stored with it,
+// the quit's own archive follows as its update, and nothing asks again.
+TEST_F(transcriptCommandsTest, anEndSignalTakesAnOpenNoteAsTypedAndTheQuitsArchiveFollows) {
+  alertsSeen alerts;
+  receive("hello");
+  QStringList ends;
+  host.whileAsking = [&] {
+    commands.stopAsking();
+    commands.archiveTranscriptThen(true, false, [&](const QString& f) { ends << "quit" + f; });
+  };
+  commands.archiveTranscriptThen(false, true, [&](const QString& f) { ends << "hang-up" + f; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 2; }, 60'000));
+  EXPECT_EQ(ends, QStringList({"hang-up", "quit"}));
+  EXPECT_TRUE(host.noteAnswered);
+  ASSERT_EQ(host.store.len(), 1);
+  const QString id = commands.lastArchiveID;
+  EXPECT_EQ(host.envelopes.value(id)->subject, QStringLiteral("lunch plans"));
+  EXPECT_TRUE(storedText(id).startsWith(QStringLiteral("ann: hello\r")));
+  EXPECT_EQ(std::tuple(host.notesAsked, host.added, host.changed), std::tuple(1, 1, 1));
+  EXPECT_FALSE(commands.archiving());
+
+  // An archive asked for later with its note (a hang-up's, queued before the signal) asks
+  // nothing either, nor tells its failure to anyone but the log.
+  host.whileAsking = nullptr;
+  commands.transcriptClear_but_Action();
+  receive("late");
+  EXPECT_EQ(archive(false, true), QString());
+  EXPECT_EQ(host.notesAsked, 1);
+  EXPECT_TRUE(host.envelopes.value(commands.lastArchiveID)->subject.isEmpty());
+  receive("later");
+  ASSERT_TRUE(QDir(storeFolder()).removeRecursively());
+  EXPECT_FALSE(archive(false, true).isEmpty());
+  EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.join(u'|').toStdString();
 }
 
 // A store that cannot be written (here its folder is gone) keeps nothing from the transcript:
@@ -606,6 +653,36 @@ TEST_F(transcriptCommandsTest, aTranscriptThatCannotBeReadBackWholeIsNeverPassed
       << stored.right(200).toStdString();
   ASSERT_EQ(alerts.shown.size(), 3);
   EXPECT_TRUE(alerts.shown[2].contains(QStringLiteral("part of it is missing")));
+}
+
+// While the person reads that part of an archive is missing, the archives are free to go on: a
+// quit by a signal then has its own archive made without waiting for the answer.
+TEST_F(transcriptCommandsTest, anArchiveTellingWhatIsMissingHoldsNoArchiveBehindIt) {
+  const QString file = dir.filePath(QStringLiteral("transcript out of view"));
+  view.keepOutOfViewIn(file);
+  view.viewLimit = 200;
+  view.outOfViewLimit = 100;
+  for (int i = 0; i < 4; ++i) receive(QString(300, QChar(u'a' + i)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 10), 0);
+
+  std::optional<QString> quitEnd;
+  QStringList shown;
+  const SystemAlerts::alertPresenter previous =
+      SystemAlerts::setAlertPresenter([&](const SystemAlerts::alertRequest& r) {
+        shown << r.message;
+        if (shown.size() == 1) {
+          commands.stopAsking();
+          commands.archiveTranscriptThen(true, false, [&](const QString& f) { quitEnd = f; });
+          EXPECT_TRUE(QTest::qWaitFor([&] { return quitEnd.has_value(); }, 60'000));
+        }
+        return 1;
+      });
+  archive();
+  SystemAlerts::setAlertPresenter(previous);
+  EXPECT_EQ(quitEnd, QString());
+  ASSERT_EQ(shown.size(), 1);  // the quit's archive, missing the same part, tells only the log
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("part of it is missing")));
 }
 
 }  // namespace

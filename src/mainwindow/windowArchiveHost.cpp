@@ -49,4 +49,6 @@ void windowArchiveHost::messageAddedToFolder(std::shared_ptr<XJenvelope> envelop
 
 bool windowArchiveHost::askArchiveNote(QString& note) { return host.askArchiveNote(note); }
 
+void windowArchiveHost::answerArchiveNote() { host.answerArchiveNote(); }
+
 }  // namespace quillet

@@ -24,6 +24,7 @@ class windowArchiveHost : public transcriptArchiveHost {
   void messageChanged(std::shared_ptr<XJenvelope> envelope) override;
   void messageAddedToFolder(std::shared_ptr<XJenvelope> envelope) override;
   bool askArchiveNote(QString& note) override;
+  void answerArchiveNote() override;
 
  private:
   mainWindowHost& host;

@@ -1,7 +1,14 @@
 #include "messages/ZQfHash.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "core/appContext.h"
+#include "core/betaStuff.h"
 #include "core/logger.h"
+#include "messages/storedTextSource.h"
 
 namespace quillet {
 
@@ -24,26 +31,69 @@ bool ZQfHash::tryGetM(const QString& id, std::shared_ptr<XJmessage>& message) {
   return read;
 }
 
-// For now these read the message whole; a reader of the file's pieces takes their place.
 std::shared_ptr<XJmessage> ZQfHash::getMHead(const QString& id, bool* textLeftOut) {
-  if (textLeftOut) *textLeftOut = false;
-  auto message = getM(id);
-  if (!message) return message;
-  const QString key = QStringLiteral("text");
-  if (textSource::utf8Length(message->get(key).toString()) > kShortTextBytes) {
-    message->delete_(key);
-    if (textLeftOut) *textLeftOut = true;
-  }
+  std::shared_ptr<XJmessage> message;
+  tryGetMHead(id, message, textLeftOut);
   return message;
 }
 
+bool ZQfHash::tryGetMHead(const QString& id, std::shared_ptr<XJmessage>& message,
+                          bool* textLeftOut) {
+  message.reset();
+  if (textLeftOut) *textLeftOut = false;
+  storedMessageFile::head head;
+  int fd = -1;
+  if (!openMessage(id, head, fd)) return false;
+  if (fd >= 0) ::close(fd);
+  message = head.message;
+  if (textLeftOut) *textLeftOut = head.textLeftOut;
+  return true;
+}
+
 std::unique_ptr<textSource> ZQfHash::textReader(const QString& id, QString* why) {
-  std::shared_ptr<XJmessage> message;
-  if (!tryGetM(id, message) || !message) {
+  storedMessageFile::head head;
+  int fd = -1;
+  if (!openMessage(id, head, fd) || !head.message) {
+    if (fd >= 0) ::close(fd);
     if (why) *why = QStringLiteral("the message could not be read");
     return nullptr;
   }
-  return std::make_unique<stringSource>(message->get(QStringLiteral("text")).toString());
+  if (head.textLeftOut && head.textEnd > head.textBegin)
+    return std::make_unique<storedTextSource>(fd, head.textBegin, head.textEnd, id);
+  if (fd >= 0) ::close(fd);
+  if (!head.textLeftOut)
+    return std::make_unique<stringSource>(head.message->get(QStringLiteral("text")).toString());
+  // A long text of a file small enough to be read whole: read whole, as its size allows.
+  std::shared_ptr<XJmessage> whole;
+  if (!tryGetM(id, whole) || !whole) {
+    if (why) *why = QStringLiteral("the message could not be read");
+    return nullptr;
+  }
+  return std::make_unique<stringSource>(whole->get(QStringLiteral("text")).toString());
+}
+
+bool ZQfHash::openMessage(const QString& id, storedMessageFile::head& head, int& fd) {
+  fd = -1;
+  return betaStuff::guarded(betaStuff::failWith(false), [&] {
+    int error = 0;
+    fd = openValue(id, error);
+    // A file that something else removed is simply gone, as for getM.
+    if (fd < 0 && error == ENOENT) return true;
+    QString why;
+    if (fd < 0) {
+      why = QString::fromLocal8Bit(std::strerror(error));
+    } else if (storedMessageFile::read(fd, head, why)) {
+      if (!head.message && defined(id))
+        if (auto* log = theApp().theLog)
+          log->log(3, QStringLiteral("ZQfHash"),
+                   QStringLiteral("Unreadable message: ") + logger::peerText(id));
+      return true;
+    }
+    if (auto* log = theApp().theLog)
+      log->log(3, QStringLiteral("ZQfHash"),
+               QStringLiteral("Could not read message %1: %2").arg(logger::peerText(id), why));
+    return false;
+  });
 }
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include "core/fHash.h"
 #include "core/textSource.h"
 #include "messages/XJmessage.h"
+#include "messages/storedMessageFile.h"
 
 namespace quillet {
 
@@ -28,12 +29,22 @@ class ZQfHash : public fHash {
   // kShortTextBytes in its file: that one is left out of the message and `textLeftOut` is set.
   // What it costs does not grow with the text. Null as getM.
   std::shared_ptr<XJmessage> getMHead(const QString& id, bool* textLeftOut = nullptr);
+  // getMHead, telling a file that cannot be read (false, `message` null) from one that holds no
+  // message or a key the store does not hold (true, `message` null), as tryGetM does.
+  bool tryGetMHead(const QString& id, std::shared_ptr<XJmessage>& message,
+                   bool* textLeftOut = nullptr);
   // The "text" of the stored message of `id`, a piece at a time, read through a descriptor of its
   // own: what the store does to the key afterwards changes nothing of what it gives. Null, with
-  // the reason in `why`, when the store holds no such message or its file cannot be read.
+  // the reason in `why`, when the store holds no such message or its file cannot be read. A
+  // long text's size() is counted on a worker and waits for it (see storedTextSource).
   std::unique_ptr<textSource> textReader(const QString& id, QString* why = nullptr);
 
   static constexpr qint64 kShortTextBytes = 256 * 1024;
+
+ private:
+  // The head of the stored message of `id` and its file, open (`fd`, the caller closes it; -1
+  // when the store does not hold the key). False when the file cannot be read (logged).
+  bool openMessage(const QString& id, storedMessageFile::head& head, int& fd);
 };
 
 }  // namespace quillet

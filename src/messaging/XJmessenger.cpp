@@ -286,19 +286,25 @@ bool XJmessenger::filedBefore(XJmessage& message) {
   const QString writersId = message.get("idorig").toString();
   if (messageIdGenerator::isValidId(writersId) && writersId != id)
     keys << writersId << alternateId(writer, writersId);
+  // The ids are anybody's to name, and a message filed under one may be an archived transcript
+  // of any size: the envelope and the writer settle most keys, and only what they leave open
+  // reads the stored message, without its text.
+  QString subject;
+  bool subjectMade = false;
   for (const QString& key : std::as_const(keys)) {
     if (!messages->defined(key)) continue;
     auto envelope = getEnvelope(key);
-    auto stored = messages->getM(key);
-    if (!envelope || envelope->sentByMe || !stored) continue;
+    if (!envelope || envelope->sentByMe || envelope->who != writer) continue;
+    // Compared as filed: the subject and the writer's name have not been through the store's
+    // encoding.
+    if (!std::exchange(subjectMade, true)) subject = XJenvelopeStuff::envelopeGetSubject(message);
+    if (envelope->subject != subject) continue;
+    auto stored = messages->getMHead(key);
+    if (!stored) continue;
     // A copy that passed more servers than the one filed went round a loop of servers and
     // came back: the loop ends at the hop limit, with the message back at its writer.
     if (hopsOf(message) > hopsOf(*stored)) continue;
-    // Compared as filed: the stored text has been through the store's encoding, the subject
-    // and the writer's name have not.
-    if (stored->get("orig").toString() == writer &&
-        envelope->subject == XJenvelopeStuff::envelopeGetSubject(message))
-      return true;
+    if (stored->get("orig").toString() == writer) return true;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 
 #include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
+#include "messages/storedMessageFile.h"
 #include "messaging/XJmessenger.h"
 
 namespace quillet {
@@ -25,7 +26,7 @@ void XJmessenger::deleteMessage(const QString& id, bool returnUndelivered, const
     if (returnUndelivered) {
       auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
       if (delivery && delivery->isMessageNotDelvered()) {
-        auto message = messages->getM(id);
+        auto message = messages->getMHead(id);
         if (message && canReturnThisMailType(message->get("ZQtype").toString())) {
           returnMessageToSender(id, reason);
           return;
@@ -41,7 +42,8 @@ void XJmessenger::deleteMessage_(const QString& id, int32_t folderID) {
   guarded([&] {
     dropHolds(id);
     envelopes->delete_(id);
-    if (auto message = messages->getM(id)) message->deleteAttachments();
+    // The attachments are named by the message's other values; its text may be of any length.
+    if (auto message = messages->getMHead(id)) message->deleteAttachments();
     messages->delete_(id);
     if (folderID >= 0 && client) client->XJmessengerClientMessageDeletedFromFolder(id, folderID);
   });
@@ -102,6 +104,13 @@ std::shared_ptr<Serializable> readRecord(const QString& path) {
   return value.isObject() ? value.toObject() : nullptr;
 }
 
+// Whether the file `path` holds a message; its text, which may be of any length, is not made.
+bool readsAsMessage(const QString& path) {
+  storedMessageFile::head head;
+  QString why;
+  return storedMessageFile::readPath(path, head, why) && head.message;
+}
+
 // The names of the files in `folder`, sorted.
 QStringList filesIn(const QDir& folder) {
   return folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -154,7 +163,7 @@ void XJmessenger::rebuildFolder(const QString& folder) {
     const QString envelopePath = envelopeFolder.filePath(name);
     if (!QFileInfo(envelopePath).isFile()) {
       setAsideFile(messagePath, setAside);
-    } else if (!std::dynamic_pointer_cast<XJmessage>(readRecord(messagePath))) {
+    } else if (!readsAsMessage(messagePath)) {
       QFile::remove(envelopePath);
       setAsideFile(messagePath, setAside);
     }

@@ -124,7 +124,7 @@ std::optional<QStringList> XJmessenger::bundlesStillToDeliver() {
       auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
       if (!delivery || !delivery->isMessageNotDelvered()) continue;
       std::shared_ptr<XJmessage> message;
-      if (!messages->tryGetM(delivery->id, message)) return std::nullopt;
+      if (!messages->tryGetMHead(delivery->id, message)) return std::nullopt;
       if (message) bundles << message->bundlePaths();
     }
     return bundles;

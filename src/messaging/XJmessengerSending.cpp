@@ -192,7 +192,7 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       QString type;
       if (conn) {
         type = conn->ZQtype;
-      } else if (auto message = messages->getM(msgID)) {
+      } else if (auto message = messages->getMHead(msgID)) {
         type = message->get("ZQtype").toString();
       }
       makeLogEntry("templateDelivered", destName, deliveryLogLevel(type));
@@ -223,7 +223,7 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       return;
     }
     expirationQueue->delete_(delivery->id);
-    if (auto message = messages->getM(msgID)) message->deleteAttachments();
+    if (auto message = messages->getMHead(msgID)) message->deleteAttachments();
     if (delivery->folderAfterSend != delivery->folderID) {
       const int32_t oldFolder = delivery->folderID;
       delivery->folderID = delivery->folderAfterSend;

@@ -62,7 +62,7 @@ std::optional<Dictionary> XJmessengerServer::getForwarding(std::shared_ptr<XJmes
 }
 
 QString XJmessengerServer::getForwarding(const QString& messageID, const QString& serverName) {
-  auto message = messages ? messages->getM(messageID) : nullptr;
+  auto message = messages ? messages->getMHead(messageID) : nullptr;
   return message ? getForwarding(message, serverName) : QString();
 }
 

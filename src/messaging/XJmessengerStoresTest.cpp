@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "core/testApplication.h"
 #include "core/testFiles.h"
@@ -528,6 +529,88 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
   EXPECT_EQ(messenger->envelopes->len(), filed + 1);
   EXPECT_TRUE(messageIdGenerator::isValidId(XJmessenger::alternateId("Bo", "62")));
   EXPECT_NE(XJmessenger::alternateId("Bo", "62"), XJmessenger::alternateId("Cy", "62"));
+}
+
+// Bytes this process has read from files so far: what a read costs, whatever it keeps.
+qint64 bytesReadSoFar() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// A stored message of any length (an archived transcript) costs an arrival that names its id no
+// more than a small message, and its deletion and the repair read none of its text either.
+TEST_F(messengerStoresTest, AStoredMessageOfAnyLengthIsNeverReadWholeByArrivalsOrDeletion) {
+  const QString attachments = path("attachments");
+  const QString keptFolder = XJmessage::attachmentsFolder();
+  XJmessage::setAttachmentsFolder(attachments);
+  const auto restore = qScopeGuard([&] { XJmessage::setAttachmentsFolder(keptFolder); });
+  const QString bundle = attachments + "/555";
+  ASSERT_TRUE(QDir().mkpath(attachments));
+  write(bundle, "a bundle");
+  // 160 MiB of text in a sparse file (no disk taken), its subject "Big one".
+  const QByteArray head = "oXJme.type\\nmsg\\nid\\ns70\\norig\\nsBo\\nhopCount\\ni1\\nencs\\n" +
+                          QFile::encodeName(bundle) + "\\ntext\\nsBig one\r";
+  const QByteArray tail = "\\nZQtype\\nsmail\\n.\\n\r\n";
+  {
+    QFile file(path("messages/70"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head);
+    ASSERT_TRUE(file.resize((qint64{160} << 20) - tail.size()));
+    ASSERT_TRUE(file.seek(file.size()));
+    file.write(tail);
+  }
+  messenger->envelopes->set(
+      "70", variant(std::make_shared<XJenvelope>("70", "Bo", now, "Big one", 1, false)));
+  open();
+
+  struct arrival {
+    const char* name;
+    const char* id;
+    const char* idorig;
+    const char* writer;
+    const char* text;
+    int hops;
+    bool filedBefore;
+    qint64 mostRead;  // what the check may read from the disk
+  };
+  const qint64 envelopeOnly = 1 << 20;
+  const qint64 headOnly = 40 << 20;
+  for (const arrival& a : {
+           arrival{"another writer", "70", nullptr, "Cy", "Big one\rmore", 0, false, envelopeOnly},
+           arrival{"another subject", "70", nullptr, "Bo", "Big two", 0, false, envelopeOnly},
+           arrival{"the same message", "70", nullptr, "Bo", "Big one\rmore", 1, true, headOnly},
+           arrival{"round a loop of servers", "70", nullptr, "Bo", "Big one", 2, false, headOnly},
+           arrival{"its id in idorig", "71", "70", "Bo", "Big one", 0, true, headOnly},
+           arrival{"another writer, its id in idorig", "71", "70", "Cy", "Big one", 0, false,
+                   envelopeOnly},
+       }) {
+    SCOPED_TRACE(a.name);
+    auto m = message(a.id);
+    m->set("orig", a.writer);
+    m->set("text", a.text);
+    if (a.idorig) m->set("idorig", a.idorig);
+    if (a.hops) m->set("hopCount", a.hops);
+    const qint64 before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(messenger->XJreceiverClientTakenBefore(*m), a.filedBefore);
+    EXPECT_LT(bytesReadSoFar() - before, a.mostRead);
+  }
+
+  // The repair finds it a message without reading its text.
+  qint64 before = bytesReadSoFar();
+  open(true);
+  EXPECT_LT(bytesReadSoFar() - before, headOnly);
+  ASSERT_TRUE(QFileInfo::exists(path("messages/70")));
+
+  // Deleted, its attachments go with it.
+  before = bytesReadSoFar();
+  messenger->deleteMessage("70", true, "user deleted");
+  EXPECT_LT(bytesReadSoFar() - before, headOnly);
+  EXPECT_FALSE(QFileInfo::exists(path("messages/70")));
+  EXPECT_FALSE(QFileInfo::exists(bundle));
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 //     sends PEER alerts back to back for SECONDS, each as soon as the one before was answered
 //     (whatever the answer): "flood N", a line break and the text of FILE, N from 1; prints
 //     "taken N" or "refused N: ERROR" for each, and at the end "flood taken T refused R";
+//   appLabPeer ids NAME ADDRESS PEER PEERADDRESS FILE SECONDS
+//     sends PEER a short alert for each line "ID IDORIG" of FILE, one after another, with that
+//     "id" and "idorig" (as a writer whose ids meet the ones PEER keeps), for at most SECONDS;
+//     prints "refused N: ERROR" for each one refused and at the end "ids taken T refused R";
 //   appLabPeer push NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS
 //     sends PEER a name list that answers no request (control mail "settings" with
 //     "ZQnameList+", no "ZQreqSettingsID"), written by ORIG and naming USER on-line, as a server
@@ -417,6 +421,38 @@ int flood(XJnode& node, peer& client, const QString& other, const QString& text,
   return taken > 0 ? 0 : 1;
 }
 
+// Short alerts with the ids of `lines` ("ID IDORIG"), one after another, for at most `seconds`.
+int sendIds(XJnode& node, peer& client, const QString& other, const QStringList& lines,
+            int seconds) {
+  QDeadlineTimer end(seconds * 1000);
+  int taken = 0, refused = 0, n = 0;
+  for (const QString& line : lines) {
+    const QStringList ids = line.split(u' ', Qt::SkipEmptyParts);
+    if (ids.size() != 2) continue;
+    if (end.hasExpired()) break;
+    ++n;
+    list to;
+    to.append(other);
+    auto message = node.makeIDMessage(ids[0], to, QStringLiteral("ids alert %1").arg(n), nullptr);
+    message->set(QStringLiteral("id"), ids[0]);
+    message->set(QStringLiteral("idorig"), ids[1]);
+    message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+    message->set(QStringLiteral("orig"), node.myname);
+    client.finished = false;
+    client.sendError.clear();
+    node.sendMessage(message, to, nullptr, &client);
+    spinFor(30000, [&] { return client.finished; });
+    if (client.finished && client.sendError.isEmpty()) {
+      ++taken;
+    } else {
+      ++refused;
+      say(QStringLiteral("refused %1: %2").arg(n).arg(client.sendError));
+    }
+  }
+  say(QStringLiteral("ids taken %1 refused %2").arg(taken).arg(refused));
+  return taken > 0 ? 0 : 1;
+}
+
 // Sends `other` a merging name list naming `user` on-line, written by `orig` and asked for by
 // nobody, as a server pushes its list whenever its directory changes; says whether `other` took
 // it before the deadline.
@@ -666,7 +702,8 @@ int replay(const QString& address, const QString& peerAddress, const QString& fi
 constexpr const char* usage =
     "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER PEERADDRESS TEXT "
     "SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG] | flood NAME "
-    "ADDRESS PEER PEERADDRESS FILE SECONDS | push NAME "
+    "ADDRESS PEER PEERADDRESS FILE SECONDS | ids NAME ADDRESS PEER PEERADDRESS FILE SECONDS | push "
+    "NAME "
     "ADDRESS PEER PEERADDRESS ORIG USER SECONDS | rename NAME ADDRESS PEER PEERADDRESS ORIG OLD "
     "NEW SECONDS | delname NAME ADDRESS PEER PEERADDRESS ORIG USER SECONDS | hangup NAME ADDRESS "
     "PEER PEERADDRESS SECONDS | bye NAME ADDRESS PEER PEERADDRESS SECONDS | converse NAME ADDRESS "
@@ -701,9 +738,11 @@ int main(int argc, char** argv) {
   const QString mode = args.value(1);
   const bool ping = mode == "ping" && args.size() == 7;
   const bool flooding = mode == "flood" && args.size() == 8;
-  const bool sendFile = flooding || (mode == "sendfile" && (args.size() == 8 || args.size() == 9));
-  const bool send =
-      (sendFile && !flooding) || (mode == "send" && (args.size() == 8 || args.size() == 9));
+  const bool idWalk = mode == "ids" && args.size() == 8;
+  const bool sendFile =
+      flooding || idWalk || (mode == "sendfile" && (args.size() == 8 || args.size() == 9));
+  const bool send = (sendFile && !flooding && !idWalk) ||
+                    (mode == "send" && (args.size() == 8 || args.size() == 9));
   const bool converse = mode == "converse" && args.size() == 8;
   const bool hangup = mode == "hangup" && args.size() == 7;
   const bool push = mode == "push" && args.size() == 9;
@@ -716,7 +755,8 @@ int main(int argc, char** argv) {
   const bool hello = mode == "hello" && args.size() == 7;
   const bool tworoads = mode == "tworoads" && args.size() == 11;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
-      !bye && !forward && !tworoads && !refuse && !push && !rename && !delname && !flooding)
+      !bye && !forward && !tworoads && !refuse && !push && !rename && !delname && !flooding &&
+      !idWalk)
     return labToolUsage::refuse("", usage);
   QString text = args.value(forward ? 7 : tworoads ? 8 : 6);
   if (sendFile) {
@@ -791,8 +831,9 @@ int main(int argc, char** argv) {
     node.close();
     return result;
   }
-  if (flooding) {
-    const int result = flood(node, client, other, text, seconds);
+  if (flooding || idWalk) {
+    const int result = flooding ? flood(node, client, other, text, seconds)
+                                : sendIds(node, client, other, text.split(u'\n'), seconds);
     server.stopListening();
     node.close();
     return result;

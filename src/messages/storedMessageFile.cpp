@@ -1,0 +1,383 @@
+#include "messages/storedMessageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/CRLFstuff.h"
+#include "core/SerializableStuff.h"
+#include "messages/XJmessage.h"
+
+namespace quillet {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool isTextKey(const QString& key) {
+  return key.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
+}
+
+// A line of the storage form as the file holds it, decoded as getM decodes the whole line: the
+// line lies between separators, which are whole characters and whole escapes.
+QString decodeLine(const char* bytes, qsizetype length) {
+  return CRLFstuff::CRLFdecoder(QString::fromUtf8(bytes, length));
+}
+
+// Reads until `count` bytes arrived or the file ended: the bytes read, or -1 on an error.
+qint64 readAt(int fd, char* data, qint64 count, qint64 offset) {
+  qint64 done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, data + done, size_t(count - done), offset + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+using pairList = std::vector<std::pair<QString, QString>>;
+
+// The message made from the pairs as getM makes it from the whole storage form.
+std::shared_ptr<XJmessage> messageOf(const pairList& pairs) {
+  QString form;
+  for (const auto& [key, value] : pairs) form += key + kCRLF + value + kCRLF;
+  form += QStringLiteral(".") + kCRLF;
+  auto message = std::dynamic_pointer_cast<XJmessage>(
+      SerializableStuff::NewSerializableObject(QStringLiteral("XJme")));
+  if (message) message->unserialize(form);
+  return message;
+}
+
+// The pairs after a long text whose line runs on past `position`, from the file's end; false
+// where the end does not show them as the only ones after it. `textEnd` gets where the text's
+// value ends.
+bool pairsAtTheEnd(int fd, qint64 size, qint64 position, const storedMessageFile::limits& sizes,
+                   pairList& pairs, qint64& textEnd) {
+  const qint64 length = sizes.mostValue + sizes.window;
+  const qint64 start = size - length;
+  if (start <= position) return false;
+  QByteArray region(length, Qt::Uninitialized);
+  if (readAt(fd, region.data(), length, start) != length) return false;
+  const char* d = region.constData();
+  const qsizetype n = region.size();
+  // The line ends at the file's end, and nowhere before it in this stretch.
+  if (d[n - 2] != '\r' || d[n - 1] != '\n') return false;
+  const qsizetype end = n - 2;
+  for (const char* cr = d; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - (cr - d))));
+       ++cr)
+    if (cr[1] == '\n') return false;
+  // A boundary of the escaping: no backslash just before it, so none can pair with what follows.
+  qsizetype p = 1;
+  while (p < end && (d[p - 1] == '\\' || (uchar(d[p]) & 0xC0) == 0x80)) ++p;
+  std::vector<qsizetype> separators;
+  for (qsizetype i = p; i < end;) {
+    const char* slash = static_cast<const char*>(std::memchr(d + i, '\\', end - i));
+    if (!slash) break;
+    i = slash - d;
+    if (i + 1 < end && d[i + 1] == 'n') {
+      separators.push_back(i);
+      i += 2;
+    } else {
+      i += (i + 1 < end && d[i + 1] == '\\') ? 2 : 1;
+    }
+  }
+  // The storage form ends in a separator, the line ".", and a separator; before those, whole
+  // pairs back to the line that runs in from before, which only the text's can be.
+  const size_t m = separators.size();
+  if (m < 2 || separators.back() + 2 != end || separators[0] <= sizes.mostValue) return false;
+  const auto line = [&](size_t k) {  // the line after separators[k - 1]
+    return decodeLine(d + separators[k - 1] + 2, separators[k] - separators[k - 1] - 2);
+  };
+  if (line(m - 1) != QLatin1String(".")) return false;
+  if ((m - 2) % 2 != 0) return false;
+  pairList found;
+  for (size_t k = 1; k + 1 < m; k += 2) {
+    QString key = line(k);
+    if (key == QLatin1String(".") || isTextKey(key)) return false;
+    found.emplace_back(std::move(key), line(k + 1));
+  }
+  textEnd = start + separators[0];
+  for (auto& pair : found) pairs.push_back(std::move(pair));
+  return true;
+}
+
+// The forward reading of a long file's line.
+class forwardReader {
+ public:
+  forwardReader(int fd, qint64 size, const storedMessageFile::limits& sizes)
+      : fd(fd), size(size), sizes(sizes) {}
+
+  bool read(storedMessageFile::head& out, QString& why) {
+    QByteArray chunk;
+    qint64 at = 0;
+    bool prefixSeen = false;
+    while (!lineEnded && at < size) {
+      const qint64 want = std::min(sizes.window, size - at);
+      chunk.resize(want);
+      const qint64 got = readAt(fd, chunk.data(), want, at);
+      if (got < 0) {
+        why = systemError(errno);
+        return false;
+      }
+      if (got == 0) break;  // cut short behind our back: read as far as it goes
+      qint64 from = 0;
+      if (!prefixSeen) {
+        // Only a line that names a message record is one; anything else is no message, as getM
+        // finds it (a line without CR LF, or one of another record).
+        if (got < 6 || QByteArray(chunk.constData(), 6).toLower() != "oxjme.")
+          return noMessage(out);
+        prefixSeen = true;
+        from = 6;
+        lineStart = 6;
+      }
+      if (!take(chunk.constData(), got, at, from, why)) return false;
+      at += got;
+      if (jumped) break;
+    }
+    if (!lineEnded) return noMessage(out);  // a file cut short holds no whole line
+    out.message = messageOf(pairs);
+    out.textLeftOut = textLong && out.message;
+    out.textBegin = textBegin;
+    out.textEnd = textEnd;
+    return true;
+  }
+
+ private:
+  bool noMessage(storedMessageFile::head& out) {
+    out = storedMessageFile::head();
+    return true;
+  }
+
+  // The bytes of `data` from `from` on, which lie at `offset` + their index in the file.
+  bool take(const char* data, qint64 n, qint64 offset, qint64 from, QString& why) {
+    if (recordEnded) return seekLineEnd(data, n, from);
+    for (qint64 i = from; i < n; ++i) {
+      const char b = data[i];
+      if (pendingBackslash) {
+        pendingBackslash = false;
+        if (b == 'n') {
+          endLine(offset + i - 1);
+          if (recordEnded) return seekLineEnd(data, n, i + 1);
+          continue;
+        }
+        appendByte('\\');
+        if (b == '\\') {
+          appendByte('\\');
+          continue;
+        }
+      } else if (pendingCR) {
+        pendingCR = false;
+        if (b == '\n') {
+          lineEnded = true;
+          finishPartialLine();
+          return true;
+        }
+        appendByte('\r');
+      }
+      if (b == '\\') {
+        pendingBackslash = true;
+        continue;
+      }
+      if (b == '\r') {
+        pendingCR = true;
+        continue;
+      }
+      qint64 j = i + 1;
+      while (j < n && data[j] != '\\' && data[j] != '\r') ++j;
+      append(data + i, j - i);
+      i = j - 1;
+      if (tooLong()) {
+        why = QStringLiteral("it holds a value too long to read");
+        return false;
+      }
+    }
+    // A long text met in this window: the file's end may give all that follows it.
+    tryJump(offset + n);
+    return true;
+  }
+
+  bool seekLineEnd(const char* data, qint64 n, qint64 from) {
+    for (qint64 i = from; i < n; ++i) {
+      if (pendingCR && data[i] == '\n') {
+        lineEnded = true;
+        return true;
+      }
+      pendingCR = data[i] == '\r';
+    }
+    return true;
+  }
+
+  void append(const char* bytes, qint64 length) {
+    lineBytes += length;
+    if (!skipping()) current.append(bytes, length);
+    if (skipping() && !current.isEmpty()) current.clear();
+  }
+  void appendByte(char b) { append(&b, 1); }
+
+  bool inText() const { return !keyLine && isTextKey(key); }
+  // A long text is not kept; its place in the file is.
+  bool skipping() const { return inText() && lineBytes > sizes.shortText; }
+  bool tooLong() const {
+    if (skipping()) return false;
+    const qint64 most = keyLine ? qint64{64} << 10 : sizes.mostValue;
+    return lineBytes > most || kept + lineBytes > sizes.mostKept;
+  }
+
+  void endLine(qint64 separator) {
+    if (keyLine) {
+      key = CRLFstuff::CRLFdecoder(QString::fromUtf8(current));
+      if (key == QLatin1String(".")) recordEnded = true;
+      keyLine = false;
+    } else if (skipping()) {
+      // A long text replaces any "text" before it, as a later value of a key does.
+      std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
+      textLong = true;
+      textBegin = lineStart + 1;
+      textEnd = separator;
+      keyLine = true;
+    } else {
+      if (isTextKey(key)) textLong = false;
+      kept += current.size();
+      pairs.emplace_back(key, decodeLine(current.constData(), current.size()));
+      keyLine = true;
+    }
+    current.clear();
+    lineBytes = 0;
+    lineStart = separator + 2;
+  }
+
+  // What getM does with a line that ends inside a pair: a key without its value line gets the
+  // empty value, a key line not ended is dropped.
+  void finishPartialLine() {
+    if (!keyLine && !recordEnded) pairs.emplace_back(key, QString());
+  }
+
+  // While a long text is being skipped and the file's end lies beyond the next window, reads the
+  // pairs after it from there instead of reading on through the text.
+  bool tryJump(qint64 position) {
+    if (triedJump || !skipping() || pendingBackslash || pendingCR) return false;
+    if (size - position <= sizes.mostValue + sizes.window + 2) return false;
+    triedJump = true;
+    pairList after;
+    qint64 end = 0;
+    if (!pairsAtTheEnd(fd, size, position, sizes, after, end) || end < position) return false;
+    std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
+    textLong = true;
+    textBegin = lineStart + 1;
+    textEnd = end;
+    for (auto& pair : after) pairs.push_back(std::move(pair));
+    recordEnded = lineEnded = jumped = true;
+    return true;
+  }
+
+  int fd;
+  qint64 size;
+  const storedMessageFile::limits& sizes;
+  pairList pairs;
+  QByteArray current;    // the line being read, as the file holds it (nothing of a long text)
+  qint64 lineBytes = 0;  // its length in the file
+  qint64 lineStart = 0;  // where it starts in the file
+  qint64 kept = 0;       // bytes of the values kept
+  QString key;           // the key of the value line being read
+  bool keyLine = true;
+  bool pendingBackslash = false;  // a backslash not yet paired ended the last bytes
+  bool pendingCR = false;         // a CR ended the last bytes
+  bool lineEnded = false;
+  bool recordEnded = false;
+  bool triedJump = false;
+  bool jumped = false;
+  bool textLong = false;
+  qint64 textBegin = 0;
+  qint64 textEnd = 0;
+};
+
+}  // namespace
+
+qint64 storedMessageFile::storedTextBytes(QStringView text) {
+  qint64 bytes = 1;  // the kind letter
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text[i].unicode();
+    if (u == u'\\') {
+      bytes += 4;
+    } else if (u == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+      bytes += 3;
+      ++i;
+    } else {
+      bytes += u < 0x80 ? 1 : (u < 0x800 || text[i].isSurrogate()) ? 2 : 3;
+    }
+  }
+  return bytes;
+}
+
+bool storedMessageFile::read(int descriptor, head& out, QString& why) {
+  return read(descriptor, out, why, limits());
+}
+
+bool storedMessageFile::read(int descriptor, head& out, QString& why, const limits& sizes) {
+  out = head();
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) {
+    why = systemError(errno);
+    return false;
+  }
+  const qint64 size = info.st_size;
+  if (!S_ISREG(info.st_mode) || size <= sizes.wholeFile) {
+    // Read as getM reads it: whole, up to its first CR LF.
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        why = systemError(errno);
+        return false;
+      }
+      if (got == 0) break;
+      bytes.append(buffer, got);
+      if (bytes.size() > sizes.wholeFile) {
+        why = QStringLiteral("it grew while it was read");
+        return false;
+      }
+    }
+    QString text = QString::fromUtf8(bytes);
+    bytes.clear();
+    variant value;
+    SerializableStuff::unserializeFromString(text, value, false);
+    out.message = value.as<XJmessage>();
+    if (!out.message) return true;
+    const QString textKey = QStringLiteral("text");
+    const variant storedText = out.message->get(textKey);
+    if (storedText.isString() && storedTextBytes(storedText.toString()) > sizes.shortText) {
+      out.message->delete_(textKey);
+      out.textLeftOut = true;
+    }
+    return true;
+  }
+  forwardReader reader(descriptor, size, sizes);
+  return reader.read(out, why);
+}
+
+bool storedMessageFile::readPath(const QString& path, head& out, QString& why) {
+  const int descriptor =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    why = systemError(errno);
+    return false;
+  }
+  const bool read = storedMessageFile::read(descriptor, out, why);
+  ::close(descriptor);
+  return read;
+}
+
+}  // namespace quillet

@@ -1,0 +1,306 @@
+// The message store's reading of a stored message without its long text (ZQfHash::getMHead,
+// textReader), held against getM on messages of every shape.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "core/testFiles.h"
+#include "core/testLog.h"
+#include "core/textSource.h"
+#include "messages/ZQfHash.h"
+#include "messages/fileItem.h"
+#include "messages/messagesTestSupport.h"
+#include "messages/storedMessageFile.h"
+#include "messages/storedTextSource.h"
+
+namespace quillet {
+namespace {
+
+// Bytes this process has read from files so far: what a read costs, whatever it keeps.
+qint64 bytesReadSoFar() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// A text with every character the escaping treats apart, so that shifting its length by one
+// puts each of them at a window's edge in turn.
+QString awkwardText(qsizetype length) {
+  static const QString pattern = QStringLiteral(u"a\\\\b\r\nc\rd\n\\n€😀 \\");
+  QString text;
+  text.reserve(length);
+  while (text.size() < length) text += pattern;
+  text.truncate(length);
+  if (text.endsWith(QChar(0xD83D))) text.chop(1);  // no half character
+  return text;
+}
+
+QString allOf(textSource& source, qsizetype most) {
+  QString all;
+  for (QString piece = source.next(most); !piece.isEmpty(); piece = source.next(most)) {
+    EXPECT_LE(piece.size(), std::max<qsizetype>(most, 2));
+    // Pieces end where a piece may: between a CR and its LF, or halves of a character, never.
+    EXPECT_FALSE(piece.back().isHighSurrogate());
+    if (!all.isEmpty() && all.back() == u'\r') {
+      EXPECT_NE(piece.front(), u'\n');
+    }
+    all += piece;
+  }
+  return all;
+}
+
+// Sizes small enough that a test reaches every edge of the reading with short texts.
+storedMessageFile::limits tiny() {
+  storedMessageFile::limits sizes;
+  sizes.wholeFile = 8 * 1024;
+  sizes.window = 1024;
+  sizes.shortText = 2 * 1024;
+  sizes.mostValue = 6 * 1024;
+  sizes.mostKept = 64 * 1024;
+  return sizes;
+}
+
+class storedMessageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { XJmessage::setAttachmentsFolder(dir.filePath("attachments")); }
+  void TearDown() override { XJmessage::setAttachmentsFolder(QString()); }
+
+  // A message with `before` values, then "text" (unless null), then `after` values.
+  std::shared_ptr<XJmessage> message(const QList<QPair<QString, QString>>& before,
+                                     const QString& text,
+                                     const QList<QPair<QString, QString>>& after) {
+    auto m = std::make_shared<XJmessage>("msg", kOrigin, "Bob", 3800000000.0);
+    for (const auto& [key, value] : before) m->set(key, value);
+    if (!text.isNull()) m->set("text", text);
+    for (const auto& [key, value] : after) m->set(key, value);
+    return m;
+  }
+
+  // The head of the stored message of `id` and a reader of its long text, read with `sizes`
+  // (the store's own reading when they are the defaults).
+  bool readHead(const QString& id, const storedMessageFile::limits& sizes,
+                std::shared_ptr<XJmessage>& head, bool& left, std::unique_ptr<textSource>& text) {
+    if (sizes.window == storedMessageFile::limits().window) {
+      const bool read = store.tryGetMHead(id, head, &left);
+      text = store.textReader(id);
+      return read;
+    }
+    const QByteArray path = QFile::encodeName(dir.filePath("messages/" + id));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    storedMessageFile::head found;
+    QString why;
+    const bool read = storedMessageFile::read(fd, found, why, sizes);
+    head = found.message;
+    left = found.textLeftOut;
+    if (left && found.textEnd <= found.textBegin) {  // a file read whole: read whole again
+      std::shared_ptr<XJmessage> whole;
+      store.tryGetM(id, whole);
+      text = std::make_unique<stringSource>(whole ? whole->get("text").toString() : QString());
+    } else if (left) {
+      text = std::make_unique<storedTextSource>(::dup(fd), found.textBegin, found.textEnd, id);
+    } else if (head) {
+      text = std::make_unique<stringSource>(head->get("text").toString());
+    }
+    ::close(fd);
+    return read;
+  }
+
+  // The head and text of the stored message of `id` against getM's.
+  void expectAsGetM(const QString& id, const storedMessageFile::limits& sizes = tiny()) {
+    SCOPED_TRACE(id.toStdString());
+    std::shared_ptr<XJmessage> whole;
+    std::shared_ptr<XJmessage> head;
+    std::unique_ptr<textSource> reader;
+    bool left = false;
+    const bool wholeRead = store.tryGetM(id, whole);
+    EXPECT_EQ(readHead(id, sizes, head, left, reader), wholeRead);
+    ASSERT_EQ(bool(head), bool(whole));
+    if (!whole) {
+      EXPECT_FALSE(left);
+      return;
+    }
+    const QString text = whole->get("text").toString();
+    const bool long_ =
+        whole->defined("text") && storedMessageFile::storedTextBytes(text) > sizes.shortText;
+    EXPECT_EQ(left, long_);
+    if (long_) whole->delete_("text");
+    EXPECT_EQ(head->serialize(), whole->serialize());
+    EXPECT_EQ(head->bundlePaths(), whole->bundlePaths());
+
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->size(), text.size());
+    const QString start = reader->next(5);
+    auto rest = reader->rest();
+    EXPECT_EQ(rest->size(), text.size() - start.size());
+    EXPECT_TRUE(start + allOf(*reader, 1021) == text);
+    EXPECT_TRUE(start + allOf(*rest, 65536) == text);
+    EXPECT_TRUE(reader->failure().isEmpty());
+  }
+
+  testRecordsFactory records;
+  testCatalogFactory catalogs;
+  testLog log;
+  QTemporaryDir dir;
+  ZQfHash store{dir.filePath("messages")};
+};
+
+TEST_F(storedMessageFileTest, everyValueButALongTextIsAsGetMGivesIt) {
+  const qsizetype big = 24 * 1024;  // past what is read whole, and what any other value may take
+  struct row {
+    QString name;
+    QList<QPair<QString, QString>> before;
+    QString text;
+    QList<QPair<QString, QString>> after;
+  };
+  std::vector<row> rows = {
+      {"short text", {{"id", "1"}}, "hello\r\nthere \\o/", {{"orig", "Ann"}}},
+      {"no text", {{"id", "2"}}, QString(), {{"orig", "Ann"}}},
+      {"empty text", {{"id", "3"}}, QStringLiteral(""), {{"orig", "Ann"}}},
+      {"long text in a file read whole", {{"id", "4"}}, awkwardText(2000), {{"a", "b"}}},
+      {"text first", {}, awkwardText(big), {{"id", "5"}, {"orig", "Ann"}, {"hopCount", "2"}}},
+      {"text last", {{"id", "6"}, {"orig", "Ann\\n"}}, awkwardText(big), {}},
+      {"text in the middle", {{"id", "7"}}, awkwardText(big), {{"orig", "Ann\r\n\\"}}},
+      {"a long text not much past what is read whole", {{"id", "7"}}, awkwardText(6000), {}},
+      {"a long value that is not the text",
+       {{"note", awkwardText(2000)}},
+       QStringLiteral("short"),
+       {{"orig", "Ann"}}},
+      {"a long value after the text", {}, awkwardText(big), {{"note", awkwardText(2000)}}},
+      {"a short text in a long file",
+       {{"note", awkwardText(2000)}, {"more", awkwardText(2000)}},
+       QStringLiteral("x"),
+       {{"z", "1"}}},
+  };
+  // The end's stretch starting at every character of the text and inside its every escape; and
+  // the pairs after the text ending just before that stretch, and just inside it.
+  for (int shift = 0; shift < 16; ++shift)
+    rows.push_back({QStringLiteral("text cut at the end's start %1").arg(shift),
+                    {{"id", "9"}},
+                    awkwardText(big + shift),
+                    {{"orig", "Ann"}}});
+  for (int shift = 0; shift < 8; ++shift)
+    rows.push_back({QStringLiteral("pairs after the text filling the end's stretch %1").arg(shift),
+                    {{"id", "8"}},
+                    awkwardText(big),
+                    {{"note", QString(1024 - 40 + shift * 6, u'x')}, {"z", "1"}}});
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name.toStdString());
+    const QString id = QString::number(100 + n++);
+    ASSERT_TRUE(store.trySet(id, message(r.before, r.text, r.after)).isEmpty());
+    expectAsGetM(id);
+  }
+
+  // Attachments are found without the text, by the store's own reading too.
+  const QString bundle = dir.filePath("attachments/777");
+  ASSERT_TRUE(QDir().mkpath(bundle));
+  auto withFiles = message({{"id", "10"}}, awkwardText(2 << 20), {{"orig", "Ann"}});
+  withFiles->set("encsCat", std::make_shared<testCatalog>("name.a:size.1"));
+  withFiles->set("encs", std::make_shared<fileItem>(bundle));
+  ASSERT_TRUE(store.trySet("10", withFiles).isEmpty());
+  expectAsGetM("10");
+  expectAsGetM("10", storedMessageFile::limits());
+  bool left = false;
+  auto head = store.getMHead("10", &left);
+  ASSERT_TRUE(head);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(head->bundlePaths(), QStringList{bundle});
+}
+
+// Files that are not what the store writes read as getM reads them.
+TEST_F(storedMessageFileTest, oddFilesReadAsGetMReadsThem) {
+  const QString folder = dir.filePath("messages");
+  ASSERT_TRUE(
+      store.trySet("1", message({{"id", "1"}}, awkwardText(24 * 1024), {{"orig", "A"}})).isEmpty());
+  ASSERT_TRUE(store.trySet("2", message({{"id", "2"}}, "hi", {})).isEmpty());
+  const QByteArray whole = testFiles::readFile(folder + "/1");
+  const QByteArray small = testFiles::readFile(folder + "/2");
+  struct row {
+    const char* name;
+    QByteArray bytes;
+  };
+  const std::vector<row> rows = {
+      {"cut short", whole.left(whole.size() - 1)},
+      {"cut in the middle", whole.left(whole.size() / 2)},
+      {"cut in the last pairs", whole.left(whole.size() - 9)},
+      {"a line that ends early", small + QByteArray(12 * 1024, 'x') + "\r\n"},
+      {"another record", "oXJen." + whole.mid(6)},
+      {"the tag in other letters", "OxjME." + whole.mid(6)},
+      {"no end of the record", whole.left(whole.size() - 5) + "\r\n"},
+      {"a CR LF near the end", whole.left(whole.size() - 100) + "\r\n" + whole.right(98)},
+      {"lines after the line", whole + "oXJme.text\\nsx\\n.\\n\r\n"},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString id = QString::number(10 + n++);
+    ASSERT_TRUE(testFiles::writeFile(folder + "/" + id, r.bytes));
+    store.init();
+    expectAsGetM(id);
+  }
+
+  // A value longer than any a peer can send is not taken for the text: such a file does not
+  // read, rather than give a message without it.
+  ASSERT_TRUE(
+      store.trySet("20", message({{"note", QString(7 * 1024, u'x')}}, awkwardText(20000), {}))
+          .isEmpty());
+  std::shared_ptr<XJmessage> head;
+  bool left = false;
+  std::unique_ptr<textSource> text;
+  EXPECT_FALSE(readHead("20", tiny(), head, left, text));
+  EXPECT_FALSE(head);
+
+  // A file that cannot be read is not taken for one that is gone.
+  ASSERT_TRUE(QDir().mkpath(folder + "/30/inner"));
+  store.init();
+  EXPECT_FALSE(store.tryGetMHead("30", head));
+  QString why;
+  EXPECT_FALSE(store.textReader("30", &why));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_TRUE(store.tryGetMHead("31", head));
+  EXPECT_FALSE(head);
+  EXPECT_FALSE(store.textReader("31"));
+}
+
+// A text of 256 MiB (a sparse file: no disk taken) costs its head no more than a small message
+// would (a stretch of its end), and its reader reads what it gives.
+TEST_F(storedMessageFileTest, aLongTextIsNotReadForItsHead) {
+  const QString folder = dir.filePath("messages");
+  const QByteArray head = "oXJme.type\\nmsg\\nid\\ns5\\ntext\\ns";
+  const QByteArray tail = "\\norig\\nsAnn\\nhopCount\\ni3\\n.\\n\r\n";
+  const qint64 size = qint64{256} << 20;
+  {
+    QFile file(folder + "/5");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head);
+    ASSERT_TRUE(file.resize(size - tail.size()));
+    ASSERT_TRUE(file.seek(size - tail.size()));
+    file.write(tail);
+  }
+  store.init();
+  const qint64 before = bytesReadSoFar();
+  ASSERT_GE(before, 0);
+  bool left = false;
+  auto message = store.getMHead("5", &left);
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(message->get("orig"), variant("Ann"));
+  EXPECT_EQ(message->get("hopCount"), variant(3));
+  EXPECT_FALSE(message->defined("text"));
+  // The end's stretch that shows the text's end is what it reads; the text is not.
+  EXPECT_LT(bytesReadSoFar() - before, 40 << 20);
+  auto reader = store.textReader("5");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->next(1000), QString(1000, QChar(0)));
+}
+
+}  // namespace
+}  // namespace quillet
