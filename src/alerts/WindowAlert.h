@@ -29,7 +29,7 @@ class WindowAlert {
 
   // The conversation as it stands: the window's own copy of the message it was made for and a
   // reader of the later texts that needs nothing of the window (it reads on after the window
-  // has closed and its file has gone). Asked again, it gives all of it again.
+  // has closed; its file stays until the reader goes). Asked again, it gives all of it again.
   virtual alertConversation takeConversation() = 0;
   // The received text the window keeps, as UTF-8 bytes: what closing it frees.
   virtual qint64 keptBytes() const = 0;

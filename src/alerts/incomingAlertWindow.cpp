@@ -107,6 +107,9 @@ incomingAlertWindow::incomingAlertWindow(XJmessage& original, alertHost& theHost
   // application's attention request says it is there.
   setAttribute(Qt::WA_ShowWithoutActivating);
   laterTexts.memoryLimit = kLaterInMemory;
+  // Text answered "+" stays on the disk until what it is handed to has it: the transcript's
+  // reader keeps the file when the window goes.
+  laterTexts.readersHoldFile = true;
   laterTexts.trouble = [](const QString& failure) {
     if (auto* log = theApp().theLog)
       log->log(3, QStringLiteral("alert"),
@@ -474,8 +477,8 @@ void incomingAlertWindow::closeEvent(QCloseEvent* event) {
     if (closedOnce) return;
     closedOnce = true;
     host.alertClosed(this, bringForwardApp);  // may let the last reference to this window go
-    // Whatever of the conversation was not taken goes, its file with it; a reader handed on
-    // keeps its own.
+    // Whatever of the conversation was not taken goes, its file with it, unless a reader was
+    // handed on: the file then stays until that reader lets it go.
     laterTexts.clear();
     kept = 0;
   });

@@ -10,7 +10,8 @@
 // kLaterInMemory characters lives in a private file the host names (textSpill), so that a sender
 // who goes on writing never fills the memory, and Answer, Ignore or a reply with "Record in
 // transcript" hand the conversation on as the message and a reader of the later texts, which the
-// main window reads a piece at a time (it reads on after the window and its file have gone).
+// main window reads a piece at a time (it reads on after the window has gone, and the file
+// stays until the reader lets it go).
 // The window counts the UTF-8 bytes of what it keeps (keptBytes), which the application weighs
 // against what one writer may have kept. Peer text is plain text throughout; links in the first
 // message are styled and open through the program's link helper on a click (press and release

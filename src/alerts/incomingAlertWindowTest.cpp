@@ -167,8 +167,9 @@ TEST_F(incomingAlertWindowTest, ALongConversationLivesInItsOwnFileAndComesBackWh
 }
 
 // Answering a conversation of many megabytes hands it on as it lies: the first message, unjoined,
-// and a reader of the later texts that gives them in pieces as asked, in order, even after the
-// window has closed and its file has gone.
+// and a reader of the later texts that gives them in pieces as asked, in order, after the window
+// has closed. The file stays on the disk until the reader goes: text answered "+" is never only
+// in what a crash would lose.
 TEST_F(incomingAlertWindowTest, AnswerHandsALongConversationOnInPiecesWithoutMakingItWhole) {
   host.conversation = host.dir.filePath("alert conversation 1");
   host.holdAnswers = true;
@@ -183,12 +184,14 @@ TEST_F(incomingAlertWindowTest, AnswerHandsALongConversationOnInPiecesWithoutMak
   w.open_but->click();
   EXPECT_FALSE(isOpen(w));
   EXPECT_EQ(w.keptBytes(), 0);
-  EXPECT_FALSE(QFile::exists(host.conversation));
+  EXPECT_TRUE(QFile::exists(host.conversation));
   ASSERT_EQ(host.held.size(), 1u);
   alertConversation& taken = host.held[0];
   EXPECT_EQ(taken.message->get("text").toString(), "first");
   ASSERT_TRUE(taken.later);
   EXPECT_EQ(taken.later->size(), later.size());
+  EXPECT_EQ(taken.later->utf8Size(), later.toUtf8().size());
+  std::unique_ptr<textSource> copy = taken.later->rest();
   qsizetype at = 0;
   for (QString piece = taken.later->next(1 << 16); !piece.isEmpty();
        piece = taken.later->next(1 << 16)) {
@@ -198,6 +201,11 @@ TEST_F(incomingAlertWindowTest, AnswerHandsALongConversationOnInPiecesWithoutMak
   }
   EXPECT_EQ(at, later.size());
   EXPECT_TRUE(taken.later->failure().isEmpty());
+  EXPECT_EQ(taken.later->utf8Size(), 0);
+  host.held.clear();
+  EXPECT_TRUE(QFile::exists(host.conversation));  // a copy of the reader needs it still
+  copy.reset();
+  EXPECT_FALSE(QFile::exists(host.conversation));
 }
 
 // A conversation whose file cannot be read back whole (cut short by something else) is handed on

@@ -300,7 +300,8 @@ TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
 // Each open alert window keeps its conversation past its bound in a file of the data folder of
 // its own: a start clears the names a run that crashed left (a link there goes, never what it
 // points at; a conversation is set aside for the archive), the window makes its file private,
-// and the file goes when the window closes, or at the quit with the window still open.
+// and the file goes at the quit, with the window still open or with its conversation handed on
+// to the transcript (whose own file does not hold it yet: until then it is the copy on the disk).
 TEST(appEvents, anAlertWindowsFileOfItsConversationServesThatWindowOnly) {
   platformWithWindow platform;
   platform.seedNetworking();
@@ -343,10 +344,10 @@ TEST(appEvents, anAlertWindowsFileOfItsConversationServesThatWindowOnly) {
   ASSERT_EQ(files().size(), 1);
   EXPECT_EQ(testFiles::modeOf(data.filePath(files()[0])), 0600);
   gamma->open_but->click();
-  EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(files().size(), 1);
 
   ASSERT_NE(write("delta"), nullptr);
-  EXPECT_EQ(files().size(), 1);
+  EXPECT_EQ(files().size(), 2);
   EXPECT_FALSE(a.quitter->quitBySignal());
   EXPECT_EQ(files(), QStringList());
   a.road->road.closeAllAlerts(false);

@@ -1,9 +1,13 @@
 #include "app/keptTranscripts.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -155,22 +159,47 @@ void keptTranscripts::next() {
   });
 }
 
+void keptTranscripts::flushOnWorker(const QString& folder, std::function<void()> then) {
+  const QByteArray path = QFile::encodeName(folder);
+  QThreadPool::globalInstance()->start([path, then = std::move(then)]() mutable {
+    // A flush that fails leaves the archive as the store left it: the disk is failing, and
+    // keeping the file would not make the archive any safer.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::syncfs(fd);
+      ::close(fd);
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(then), Qt::QueuedConnection);
+  });
+}
+
 void keptTranscripts::stored(const QString& file, const QString& failure) {
-  archiving = false;
   files.removeOne(file);
   if (failure.isEmpty()) {
-    removeName(file);
-    removeName(file + kFrom);
-    logLine(3, QStringLiteral("\"%1\" is archived").arg(file));
-    if (tell)
-      tell(QStringLiteral("A transcript kept from an earlier run is now in the archive (folder "
-                          "In)."),
-           QString());
-  } else {
-    logLine(1, QStringLiteral("\"%1\" could not be archived (%2): it stays for the next start")
-                   .arg(file, logger::peerText(failure)));
+    // The store's own flush runs on a worker, some time after: until the archive is on the
+    // disk, a crash or a power cut could lose it, and the file is all that would be left.
+    const std::weak_ptr<bool> living = alive;
+    flushDisk(folder, [this, living, file] {
+      if (!living.expired()) betaStuff::guarded([&] { removeStored(file); });
+    });
+    return;
   }
+  archiving = false;
+  logLine(1, QStringLiteral("\"%1\" could not be archived (%2): it stays for the next start")
+                 .arg(file, logger::peerText(failure)));
   // The next one on a later turn: the archive that ended may still be unwinding.
+  QTimer::singleShot(0, &look, betaStuff::guardedSlot([this] { next(); }));
+}
+
+void keptTranscripts::removeStored(const QString& file) {
+  archiving = false;
+  removeName(file);
+  removeName(file + kFrom);
+  logLine(3, QStringLiteral("\"%1\" is archived").arg(file));
+  if (tell)
+    tell(QStringLiteral("A transcript kept from an earlier run is now in the archive (folder "
+                        "In)."),
+         QString());
   QTimer::singleShot(0, &look, betaStuff::guardedSlot([this] { next(); }));
 }
 

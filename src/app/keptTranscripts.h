@@ -7,8 +7,10 @@
 // transcript and windows use their usual names), and once the main window exists it is stored
 // as a new archive, one after the other, each as soon as the disk has room for it (its size and
 // the floor received files keep); until then it looks again every lookAgainMilliseconds and
-// tells the person, once, that it waits. A file that was stored goes, and the person is told; one
-// whose archive fails stays for the next start. Event-loop thread only.
+// tells the person, once, that it waits. A file that was stored goes once its archive is on the
+// disk (the store brings what it writes there on a worker; this waits for a flush of its own),
+// and the person is told; one whose archive fails stays for the next start. Event-loop thread
+// only.
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -46,6 +48,11 @@ class keptTranscripts {
   // the start-up, never inside the handling of an arrival.
   std::function<void(const QString& message, const QString& explanation)> tell;
   attachmentsStuff::freeSpaceProbe freeBytes = attachmentsStuff::freeBytesOf;
+  // Brings all that was written on the file system of `folder` to the disk, off the event loop,
+  // then calls `then` on the event loop (not once this is gone).
+  using diskFlush = std::function<void(const QString& folder, std::function<void()> then)>;
+  diskFlush flushDisk = flushOnWorker;
+  static void flushOnWorker(const QString& folder, std::function<void()> then);
 
   static constexpr int lookAgainMilliseconds = 10'000;
   // In the data folder: a transcript set aside, this and a number; its peer in "<name> from".
@@ -56,6 +63,8 @@ class keptTranscripts {
   void moveAside(const QString& name, bool withFrom);
   void next();
   void stored(const QString& file, const QString& failure);
+  // Removes `file`, stored and on the disk, and goes on to the next.
+  void removeStored(const QString& file);
 
   QString folder;
   QStringList files;

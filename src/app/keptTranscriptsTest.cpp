@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "app/keptTranscripts.h"
 #include "core/testApplication.h"
@@ -13,8 +14,8 @@ namespace quillet {
 namespace {
 
 // What an earlier run left (a transcript kept with its peer's name, a crash's alert conversation)
-// is set aside, archived once the disk has room for it, and removed once stored; what could not
-// be stored stays for the next start.
+// is set aside, archived once the disk has room for it, and removed once stored and brought to
+// the disk; what could not be stored stays for the next start.
 TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStored) {
   uiTestApp();
   QTemporaryDir dir;
@@ -38,6 +39,11 @@ TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStore
   QStringList told, archived;
   kept.tell = [&](const QString& message, const QString&) { told << message; };
   std::function<void(const QString&)> done;
+  std::function<void()> flushed;
+  kept.flushDisk = [&](const QString& folder, std::function<void()> then) {
+    EXPECT_EQ(folder, dir.path());
+    flushed = std::move(then);
+  };
   kept.start([&](const QString& file, const QString& from, auto then) {
     archived << file + " " + from + ": " + QString::fromUtf8(testFiles::readFile(file));
     done = std::move(then);
@@ -52,6 +58,13 @@ TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStore
   ASSERT_EQ(archived, QStringList({first + " Ann: Ann: kept\n"}));
   EXPECT_TRUE(QFile::exists(first));  // not before it is stored
   std::exchange(done, nullptr)(QString());
+  // Stored, but the store's flush to the disk may not have run: a crash now must not lose it.
+  EXPECT_TRUE(QFile::exists(first));
+  EXPECT_TRUE(QFile::exists(first + " from"));
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_TRUE(archived.size() == 1);  // the next waits for it
+  ASSERT_TRUE(flushed);
+  std::exchange(flushed, nullptr)();
   EXPECT_FALSE(QFile::exists(first));
   EXPECT_FALSE(QFile::exists(first + " from"));
   EXPECT_EQ(told.last(),
@@ -62,10 +75,24 @@ TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStore
   std::exchange(done, nullptr)(QStringLiteral("No space left on device"));
   EXPECT_TRUE(QFile::exists(second));
   EXPECT_EQ(told.size(), 2);
+  EXPECT_FALSE(flushed);
 
   keptTranscripts nextStart(dir.path());
   nextStart.setAside();
   EXPECT_EQ(nextStart.waiting(), QStringList({second}));
+}
+
+// The flush of the file system on a worker: told on the event loop once it has run, never after
+// its owner is gone.
+TEST(keptTranscripts, theFlushTellsItsEndOnTheEventLoop) {
+  uiTestApp();
+  QTemporaryDir dir;
+  bool told = false;
+  keptTranscripts::flushOnWorker(dir.path(), [&] {
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    told = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, kOutcomeWaitMs));
 }
 
 }  // namespace

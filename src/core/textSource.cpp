@@ -84,6 +84,16 @@ std::unique_ptr<textSource> joinedSource::rest() const {
   return copy;
 }
 
+qint64 joinedSource::utf8Size() const {
+  qint64 bytes = heldCR.size();
+  for (size_t i = current; i < parts.size(); ++i) {
+    const qint64 part = parts[i]->utf8Size();
+    if (part < 0) return -1;
+    bytes += part;
+  }
+  return bytes;
+}
+
 QString joinedSource::failure() const {
   QStringList lost;
   for (const auto& part : parts)

@@ -28,6 +28,10 @@ class textSource {
   // An independent reader of what this one has not read yet (this one reads on unchanged): for
   // a copy of a text that is still on its way somewhere.
   virtual std::unique_ptr<textSource> rest() const = 0;
+  // The bytes that what is not read yet takes as UTF-8 (utf8Length of its pieces), when the
+  // source knows it without reading; -1 when it does not. Nothing more is read once a source has
+  // failed, so its count of what is left is then 0.
+  virtual qint64 utf8Size() const { return -1; }
 
   // The piece of `text` from `from` on, at most `most` characters, ending where a piece may.
   static qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype most);
@@ -44,6 +48,7 @@ class stringSource : public textSource {
   qsizetype size() const override { return text.size() - from; }
   QString next(qsizetype most) override;
   std::unique_ptr<textSource> rest() const override;
+  qint64 utf8Size() const override { return utf8Length(QStringView(text).mid(at)); }
 
  private:
   QString text;
@@ -63,6 +68,8 @@ class joinedSource : public textSource {
   QString next(qsizetype most) override;
   QString failure() const override;
   std::unique_ptr<textSource> rest() const override;
+  // Known when every part not read yet knows its own.
+  qint64 utf8Size() const override;
 
  private:
   std::vector<std::unique_ptr<textSource>> parts;

@@ -20,28 +20,62 @@ TextAttributes styleOf(preferences& prefs, const char* key) {
   return keep;
 }
 
-// A text that adds the UTF-8 bytes of each piece read to its writer's share, while the share
-// it counts into lives.
+// A conversation's later text, counted in its writer's share whole as soon as it is handed on:
+// from then on the transcript keeps all of it, read in or not, until an archive takes it. What
+// turns out unreadable stops counting once it is found lost. A text that cannot tell its size
+// without being read counts as its pieces are read. Nothing is counted once the share it counts
+// into is gone (the transcript was cleared).
 class countedSource : public textSource {
  public:
   countedSource(std::unique_ptr<textSource> text,
                 std::weak_ptr<conversationTranscript::textShares*> shares, QString writer)
-      : text(std::move(text)), shares(std::move(shares)), writer(std::move(writer)) {}
+      : text(std::move(text)),
+        shares(std::move(shares)),
+        writer(std::move(writer)),
+        whole(this->text->utf8Size()) {
+    add(whole);
+  }
   qsizetype size() const override { return text->size(); }
   QString failure() const override { return text->failure(); }
-  // A copy of the rest only reads it: its pieces are counted where they go in.
+  qint64 utf8Size() const override { return text->utf8Size(); }
+  // A copy of the rest only reads it: the text counts once, here.
   std::unique_ptr<textSource> rest() const override { return text->rest(); }
   QString next(qsizetype most) override {
     QString piece = text->next(most);
-    if (const auto into = shares.lock(); into && !piece.isEmpty())
-      (**into)[writer] += textSource::utf8Length(piece);
+    const qint64 bytes = textSource::utf8Length(piece);
+    if (whole < 0) {
+      add(bytes);
+      return piece;
+    }
+    read += bytes;
+    if (!text->failure().isEmpty()) {
+      // What can no longer be read is no longer kept.
+      const qint64 left = text->utf8Size();
+      const qint64 lost = left < 0 ? 0 : whole - read - left - uncounted;
+      if (lost > 0) {
+        add(-lost);
+        uncounted += lost;
+      }
+    }
     return piece;
   }
 
  private:
+  void add(qint64 bytes) {
+    const auto into = shares.lock();
+    if (!into || bytes == 0) return;
+    auto share = (*into)->find(writer);
+    if (share == (*into)->end()) share = (*into)->insert(writer, 0);
+    share.value() += bytes;
+    if (share.value() <= 0) (*into)->erase(share);
+  }
+
   std::unique_ptr<textSource> text;
   std::weak_ptr<conversationTranscript::textShares*> shares;
   QString writer;
+  qint64 whole;          // the UTF-8 bytes of all of it; -1 when not known beforehand
+  qint64 read = 0;       // of those, read
+  qint64 uncounted = 0;  // of those, found lost
 };
 
 }  // namespace
@@ -102,7 +136,7 @@ void conversationTranscript::addConversationToTranscript(XJmessage& m,
       headerOf(lastFrom, to ? &*to : nullptr, m.get(QStringLiteral("date")).toDouble());
   std::optional<color> colour;
   if (!lastFrom.isEmpty() && senderColor) colour = senderColor(lastFrom);
-  // The message's own text is in memory already and counts at once; the rest as it is read.
+  // The message's own text and the rest count at once: the transcript keeps them from now on.
   const QString first = m.get(QStringLiteral("text")).toString();
   count(lastFrom, textSource::utf8Length(first));
   auto text = std::make_unique<joinedSource>();

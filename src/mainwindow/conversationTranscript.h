@@ -47,7 +47,8 @@ class conversationTranscript {
 
   // What the transcript keeps of each writer's text that no archive holds yet, as UTF-8 bytes,
   // by the case-folded name that heads the entries. A text that comes a piece at a time counts
-  // as its pieces are read into the transcript: at most a stretch of it is not counted yet.
+  // whole from the moment it is handed on, read in or not; a part of it that turns out
+  // unreadable stops counting when it is found lost.
   using textShares = QHash<QString, qint64>;
   qint64 unarchivedTextOf(const QString& sender) const;
   const textShares& unarchivedShares() const { return unarchived; }

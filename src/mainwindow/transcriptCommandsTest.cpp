@@ -23,9 +23,20 @@
 #include "messages/ZQfHash.h"
 #include "messages/messageIdGenerator.h"
 #include "messages/messagesTestSupport.h"
+#include "messages/textSpill.h"
 
 namespace quillet {
 namespace {
+
+// A conversation's later texts as an alert window hands them on: in a file of their own (which
+// the reader keeps on the disk while it needs it), read a piece at a time.
+std::unique_ptr<textSource> laterTexts(const QString& file, const QString& text) {
+  textSpill spill(file);
+  spill.readersHoldFile = true;
+  spill.memoryLimit = 4096;
+  for (qsizetype at = 0; at < text.size(); at += 100'000) spill.append(text.mid(at, 100'000));
+  return spill.reader();
+}
 
 // A real message store in a folder of the test's, the envelopes in memory, the application's
 // record as counts, a note dialog that answers as told.
@@ -452,6 +463,90 @@ TEST_F(transcriptCommandsTest, aKeptTranscriptIsArchivedAsAMessageOfItsOwn) {
       << storedText(id).toStdString();
 }
 
+// What the transcript keeps of a writer's text and no archive holds is counted exactly at every
+// moment of a conversation handed on: whole as soon as it is handed on, while it goes in, after
+// an archive that began while it went in (which holds all of it), and after Clear. What arrives
+// while an archive is written is not in it and still counts; a part of the conversation that
+// cannot be read is not kept and stops counting.
+TEST_F(transcriptCommandsTest, aWritersShareIsExactlyHisTextKeptAndNotArchived) {
+  view.keepOutOfViewIn(dir.filePath(QStringLiteral("transcript out of view")));
+  const QString later = QStringLiteral(u"\r\rann: d\u00e9j\u00e0 vu \u20ac \U0001F600 line\r\n")
+                            .repeated(120'000);  // 4.1 MiB of UTF-8, about 4 Mi characters
+  const qint64 whole = 5 + textSource::utf8Length(later);
+  const QString file = dir.filePath(QStringLiteral("alert conversation"));
+  const auto handOn = [&] {
+    XJmessage m;
+    m.set("orig", "Ann");
+    m.set("text", "first");
+    transcript.addConversationToTranscript(m, laterTexts(file, later));
+  };
+  const auto share = [&] { return transcript.unarchivedTextOf(QStringLiteral("ANN")); };
+  const auto turnWhileShowing = [&](int turns) {
+    for (int i = 0; i < turns && view.showing(); ++i) QCoreApplication::processEvents();
+  };
+
+  enum class then { readIn, archive, clear, cut };
+  for (const then what : {then::readIn, then::archive, then::clear, then::cut}) {
+    SCOPED_TRACE(int(what));
+    commands.transcriptClear_but_Action();
+    handOn();
+    EXPECT_EQ(share(), whole);  // handed on
+    turnWhileShowing(1);
+    ASSERT_TRUE(view.showing());
+    EXPECT_EQ(share(), whole);  // going in
+    switch (what) {
+      case then::readIn:
+        for (int i = 0; i < 1000 && view.showing(); ++i) {
+          QCoreApplication::processEvents();
+          ASSERT_EQ(share(), whole);
+        }
+        ASSERT_FALSE(view.showing());
+        break;
+      case then::archive: {
+        std::optional<QString> said;
+        commands.archiveTranscriptThen(false, false, [&](const QString& f) { said = f; });
+        receive("more");  // after the archive took the transcript
+        ASSERT_TRUE(QTest::qWaitFor([&] { return said.has_value(); }, 60'000));
+        EXPECT_EQ(*said, QString());
+        EXPECT_TRUE(
+            storedText(commands.lastArchiveID)
+                .contains(QStringLiteral("Ann: first") +
+                          QString(later).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))));
+        EXPECT_EQ(share(), 4);  // "more"
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+        EXPECT_EQ(share(), 4);
+        break;
+      }
+      case then::clear:
+        commands.transcriptClear_but_Action();
+        EXPECT_EQ(share(), 0);
+        turnWhileShowing(1000);
+        EXPECT_EQ(share(), 0);
+        break;
+      case then::cut: {
+        // The conversation's file is cut short behind the transcript's back: what is lost of it
+        // is not kept.
+        ASSERT_TRUE(QFile::resize(file, 2'000'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.showing(); }, 60'000));
+        const QString shown = view.plainText();
+        const qsizetype end = shown.indexOf(QStringLiteral("\n\n[Part of this conversation"));
+        ASSERT_GT(end, 0);
+        // Each CR LF went in as one break, as did each CR.
+        const QString readIn = shown.mid(5, end - 5);  // after "Ann: "
+        ASSERT_TRUE(readIn.startsWith(QStringLiteral("first")));
+        EXPECT_TRUE(QString(later)
+                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                        .replace(u'\r', u'\n')
+                        .startsWith(readIn.mid(5)));
+        const qsizetype crlfs = readIn.count(QStringLiteral("line\n"));
+        EXPECT_LT(share(), whole);
+        EXPECT_EQ(share(), textSource::utf8Length(readIn) + crlfs);
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(transcriptCommandsTest, thePrintHeaderNamesTheUser) {
   EXPECT_EQ(commands.printHeader(), QStringLiteral("Printed for me on $1 $2,  Page: $3"));
 }
@@ -520,7 +615,7 @@ TEST_F(transcriptCommandsTest, aTranscriptThatCannotBeReadBackWholeIsNeverPassed
     auto reader = view.textReader();
     while (!reader->next(1 << 20).isEmpty()) {
     }
-    if (reader->failure().isEmpty()) GTEST_SKIP() << "the view's reader tells no lost part";
+    ASSERT_TRUE(reader->failure().contains(file)) << "the fixture lost nothing";
   }
 
   alertsSeen alerts;

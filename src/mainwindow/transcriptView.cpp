@@ -177,6 +177,9 @@ bool transcriptView::keepAllInFile(QString* failure) {
     written = outOfView->writeAllToFile(&why, false);
   }
   if (written) written = outOfView->writeAllToFile(&why);
+  // The file holds all that was read through.
+  if (written) readThrough.clear();
+  releaseWhatTheFileHolds();
   // What could not be written yet still goes in after what was taken, so nothing is lost while
   // the program runs.
   QList<slicedTextInserter::run> rest;
@@ -203,7 +206,13 @@ void transcriptView::clearTranscript() {
   clear();
   myLinks.clear();
   outOfView->clear();
+  readThrough.clear();
   currentColor.reset();
+}
+
+void transcriptView::releaseWhatTheFileHolds() {
+  const qsizetype inFile = outOfView->inFile();
+  std::erase_if(readThrough, [inFile](const auto& held) { return held.first <= inFile; });
 }
 
 void transcriptView::keepWithinLimits() {
@@ -220,6 +229,7 @@ void transcriptView::moveOutOfView() {
   outOfView->append(slicedTextInserter::plainText(*document()));
   clear();
   myLinks.clear();
+  releaseWhatTheFileHolds();
 }
 
 qsizetype transcriptView::takeStreamedStart(slicedTextInserter::run& front, qsizetype from) {
@@ -233,6 +243,7 @@ qsizetype transcriptView::takeStreamedStart(slicedTextInserter::run& front, qsiz
       if (from == 0) moveOutOfView();
       outOfView->memoryLimit = outOfViewLimit;
       outOfView->append(slicedTextInserter::asPlainText(piece));
+      releaseWhatTheFileHolds();
       return from + piece.size();
     }
   }
@@ -241,6 +252,11 @@ qsizetype transcriptView::takeStreamedStart(slicedTextInserter::run& front, qsiz
        piece = source.next(kTakenAtOnce))
     rest += piece;
   front.text = std::move(rest);
+  // Its end lies no further than all the view shows and this end after the text out of view:
+  // plain text is never longer than what the view holds of it.
+  if (!outOfView->fileName().isEmpty())
+    readThrough.emplace_back(outOfView->size() + document()->characterCount() + front.text.size(),
+                             std::move(front.source));
   front.source.reset();
   return 0;
 }
@@ -262,6 +278,7 @@ qsizetype transcriptView::takeLongStart(slicedTextInserter::run& front, qsizetyp
   // The view's text goes first, so that the order stays that of the transcript.
   if (from == 0) moveOutOfView();
   outOfView->append(slicedTextInserter::asPlainText(text.mid(from, end - from)));
+  releaseWhatTheFileHolds();
   return end;
 }
 

@@ -22,13 +22,18 @@
 // went in, so it goes out of view straight away, kTakenAtOnce characters a turn, and a long text
 // is in within moments rather than after thousands of slices (the entries behind it wait for
 // it). A text that comes a piece at a time goes the same way, read a stretch a turn, so that
-// memory holds at most a stretch of it besides the bound of text out of view.
+// memory holds at most a stretch of it besides the bound of text out of view. Such a text read
+// through to its end keeps its reader (and with it whatever file the reader keeps on the disk)
+// until the file of text out of view holds all of it, the view is emptied, or all is kept in the
+// file: a crash meanwhile loses none of it.
 // Event-loop thread only.
 #include <QColor>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/TextAttributes.h"
 #include "core/color.h"
@@ -126,6 +131,8 @@ class transcriptView : public editFieldUndoable {
   void keepWithinLimits();
   // Moves what the view shows out of view, in one step.
   void moveOutOfView();
+  // Lets go of the texts read through whose end the file of text out of view now holds.
+  void releaseWhatTheFileHolds();
   // The inserter's takeStart: the start of a text longer than the view goes out of view.
   qsizetype takeLongStart(slicedTextInserter::run& front, qsizetype from);
   // The same for a text that comes a piece at a time: `from` characters of it were read.
@@ -137,6 +144,9 @@ class transcriptView : public editFieldUndoable {
   // The start of plainText, no longer shown: one piece for each time the view was emptied, kept
   // apart so that emptying it costs the view's text, not all the transcript before it.
   std::unique_ptr<textSpill> outOfView = std::make_unique<textSpill>();
+  // Texts that came a piece at a time, read through to their end, each with a place in the text
+  // out of view at or after which its end lies: kept until the file holds that much.
+  std::vector<std::pair<qsizetype, std::shared_ptr<textSource>>> readThrough;
 };
 
 }  // namespace quillet

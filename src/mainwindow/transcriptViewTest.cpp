@@ -588,9 +588,61 @@ TEST_F(transcriptViewTest, allTheTranscriptCanBeLeftInItsFile) {
   }
 }
 
+// A conversation handed on in a file stays on the disk until the transcript's own file holds it
+// (text kept on further, kept all in the file at a quit) or the transcript lets it go (Clear):
+// never while the transcript reads it, nor while its end is only in memory.
+TEST_F(transcriptViewTest, aConversationsFileGoesOnlyOnceTheTranscriptsOwnFileHoldsIt) {
+  const QString text = QStringLiteral(u"words, déjà vu € 😀 www.ab.cd\r\n").repeated(20'000);
+  enum class then { moreText, keptAll, cleared };
+  for (const then what : {then::moreText, then::keptAll, then::cleared}) {
+    SCOPED_TRACE(int(what));
+    const QString own = dir.filePath(QStringLiteral("transcript out of view %1").arg(int(what)));
+    const QString file = dir.filePath(QStringLiteral("conversation"));
+    transcriptView kept(&window);
+    kept.keepOutOfViewIn(own);
+    kept.outOfViewLimit = 100'000;
+    kept.viewLimit = 50'000;
+    kept.appendEntry(QStringLiteral("bob: "), QStringLiteral("before"), QString(), annColor, {},
+                     {});
+    {
+      textSpill conversation(file);
+      conversation.readersHoldFile = true;
+      conversation.memoryLimit = 4096;
+      conversation.append(text);
+      kept.appendEntry(QStringLiteral("ann: "), conversation.reader(), QString(), annColor, {}, {});
+    }  // the alert window closed
+    for (int turns = 0; turns < 1000 && kept.showing(); ++turns) {
+      ASSERT_TRUE(QFile::exists(file));
+      QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(kept.showing());
+    // Read through; what the view shows and the last of the text out of view are in memory.
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_LT(QFileInfo(own).size(), text.size());
+    switch (what) {
+      case then::moreText:
+        kept.appendEntry(QStringLiteral("bob: "), QString(200'000, u'x'), QString(), annColor, {},
+                         {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.showing(); }, 60'000));
+        ASSERT_GT(QFileInfo(own).size(), text.size());
+        EXPECT_TRUE(kept.plainText().contains(
+            QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        break;
+      case then::keptAll:
+        ASSERT_TRUE(kept.keepAllInFile());
+        break;
+      case then::cleared:
+        kept.clearTranscript();
+        break;
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    kept.clearTranscript();
+  }
+}
+
 // Each writer's share of the transcript's text not yet archived, in UTF-8 bytes, by the name that
-// heads his entries whatever its case: a conversation counts as it is read in. An archive frees
-// what it took; clearing frees all.
+// heads his entries whatever its case: a conversation counts whole as it is handed on. An
+// archive frees what it took; clearing frees all.
 TEST_F(transcriptViewTest, eachWriterHasAShareOfTheTextNotArchived) {
   transcript.addMessageToTranscript(*received("Ann", QStringLiteral(u"héllo")));
   transcript.addMessageTextToTranscript("me", "own 😀", "", nullptr, 0);

@@ -27,23 +27,54 @@ std::vector<textSpill*>& stores() {
   return all;
 }
 
+}  // namespace
+
+// A store's file under its name, removed when the last of those that need it lets it go: the
+// store while it holds text there, and readers that were handed the text to keep elsewhere.
+// Only while the name is still that file: the program's quit may have removed it already, and
+// another run may have made its own since.
+class textSpill::fileHold {
+ public:
+  fileHold(QString path, dev_t device, ino_t inode)
+      : path(QFile::encodeName(path)), device(device), inode(inode) {}
+  ~fileHold() {
+    struct stat named {};
+    if (!kept && ::lstat(path.constData(), &named) == 0 && named.st_dev == device &&
+        named.st_ino == inode)
+      ::unlink(path.constData());
+  }
+  fileHold(const fileHold&) = delete;
+  fileHold& operator=(const fileHold&) = delete;
+  bool kept = false;
+
+ private:
+  QByteArray path;
+  dev_t device;
+  ino_t inode;
+};
+
+namespace {
+
 // The first `bytes` bytes of a spill file, through a descriptor of its own. The file holds UTF-8
-// written a whole character at a time, so every character it holds is whole.
+// written a whole character at a time, so every character it holds is whole. `hold`, when given,
+// keeps the file's name until this reader and its copies go.
 class fileSource : public textSource {
  public:
   fileSource(fileDescriptor fd, qint64 bytes, qsizetype chars, QString name,
-             QString lost = QString())
+             QString lost = QString(), std::shared_ptr<const void> hold = nullptr)
       : fd(std::move(fd)),
         bytes(bytes),
         chars(chars),
         name(std::move(name)),
-        lost(std::move(lost)) {}
+        lost(std::move(lost)),
+        hold(std::move(hold)) {}
   // A reader made from another's rest counts only what that one had not read.
   qsizetype size() const override { return chars - charsBefore; }
   QString failure() const override { return lost; }
+  qint64 utf8Size() const override { return lost.isEmpty() ? bytes - at : 0; }
   std::unique_ptr<textSource> rest() const override {
     fileDescriptor own(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-    auto copy = std::make_unique<fileSource>(std::move(own), bytes, chars, name);
+    auto copy = std::make_unique<fileSource>(std::move(own), bytes, chars, name, QString(), hold);
     copy->at = at;
     copy->charsAt = charsAt;
     copy->charsBefore = charsAt;
@@ -90,6 +121,7 @@ class fileSource : public textSource {
   qsizetype charsAt = 0;  // characters read
   qsizetype charsBefore = 0;
   QString lost;
+  std::shared_ptr<const void> hold;
 };
 
 }  // namespace
@@ -138,6 +170,9 @@ bool textSpill::writeOldest(bool keepFloor) {
            error == ENOSPC || error == EDQUOT ? overflow::diskFull : overflow::fileUnusable);
       return false;
     }
+    struct stat made {};
+    if (readersHoldFile && ::fstat(out.get(), &made) == 0)
+      hold = std::make_shared<fileHold>(file, made.st_dev, made.st_ino);
   }
   const QString folder = QFileInfo(file).absolutePath();
   // While the disk stays full every arrival asks again (anyOverflowing): a piece that could not
@@ -207,7 +242,8 @@ std::unique_ptr<textSource> textSpill::reader() const {
   if (fileBytes > 0) {
     // A handle that could not be had reads nothing, and says so.
     fileDescriptor own(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
-    whole->add(std::make_unique<fileSource>(std::move(own), fileBytes, fileChars, file));
+    whole->add(
+        std::make_unique<fileSource>(std::move(own), fileBytes, fileChars, file, QString(), hold));
   }
   // The first half of a character carried over joins the piece that holds its second half.
   QString carry = carried;
@@ -264,6 +300,13 @@ void textSpill::clear() {
 void textSpill::dropFile() {
   fileBytes = 0;
   fileChars = 0;
+  if (hold) {
+    // Readers that still need the file keep it; the last to go removes it.
+    hold->kept = keepFile;
+    hold.reset();
+    out.reset();
+    return;
+  }
   if (!out.valid()) return;
   // Only while the name still is this store's file: the program's quit may have removed it
   // already, and another run may have made its own since.

@@ -13,7 +13,8 @@
 // arrives, so the application asks `anyOverflowing` before it takes received text, and refuses it
 // (its writer sends again later) while any store holds more in memory than its bound. Emptying it
 // empties the file; the file is removed when the store goes, unless it holds text that could not
-// be stored elsewhere (keepFileWhenGone). Without a file name everything stays in memory.
+// be stored elsewhere (keepFileWhenGone), or readers handed the text still need it
+// (readersHoldFile). Without a file name everything stays in memory.
 // Event-loop thread only.
 #include <QString>
 #include <deque>
@@ -67,6 +68,13 @@ class textSpill {
   // From now on the file stays where it is when the store is emptied or goes (for a later run to
   // take up); emptied, the store then cannot make its file again.
   void keepFileWhenGone() { keepFile = true; }
+  // Set before the file is made: readers of this store's text (and their copies) keep the file
+  // where it is, when the store is emptied or goes, until the last of them goes, so that text
+  // handed on stays on the disk until whoever took it lets its reader go. Emptied, the store
+  // then cannot make its file again while they keep it.
+  bool readersHoldFile = false;
+  // Characters of the text, from its start, that are in the file.
+  qsizetype inFile() const { return fileChars; }
   const QString& fileName() const { return file; }
   // Whether this store holds more than its bound in memory because its file does not take it.
   bool overflowing() const { return !file.isEmpty() && memoryChars > memoryLimit; }
@@ -110,6 +118,8 @@ class textSpill {
   mutable bool failing = false;
   mutable QString lastFailure;
   bool keepFile = false;
+  class fileHold;
+  std::shared_ptr<fileHold> hold;         // with readersHoldFile, from the file's making on
   mutable overflow why = overflow::none;  // of the last failure to write
 };
 

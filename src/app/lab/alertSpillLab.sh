@@ -5,9 +5,10 @@
 # window. Alpha's resident memory (VmRSS) once it is idle after the third and after the last is
 # printed as "rss ALERT KB"; after the last it must be within 40 MiB of what it was after the
 # third. Meanwhile the conversation beyond its bound lives in alpha's own private file (0600) in
-# its storage folder, gone once the window closes. "Answer" (real X input) takes the conversation
-# into the transcript, and a quit by SIGTERM archives it: the archived transcript holds every
-# character of the 20 alerts, in order (its size and checksum are those of the texts sent).
+# its storage folder. "Answer" (real X input) takes the conversation into the transcript (the file
+# stays until the transcript's own file holds all of it), and a quit by SIGTERM archives it and
+# removes the file: the archived transcript holds every character of the 20 alerts, in order (its
+# size and checksum are those of the texts sent).
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
 # Usage: alertSpillLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
 set -u
@@ -84,7 +85,9 @@ x key --delay 200 Tab Tab space
 waitForText "$work/a.out" 60 "transcript: gamma: alert 01" ||
   fail "$faults the conversation is not in alpha's transcript"
 oneWindow 1 "^Message from gamma on " >/dev/null && faults+=" Answer left the alert window open;"
-[ -z "$kept" ] || [ ! -e "$kept" ] || faults+=" the conversation's file outlived its window;"
+# The end of the conversation is in the transcript's memory only: a crash now must not lose it.
+[ -z "$kept" ] || [ -e "$kept" ] ||
+  faults+=" the conversation's file went before the transcript's own file held all of it;"
 
 kill -TERM "$alphaPid"
 waitFor 300 eval "! kill -0 $alphaPid 2>/dev/null" || fail "$faults alpha did not quit"

@@ -8,12 +8,15 @@
 //              [--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]...
 //              [--password TEXT [--lock-at-launch] [--idle-lock]] [--plain]
 //              [--former-name NAME]... [--no-funnies] [--kept-text-limit MB]
+//              [--no-archive-note]
 // --no-alert-windows        new messages open no alert window (they go to the transcript)
 // --archive-on-hangup       a hang-up and a quit archive the transcript
 // --log-level N             the log keeps lines up to level N (4 by default; 5 adds deliveries
 //                           of messages that are never returned, such as hang-ups)
 // --reminder-default TEXT   the custom reminder dialog opens as TEXT says ("d1.0": in 1 minute)
 // --archive-on-hangup       a received hang-up archives the transcript (asking for its note)
+// --no-archive-note         a new archive asks for no note (the main setting
+//                           "showWindowArchivesNote" off)
 // --server                  the program serves the office (the networking setting "server")
 // --admin-names NAMES       the administrators whose renames and settings the program takes
 //                           (the networking setting "adminNames", names joined by ";")
@@ -72,7 +75,7 @@ constexpr const char* usageText =
     "usage: appLabSeed NAME [--no-alert-windows] [--log-level N] [--reminder-default TEXT] "
     "[--archive-on-hangup] [--server] [--admin-names NAMES] [--user NAME]... "
     "[--password TEXT [--lock-at-launch] [--idle-lock]] [--plain] [--former-name NAME]... "
-    "[--no-funnies] [--kept-text-limit MB]\n";
+    "[--no-funnies] [--kept-text-limit MB] [--no-archive-note]\n";
 
 }  // namespace
 
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
   const QStringList args = application.arguments();
   if (args.size() < 2 || !isName(args[1]))
     return labToolUsage::refuse(args.value(1).toStdString(), usageText);
-  bool quiet = false, archiveOnHangup = false, server = false, plain = false, noFunnies = false;
+  bool quiet = false, archiveOnHangup = false, server = false, plain = false, noFunnies = false,
+       noNote = false;
   int logLevel = 0, keptTextLimit = 0;
   QString reminder, password, adminNames;
   QStringList users, formerNames;
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
       plain = true;
     else if (args[i] == "--no-funnies")
       noFunnies = true;
+    else if (args[i] == "--no-archive-note")
+      noNote = true;
     else if (args[i] == "--kept-text-limit" && i + 1 < args.size() && args[i + 1].toInt() > 0)
       keptTextLimit = args[++i].toInt();
     else if (args[i] == "--former-name" && i + 1 < args.size() && isName(args[i + 1]))
@@ -163,7 +169,7 @@ int main(int argc, char** argv) {
                        identity.storePassword, netPass);
   }
   if (quiet || logLevel > 0 || !reminder.isEmpty() || archiveOnHangup || noFunnies ||
-      keptTextLimit > 0) {
+      keptTextLimit > 0 || noNote) {
     ZQprefs prefs(storage);
     if (quiet)
       prefs.set(QStringLiteral("notifyAlert"),
@@ -173,6 +179,7 @@ int main(int argc, char** argv) {
     if (!reminder.isEmpty()) prefs.set(QStringLiteral("reminderDefault"), reminder);
     if (archiveOnHangup) prefs.set(QStringLiteral("archiveOnHangup"), true);
     if (noFunnies) prefs.set(QStringLiteral("showFunnies"), false);
+    if (noNote) prefs.set(QStringLiteral("showWindowArchivesNote"), false);
     if (keptTextLimit > 0) prefs.set(QStringLiteral("keptTextLimitMB"), int32_t(keptTextLimit));
     prefs.save();
   }
