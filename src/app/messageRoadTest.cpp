@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,6 +294,45 @@ TEST_F(messageRoadTest, WhileTheDiskHasNoRoomForReceivedTextEveryoneIsRefused) {
   EXPECT_TRUE(road.refusalOf(*colleague).isEmpty());
   EXPECT_FALSE(spill.overflowing());
   EXPECT_LE(spill.inMemory(), 100);
+}
+
+// Received text whose file cannot be made for another reason than a full disk (its name taken,
+// its folder gone) waits in memory too, and everyone is refused meanwhile; the writer is told
+// that, not that the disk is full, which making room would not mend. Once the file can be made
+// the next message is taken.
+TEST_F(messageRoadTest, AFileThatCannotBeMadeForAnotherReasonHasARefusalOfItsOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString taken = dir.filePath("taken");
+  const struct {
+    const char* name;
+    QString file;
+    int64_t free;
+    const char* refusal;
+  } cases[] = {
+      {"its name taken", taken, int64_t{1} << 40, messageRoad::fileTroubleRefusal},
+      {"its folder gone", dir.filePath("gone/received"), int64_t{1} << 40,
+       messageRoad::fileTroubleRefusal},
+      {"the disk full", dir.filePath("roomless"), 0, messageRoad::diskFullRefusal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFile(taken).open(QIODevice::WriteOnly));
+    int64_t free = c.free;
+    textSpill spill(c.file);
+    spill.memoryLimit = 100;
+    spill.freeBytes = [&](const QString&) { return free; };
+    spill.append(QString(200, u'b'));
+    ASSERT_TRUE(spill.overflowing());
+    EXPECT_EQ(road.refusalOf(*arrival("Bob", "alert", "lunch?", "1")).toStdString(), c.refusal);
+    EXPECT_EQ(road.refusalOf(*arrival("Ann", "alert", "x", "2")).toStdString(), c.refusal);
+    ASSERT_TRUE(QFile::remove(taken));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("gone"));
+    free = int64_t{1} << 40;
+    EXPECT_TRUE(road.refusalOf(*arrival("Bob", "alert", "lunch?", "1")).isEmpty());
+    EXPECT_FALSE(spill.overflowing());
+    ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
+  }
 }
 
 // What one writer's text takes once kept (the transcript's unarchived share, his alert window,

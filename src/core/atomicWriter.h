@@ -44,6 +44,9 @@ class streamedReplace {
   // Puts the file in the place of `name`; the empty text on success, else the reason.
   QString commit();
   qint64 written() const { return bytes; }
+  // Why the writer cannot go on (the temporary could not be made, a write failed); empty while
+  // it can.
+  const QString& failure() const { return failed; }
 
  private:
   void abandon();

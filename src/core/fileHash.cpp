@@ -1,6 +1,12 @@
 #include "core/fileHash.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "core/appContext.h"
 #include "core/exceptions.h"
@@ -26,6 +32,7 @@ fileHash::~fileHash() = default;
 void fileHash::setFile(const QString& file, const QString& type) {
   file_ = file;
   fileType = type;
+  sync_.reset();
 }
 
 void fileHash::set(const QString& key, const variant& value) {
@@ -103,33 +110,48 @@ void fileHash::writeOnce(bool encrypted) {
         QStringLiteral("%1 could not be read nor set aside; it is not written over.").arg(file_));
     return;
   }
-  std::unique_ptr<QSaveFile> out = openForSave(file_, fileType);
+  std::unique_ptr<atomicWriter::streamedReplace> out = openForSave(file_, fileType);
   if (!out) return;
   QByteArray bytes = hashStuff::serializeHash(*this).toUtf8();
   if (encrypted) {
     bytes = passwordCipher::encrypt(bytes, storePassword);
     if (bytes.isEmpty()) {
-      out->cancelWriting();
       logFailure(QStringLiteral("Could not encipher %1; the file was not written.").arg(file_));
-      return;
+      return;  // the writer goes uncommitted: the old file stays
     }
   }
-  if (out->write(bytes) != bytes.size() || !out->commit()) {
-    logFailure(QStringLiteral("Could not save %1: %2").arg(file_, out->errorString()));
-    storeTrouble::saveFailed(file_, out->errorString());
+  QString failure = out->write(bytes);
+  if (failure.isEmpty()) failure = out->commit();
+  if (!failure.isEmpty()) {
+    logFailure(QStringLiteral("Could not save %1: %2").arg(file_, failure));
+    storeTrouble::saveFailed(file_, failure);
+    return;
   }
+  if (!sync_)
+    sync_ = std::make_unique<backgroundSync>(QFile::encodeName(QFileInfo(file_).absolutePath()));
+  sync_->changed();
 }
 
-std::unique_ptr<QSaveFile> fileHash::openForSave(const QString& file, const QString&) {
-  auto out = std::make_unique<QSaveFile>(file);
-  if (!out->open(QIODevice::WriteOnly)) {
-    logFailure(QStringLiteral("Could not save %1: %2").arg(file, out->errorString()));
-    storeTrouble::saveFailed(file, out->errorString());
-    return nullptr;
+std::unique_ptr<atomicWriter::streamedReplace> fileHash::openForSave(const QString& file,
+                                                                     const QString&) {
+  const QFileInfo info(file);
+  const int folder =
+      ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  QString failure;
+  std::unique_ptr<atomicWriter::streamedReplace> out;
+  if (folder < 0) {
+    failure = QString::fromLocal8Bit(std::strerror(errno));
+  } else {
+    // Settings may hold private texts: the new file is made readable by its owner only.
+    out =
+        std::make_unique<atomicWriter::streamedReplace>(folder, QFile::encodeName(info.fileName()));
+    ::close(folder);
+    failure = out->failure();
   }
-  // Settings may hold private texts: readable by their owner only, whatever the umask says.
-  out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return out;
+  if (failure.isEmpty()) return out;
+  logFailure(QStringLiteral("Could not save %1: %2").arg(file, failure));
+  storeTrouble::saveFailed(file, failure);
+  return nullptr;
 }
 
 void fileHash::load() { loadFrom(false); }

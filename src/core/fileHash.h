@@ -4,21 +4,25 @@
 // destination list and its companions.
 //
 // The file is the hash text of hashStuff (key line, typed value line, each ending in CR LF) in
-// UTF-8, or that text enciphered by passwordCipher. It is replaced atomically (QSaveFile), so a
-// crash or a full disk leaves the previous file whole; a new file is made with mode 0600. A save
-// that fails is logged at level 3 and leaves the dictionary as it is; the next save tries again.
+// UTF-8, or that text enciphered by passwordCipher. It is replaced atomically (atomicWriter: a
+// temporary of its folder renamed over it), so a crash or a full disk leaves the previous file
+// whole; a new file is made with mode 0600. A save does not wait for the disk, which a busy one
+// would make the event loop do for a good part of a second: a flush of the folder's file system
+// follows on a worker thread (backgroundSync), as for the message store. A save that fails is
+// logged at level 3 and leaves the dictionary as it is; the next save tries again.
 //
 // Changes made while a save runs (by whatever the save calls back into) are queued and replayed
 // in order once the file is written, and a save asked for meanwhile makes the running save write
 // once more. Until the replay, readers see the dictionary without the queued changes.
 //
 // Main thread only. Holds no open file between calls.
-#include <QSaveFile>
 #include <QString>
 #include <deque>
 #include <memory>
 
 #include "core/aHash.h"
+#include "core/atomicWriter.h"
+#include "core/backgroundSync.h"
 
 namespace quillet {
 
@@ -64,8 +68,9 @@ class fileHash : public aHash {
   void setFile(const QString& file, const QString& fileType);
 
   // Opens `file` for replacing, or gives null when it cannot (after logging why). The file is
-  // not touched until the stream is committed.
-  virtual std::unique_ptr<QSaveFile> openForSave(const QString& file, const QString& fileType);
+  // not touched until the writer is committed.
+  virtual std::unique_ptr<atomicWriter::streamedReplace> openForSave(const QString& file,
+                                                                     const QString& fileType);
   // Replays the changes queued during a save, oldest first, including any queued meanwhile.
   void doQueue();
 
@@ -89,7 +94,8 @@ class fileHash : public aHash {
   std::deque<queuedChange> commandQueue;
   bool amSaving = false;
   bool needSave = false;
-  bool damagedInPlace = false;  // the file could not be read nor moved aside
+  bool damagedInPlace = false;            // the file could not be read nor moved aside
+  std::unique_ptr<backgroundSync> sync_;  // of the file's folder, made at the first save
 };
 
 }  // namespace quillet

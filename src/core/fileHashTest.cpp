@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "core/exceptions.h"
 #include "core/fileHash.h"
 #include "core/passwordCipher.h"
 #include "core/selfLoadFileHash.h"
 #include "core/storeTrouble.h"
+#include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 
@@ -17,6 +25,44 @@ namespace quillet {
 namespace {
 
 using namespace testFiles;
+
+// Watches the flushes to the disk this test program asks for (fsync, fdatasync, syncfs: see
+// their stand-ins below) while it lives: one asked on the thread that made it, the event loop's,
+// is counted; one asked on another thread is held, as a busy disk holds it, until the watch
+// goes or lets it go.
+class flushWatch {
+ public:
+  flushWatch() { watching = this; }
+  ~flushWatch() {
+    watching = nullptr;
+    letGo.release(1000);
+    while (inside > 0) QThread::msleep(1);
+  }
+  flushWatch(const flushWatch&) = delete;
+  flushWatch& operator=(const flushWatch&) = delete;
+
+  static void note() {
+    flushWatch* watch = watching;
+    if (!watch) return;
+    if (std::this_thread::get_id() == watch->loop) {
+      ++watch->onLoop;
+      return;
+    }
+    ++watch->inside;
+    ++watch->held;
+    watch->letGo.tryAcquire(1, kOutcomeWaitMs);
+    --watch->inside;
+  }
+
+  std::atomic<int> onLoop{0};  // flushes the loop waited for
+  std::atomic<int> held{0};    // flushes held on other threads
+
+ private:
+  static inline std::atomic<flushWatch*> watching{nullptr};
+  const std::thread::id loop = std::this_thread::get_id();
+  std::atomic<int> inside{0};
+  QSemaphore letGo;
+};
 
 // A store that runs `duringSave` each time a save opens its file, as something called back
 // while the file is written would, and counts the writes.
@@ -27,7 +73,8 @@ class hookedHash : public fileHash {
   int writes = 0;
 
  protected:
-  std::unique_ptr<QSaveFile> openForSave(const QString& file, const QString& type) override {
+  std::unique_ptr<atomicWriter::streamedReplace> openForSave(const QString& file,
+                                                             const QString& type) override {
     ++writes;
     if (auto hook = std::exchange(duringSave, nullptr)) hook(*this);
     return fileHash::openForSave(file, type);
@@ -351,5 +398,38 @@ TEST_F(fileHashTest, selfLoadingStoreWritesItsDefaultsOnceThenLoads) {
   EXPECT_EQ(plain.len(), 0);
 }
 
+// A save waits for no flush to the disk, which a busy disk makes last a good part of a second,
+// all of it the event loop's. The new file is in place when the save returns, and a flush of it
+// follows on a worker, held there while the loop goes on.
+TEST_F(fileHashTest, aSaveLeavesTheFlushToTheDiskToAWorker) {
+  flushWatch watch;
+  fileHash store(path());
+  store.set("a", "b");
+  store.save();
+  EXPECT_EQ(readFile(path()), QByteArray("a\r\nsb\r\n"));
+  store.saveEncrypted();
+  fileHash again(path());
+  again.loadEncrypted();
+  EXPECT_EQ(again.get("a"), variant("b"));
+  EXPECT_EQ(watch.onLoop, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.held > 0; }, kOutcomeWaitMs));
+}
+
 }  // namespace
 }  // namespace quillet
+
+// Stand-ins for the system's flushes, Qt's included: each is told to the watch, then made.
+extern "C" {
+int fsync(int fd) {
+  quillet::flushWatch::note();
+  return int(::syscall(SYS_fsync, fd));
+}
+int fdatasync(int fd) {
+  quillet::flushWatch::note();
+  return int(::syscall(SYS_fdatasync, fd));
+}
+int syncfs(int fd) noexcept {
+  quillet::flushWatch::note();
+  return int(::syscall(SYS_syncfs, fd));
+}
+}

@@ -235,7 +235,8 @@ TEST_F(preferencesTest, aSetDuringASaveTellsClientsAtOnce) {
     std::function<void()> duringSave;
 
    protected:
-    std::unique_ptr<QSaveFile> openForSave(const QString& f, const QString& t) override {
+    std::unique_ptr<atomicWriter::streamedReplace> openForSave(const QString& f,
+                                                               const QString& t) override {
       if (auto hook = std::exchange(duringSave, nullptr)) hook();
       return preferences::openForSave(f, t);
     }

@@ -181,6 +181,49 @@ TEST_F(textSpillTest, aWriteThatWouldCrossTheFreeSpaceFloorWaitsInMemory) {
   EXPECT_EQ(told.size(), 1);
 }
 
+// Why the stores overflow decides what a writer is told: a full disk, which the person mends by
+// making room, is told from a file that cannot be made for another reason (its name taken, its
+// folder gone). A full disk anywhere is the answer, and none once the file takes the text again.
+TEST_F(textSpillTest, whyTheStoresOverflowTellsAFullDiskFromAFileThatCannotBeMade) {
+  using overflow = textSpill::overflow;
+  const QString taken = dir.filePath(QStringLiteral("taken"));
+  const QString noFolder = dir.filePath(QStringLiteral("gone/received"));
+  const QString roomless = dir.filePath(QStringLiteral("roomless"));
+  const struct {
+    const char* name;
+    QStringList files;  // a store for each, overflowing
+    overflow why;
+  } cases[] = {
+      {"its name taken", {taken}, overflow::fileUnusable},
+      {"its folder gone", {noFolder}, overflow::fileUnusable},
+      {"a full disk", {roomless}, overflow::diskFull},
+      {"both", {taken, roomless, noFolder}, overflow::diskFull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testFiles::writeFile(taken, "another run's"));
+    std::vector<std::unique_ptr<textSpill>> spills;
+    for (const QString& name : c.files) {
+      auto spill = std::make_unique<textSpill>(name);
+      spill->memoryLimit = 100;
+      spill->freeBytes = [name, roomless](const QString&) -> int64_t {
+        return name == roomless ? 0 : int64_t{1} << 40;
+      };
+      spill->append(QString(300, u'a'));
+      ASSERT_TRUE(spill->overflowing());
+      spills.push_back(std::move(spill));
+    }
+    EXPECT_EQ(textSpill::overflowKind(), c.why);
+    // Mended: the name free, the folder back, room on the disk.
+    ASSERT_TRUE(QFile::remove(taken));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("gone")));
+    for (auto& spill : spills) spill->freeBytes = [](const QString&) { return int64_t{1} << 40; };
+    EXPECT_EQ(textSpill::overflowKind(), overflow::none);
+    spills.clear();
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively());
+  }
+}
+
 // Text that would otherwise be lost (the quit could not store it elsewhere) goes to the file
 // below the floor too, whole, and the file stays when the store is emptied or goes; only a write
 // that fails stops it, and says why.

@@ -3,6 +3,8 @@
 // by two roads is shown once.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
 
@@ -195,6 +197,45 @@ TEST_F(addressedMailTest, AMessageOfferedAgainAfterOurCopyWasRefusedReachesTheOt
     EXPECT_EQ(messenger->shown.size() - shown, 1);
   }
   EXPECT_EQ(log.lines().filter("arrived again; passed on once").size(), 6);
+}
+
+// A peer that is not a server sends back to its writer what it is handed to pass on. Its writer
+// counts the message settled at our "+": a return we could not store is refused, so that he
+// keeps his mail and offers it again, our user's copy with it; nothing of it is kept or shown
+// meanwhile. Offered again once the store takes it, it is returned and shown once.
+TEST_F(addressedMailTest, APeerThatIsNotAServerRefusesAReturnItCannotStore) {
+  node->myFlagsClear("s");
+  const struct {
+    const char* name;
+    const char* to;
+    const char* forward;
+    int shown;
+  } cases[] = {
+      {"handed on to another", "ann", "Me:ann", 0},
+      {"ours beside another's", "Me;ann", "Me:ann;Me", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = QString::number(++lastId);
+    // A folder where the envelope's file must go makes the store's write fail.
+    const QString blocked = dir.filePath("envelopes/" + id);
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const int envelopes = messenger->envelopes->len();
+    const auto shown = messenger->shown.size();
+    const auto offer = [&] {
+      auto m = mail(c.to, "Writer", id);
+      m->set("forward", c.forward);
+      return arrive(m);
+    };
+    EXPECT_EQ(offer(), receiveReply::refused(XJmessenger::kNotStored));
+    EXPECT_EQ(messenger->envelopes->len(), envelopes);
+    EXPECT_EQ(messenger->shown.size(), shown);
+
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    EXPECT_EQ(offer(), receiveReply::taken());
+    EXPECT_EQ(messenger->envelopes->len() - envelopes, 1);
+    EXPECT_EQ(messenger->shown.size() - shown, c.shown);
+  }
 }
 
 // One message by two roads: the writer lost the answer to one send and reached the user by
