@@ -20,10 +20,24 @@ if command -v clang++ >/dev/null; then
     echo "the fuzz targets did not build" >&2
     exit 1
   fi
-  failed=()
-  for name in $(tools/fuzz --list); do
+  # The targets run side by side, each for its 20 s. Each one's own start first checks its build
+  # (a ninja run in the one build folder), so the next starts only once the last is fuzzing.
+  mapfile -t names < <(tools/fuzz --list)
+  pids=()
+  for name in "${names[@]}"; do
     log="build/fuzz/$name.log"
-    if tools/fuzz "$name" 20 >"$log" 2>&1; then
+    tools/fuzz "$name" 20 >"$log" 2>&1 &
+    pids+=($!)
+    for ((i = 0; i < 1200; i++)); do
+      grep -q '^INFO: ' "$log" 2>/dev/null || ! kill -0 "${pids[-1]}" 2>/dev/null && break
+      sleep 0.1
+    done
+  done
+  failed=()
+  for i in "${!names[@]}"; do
+    name=${names[i]}
+    log="build/fuzz/$name.log"
+    if wait "${pids[i]}"; then
       echo "fuzz $name: $(grep -m1 '^Done' "$log" || echo done)"
     else
       echo "fuzz $name: FAILED" >&2
