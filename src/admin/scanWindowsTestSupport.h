@@ -44,11 +44,19 @@ class fakeScanWindowsHost : public scanWindowsHost {
 
 // Runs `answer` on the first modal window of type T once it is up, while a modal loop runs.
 // Gives up after kOutcomeWaitMs, so that a window that never comes fails the test, not the run.
+// The answer holds the test's own locals: once that test has ended it is dropped unrun, as a
+// window of the same kind in a later test is not the one it was meant for.
 template <typename T>
 void whenModalOf(std::function<void(T&)> answer) {
   auto* poll = new QTimer(&uiTestApp());
   auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer] {
+  const ::testing::TestInfo* owner = ::testing::UnitTest::GetInstance()->current_test_info();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer, owner] {
+    if (::testing::UnitTest::GetInstance()->current_test_info() != owner) {
+      poll->stop();
+      poll->deleteLater();
+      return;
+    }
     T* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
     if (!modal && ++*tries < kOutcomeWaitMs / 10) return;
     poll->stop();

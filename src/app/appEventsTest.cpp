@@ -48,9 +48,9 @@ using appTests::platformWithWindow;
 using appTests::startedApp;
 
 TEST(appEvents, AnUnhandledExceptionOfAnyKindIsShownLoggedAndEndsTheProgram) {
+  fakePlatform platform;  // first: the reporter's hooks below stand over its own
   testReports reports;
   testLog log(1);
-  fakePlatform platform;
   {
     app a(platform);
     EXPECT_TRUE(a.Event_UnhandledException(NilObjectException("no main window")));

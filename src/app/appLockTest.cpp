@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/ZQhidingHandler.h"
 #include "app/appMenuHandlers.h"
@@ -254,8 +256,14 @@ TEST(appLock, questionsWaitForTheRightPasswordThenShow) {
     EXPECT_EQ(shown, asked) << s.platform.journal.join("\n").toStdString();
     // Agreed to: asked no more.
     EXPECT_FALSE(s.a->prefs->get("firstAutoDelete").toBool());
+    // The bug's report, once shown, ends the program.
+    EXPECT_EQ(s.platform.programEnds, 1);
   }
   storeTrouble::reset();
+  // That end was the program's only: a modal dialog of whatever comes next still runs its loop.
+  QDialog next;
+  QTimer::singleShot(0, &next, [&next] { next.done(7); });
+  EXPECT_EQ(next.exec(), 7);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "archive/archiveWindowView.h"
 #include "core/TextAttributes.h"
 #include "core/ZQnetworking.h"
+#include "core/betaStuff.h"
 #include "core/logView.h"
 #include "core/ui/uiTestApp.h"
 #include "core/userIdentity.h"
@@ -183,8 +184,12 @@ class fakeUnlockPrompt : public unlockPrompt {
 
 class fakePlatform : public appPlatform {
  public:
-  fakePlatform() {
+  fakePlatform() : savedHooks(betaStuff::hooks()) {
     uiTestApp();
+    // A bug's report ends the program. Here that end is counted instead: the real one would
+    // tell every event loop of the test process to return, so that each modal dialog of the
+    // tests that follow would close before it was shown.
+    betaStuff::hooks().quit = [this] { ++programEnds; };
     // The first run writes the autostart entry; keep it, like everything else, in the test's
     // own folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
@@ -196,6 +201,7 @@ class fakePlatform : public appPlatform {
   // without audio) would stay up for the tests that follow.
   ~fakePlatform() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    betaStuff::hooks() = savedHooks;
   }
 
   QString data() const { return folder.filePath(QStringLiteral("data")); }
@@ -289,8 +295,10 @@ class fakePlatform : public appPlatform {
   }
   void requestQuit() override { journal << "requestQuit"; }
 
+  const betaStuff::betaHooks savedHooks;  // as they were before, put back when this goes
   QTemporaryDir folder;
   QStringList journal;
+  int programEnds = 0;  // the ends a bug's report asked for
   bool rebuild = false;
   QStringList files;  // named at launch
   bool otherCopy = false;
