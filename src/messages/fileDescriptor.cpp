@@ -53,8 +53,12 @@ bool fileDescriptor::writeAll(const char* data, int64_t count) const {
 }
 
 int64_t fileDescriptor::readFullAt(char* data, int64_t count, int64_t offset) const {
+  return readFullAt(fd_, data, count, offset);
+}
+
+int64_t fileDescriptor::readFullAt(int fd, char* data, int64_t count, int64_t offset) {
   return transferAll(count, [&](int64_t done) {
-    return ::pread(fd_, data + done, static_cast<size_t>(count - done), offset + done);
+    return ::pread(fd, data + done, static_cast<size_t>(count - done), offset + done);
   });
 }
 

@@ -38,6 +38,8 @@ class fileDescriptor {
   // The same at `offset`, leaving the file position alone: several threads may read and write
   // one descriptor this way at once, each at places of its own.
   int64_t readFullAt(char* data, int64_t count, int64_t offset) const;
+  // readFullAt on a descriptor held elsewhere.
+  static int64_t readFullAt(int fd, char* data, int64_t count, int64_t offset);
   bool writeAllAt(const char* data, int64_t count, int64_t offset) const;
 
  private:

@@ -13,6 +13,7 @@
 #include "core/CRLFstuff.h"
 #include "core/SerializableStuff.h"
 #include "messages/XJmessage.h"
+#include "messages/fileDescriptor.h"
 
 namespace quillet {
 
@@ -30,19 +31,6 @@ bool isTextKey(const QString& key) {
 // line lies between separators, which are whole characters and whole escapes.
 QString decodeLine(const char* bytes, qsizetype length) {
   return CRLFstuff::CRLFdecoder(QString::fromUtf8(bytes, length));
-}
-
-// Reads until `count` bytes arrived or the file ended: the bytes read, or -1 on an error.
-qint64 readAt(int fd, char* data, qint64 count, qint64 offset) {
-  qint64 done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(fd, data + done, size_t(count - done), offset + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
 }
 
 using pairList = std::vector<std::pair<QString, QString>>;
@@ -67,7 +55,7 @@ bool pairsAtTheEnd(int fd, qint64 size, qint64 position, const storedMessageFile
   const qint64 start = size - length;
   if (start <= position) return false;
   QByteArray region(length, Qt::Uninitialized);
-  if (readAt(fd, region.data(), length, start) != length) return false;
+  if (fileDescriptor::readFullAt(fd, region.data(), length, start) != length) return false;
   const char* d = region.constData();
   const qsizetype n = region.size();
   // The line ends at the file's end, and nowhere before it in this stretch.
@@ -124,7 +112,7 @@ class forwardReader {
     while (!lineEnded && at < size) {
       const qint64 want = std::min(sizes.window, size - at);
       chunk.resize(want);
-      const qint64 got = readAt(fd, chunk.data(), want, at);
+      const qint64 got = fileDescriptor::readFullAt(fd, chunk.data(), want, at);
       if (got < 0) {
         why = systemError(errno);
         return false;

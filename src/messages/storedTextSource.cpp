@@ -9,23 +9,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "messages/fileDescriptor.h"
+
 namespace quillet {
 
 namespace {
 
 constexpr qint64 kReadBytes = qint64{1} << 20;
-
-qint64 readAt(int fd, char* data, qint64 count, qint64 offset) {
-  qint64 done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(fd, data + done, size_t(count - done), offset + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
 
 // The end of the last whole character of `bytes` (UTF-8): what follows waits for its rest.
 qsizetype wholeCharacters(const QByteArray& bytes) {
@@ -120,7 +110,7 @@ storedTextSource::storedTextSource(int fd, qint64 begin, qint64 end, QString nam
     for (qint64 at = counting->begin; at < counting->end && !counting->stop;) {
       const qint64 want = std::min(kReadBytes, counting->end - at);
       chunk.resize(want);
-      const qint64 got = readAt(counting->fd, chunk.data(), want, at);
+      const qint64 got = fileDescriptor::readFullAt(counting->fd, chunk.data(), want, at);
       if (got <= 0) break;
       at += got;
       once.clear();
@@ -155,7 +145,7 @@ bool storedTextSource::readMore(qsizetype atLeast) {
   if (ended || !lost.isEmpty()) return false;
   const qint64 want = std::min(std::max<qint64>(atLeast, 4096), file->end - at);
   QByteArray chunk(want, Qt::Uninitialized);
-  const qint64 got = want > 0 ? readAt(file->fd, chunk.data(), want, at) : 0;
+  const qint64 got = want > 0 ? fileDescriptor::readFullAt(file->fd, chunk.data(), want, at) : 0;
   if (got < 0 || (got < want)) {
     lost = QStringLiteral("could not read the text of message %1: %2")
                .arg(file->name, got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
