@@ -58,11 +58,17 @@ nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
 rssKb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
 
 # inTranscript K TEXT: clicks into K's transcript, Select All, Copy; true when the copy holds
-# TEXT as a line of its own.
+# TEXT as a line of its own, or, gamma's text taken after TEXT (by K's echo) before the copy, the
+# copy holds only that text's end: TEXT went in before it and went out of view with it (gamma is
+# refused while a text of his waits to be shown, so none waits before TEXT). Save As at the end
+# shows TEXT in its place.
 inTranscript() {
+  local later=0
+  echoedAfter "$work/$1.out" "$2" '^transcript: gamma: flood [0-9]+\\\\n' && later=1
   timeout 5 xdotool windowactivate --sync "${win[$1]}" mousemove --window "${win[$1]}" 100 150 \
     click 1 key ctrl+a ctrl+c >/dev/null 2>&1
-  timeout 2 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' | grep -qxF -- "$2"
+  timeout 2 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
+  grep -qxF -- "$2" "$work/copied.txt" || { ((later)) && onlyLongTextEnd "$work/copied.txt"; }
 }
 
 # flood K WHO MODE G: the flood on peer K (WHO its user) on its display, from gamma at peer G

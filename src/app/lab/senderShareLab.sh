@@ -16,7 +16,13 @@
 #   - each of carl's alerts is taken at the first try ("delivered", no refusal);
 #   - each is shown once: in alpha's transcript (a click, Select All and Copy, real X input)
 #     within 10 s of its delivery; in beta's, all of them, once "Answer" in carl's alert window
-#     (real X input) put them there.
+#     (real X input) put them there. The view shows the latest part of the transcript: one of
+#     gamma's texts taken after carl's alert and shown before the copy takes the alert out of view
+#     with all it showed, and the copy then holds that text's end alone. Such an alert counts as
+#     shown (the view could only get to gamma's later text through it; gamma is refused while a
+#     text of his waits to be shown, so none waits before carl's), and alpha's transcript saved
+#     at the end (Save As, real X input) holds every one of carl's alerts once, in order, between
+#     every character of gamma's texts taken.
 # Usage: senderShareLab.sh LAB QUILLET SEED PEER [FLOOD [LIMIT]]. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-80} limit=${6:-64}
@@ -52,13 +58,16 @@ done
 faults=""
 
 # shownOnce TEXT: alpha's transcript copied by a click, Select All and Copy within 10 s holds
-# "carl: TEXT" as a line of its own, once; prints "shown MS COUNT" or "not shown". The copy holds
-# the text in view as it was at Copy: reading tens of MiB of it off the clipboard may take longer
-# than the bound on a busy machine, and is not counted in it.
+# "carl: TEXT" as a line of its own, once; prints "shown MS COUNT", "shown MS out of view" (the
+# copy holds only the end of gamma's text, one taken after TEXT before the copy began) or
+# "not shown". The copy holds the text in view as it was at Copy: reading tens of MiB of it off
+# the clipboard may take longer than the bound on a busy machine, and is not counted in it.
 shownOnce() {
-  local t0 copiedAt count copied=0
+  local t0 copiedAt count copied=0 later
   t0=$(nowMs)
   while (($(nowMs) - t0 < 10000)); do
+    later=0
+    echoedAfter "$work/1.out" "carl: $1" '^transcript: gamma: flood [0-9]+\\\\n' && later=1
     timeout 5 xdotool windowactivate --sync "${win[1]}" mousemove --window "${win[1]}" 100 150 \
       click 1 key ctrl+a ctrl+c >/dev/null 2>&1
     copiedAt=$(nowMs)
@@ -67,6 +76,10 @@ shownOnce() {
     count=$(grep -cxF -- "carl: $1" "$work/copied.txt")
     if ((count > 0)); then
       echo "shown $((copiedAt - t0)) $count"
+      return
+    fi
+    if ((later)) && onlyLongTextEnd "$work/copied.txt"; then
+      echo "shown $((copiedAt - t0)) out of view"
       return
     fi
     ((copiedAt - t0 < 10000)) || break
@@ -136,10 +149,21 @@ done
 notShown=$(grep -c '^not shown' "$work/transcript-carl.out")
 grep -B1 '^not shown' "$work/transcript-carl.out" | grep -v '^--$' |
   sed "s/^delivered /  not shown: carl's alert /"
-twice=$(awk '$1 == "shown" && $3 != 1' "$work/transcript-carl.out" | wc -l)
+twice=$(awk '$1 == "shown" && $3 != 1 && $3 != "out"' "$work/transcript-carl.out" | wc -l)
+echo "transcript: $(grep -c '^shown [0-9]* out of view' "$work/transcript-carl.out") of carl's alerts out of view at the first copy, behind a later text of gamma's"
 echo "figure sender_share_transcript_colleague_shown_ms $(awk '$1 == "shown" && $2 > m { m = $2 } END { print m + 0 }' "$work/transcript-carl.out")"
 ((notShown == 0)) || faults+=" transcript: $notShown of carl's alerts were not shown within 10 s;"
 ((twice == 0)) || faults+=" transcript: $twice of carl's alerts were shown more than once;"
+
+# Alpha's transcript saved whole: each of carl's alerts once, in order, among gamma's texts.
+saved="$work/saved transcript.txt"
+labSaveTranscript "${win[1]}" "$saved" 120
+if keptWhole "$saved" "$work/transcript-flood.out" "$work/transcript-carl.out"; then
+  echo "transcript: alpha's saved transcript holds each of carl's alerts once, in order, and gamma's texts taken whole"
+else
+  faults+=" transcript: alpha's saved transcript is not the texts taken;"
+fi
+rm -f "$saved"
 
 # Beta: "Answer" in carl's alert window puts his alerts in the transcript.
 export DISPLAY=${display[2]}
