@@ -68,4 +68,65 @@ qsizetype CRLFdecodeInPlace(QChar* text, qsizetype length) {
   return o - text;
 }
 
+void shortEscaper::feed(const char* in, qsizetype n, QByteArray& out) {
+  // What the text holds next is known once its escape is read: a backslash of the text waits
+  // for it, since only then is it known whether a lone one would be read back as an escape.
+  const auto textBackslashBefore = [&](bool escapes) {
+    if (!backslash) return;
+    out += escapes ? QByteArrayView("\\\\") : QByteArrayView("\\");
+    backslash = false;
+  };
+  qsizetype i = 0;
+  while (i < n) {
+    if (escape) {
+      escape = false;
+      const char c = in[i++];
+      if (c == '\\') {
+        textBackslashBefore(true);
+        backslash = true;
+      } else if (c == 'n') {
+        textBackslashBefore(true);
+        out += "\\n";
+      } else {
+        // A lone backslash is the text's own; what follows it is plain.
+        textBackslashBefore(true);
+        backslash = true;
+        textBackslashBefore(false);
+        out += c;
+      }
+      continue;
+    }
+    if (in[i] == '\\') {
+      escape = true;
+      ++i;
+      continue;
+    }
+    textBackslashBefore(in[i] == 'n');
+    const char* slash = static_cast<const char*>(std::memchr(in + i, '\\', size_t(n - i)));
+    const qsizetype to = slash ? slash - in : n;
+    out.append(in + i, to - i);
+    i = to;
+  }
+}
+
+void shortEscaper::finish(QByteArray& out) {
+  if (escape) {
+    escape = false;
+    if (backslash) out += "\\\\";
+    backslash = true;
+  }
+  // A backslash at the end is read back as itself.
+  if (backslash) out += '\\';
+  backslash = false;
+}
+
+QByteArray shortEscapes(QByteArrayView escaped) {
+  shortEscaper escaper;
+  QByteArray out;
+  out.reserve(escaped.size());
+  escaper.feed(escaped.data(), escaped.size(), out);
+  escaper.finish(out);
+  return out;
+}
+
 }  // namespace quillet::CRLFstuff

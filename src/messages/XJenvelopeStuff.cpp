@@ -8,6 +8,7 @@ namespace quillet::XJenvelopeStuff {
 namespace {
 
 constexpr qsizetype kSubjectCharacters = 127;
+constexpr qsizetype kStoredSubjectReach = 64 * 1024;
 
 // The first `count` characters (code points, so a pair of surrogates is never cut) of `text`.
 QString firstCharacters(const QString& text, qsizetype count) {
@@ -30,7 +31,9 @@ void envelopeRemoveSubjectPrefix(QString& text) {
 }
 
 QString envelopeGetSubject(XJmessage& message) {
-  QString text = message.get(QStringLiteral("text")).toString();
+  // A text left in the store's file is read no further than a subject line can reach.
+  QString text = message.textIsStored() ? message.textStart(kStoredSubjectReach)
+                                        : message.get(QStringLiteral("text")).toString();
   envelopeRemoveSubjectPrefix(text);
   const qsizetype cr = text.indexOf(u'\r');
   if (cr >= 1) return text.left(cr);

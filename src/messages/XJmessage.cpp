@@ -1,5 +1,7 @@
 #include "messages/XJmessage.h"
 
+#include <fcntl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -11,8 +13,11 @@
 #include "core/listUtilities.h"
 #include "core/logger.h"
 #include "core/pathStuff.h"
+#include "core/textSource.h"
 #include "messages/attachmentsStuff.h"
 #include "messages/bundleRemoval.h"
+#include "messages/storedTextSource.h"
+#include "messages/storedWireSource.h"
 #include "messages/textEncodings.h"
 
 namespace quillet {
@@ -29,6 +34,10 @@ QString& attachmentsFolderSetting() {
 bool namesOurs(const QString& key) {
   return key.compare(QLatin1String("to"), Qt::CaseInsensitive) == 0 ||
          key.compare(QLatin1String("forward"), Qt::CaseInsensitive) == 0;
+}
+
+bool isTextKey(const QString& key) {
+  return key.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
 }
 
 list namesOf(XJmessage& message, const QString& key) {
@@ -62,6 +71,7 @@ void XJmessage::set(const QString& key, const variant& value) {
   betaStuff::guarded([&] {
     if (!aHash::defined(key)) order.append(key);
     if (namesOurs(key)) addressing.reset();
+    if (isTextKey(key)) textInStore.reset();
     aHash::set(key, value);
   });
 }
@@ -70,6 +80,7 @@ void XJmessage::delete_(const QString& key) {
   betaStuff::guarded([&] {
     listUtilities::removeFromStringList(key, order);
     if (namesOurs(key)) addressing.reset();
+    if (isTextKey(key)) textInStore.reset();
     aHash::delete_(key);
   });
 }
@@ -78,12 +89,14 @@ void XJmessage::clear() {
   aHash::clear();
   order.clear();
   addressing.reset();
+  textInStore.reset();
 }
 
 void XJmessage::init() {
   aHash::init();
   order.clear();
   addressing.reset();
+  textInStore.reset();
 }
 
 std::unique_ptr<aHash> XJmessage::clone() {
@@ -95,6 +108,7 @@ std::unique_ptr<aHash> XJmessage::clone() {
 std::shared_ptr<XJmessage> XJmessage::cloneMessage() {
   auto copy = std::make_shared<XJmessage>();
   hashStuff::copyHash(*this, *copy);
+  copy->textInStore = textInStore;
   return copy;
 }
 
@@ -208,6 +222,60 @@ void XJmessage::getToCCDestNames(list& toList, list& ccList) {
   for (const QString& name : all.split(u';'))
     if (!listUtilities::inStringList(name, bccNames) && !listUtilities::inStringList(name, ccList))
       toList.append(name);
+}
+
+std::unique_ptr<textSource> XJmessage::textReader() const {
+  if (!textInStore)
+    return std::make_unique<stringSource>(
+        const_cast<XJmessage*>(this)->get(QStringLiteral("text")).toString());
+  const storedText& kept = *textInStore;
+  auto joined = std::make_unique<joinedSource>();
+  if (!kept.before.isEmpty()) joined->add(kept.before);
+  // A descriptor of the reader's own: it closes it when it is done.
+  const int fd = kept.file ? ::fcntl(kept.file->fd.get(), F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd >= 0)
+    joined->add(std::make_unique<storedTextSource>(fd, kept.begin, kept.end, kept.file->id));
+  else
+    joined->add(
+        std::make_unique<storedTextSource>(-1, 0, 1, kept.file ? kept.file->id : QString()));
+  return joined;
+}
+
+QString XJmessage::textStart(qsizetype most) const {
+  if (!textInStore)
+    return const_cast<XJmessage*>(this)->get(QStringLiteral("text")).toString().left(most);
+  auto reader = textReader();
+  QString start;
+  while (start.size() < most) {
+    const QString piece = reader->next(std::max<qsizetype>(most - start.size(), 2));
+    if (piece.isEmpty()) break;
+    start += piece;
+  }
+  return start.left(most);
+}
+
+void XJmessage::prependText(const QString& front) {
+  if (!textInStore) {
+    set(QStringLiteral("text"), front + get(QStringLiteral("text")).toString());
+    return;
+  }
+  auto kept = std::make_shared<storedText>(*textInStore);
+  kept->before = front + kept->before;
+  textInStore = std::move(kept);
+}
+
+std::shared_ptr<XJmessage> XJmessage::withWholeText(std::shared_ptr<XJmessage> message) {
+  if (!message || !message->textInStore) return message;
+  auto reader = message->textReader();
+  QString text;
+  for (QString piece; !(piece = reader->next(qsizetype{1} << 20)).isEmpty();) text += piece;
+  if (!reader->failure().isEmpty()) {
+    if (auto* log = theApp().theLog) log->log(3, QStringLiteral("XJmessage"), reader->failure());
+    return nullptr;
+  }
+  auto copy = message->cloneMessage();
+  copy->set(QStringLiteral("text"), text);
+  return copy;
 }
 
 void XJmessage::setAttachmentsFolder(const QString& folder) { attachmentsFolderSetting() = folder; }

@@ -34,6 +34,9 @@
 
 namespace quillet {
 
+struct storedMessageBytes;
+class textSource;
+
 // Who sends a message made here: the sending node's platform text, version, flags ("s" marks a
 // server peer) and user name. The node fills one from its own fields.
 struct messageOrigin {
@@ -77,6 +80,17 @@ struct encodedChunk {
 // Texts are never adjacent (a text added after a text joins it); a file chunk always follows the
 // text that ends with its counted line; the last chunk is a text ending with "." CR LF.
 using encodedChunkList = std::vector<encodedChunk>;
+
+// A text kept in the store's file instead of memory: a message read back from the store without
+// its long text (ZQfHash::getMHead) still has it there. Its bytes in the file, escaped twice, and
+// what goes before it (a return's notice). The descriptor keeps what the file held when the
+// message was read, whatever the store does with the key afterwards.
+struct storedText {
+  std::shared_ptr<const storedMessageBytes> file;
+  qint64 begin = 0;
+  qint64 end = 0;
+  QString before;
+};
 
 class XJmessage : public aHash, public Serializable {
  public:
@@ -130,6 +144,18 @@ class XJmessage : public aHash, public Serializable {
   void addPair(const QString& key, const std::shared_ptr<fileItem>& file);
   void addFileToMessage(const std::shared_ptr<fileItem>& file);
   void addStringToMessage(const QString& text);
+  void addBytesToMessage(const QByteArray& bytes);
+  // The value lines of the wire form as a receiver counts them against its limits (the bundle
+  // aside): the longest and all of them, in bytes. Counted without making them.
+  struct wireSizes {
+    int64_t largest = 0;
+    int64_t all = 0;
+    int64_t text = 0;  // the "text" line's
+  };
+  wireSizes wireValueSizes();
+  // Why no send of the message can succeed as it is (its bundle is not all there, or too large
+  // to count); empty when it can go.
+  QString whyUnsendable();
   void closeMessage();
 
   // Stores one pair read from the storage form (or one the wire reader passes on): the plain
@@ -159,6 +185,20 @@ class XJmessage : public aHash, public Serializable {
   // Gives "text" the character encoding that "encoding" names, when it arrived as raw bytes
   // (`receivedTextBytes`, set by the wire reader); text already read is left alone.
   void setMesssageTextEncoding();
+
+  // --- a text of any length -----------------------------------------------------------------
+  // Whether "text" is kept in the store's file (textInStore) rather than in the message.
+  bool textIsStored() const { return textInStore != nullptr; }
+  // The whole text, a piece at a time, wherever it is kept.
+  std::unique_ptr<textSource> textReader() const;
+  // At most the first `most` characters of the text.
+  QString textStart(qsizetype most) const;
+  // Puts `front` before the text, wherever it is kept.
+  void prependText(const QString& front);
+  // The message with its text in memory: this one when it has it, else a copy that read it from
+  // the store (null when that failed). For what must have it whole: a message handed to our own
+  // user, whose texts are within what a peer may send.
+  static std::shared_ptr<XJmessage> withWholeText(std::shared_ptr<XJmessage> message);
 
   // --- recipients --------------------------------------------------------------------------
   // "to" as text; empty when missing.
@@ -194,6 +234,10 @@ class XJmessage : public aHash, public Serializable {
   // What its node read of it about our user; dropped whenever "to" or "forward" changes. Never
   // stored, sent or copied.
   std::optional<ownAddressing> addressing;
+  // Where its text is kept when it is not in the message; dropped when "text" is set or deleted.
+  // Copied with the message. A message that has it cannot be serialized (the text would be
+  // left out): the message store writes it from the file (ZQfHash::trySet).
+  std::shared_ptr<const storedText> textInStore;
 
  protected:
   void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);

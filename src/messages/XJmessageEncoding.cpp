@@ -2,6 +2,7 @@
 // XJmessageWireReader.
 #include <limits>
 
+#include "core/CRLFstuff.h"
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -47,8 +48,9 @@ void logEncoding(int level, const QString& text) {
 
 }  // namespace
 
-void XJmessage::addStringToMessage(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
+void XJmessage::addStringToMessage(const QString& text) { addBytesToMessage(text.toUtf8()); }
+
+void XJmessage::addBytesToMessage(const QByteArray& bytes) {
   if (!encodedMessage) encodedMessage = std::make_shared<encodedChunkList>();
   encodedMessageSize += bytes.size();
   if (!encodedMessage->empty() && !encodedMessage->back().isFile())
@@ -147,14 +149,21 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
         const std::optional<QString> text = SerializableStuff::typedLine(value);
         if (!text) {
           // Left out, the value would be lost without a word wherever the text goes.
-          lastEncodeError = QStringLiteral("the value of %1 could not be written")
-                                .arg(logger::peerText(key));
+          lastEncodeError =
+              QStringLiteral("the value of %1 could not be written").arg(logger::peerText(key));
           logEncoding(2, lastEncodeError);
           encodedMessage.reset();
           encodedMessageSize = 0;
           return std::shared_ptr<encodedChunkList>();
         }
-        if (!text->isEmpty()) addPair(key, *text);
+        if (text->isEmpty()) break;
+        if (pathsOnly) {
+          addPair(key, *text);
+        } else {
+          // A value passed on is never longer than it came, however its sender escaped it.
+          addBytesToMessage(key.toUtf8() + "\r\n" + CRLFstuff::shortEscapes(text->toUtf8()) +
+                            "\r\n");
+        }
         break;
       }
     }
@@ -163,10 +172,86 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
   return encodedMessage;
 }
 
+namespace {
+
+// The bytes of a string's typed line with the shortest escapes (CRLFstuff::shortEscaper).
+int64_t shortTypedLineBytes(QStringView text) {
+  int64_t bytes = 1;  // the kind letter
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
+    if (c == u'\\') {
+      const bool escapes =
+          next == u'\\' || next == u'n' || (next == u'\r' && i + 2 < n && text[i + 2] == u'\n');
+      bytes += escapes ? 2 : 1;
+    } else if (c == u'\r' && next == u'\n') {
+      bytes += 2;
+      ++i;
+    } else {
+      bytes += c < 0x80 ? 1 : (c < 0x800 || QChar::isSurrogate(c)) ? 2 : 3;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+XJmessage::wireSizes XJmessage::wireValueSizes() {
+  wireSizes sizes;
+  for (int32_t i = 0; i < order.len(); ++i) {
+    const QString key = order.get(i).toString();
+    if (key.isEmpty() || !carriableKey(key)) continue;
+    const variant value = get(key);
+    int64_t bytes = 0;
+    switch (formOf(key)) {
+      case pairForm::plain:
+        bytes = oneLine(value.toString()).toUtf8().size();
+        break;
+      case pairForm::date:
+        bytes = stringUtilities::doubleToString(value.toDouble()).size();
+        break;
+      case pairForm::catalog:
+        if (auto catalog = value.toObject(); catalog && !value.as<fileItem>())
+          bytes = oneLine(catalog->serialize()).toUtf8().size();
+        break;
+      case pairForm::bundle:
+        continue;
+      case pairForm::typed:
+        if (value.isString()) {
+          bytes = shortTypedLineBytes(value.toString());
+        } else if (!value.as<fileItem>()) {
+          const std::optional<QString> line = SerializableStuff::typedLine(value);
+          if (line) bytes = CRLFstuff::shortEscapes(line->toUtf8()).size();
+        }
+        break;
+    }
+    sizes.largest = std::max(sizes.largest, bytes);
+    sizes.all += bytes;
+    if (keyIs(key, "text")) sizes.text = bytes;
+  }
+  return sizes;
+}
+
+QString XJmessage::whyUnsendable() {
+  const QString damage = bundleDamage();
+  if (!damage.isEmpty()) return damage;
+  for (const char* key : {"encs", "encsMac"})
+    if (auto bundle = get(QLatin1String(key)).as<fileItem>();
+        bundle && bundle->length() > std::numeric_limits<int32_t>::max())
+      return QStringLiteral("attachments of 2 GiB or more cannot be sent");
+  return {};
+}
+
 QString XJmessage::serialize() { return trySerialize().value_or(QString()); }
 
 std::optional<QString> XJmessage::trySerialize() {
   return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QString> {
+    // Its text is in the store's file: written from here, the message would lose it.
+    if (textInStore) {
+      logEncoding(2, QStringLiteral("A message whose text is kept in the store was not written"));
+      return std::nullopt;
+    }
     const auto chunks = buildEncodedMessage(QStringLiteral("any"), true);
     encodedMessage.reset();
     if (!chunks) return std::nullopt;

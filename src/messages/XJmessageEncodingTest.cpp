@@ -54,6 +54,10 @@ class messageEncoding : public ::testing::Test {
       "date\r\n3800000000\r\nto\r\nsBob;Cy\r\nid\r\ns1700000000000\r\n"
       "text\r\nsHello\\nWorld \\\\ end\r\nencoding\r\ni134217984\r\n"
       "attachmentNames\r\nsa.txt\r\nencsCat\r\ncount.1:name0.YS50eHQ=\r\n";
+  // On the wire a backslash is doubled only where a lone one would read as an escape.
+  static QByteArray wireHead() {
+    return QByteArray(kHead).replace("World \\\\ end", "World \\ end");
+  }
   static constexpr const char* kTail =
       "ZQtype\r\nsmail\r\nMdelay\r\nf60\r\nZQisAutoReply\r\nbt\r\n.\r\n";
 
@@ -68,13 +72,13 @@ TEST_F(messageEncoding, wireFormIsTextThenTheCountedBundleThenText) {
   auto chunks = m->buildEncodedMessage("linux", false);
   ASSERT_TRUE(chunks);
   ASSERT_EQ(chunks->size(), 3u);
-  EXPECT_EQ((*chunks)[0].text, QByteArray(kHead) + "encs.8\r\n");
+  EXPECT_EQ((*chunks)[0].text, wireHead() + "encs.8\r\n");
   EXPECT_TRUE((*chunks)[1].isFile());
   EXPECT_EQ((*chunks)[1].file->path, bundlePath);
   EXPECT_EQ((*chunks)[1].fileLength, 8);
   EXPECT_EQ((*chunks)[2].text, QByteArray(kTail));
   const QByteArray all = wireBytes(*chunks);
-  EXPECT_EQ(all, QByteArray(kHead) + "encs.8\r\nBUN\r\nDLE" + kTail);
+  EXPECT_EQ(all, wireHead() + "encs.8\r\nBUN\r\nDLE" + kTail);
   EXPECT_EQ(m->encodedMessageSize, all.size());
 
   // A second encoding is a new, equal list; the first stays as the sender holds it.

@@ -1,5 +1,6 @@
 #include "messages/ZQfHash.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/logger.h"
+#include "messages/storedTextRecord.h"
 #include "messages/storedTextSource.h"
 
 namespace quillet {
@@ -44,10 +46,104 @@ bool ZQfHash::tryGetMHead(const QString& id, std::shared_ptr<XJmessage>& message
   storedMessageFile::head head;
   int fd = -1;
   if (!openMessage(id, head, fd)) return false;
-  if (fd >= 0) ::close(fd);
   message = head.message;
   if (textLeftOut) *textLeftOut = head.textLeftOut;
+  if (message && head.textLeftOut && fd >= 0) {
+    // The text stays where it is: whoever stores or sends the message takes it from there.
+    auto file = std::make_shared<storedMessageBytes>();
+    struct stat info;
+    file->size = ::fstat(fd, &info) == 0 ? info.st_size : 0;
+    file->fd.reset(fd);
+    file->id = id;
+    fd = -1;
+    auto kept = std::make_shared<storedText>();
+    kept->file = std::move(file);
+    kept->begin = head.textBegin;
+    kept->end = head.textEnd;
+    message->textInStore = std::move(kept);
+  }
+  if (fd >= 0) ::close(fd);
   return true;
+}
+
+std::shared_ptr<const storedMessageBytes> ZQfHash::openStored(const QString& id) {
+  return betaStuff::guarded(betaStuff::failWith(std::shared_ptr<const storedMessageBytes>()),
+                            [&]() -> std::shared_ptr<const storedMessageBytes> {
+                              int error = 0;
+                              const int fd = openValue(id, error);
+                              if (fd < 0) return nullptr;
+                              auto file = std::make_shared<storedMessageBytes>();
+                              file->fd.reset(fd);
+                              file->id = id;
+                              struct stat info;
+                              if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+                              file->size = info.st_size;
+                              return file;
+                            });
+}
+
+void ZQfHash::set(const QString& key, const variant& value) { trySet(key, value); }
+
+QString ZQfHash::trySet(const QString& key, const variant& value) {
+  auto message = value.as<XJmessage>();
+  if (message && message->textInStore) return setWithStoredText(key, message);
+  return fHash::trySet(key, value);
+}
+
+QString ZQfHash::setWithStoredText(const QString& key, const std::shared_ptr<XJmessage>& message) {
+  QString why = QStringLiteral("unexpected error");
+  betaStuff::guarded(
+      [&] {
+        const storedText& kept = *message->textInStore;
+        // The line around the text, made from a copy: marking the text's place in the message
+        // itself would let go of where its text is kept.
+        auto around = message->cloneMessage();
+        around->textInStore.reset();
+        storedTextRecord record;
+        if (!kept.file || !record.make(around)) {
+          why = QStringLiteral("its text could not be made");
+          return;
+        }
+        auto writer = beginStreamedSet(key, why);
+        if (!writer) return;
+        QString before = kept.before;
+        qint64 from = kept.begin;
+        // A CR at the end of what goes before and an LF at the text's start are one line break,
+        // escaped as one: the LF is taken into the piece before.
+        if (before.endsWith(u'\r') && from < kept.end) {
+          char first = 0;
+          if (kept.file->fd.readFullAt(&first, 1, from) == 1 && first == '\n') {
+            before += u'\n';
+            ++from;
+          }
+        }
+        why = writer->write(record.head);
+        if (why.isEmpty() && !before.isEmpty())
+          why = writer->write(storedTextRecord::piece(before));
+        QByteArray buffer;
+        for (qint64 at = from; why.isEmpty() && at < kept.end;) {
+          const qint64 want = std::min<qint64>(qint64{1} << 20, kept.end - at);
+          buffer.resize(want);
+          const qint64 got = kept.file->fd.readFullAt(buffer.data(), want, at);
+          if (got != want) {
+            why = QStringLiteral("its text could not be read from message %1").arg(kept.file->id);
+            break;
+          }
+          why = writer->write(buffer);
+          at += got;
+        }
+        if (why.isEmpty()) why = writer->write(record.tail);
+        if (!why.isEmpty()) {
+          if (auto* log = theApp().theLog)
+            log->log(
+                3, QStringLiteral("ZQfHash"),
+                QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
+          return;
+        }
+        why = finishStreamedSet(key, std::move(writer));
+      },
+      QStringLiteral("ZQfHash.set:key") + key);
+  return why;
 }
 
 std::unique_ptr<textSource> ZQfHash::textReader(const QString& id, QString* why) {

@@ -8,6 +8,7 @@
 #include "core/textSource.h"
 #include "messages/XJmessage.h"
 #include "messages/storedMessageFile.h"
+#include "messages/storedWireSource.h"
 
 namespace quillet {
 
@@ -39,12 +40,25 @@ class ZQfHash : public fHash {
   // long text's size() is counted on a worker and waits for it (see storedTextSource).
   std::unique_ptr<textSource> textReader(const QString& id, QString* why = nullptr);
 
+  // The file of the stored message of `id`, open for reading, for sends that stream its wire
+  // form (storedWireSource); null when the store does not hold it or it cannot be opened.
+  std::shared_ptr<const storedMessageBytes> openStored(const QString& id);
+
+  // Stores a message as fHash does, and also one whose text is kept in a stored file
+  // (XJmessage::textInStore, as getMHead gives a message with a long text): its line is then
+  // written a piece at a time, the text's bytes copied from that file, so that changing a
+  // message's other values never makes its text whole.
+  QString trySet(const QString& key, const variant& value);
+  void set(const QString& key, const variant& value) override;
+
   static constexpr qint64 kShortTextBytes = 256 * 1024;
 
  private:
   // The head of the stored message of `id` and its file, open (`fd`, the caller closes it; -1
   // when the store does not hold the key). False when the file cannot be read (logged).
   bool openMessage(const QString& id, storedMessageFile::head& head, int& fd);
+  // trySet of a message whose text is kept in a stored file.
+  QString setWithStoredText(const QString& key, const std::shared_ptr<XJmessage>& message);
 };
 
 }  // namespace quillet

@@ -27,6 +27,18 @@ class testCatalog : public Serializable {
   QString text;
 };
 
+// A text with every character the stores' escapings treat apart, so that shifting its length by
+// one puts each of them at a window's edge in turn.
+inline QString awkwardText(qsizetype length) {
+  static const QString pattern = QStringLiteral(u"a\\\\b\r\nc\rd\n\\n€😀 \\");
+  QString text;
+  text.reserve(length);
+  while (text.size() < length) text += pattern;
+  text.truncate(length);
+  if (text.endsWith(QChar(0xD83D))) text.chop(1);  // no half character
+  return text;
+}
+
 // A real catalog holding the pairs of `text`.
 inline std::shared_ptr<attachmentsCatalog> catalogOf(const QString& text) {
   auto catalog = std::make_shared<attachmentsCatalog>();

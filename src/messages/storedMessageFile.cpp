@@ -347,8 +347,10 @@ bool storedMessageFile::read(int descriptor, head& out, QString& why, const limi
     const QString textKey = QStringLiteral("text");
     const variant storedText = out.message->get(textKey);
     if (storedText.isString() && storedTextBytes(storedText.toString()) > sizes.shortText) {
-      out.message->delete_(textKey);
-      out.textLeftOut = true;
+      // Left out, the text must still be found where the file holds it: read forward, which
+      // keeps every other value as this reading did.
+      forwardReader reader(descriptor, size, sizes);
+      return reader.read(out, why);
     }
     return true;
   }

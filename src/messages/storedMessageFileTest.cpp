@@ -30,18 +30,6 @@ qint64 bytesReadSoFar() {
   return -1;
 }
 
-// A text with every character the escaping treats apart, so that shifting its length by one
-// puts each of them at a window's edge in turn.
-QString awkwardText(qsizetype length) {
-  static const QString pattern = QStringLiteral(u"a\\\\b\r\nc\rd\n\\n€😀 \\");
-  QString text;
-  text.reserve(length);
-  while (text.size() < length) text += pattern;
-  text.truncate(length);
-  if (text.endsWith(QChar(0xD83D))) text.chop(1);  // no half character
-  return text;
-}
-
 QString allOf(textSource& source, qsizetype most) {
   QString all;
   for (QString piece = source.next(most); !piece.isEmpty(); piece = source.next(most)) {
@@ -132,6 +120,14 @@ class storedMessageFileTest : public ::testing::Test {
         whole->defined("text") && storedMessageFile::storedTextBytes(text) > sizes.shortText;
     EXPECT_EQ(left, long_);
     if (long_) whole->delete_("text");
+    // The store's head keeps where its long text is, and gives it whole from there.
+    if (head->textIsStored()) {
+      EXPECT_TRUE(left);
+      EXPECT_TRUE(allOf(*head->textReader(), 4093) == text);
+      EXPECT_FALSE(head->trySerialize()) << "a head would be written without its text";
+      head = head->cloneMessage();
+      head->textInStore.reset();
+    }
     EXPECT_EQ(head->serialize(), whole->serialize());
     EXPECT_EQ(head->bundlePaths(), whole->bundlePaths());
 

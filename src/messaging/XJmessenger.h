@@ -144,7 +144,9 @@ class XJmessenger : public XJsenderClient,
                          std::shared_ptr<Dictionary> extras, int32_t folderAfterSend);
 
   // Ends the delivery of an outgoing message: returns it to its writer as a "ret" message
-  // ("mail" and "alert") or deletes it.
+  // ("mail" and "alert") or deletes it. A send of it that is still moving
+  // (XJsendConn::stillMoving) is let finish first: the return waits for the end of every such
+  // send (returnsWaiting), and whoever it reached is not named as left out.
   virtual void returnMessageToSender(const QString& id, const QString& reason);
 
   // Makes the delivery envelope (period getReturnAfterDelta) and queues the message.
@@ -290,6 +292,14 @@ class XJmessenger : public XJsenderClient,
   double returnAfterDelta = 259200;       // seconds; the program sets its own after start-up
   XJmessengerClient* client = nullptr;    // not owned; may be null
   std::unique_ptr<XJexpirationQueue> expirationQueue;
+  // Returns put off while a send of the message is still moving (id -> reason): nothing new of
+  // it is sent meanwhile, and the end of its last send, or a look a few seconds later at which
+  // its sends have stopped moving, returns it.
+  QHash<QString, QString> returnsWaiting;
+  // Whether a send of `id` is under way and still moving.
+  bool sendStillMoving(const QString& id) const;
+  // Returns the messages whose return waited, once none of their sends is moving.
+  void settleWaitingReturns();
   // The messages taken from peers within the delivery period (file "received ids" of the data
   // folder): one that comes again is answered and not handed on again.
   std::unique_ptr<receivedMessageIds> received;
@@ -390,6 +400,10 @@ class XJmessenger : public XJsenderClient,
   QString addressOf(const QString& name) const;
   // Messages whose send is being aborted: the abort's own report re-queues nothing.
   QSet<QString> aborting;
+  // Has settleWaitingReturns look again in a few seconds.
+  void armWaitingReturns();
+  bool waitingReturnsArmed = false;
+  static constexpr int kWaitingReturnsCheckMs = 5000;
   // A peer takes only a few connections from one address at a time and closes the others; the
   // messages beyond this many for one recipient wait, by case-folded name, in order, for one of
   // its sends to end.
@@ -401,6 +415,12 @@ class XJmessenger : public XJsenderClient,
   QHash<QString, slotQueue> waitingForSlot;
   // How many times queueNewMessageDoStore could not write the message or its delivery.
   int64_t storeFailures = 0;
+  // Stores the message under its "id" (its text where it is kept, too); false when the disk
+  // refused it (logged). Until it is stored again, its sends go from the message in memory rather
+  // than from an older stored form.
+  bool storeMessage(const std::shared_ptr<XJmessage>& message);
+  // The ids whose message in memory is newer than what the store holds.
+  QSet<QString> notStoredAsIs;
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 

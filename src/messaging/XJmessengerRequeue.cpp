@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "messaging/XJmessenger.h"
 #include "transport/XJnode.h"
+#include "transport/XJsendConn.h"
 #include "transport/XJstuff.h"
 
 namespace quillet {
@@ -31,7 +32,8 @@ void XJmessenger::queuePendingMessages(const QHash<QString, QString>& names) {
       if (name != names.cend()) to.append(*name);
     }
     if (to.len() == 0) continue;
-    if (auto message = messages->getM(delivery->id)) sendMessage(message, delivery, to, nullptr);
+    if (auto message = messages->getMHead(delivery->id))
+      sendMessage(message, delivery, to, nullptr);
   }
 }
 
@@ -71,7 +73,7 @@ void XJmessenger::queuePendingMessage(std::shared_ptr<XJenvelopeDelivery> delive
     if (!delivery) return;
     const list pending = delivery->getUndeliveredList();
     if (pending.len() == 0) return;
-    if (auto message = messages->getM(delivery->id))
+    if (auto message = messages->getMHead(delivery->id))
       sendMessage(message, delivery, pending, nullptr);
   });
 }
@@ -108,7 +110,7 @@ void XJmessenger::reQueueMessages() {
   while (walk->nextEnvelope(envelope)) {
     auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
     if (!delivery || !delivery->isMessageNotDelvered() || delivery->delay != 0) continue;
-    if (auto message = messages->getM(delivery->id)) reQueueMessage(message, delivery);
+    if (auto message = messages->getMHead(delivery->id)) reQueueMessage(message, delivery);
   }
 }
 
@@ -163,7 +165,8 @@ QString XJmessenger::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
   notice.replace(notice.indexOf("$1"), 2, undelivered);
   notice.replace(notice.indexOf("$2"), 2, reason);
   notice.replace("$R", "\r");
-  message->set("text", notice + message->get("text").toString());
+  // Wherever the text is kept: a long one stays in the store's file.
+  message->prependText(notice);
   message->set("ZQtype", "ret");
   const QString writer = message->get("orig").toString();
   message->set("to", writer);
@@ -174,11 +177,49 @@ QString XJmessenger::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
   return writer;
 }
 
+bool XJmessenger::sendStillMoving(const QString& id) const {
+  if (!node) return false;
+  for (const auto& conn : node->sendQ)
+    if (conn && conn->msgID == id && conn->stillMoving()) return true;
+  return false;
+}
+
+void XJmessenger::settleWaitingReturns() {
+  const QStringList ids = returnsWaiting.keys();
+  for (const QString& id : ids) {
+    // Delivered to everyone meanwhile, or gone: nothing is left to return.
+    const auto delivery = getDelivery(id);
+    if (!delivery || !delivery->isMessageNotDelvered()) {
+      returnsWaiting.remove(id);
+      continue;
+    }
+    if (!sendStillMoving(id)) returnMessageToSender(id, returnsWaiting.value(id));
+  }
+  if (!returnsWaiting.isEmpty()) armWaitingReturns();
+}
+
+void XJmessenger::armWaitingReturns() {
+  if (waitingReturnsArmed || !later) return;
+  waitingReturnsArmed = true;
+  QTimer::singleShot(kWaitingReturnsCheckMs, later.get(), betaStuff::guardedSlot([this] {
+                       waitingReturnsArmed = false;
+                       settleWaitingReturns();
+                     }));
+}
+
 void XJmessenger::returnMessageToSender(const QString& id, const QString& reason) {
   guarded([&] {
+    // A large message on its way to a busy colleague may take longer than its period: cut short,
+    // it would come back however often it was sent. It goes on while it moves.
+    if (sendStillMoving(id)) {
+      returnsWaiting.insert(id, reason);
+      armWaitingReturns();
+      return;
+    }
+    returnsWaiting.remove(id);
     // A send still running would deliver what the notice reports as not delivered.
     abortMessageSend(id);
-    auto message = messages->getM(id);
+    auto message = messages->getMHead(id);
     auto envelope = getEnvelope(id);
     auto delivery = std::dynamic_pointer_cast<XJenvelopeDelivery>(envelope);
     dropHolds(id);

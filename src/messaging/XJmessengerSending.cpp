@@ -74,8 +74,18 @@ void XJmessenger::queueNewMessage(std::shared_ptr<XJenvelopeDelivery> delivery,
 void XJmessenger::queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
                                          std::shared_ptr<XJmessage> message) {
   const QString id = message->get("id").toString();
-  const bool messageStored = messages->trySet(id, variant(message)).isEmpty();
+  const bool messageStored = storeMessage(message);
   if (!envelopes->trySet(id, variant(delivery)).isEmpty() || !messageStored) ++storeFailures;
+}
+
+bool XJmessenger::storeMessage(const std::shared_ptr<XJmessage>& message) {
+  const QString id = message->get("id").toString();
+  if (!messages->trySet(id, variant(message)).isEmpty()) {
+    notStoredAsIs.insert(id);
+    return false;
+  }
+  notStoredAsIs.remove(id);
+  return true;
 }
 
 void XJmessenger::queueNewMessageDoSend(std::shared_ptr<XJenvelopeDelivery> delivery,
@@ -101,6 +111,8 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
                               std::shared_ptr<XJenvelopeDelivery> delivery,
                               const list& destinations, XJtransferProgress* progress) {
   guarded([&] {
+    // Its period is over: only the sends already under way may still reach anyone.
+    if (returnsWaiting.contains(delivery->id)) return;
     list sendTo;
     for (int32_t i = 0; i < destinations.len(); ++i) {
       const QString name = destinations.get(i).toString();
@@ -119,7 +131,21 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
       sendTo.append(name);
       delivery->setState(name, XJenvelopeDelivery::kInProgress);
     }
-    if (sendTo.len() > 0) node->sendMessage(message, sendTo, progress, this);
+    if (sendTo.len() == 0) return;
+    // Every send streams the stored form, a piece at a time: a message a server passes on may
+    // be as large as a peer may send, and its sends, retries and returns must not each make it
+    // whole. What the store could not take goes from memory, as long as its text is there.
+    const QString id = message->get("id").toString();
+    std::shared_ptr<const storedMessageBytes> stored;
+    if (!notStoredAsIs.contains(id)) stored = messages->openStored(id);
+    if (!stored && message->textIsStored()) {
+      makeLogEntry(
+          "Message " + logger::peerText(id) + " could not be sent: its text cannot be read", 3);
+      for (const variant& name : sendTo.a)
+        delivery->setState(name.toString(), XJenvelopeDelivery::kPending);
+      return;
+    }
+    node->sendMessage(message, sendTo, progress, this, stored);
   });
 }
 
@@ -155,7 +181,7 @@ void XJmessenger::offerFreedSlot(const QString& name) {
       waiting.ids.remove(id);
       auto delivery = getDelivery(id);
       if (!delivery || !delivery->isMessagePending(name) || delivery->delay != 0) continue;
-      auto message = messages->getM(id);
+      auto message = messages->getMHead(id);
       if (!message) continue;
       list one;
       one.append(name);
@@ -169,8 +195,12 @@ void XJmessenger::XJsenderClientStarting(XJsendConn*, const QString&, const QStr
 void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
                                          const QString& destName, const QString& error) {
   guarded([&] {
-    // This send's room goes to the next message waiting for the same recipient.
-    const auto nextWaiting = qScopeGuard([&] { offerFreedSlot(destName); });
+    // This send's room goes to the next message waiting for the same recipient; a return that
+    // waited for this send goes once no other send of the message moves.
+    const auto nextWaiting = qScopeGuard([&] {
+      offerFreedSlot(destName);
+      if (returnsWaiting.contains(msgID)) settleWaitingReturns();
+    });
     auto delivery = getDelivery(msgID);
     // A report for a name the delivery does not hand the message to comes from an earlier
     // message of the same id (one returned to its writer while a send was running).
@@ -203,7 +233,7 @@ void XJmessenger::XJsenderClientFinished(XJsendConn* conn, const QString& msgID,
       makeLogEntry(
           QStringLiteral("Delivery to %1 failed (%2)").arg(destName, logger::peerText(error)),
           loggingLevelMessages);
-      auto message = messages->getM(delivery->id);
+      auto message = returnsWaiting.contains(msgID) ? nullptr : messages->getMHead(delivery->id);
       if (message && !aborting.contains(msgID)) {
         if (conn && conn->unsendable) {
           returnUnsendable(message, error);
@@ -310,7 +340,7 @@ void XJmessenger::sendAfterSpacing(const QString& id, const QString& name, const
   if (sendHeld(id, name)) return;
   auto delivery = getDelivery(id);
   if (!delivery || delivery->delay != 0 || !delivery->isMessagePending(name)) return;
-  auto message = messages->getM(id);
+  auto message = messages->getMHead(id);
   if (!message) return;
   list one;
   one.append(name);
@@ -334,7 +364,7 @@ void XJmessenger::returnUnsendable(std::shared_ptr<XJmessage> message, const QSt
   message->deleteAttachments();
   for (const char* key : {"encs", "encsMac", "encsCat"}) message->delete_(key);
   const QString id = message->get("id").toString();
-  messages->set(id, variant(message));
+  storeMessage(message);
   returnMessageToSender(id, reason);
 }
 

@@ -323,6 +323,11 @@ class XJmessengerServer : public XJmessenger {
   // its writer with `reason` (what cannot be returned, such as control mail, is dropped). False
   // when it could not be stored to go back (already logged): its writer must keep it.
   bool returnUnpassed(std::shared_ptr<XJmessage> message, const list& names, const QString& reason);
+  // Why `message`, handed to us to pass on to `names`, could not go on within a receiver's
+  // limits (XJmessageWireReader), with the keys the servers on its way add, nor come back to
+  // its writer with the notice a return puts before its text; empty when it can. What we answer
+  // "+" for must reach its recipients or its writer: more is refused before the answer.
+  QString whyTooLargeToPass(std::shared_ptr<XJmessage> message, const list& names);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
   // Makes the waiting deletions' mail for a slice of the event loop's time, and comes back on a

@@ -8,6 +8,7 @@
 #include "core/nameRules.h"
 #include "core/stringUtilities.h"
 #include "directory/XJdestinationList.h"
+#include "messages/XJmessageWireReader.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/receivedMessageIds.h"
 #include "transport/XJnode.h"
@@ -331,13 +332,38 @@ list XJmessengerServer::getDestinationsForRequeuing(std::shared_ptr<XJmessage> m
     for (const variant& name : sendList.a)
       delivery->setState(name.toString(), XJenvelopeDelivery::kPending);
     const QString id = message->get("id").toString();
-    messages->set(id, variant(message));
+    storeMessage(message);
     envelopes->set(id, variant(delivery));
+  } else if (message->get("forward") != oldForward || message->get("hopCount") != oldHops) {
+    // Sends go from the stored form: the route they carry is the one stored.
+    storeMessage(message);
   }
   return sendList;
 }
 
 // --- arrivals ----------------------------------------------------------------------------
+
+QString XJmessengerServer::whyTooLargeToPass(std::shared_ptr<XJmessage> message,
+                                             const list& names) {
+  using limits = XJmessageWireReader;
+  const XJmessage::wireSizes sizes = message->wireValueSizes();
+  int64_t namesBytes = 0;
+  for (const variant& name : names.a) namesBytes += name.toString().toUtf8().size() + 2;
+  // What the servers on its way set: their names ("from", its road "Mreceived"), their flags and
+  // version, its hop count and the names each hands it on to ("forward").
+  constexpr int64_t perName = nameRules::maxUserNameBytes + 2;
+  const int64_t passing = (kRoadNames + 4) * perName + 256 + namesBytes + perName * names.len();
+  if (sizes.largest > limits::kMaxValue || sizes.all + passing > limits::kMaxValues)
+    return QStringLiteral("the message is too large to pass on");
+  if (!canReturnThisMailType(message->get("ZQtype").toString())) return {};
+  // A return's notice names those it did not reach and why: at most the hop limit's reason,
+  // which names "to" and each server it went to.
+  const int64_t notice =
+      256 + 2 * namesBytes + perName * names.len() + message->get("to").toString().toUtf8().size();
+  if (sizes.text + notice > limits::kMaxValue || sizes.all + notice > limits::kMaxValues)
+    return QStringLiteral("the message is too large to return to its writer undelivered");
+  return {};
+}
 
 void XJmessengerServer::followRoad(std::shared_ptr<XJmessage> message, const QString& writer) {
   int dropped = 0;
@@ -432,6 +458,17 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
                             QStringLiteral("it came back to its writer from a server"))
                  ? QString()
                  : kNotStored;
+    }
+    // Whatever we take to pass on reaches its recipients or comes back: a message that could do
+    // neither within a receiver's limits is refused now, and its writer keeps it.
+    if (!local && names.len() > 0 && amServer()) {
+      const QString tooLarge = whyTooLargeToPass(message, names);
+      if (!tooLarge.isEmpty()) {
+        makeLogEntry("refused a message from " + logger::peerText(writer) + " for " +
+                         logger::peerText(namesText) + ": " + tooLarge,
+                     3);
+        return tooLarge;
+      }
     }
     // Our user's copy refused (a busy window, a full disk), its writer offers the message again,
     // alike to the byte: the others were given theirs the first time, and get no second one.

@@ -7,12 +7,15 @@
 #include <QScopeGuard>
 #include <limits>
 
+#include "core/fakeTickClock.h"
 #include "core/testApplication.h"
 #include "core/testLog.h"
 #include "messages/messagesTestSupport.h"
 #include "messaging/messengerTestSupport.h"
+#include "transport/XJnode.h"
 #include "transport/XJsendConn.h"
 #include "transport/XJstuff.h"
+#include "transport/connectionMakers.h"
 
 namespace quillet {
 namespace {
@@ -465,20 +468,68 @@ TEST_F(messengerTest, AMessageWhoseAttachmentsAreNotAllThereGoesBackToItsWriter)
   }
 }
 
-TEST_F(messengerTest, AMessageWhosePeriodEndsWhileItIsSentIsReturnedOnly) {
+// A message whose period ends while a send of it still moves is let finish, so that a large one
+// can reach a busy colleague; one whose send has stopped moving is taken back and returned, and
+// is not offered there again.
+TEST_F(messengerTest, APeriodThatEndsWhileASendMovesWaitsForItsEnd) {
+  fakeTickClock sendClock;
+  ann->node->makeSendConn = [&](XJnode& n, const sendRequest& r) {
+    return XJsendConn::make(*r.message, *r.address, r.platform, n, r.progress, r.senderClient,
+                            sendClock, r.stored);
+  };
   QTcpServer dee;
   silentPeer(dee, "Dee", "127.0.0.4");
-  const QString id = annSends("slow one", "Dee");
-  ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
+  // Dee takes the connection of `id` and reads all of it; the socket stays open.
+  const auto readWhole = [&](const QString& id) -> QTcpSocket* {
+    if (!spinUntil([&] { return dee.hasPendingConnections(); })) return nullptr;
+    QTcpSocket* socket = dee.nextPendingConnection();
+    QByteArray got;
+    if (!spinUntil([&] { return (got += socket->readAll()).endsWith("\r\n.\r\n"); }))
+      return nullptr;
+    return stillSending(id, "Dee") ? socket : nullptr;
+  };
+  const auto periodEnds = [&] {
+    clockShift() += 11;
+    ann->messenger->expirationQueue->Event_Action();
+  };
 
-  clockShift() += 11;
-  ann->messenger->expirationQueue->Event_Action();
-  // Returned as not delivered, so it must not reach Dee after all.
-  EXPECT_FALSE(stillSending(id, "Dee"));
-  auto returned = ann->messenger->messages->getM(id);
+  // Written whole a moment ago: Dee may be taking it, and her late "+" delivers it.
+  const QString late = annSends("slow one", "Dee");
+  QTcpSocket* lateSocket = readWhole(late);
+  ASSERT_TRUE(lateSocket);
+  periodEnds();
+  EXPECT_TRUE(stillSending(late, "Dee"));
+  EXPECT_TRUE(ann->messenger->returnsWaiting.contains(late));
+  lateSocket->write("+\r\n.\r\n");
+  ASSERT_TRUE(spinUntil([&] { return !stillSending(late, "Dee"); }));
+  EXPECT_FALSE(ann->messenger->messages->getM(late)) << "delivered, and gone from the stores";
+  EXPECT_FALSE(ann->messenger->returnsWaiting.contains(late));
+
+  // No answer within the window after the last byte: no longer moving, so returned and cut off.
+  const QString silent = annSends("silent one", "Dee");
+  ASSERT_TRUE(readWhole(silent));
+  periodEnds();
+  EXPECT_TRUE(stillSending(silent, "Dee"));
+  sendClock.advanceSeconds(11);
+  ann->messenger->settleWaitingReturns();
+  EXPECT_FALSE(stillSending(silent, "Dee"));
+  auto returned = ann->messenger->messages->getM(silent);
   ASSERT_TRUE(returned);
   EXPECT_EQ(returned->get("ZQtype").toString(), "ret");
   EXPECT_FALSE(logLines().contains("Message to Dee re-queued"));
+
+  // Dee never reads a long one: once nothing moved for the window, the period's end takes it
+  // back at once.
+  const QString stuck = annSends(QString(8 << 20, u'x'), "Dee");
+  ASSERT_TRUE(spinUntil([&] { return dee.hasPendingConnections(); }));
+  ASSERT_TRUE(stillSending(stuck, "Dee"));
+  sendClock.advanceSeconds(11);
+  periodEnds();
+  EXPECT_FALSE(stillSending(stuck, "Dee"));
+  EXPECT_FALSE(ann->messenger->returnsWaiting.contains(stuck));
+  returned = ann->messenger->messages->getM(stuck);
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(returned->get("ZQtype").toString(), "ret");
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ std::shared_ptr<XJsendConn> XJnode::send(const sendRequest& request) {
 }
 
 void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipients,
-                         XJtransferProgress* progress, XJsenderClient* senderClient) {
+                         XJtransferProgress* progress, XJsenderClient* senderClient,
+                         std::shared_ptr<const storedMessageBytes> stored) {
   betaStuff::guarded([&] {
     if (!message) throw NilObjectException("sendMessage without a message");
     for (int32_t i = 0; i < recipients.len(); ++i) {
@@ -155,7 +156,13 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
         if (auto* client = receiverClientFor(type)) {
           // Our user's copy has attachments of its own: the message goes on to the others, and
           // its bundle goes when they all have it, while he keeps his for as long as he likes.
-          if (auto own = message->copyWithOwnBundles(failure)) {
+          // Read back from the store, a message may have left its text there: our user is
+          // handed it whole, as a peer's message arrives.
+          auto whole = XJmessage::withWholeText(message);
+          if (!whole) {
+            failure = QLatin1String(XJsendConn::refusedByRecipient) +
+                      QStringLiteral("its text could not be read back");
+          } else if (auto own = whole->copyWithOwnBundles(failure)) {
             // Refused, it is not delivered. No peer answered, so it is held as a send that got
             // no answer: offered again 2 s later, then less and less often while he refuses it.
             const receiveReply reply = client->XJreceiverClientReceiveMessage(own, type, true);
@@ -180,7 +187,7 @@ void XJnode::sendMessage(std::shared_ptr<XJmessage> message, const list& recipie
       if (!dest) continue;
       auto address = dest->makeAddress(port, makeTCPendpoint);
       if (!address) continue;
-      send({message, address, dest->platform, progress, senderClient});
+      send({message, address, dest->platform, progress, senderClient, stored});
     }
   });
 }

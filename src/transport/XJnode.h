@@ -41,6 +41,7 @@ class XJdestinationList;
 class XJencryption;
 class XJmessage;
 struct ownAddressing;
+struct storedMessageBytes;
 class XJnode;
 class XJnodeClient;
 class XJnodeParameters;
@@ -85,8 +86,11 @@ class XJnode : public XJnodeIdentity, public crypterHolder {
   // For each name in order: our own name (unless `realSendToSelf`) is delivered to the receiver
   // client of the message's type at once and reported as delivered; every other name with an
   // available destination gets a send connection; the rest are skipped without a report.
+  // With `stored` (the message store's file of it), each send streams the message's wire form
+  // from that file (XJsendConn::make).
   void sendMessage(std::shared_ptr<XJmessage> message, const list& recipients,
-                   XJtransferProgress* progress, XJsenderClient* senderClient);
+                   XJtransferProgress* progress, XJsenderClient* senderClient,
+                   std::shared_ptr<const storedMessageBytes> stored = nullptr);
   // The same for names separated by ";", without progress display or sender client.
   void sendMessage(std::shared_ptr<XJmessage> message, const QString& recipients);
   // The names of `names`, in order, whose destinations' platforms share their first three

@@ -72,12 +72,25 @@ XJsendConn::~XJsendConn() {
 std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
                                              const QString& platform, XJnode& theNode,
                                              XJtransferProgress* progress, XJsenderClient* client,
-                                             const tickClock& clock) {
+                                             const tickClock& clock,
+                                             std::shared_ptr<const storedMessageBytes> stored) {
   std::shared_ptr<XJsendConn> c(new XJsendConn(clock));
   c->senderClient = client;
   betaStuff::guarded([&] {
     c->node = &theNode;
-    c->message = msg.buildEncodedMessage(platform, false);
+    if (stored) {
+      msg.lastEncodeError = msg.whyUnsendable();
+      if (msg.lastEncodeError.isEmpty()) {
+        c->stream = std::make_unique<storedWireSource>(stored);
+        // What the progress shows: the stored line is about as long as its wire form.
+        msg.encodedMessageSize = stored->size;
+        for (const char* key : {"encs", "encsMac"})
+          if (auto bundle = msg.get(QLatin1String(key)).as<fileItem>())
+            msg.encodedMessageSize += bundle->length();
+      }
+    } else {
+      c->message = msg.buildEncodedMessage(platform, false);
+    }
     c->destName = address.name;
     c->answerer = address.name;
     if (msg.defined(QStringLiteral("id"))) c->msgID = msg.get(QStringLiteral("id")).toString();
@@ -104,15 +117,15 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
     c->nodeType = c->label;
     c->queued = true;
     theNode.sendQ.push_back(c);
-    if (c->conn && c->message) c->conn->open();
+    if (c->conn && (c->message || c->stream)) c->conn->open();
   });
   if (client) client->XJsenderClientStarting(c.get(), c->msgID, c->destName);
-  if (c->message && c->conn) return c;
+  if ((c->message || c->stream) && c->conn) return c;
   // What cannot go out ends on a later turn, with its outcome reported like any other: a report
   // from inside this call would reach a sender that starts the same send again from it, and
   // again, for as long as the stack lasts. Until then the send holds its place in the queue, so
   // that no second one of the message starts.
-  c->unsendable = !c->message;
+  c->unsendable = !c->message && !c->stream;
   QString why;
   if (c->unsendable)
     why = msg.lastEncodeError.isEmpty() ? QStringLiteral("unable to encode the message")
@@ -141,6 +154,8 @@ void XJsendConn::endpointConnected(endpoint& e) {
       [&] {
         XJconn::endpointConnected(e);
         mySendProgressTimer = std::make_unique<sendProgressTimer>(*this, label, clock);
+        paceSamples.emplace_back(clock.ticks(), bytesSent);
+        lastProgressAt = clock.ticks();
         if (crypter) {
           if (!conn) {
             abort();
@@ -167,9 +182,32 @@ void XJsendConn::endpointSendComplete(endpoint&) {
   });
 }
 
-void XJsendConn::endpointSendProgress(int32_t bytesSent, int32_t) {
-  if (transferProgress) transferProgress->increaseSent(progressID, bytesSent);
+void XJsendConn::endpointSendProgress(int32_t sent, int32_t) {
+  if (transferProgress) transferProgress->increaseSent(progressID, sent);
   if (mySendProgressTimer) mySendProgressTimer->sendProgressFired();
+  bytesSent += std::max(sent, 0);
+  const int64_t now = clock.ticks();
+  lastProgressAt = now;
+  if (paceSamples.empty() || now - paceSamples.back().first >= tickClock::perSecond)
+    paceSamples.emplace_back(now, bytesSent);
+  // One sample at or before the window's start is all that is needed of the older ones.
+  while (paceSamples.size() > 2 && paceSamples[1].first <= now - movingWindowTicks)
+    paceSamples.pop_front();
+}
+
+bool XJsendConn::stillMoving() const {
+  if (!queued || done || paceSamples.empty()) return false;
+  const int64_t now = clock.ticks();
+  if (wroteAll) return now - wroteAllAt <= movingWindowTicks;
+  // Nothing at all left in the window: however fast it went before, it has stopped.
+  if (now - std::max(lastProgressAt, paceSamples.front().first) > movingWindowTicks) return false;
+  // The last bytes sent, against the sample where the window (or the connection) starts.
+  const auto& [since, sentThen] = paceSamples.front();
+  const int64_t ticks = now - since;
+  if (ticks < tickClock::perSecond) return true;  // too short a time to tell
+  const double perSecond =
+      double(bytesSent - sentThen) * tickClock::perSecond / double(std::max<int64_t>(ticks, 1));
+  return perSecond >= movingBytesPerSecond;
 }
 
 std::optional<QByteArray> XJsendConn::prepare(const QByteArray& data) {
@@ -193,6 +231,10 @@ void XJsendConn::writeMessage() {
       writeFileBlock();
       return;
     }
+    if (stream) {
+      writeStreamed();
+      return;
+    }
     while (message && messageIndex < message->size()) {
       const encodedChunk& chunk = (*message)[messageIndex++];
       if (!chunk.isFile()) {
@@ -212,7 +254,46 @@ void XJsendConn::writeMessage() {
         writeFileBlock();
       return;
     }
+    if (message && !wroteAll) {
+      wroteAll = true;
+      wroteAllAt = clock.ticks();
+    }
   });
+}
+
+void XJsendConn::writeStreamed() {
+  if (!conn) {
+    abort();
+    return;
+  }
+  storedWireSource::piece next;
+  // A piece fills about what the endpoint takes at once, so that the file is read no faster than
+  // the peer reads.
+  if (!stream->next(fileBlockSize(), next)) {
+    XJstuff::XJNlog(3, label + " XJsendConn", stream->failure());
+    fail(stream->failure());
+    return;
+  }
+  if (next.end) {
+    stream.reset();
+    wroteAll = true;
+    wroteAllAt = clock.ticks();
+    return;
+  }
+  if (next.file) {
+    if (!openFile(encodedChunk{QByteArray(), next.file, next.fileLength})) return;
+    if (sealer)
+      writeSealedBlock();
+    else
+      writeFileBlock();
+    return;
+  }
+  const auto data = prepare(next.text);
+  if (!data) {
+    fail(cannotEncipher);
+    return;
+  }
+  write(*data);
 }
 
 bool XJsendConn::openFile(const encodedChunk& chunk) {

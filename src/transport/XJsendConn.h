@@ -46,11 +46,14 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 
 #include "core/tickClock.h"
 #include "messages/XJmessage.h"
 #include "messages/fileDescriptor.h"
+#include "messages/storedWireSource.h"
 #include "transport/XJconn.h"
 #include "transport/XJencryption.h"
 #include "transport/cipherPipeline.h"
@@ -84,11 +87,14 @@ class XJsendConn : public XJconn {
   // one, enciphers the exchange. A message that cannot be encoded, or an address that gives
   // no endpoint (reported as a peer that cannot be reached), ends the send on a later turn of
   // the event loop, never inside this call, with its outcome reported like any other.
-  static std::shared_ptr<XJsendConn> make(XJmessage& message, XJaddress& address,
-                                          const QString& platform, XJnode& node,
-                                          XJtransferProgress* progress,
-                                          XJsenderClient* senderClient = nullptr,
-                                          const tickClock& clock = tickClock::monotonic());
+  // With `stored` (the store's file of the message, which `message` is as read from it or as
+  // written to it), the wire form is streamed from that file a piece at a time instead, and
+  // `message` only says what the send is (its id, type, bundle and catalog).
+  static std::shared_ptr<XJsendConn> make(
+      XJmessage& message, XJaddress& address, const QString& platform, XJnode& node,
+      XJtransferProgress* progress, XJsenderClient* senderClient = nullptr,
+      const tickClock& clock = tickClock::monotonic(),
+      std::shared_ptr<const storedMessageBytes> stored = nullptr);
   ~XJsendConn() override;
 
   void endpointDataAvailable(endpoint& e) override;
@@ -112,6 +118,15 @@ class XJsendConn : public XJconn {
   };
   // The ending of this send; meaningful once it has left the queue.
   ending outcome() const;
+  // Whether the send is still moving: it connected and has sent at a LAN's pace
+  // (movingBytesPerSecond) over the last movingWindowTicks (or since it connected, when that was
+  // less long ago), or it has written every byte within movingWindowTicks and waits for the
+  // answer (the receiver may be taking the message as it is asked). A message whose delivery period
+  // ends is not taken from a send that is still moving: cut short, a large one could never reach a
+  // busy colleague.
+  bool stillMoving() const;
+  static constexpr double movingBytesPerSecond = 256 * 1024;
+  static constexpr int64_t movingWindowTicks = 10 * tickClock::perSecond;
   // Whether a refusal's `text` says that no user of the name the message is for is there: the
   // node's notAddressedHere, letter case and blanks aside.
   static bool saysNotHere(const QString& text);
@@ -125,6 +140,8 @@ class XJsendConn : public XJconn {
   XJsenderClient* senderClient = nullptr;  // not owned
   std::shared_ptr<encodedChunkList> message;
   size_t messageIndex = 0;  // the next chunk to take
+  // Or the wire form as it is read from the stored message's file.
+  std::unique_ptr<storedWireSource> stream;
   std::unique_ptr<QFile> curFile;
   int64_t remainingFileLen = 0;
   QString progressID;
@@ -174,6 +191,8 @@ class XJsendConn : public XJconn {
   // Opens the bundle of a file chunk; false (after ending the send) when it cannot give the
   // bytes its count announced.
   bool openFile(const encodedChunk& chunk);
+  // Writes the stream's next piece.
+  void writeStreamed();
   // Ends the send with an outcome of our own: `why` is the error text, `kind` its ending.
   void fail(const QString& why, ending kind = ending::notSent);
   // The bytes for the wire: enciphered as blocks with a cipher. Nothing when that failed.
@@ -189,6 +208,12 @@ class XJsendConn : public XJconn {
   pingRetrier::outcome pingOutcome() const;
 
   const tickClock& clock;
+  // What was sent by when: one sample a second at most, the last window's worth.
+  std::deque<std::pair<int64_t, int64_t>> paceSamples;  // ticks, bytes sent by then
+  int64_t bytesSent = 0;
+  int64_t lastProgressAt = 0;       // ticks at the last bytes sent
+  bool wroteAll = false;            // every byte of the message went to the endpoint
+  int64_t wroteAllAt = 0;           // when, in ticks
   bool sealChecked = false;         // the complete reply carried the receiver's seal
   ending how = ending::unanswered;  // set as the reply is read or the send fails
 };

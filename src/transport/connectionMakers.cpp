@@ -10,7 +10,8 @@ namespace quillet {
 
 connectionMakers::connectionMakers()
     : sendConns([](XJnode& n, const sendRequest& r) {
-        return XJsendConn::make(*r.message, *r.address, r.platform, n, r.progress, r.senderClient);
+        return XJsendConn::make(*r.message, *r.address, r.platform, n, r.progress, r.senderClient,
+                                tickClock::monotonic(), r.stored);
       }),
       endpoints([](endpointClient* client, const QString& address, int32_t port) {
         return std::shared_ptr<endpoint>(TQXendpoint::make(client, address, port));

@@ -21,6 +21,7 @@ class XJsendConn;
 class XJsenderClient;
 class XJtransferProgress;
 class endpoint;
+struct storedMessageBytes;
 
 // What one send connection is made from: the message (shared by every connection of one send),
 // the recipient's address (its `name` is the recipient's), the recipient's platform and the
@@ -31,6 +32,9 @@ struct sendRequest {
   QString platform;
   XJtransferProgress* progress = nullptr;
   XJsenderClient* senderClient = nullptr;
+  // The store's file of the message, when it is stored: each send streams its wire form from
+  // there (see XJsendConn::make).
+  std::shared_ptr<const storedMessageBytes> stored = nullptr;
 };
 
 // Makes a send connection for the node: it joins the node's `sendQ` and starts connecting at

@@ -48,6 +48,15 @@
 //     that arrives as "converse" does until returned mail came ("returned after MS ms", from the
 //     send) or SECONDS passed. With QUILLET_LAB_TO set, "to" is that text (names joined by ";")
 //     instead of RECIPIENT; with QUILLET_LAB_ATTACH set, the alert carries it;
+//   appLabPeer hand NAME ADDRESS SERVER SERVERADDRESS RECIPIENTS COUNT SECONDS
+//     listens on ADDRESS, pings SERVER, then hands SERVER COUNT alerts one after another to pass
+//     on to RECIPIENTS (names joined by ";": its "to", and "forward" SERVER:RECIPIENTS, "hopCount"
+//     0), each as soon as the one before was answered: alert N's text is "[hand N]", the text of
+//     the file QUILLET_LAB_TEXT_FILE (UTF-8) and "[end N]", its "note" the text of the file
+//     QUILLET_LAB_NOTE_FILE when that is set. Prints "taken N MS" (MS from its send to SERVER's
+//     answer) or "refused N: ERROR" for each, then, until SECONDS passed or every alert taken came
+//     back, "returned N MS whole" (or "cut") for each that came back as returned mail with its
+//     text whole after the notice, MS from its send; at the end "hand taken T returned R";
 //   appLabPeer tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS TEXT SECONDS ORDER
 //     sends PEER one alert with TEXT by two roads, one id: direct, and handed to SERVER to pass
 //     on ("forward" SERVER:PEER), in ORDER "direct-first" or "server-first"; prints "direct
@@ -108,6 +117,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QNetworkDatagram>
 #include <QSet>
 #include <QTcpServer>
@@ -126,6 +136,7 @@
 #include "core/dateUtilities.h"
 #include "core/hashStuff.h"
 #include "core/list.h"
+#include "core/listUtilities.h"
 #include "directory/XJdestination.h"
 #include "directory/XJdestinationList.h"
 #include "messages/XJattacher.h"
@@ -183,6 +194,10 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
                                               bool) override {
     if (refusing) return refuse(*m);
     auto text = [&m](const char* key) { return m->get(QString::fromLatin1(key)).toString(); };
+    if (handed) {
+      handedCameBack(*m);
+      return receiveReply::taken();
+    }
     say(QStringLiteral("received %1 %2 autoreply=%3: %4")
             .arg(text("ZQtype"), text("orig"))
             .arg(m->get(QStringLiteral("ZQisAutoReply")).toBool() ? 1 : 0)
@@ -209,6 +224,33 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
     return receiveReply::refused(refusal);
   }
 
+  // A returned alert of "hand": said with its number, time and whether its text is whole.
+  void handedCameBack(XJmessage& m) {
+    const QString text = m.get(QStringLiteral("text")).toString();
+    if (m.get(QStringLiteral("ZQtype")).toString() != QLatin1String("ret")) return;
+    for (auto it = handed->begin(); it != handed->end(); ++it) {
+      const QString& sent = it.value().text;
+      if (!text.endsWith(QStringView(sent).right(64))) continue;
+      const bool whole = text.size() > sent.size() && text.endsWith(sent) &&
+                         text.startsWith(QLatin1String("Delivery Failed\r"));
+      say(QStringLiteral("returned %1 %2 %3")
+              .arg(it.key())
+              .arg(it.value().since.elapsed())
+              .arg(whole ? QStringLiteral("whole") : QStringLiteral("cut")));
+      handed->erase(it);
+      ++returned;
+      return;
+    }
+    say(QStringLiteral("returned unknown: %1").arg(text.left(120)));
+  }
+
+  struct handedAlert {
+    QString text;
+    QElapsedTimer since;
+  };
+  // The alerts of "hand" taken and not yet back, by number; null in every other mode.
+  std::unique_ptr<QMap<int, handedAlert>> handed;
+  int returned = 0;
   QString passPhrase;
   bool refusing = false;  // every message is answered "- " + refusal
   QString refusal;
@@ -580,6 +622,62 @@ int forwardAlert(XJnode& node, XJserver& server, peer& client, const QString& vi
   return client.awaitedCame ? 0 : 1;
 }
 
+// The text of the file the environment variable `variable` names; null when it is not set, and
+// nothing when it cannot be read.
+std::optional<QString> fileNamedBy(const char* variable) {
+  const QString path = qEnvironmentVariable(variable);
+  if (path.isEmpty()) return QString();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    say(QStringLiteral("cannot read %1").arg(path));
+    return std::nullopt;
+  }
+  return QString::fromUtf8(file.readAll());
+}
+
+// Hands `via` `count` alerts for `recipients` to pass on, one after another, and waits for the
+// ones that come back.
+int handAlerts(XJnode& node, XJserver& server, peer& client, const QString& via,
+               const QString& recipients, int count, const QDeadlineTimer& deadline) {
+  const std::optional<QString> body = fileNamedBy("QUILLET_LAB_TEXT_FILE");
+  const std::optional<QString> note = fileNamedBy("QUILLET_LAB_NOTE_FILE");
+  if (!body || !note) return 1;
+  client.handed = std::make_unique<QMap<int, peer::handedAlert>>();
+  const list to = listUtilities::splitList(recipients, QStringLiteral(";"));
+  int taken = 0;
+  for (int n = 1; n <= count && !deadline.hasExpired(); ++n) {
+    const QString text =
+        QStringLiteral("[hand %1]").arg(n) + *body + QStringLiteral("[end %1]").arg(n);
+    auto message = node.makeIDMessage(QString(), to, text, nullptr);
+    message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+    message->set(QStringLiteral("orig"), node.myname);
+    if (!note->isNull()) message->set(QStringLiteral("note"), *note);
+    message->set(QStringLiteral("forward"), via + ':' + recipients);
+    message->set(QStringLiteral("hopCount"), variant(int32_t{0}));
+    peer::handedAlert sent{text, {}};
+    sent.since.start();
+    list handTo;
+    handTo.append(via);
+    client.finished = false;
+    client.sendError.clear();
+    node.sendMessage(message, handTo, nullptr, &client);
+    spinFor(int(deadline.remainingTime()), [&] { return client.finished; });
+    if (!client.finished || !client.sendError.isEmpty()) {
+      say(QStringLiteral("refused %1: %2").arg(n).arg(client.sendError));
+      continue;
+    }
+    say(QStringLiteral("taken %1 %2").arg(n).arg(sent.since.elapsed()));
+    ++taken;
+    client.handed->insert(n, std::move(sent));
+  }
+  spinFor(int(deadline.remainingTime()), [&] { return client.handed->isEmpty(); });
+  say(QStringLiteral("hand taken %1 returned %2").arg(taken).arg(client.returned));
+  spinFor(500, [] { return false; });
+  server.stopListening();
+  node.close();
+  return taken > 0 ? 0 : 1;
+}
+
 // Refuses every message with `client.refusal` for `seconds` from the first, pinging the peer at
 // `otherAddress` every second meanwhile.
 int refuseAll(XJnode& node, XJserver& server, peer& client, const QString& otherAddress,
@@ -700,7 +798,8 @@ int replay(const QString& address, const QString& peerAddress, const QString& fi
 }
 
 constexpr const char* usage =
-    "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | send NAME ADDRESS PEER PEERADDRESS TEXT "
+    "usage: ping NAME ADDRESS PEER PEERADDRESS SECONDS | hand NAME ADDRESS SERVER SERVERADDRESS "
+    "RECIPIENTS COUNT SECONDS | send NAME ADDRESS PEER PEERADDRESS TEXT "
     "SECONDS [ORIG] | sendfile NAME ADDRESS PEER PEERADDRESS FILE SECONDS [ORIG] | flood NAME "
     "ADDRESS PEER PEERADDRESS FILE SECONDS | ids NAME ADDRESS PEER PEERADDRESS FILE SECONDS | push "
     "NAME "
@@ -754,9 +853,10 @@ int main(int argc, char** argv) {
   const bool forward = mode == "forward" && (args.size() == 9 || args.size() == 11);
   const bool hello = mode == "hello" && args.size() == 7;
   const bool tworoads = mode == "tworoads" && args.size() == 11;
+  const bool hand = mode == "hand" && args.size() == 9;
   if (!ping && !send && !converse && !listen && !pinging && !watching && !hangup && !hello &&
       !bye && !forward && !tworoads && !refuse && !push && !rename && !delname && !flooding &&
-      !idWalk)
+      !idWalk && !hand)
     return labToolUsage::refuse("", usage);
   QString text = args.value(forward ? 7 : tworoads ? 8 : 6);
   if (sendFile) {
@@ -771,9 +871,9 @@ int main(int argc, char** argv) {
                 otherAddress = args.value(5);
   const bool secondsSixth = ping || listen || refuse || hangup || bye;
   const int seconds = (secondsSixth ? args.value(6)
-                                    : args.value(forward || push || delname ? 8
-                                                 : tworoads || rename       ? 9
-                                                                            : 7))
+                                    : args.value(forward || push || delname || hand ? 8
+                                                 : tworoads || rename               ? 9
+                                                                                    : 7))
                           .toInt();
   QTemporaryDir dir;
   XJstuff::XJNinitializeNetworking(nullptr);
@@ -823,6 +923,7 @@ int main(int argc, char** argv) {
     if (args.size() == 11 && !meet(node, args[9], args[10], deadline)) return 1;
     return forwardAlert(node, server, client, other, args[6], text, deadline);
   }
+  if (hand) return handAlerts(node, server, client, other, args[6], args[7].toInt(), deadline);
   if (tworoads) {
     if (!meet(node, args[6], args[7], deadline)) return 1;
     const int result = twoRoads(node, client, other, args[6], text, deadline, args[10]);

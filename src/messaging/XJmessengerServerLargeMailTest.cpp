@@ -1,0 +1,203 @@
+// A server passing on a message as large as a peer may send: it arrives whole and no longer than
+// it came, what could not come back to its writer is refused before it is taken, and its sends,
+// retries and return never make the stored message whole.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "messages/XJmessageWireReader.h"
+#include "messaging/XJmessengerServer.h"
+#include "messaging/serverTestSupport.h"
+#include "transport/XJsendConn.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer's own, in its runtime (its header comes with clang's).
+extern "C" {
+size_t __sanitizer_get_current_allocated_bytes();
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                              void (*onFree)(const volatile void*));
+}
+#endif
+
+namespace quillet {
+namespace {
+
+// The most the heap held since the last reset(), above what it held then; counted through the
+// address sanitizer's hooks, so only in a build with it (the tests' own).
+class heapPeak {
+ public:
+  static bool available() {
+#ifdef __SANITIZE_ADDRESS__
+    return true;
+#else
+    return false;
+#endif
+  }
+  heapPeak() {
+#ifdef __SANITIZE_ADDRESS__
+    __sanitizer_install_malloc_and_free_hooks(&onMalloc, nullptr);
+#endif
+    reset();
+  }
+  ~heapPeak() {
+#ifdef __SANITIZE_ADDRESS__
+    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+#endif
+  }
+  void reset() {
+    start = current();
+    peak = start;
+  }
+  int64_t above() const { return peak - start; }
+
+ private:
+  static int64_t current() {
+#ifdef __SANITIZE_ADDRESS__
+    return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    return 0;
+#endif
+  }
+  static void onMalloc(const volatile void*, size_t) {
+    const int64_t now = current();
+    int64_t seen = peak.load(std::memory_order_relaxed);
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+    }
+  }
+  static inline std::atomic<int64_t> peak{0};
+  int64_t start = 0;
+};
+
+class serverLargeMailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    XJstuff::XJNinitializeNetworking(&log.log);
+    port = freePortOn(loopbackAddresses(4));
+    ASSERT_GT(port, 0);
+    ann = std::make_unique<serverTestPeer>("Ann", "127.0.0.2", port);
+    srv = std::make_unique<serverTestPeer>("Srv", "127.0.0.3", port);
+    carl = std::make_unique<serverTestPeer>("Carl", "127.0.0.4", port);
+    for (auto* p : {ann.get(), srv.get(), carl.get()})
+      ASSERT_TRUE(spinUntil([&] { return bool(p->server->listenerIP); }));
+    ASSERT_TRUE(ann->meet(*srv));
+    ASSERT_TRUE(ann->meet(*carl));
+    ASSERT_TRUE(srv->meet(*carl));
+    ASSERT_TRUE(srv->meet(*ann));
+    // Srv serves from now on, and Ann knows it as her server without asking it for its list:
+    // on loopback its answer would come from 127.0.0.1, and she would look for it there.
+    srv->becomeServer();
+    ann->dest("Srv")->flags = "s";
+    ann->messenger->directToServer = true;
+  }
+  void TearDown() override {
+    if (HasFailure()) std::fprintf(stderr, "%s\n", qPrintable(log.lines().join("\n").right(4000)));
+    carl.reset();
+    srv.reset();
+    ann.reset();
+    XJstuff::XJNinitializeNetworking(nullptr);
+  }
+  // Ann sends Carl an alert through Srv; its id.
+  QString annSends(const QString& text, const QString& note = QString()) {
+    auto extras = std::make_shared<Dictionary>();
+    extras->set("ZQtype", "alert");
+    if (!note.isNull()) extras->set("note", note);
+    const QString id = QString::number(++nextId);
+    ann->messenger->sendAsync(id, text, names("Carl"), nullptr, nullptr, extras, 0);
+    return id;
+  }
+  bool logged(const QString& text) { return log.lines().filter(text).size() > 0; }
+
+  testLog log{5};
+  int32_t port = 0;
+  int nextId = 5000;
+  std::unique_ptr<serverTestPeer> ann, srv, carl;
+};
+
+// A text of lone backslashes before letters, as a peer may write it: its wire line just within
+// what a receiver takes once a return's notice has room. Escaped afresh as the store holds it,
+// it would be half as long again, past the limit.
+QString loneBackslashes(int64_t wireBytes) { return QStringLiteral("\\a").repeated(wireBytes / 2); }
+
+TEST_F(serverLargeMailTest, AMessageAtAReceiversLimitsIsPassedOnWholeAndOnce) {
+  constexpr int64_t room = 4096;  // a return's notice, and the keys servers add on the way
+  const QString text = loneBackslashes(XJmessageWireReader::kMaxValue - room);
+  const QString note = loneBackslashes(XJmessageWireReader::kMaxValues / 2 - room);
+  annSends(text, note);
+  ASSERT_TRUE(spinUntil([&] { return carl->filed.got.size() == 1; }, 120000));
+  auto got = carl->filed.got[0];
+  EXPECT_TRUE(got->get("text").toString() == text);
+  EXPECT_TRUE(got->get("note").toString() == note);
+  EXPECT_FALSE(logged("value too long"));
+  EXPECT_TRUE(spinUntil([&] { return logged("Message to Carl delivered"); }));
+  spinFor(200);
+  EXPECT_EQ(carl->filed.got.size(), 1u);
+}
+
+// What could go on but not come back to its writer with a return's notice, or not go on at all,
+// is refused before it is taken: its writer keeps it.
+TEST_F(serverLargeMailTest, WhatCouldNotComeBackIsRefusedBeforeItIsTaken) {
+  struct row {
+    const char* name;
+    QString text;
+    QString why;
+  } rows[] = {
+      {"no room for a return's notice", loneBackslashes(XJmessageWireReader::kMaxValue - 2),
+       "the message is too large to return to its writer undelivered"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    annSends(r.text);
+    ASSERT_TRUE(
+        spinUntil([&] { return logged("refused a message from Ann for Carl: " + r.why); }, 120000));
+    EXPECT_TRUE(spinUntil([&] {
+      return logged("Delivery to Srv failed (" + QString(XJsendConn::refusedByRecipient) + r.why);
+    }));
+    EXPECT_EQ(srv->messenger->messages->len(), 0) << "nothing of it is kept";
+  }
+}
+
+// The server's sends, retries and return of a stored message of 16 Mi characters each hold the
+// heap no more than a fraction of the message: the wire form streams from the store's file and
+// the text stays there.
+TEST_F(serverLargeMailTest, SendsRetriesAndReturnsNeverMakeTheStoredMessageWhole) {
+  if (!heapPeak::available()) GTEST_SKIP() << "the heap is counted in a sanitizer build";
+  heapPeak heap;
+  // Dee is on-line at an address where nobody listens: every send to her fails.
+  handMadePeer(*srv->node->destinations, "Dee", true, true);
+  srv->node->destinations->getDestination("Dee")->TCPIPdest.ipAddr = "127.0.0.5";
+  auto message =
+      std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Ann"}, "Dee");
+  message->set("id", "777");
+  message->set("orig", "Ann");
+  message->set("ZQtype", "alert");
+  const QString text = loneBackslashes((int64_t{16} << 20) - 4096);
+  message->set("text", text);
+  srv->messenger->queueNewMessageDoStore(
+      std::make_shared<XJenvelopeDelivery>(*message, "subject", names("Dee"), nullptr, 10.0),
+      message);
+  message.reset();
+  constexpr int64_t most = int64_t{8} << 20;  // the text alone is 32 MiB in memory
+
+  heap.reset();
+  auto delivery = srv->messenger->getDelivery("777");
+  ASSERT_TRUE(delivery);
+  srv->messenger->queuePendingMessage(delivery);
+  ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Dee failed"); }));
+  srv->messenger->reQueueMessages();
+  spinFor(100);
+  EXPECT_LT(heap.above(), most) << "sends and retries";
+
+  heap.reset();
+  srv->messenger->returnMessageToSender("777", "Delivery period expired");
+  EXPECT_LT(heap.above(), most) << "the return";
+  // And it comes back to Ann whole, with its notice.
+  ASSERT_TRUE(spinUntil([&] { return ann->filed.got.size() == 1; }, 120000));
+  const QString back = ann->filed.got[0]->get("text").toString();
+  EXPECT_TRUE(back.startsWith("Delivery Failed\rMessage to Dee returned: Delivery period expired"));
+  EXPECT_TRUE(back.endsWith(text));
+}
+
+}  // namespace
+}  // namespace quillet
