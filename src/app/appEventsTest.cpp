@@ -297,6 +297,86 @@ TEST(appEvents, theTranscriptsFileOfTextOutOfViewServesOneRun) {
   a.setQuitting(false);
 }
 
+// The texts of the archived transcripts in "In", by id.
+QStringList archivedTranscripts(XJmessenger& messenger) {
+  QMap<QString, QString> texts;
+  auto walk = messenger.iterateEnvelopes();
+  std::shared_ptr<XJenvelope> stored;
+  while (walk->nextEnvelope(stored))
+    if (auto message = messenger.messages->getM(stored->id); message && stored->folderID == 1)
+      texts[stored->id] = message->get("text").toString();
+  return texts.values();
+}
+
+// A hang-up's archive, more text, then a quit whose archive the disk refuses: the transcript
+// kept for the next start holds what the hang-up's archive holds too, and that start brings the
+// archive up to date instead of storing it all a second time. Every text is stored once, in
+// order, under the hang-up archive's note.
+TEST(appEvents, aTranscriptKeptAfterAHangUpsArchiveUpdatesThatArchiveAtTheNextStart) {
+  platformWithWindow platform;
+  platform.seedNetworking();
+  platform.seedIdentity("alpha");
+  const QDir data(platform.dataFolderPath());
+  const QString store = data.filePath("messages");
+  const QString text = QStringLiteral("a line of the long text\r\n").repeated(400);
+  QString archiveId;
+  {
+    app a(platform);
+    ASSERT_TRUE(a.Event_Open());
+    a.prefs->set("archiveOnHangup", true);
+    a.prefs->set("showWindowArchivesNote", false);
+    auto* view = qobject_cast<transcriptView*>(platform.main->transcript().control());
+    ASSERT_NE(view, nullptr);
+    view->viewLimit = 2'000;
+    view->outOfViewLimit = 1'000;
+    platform.main->addMessageTextToTranscript("gamma", "gamma's first\r\n" + text, QString(),
+                                              list(), 0);
+    auto hangUp = std::make_shared<XJmessage>();
+    hangUp->set("orig", "gamma");
+    hangUp->set("text", "bye for now");
+    platform.main->doHangup(hangUp);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return archivedTranscripts(*a.messenger).size() == 1; }, 60'000));
+    auto later = std::make_shared<XJmessage>();
+    later->set("orig", "carl");
+    later->set("text", "carl's after the hang-up");
+    platform.main->addMessageToTranscript(later);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->showing(); }, 60'000));
+
+    // The disk refuses the quit's archive; the hang-up's stays as it was.
+    archiveId = QDir(store).entryList(QDir::Files).value(0);
+    const QByteArray hangUpsArchive = testFiles::readFile(store + u'/' + archiveId);
+    ASSERT_FALSE(hangUpsArchive.isEmpty());
+    ASSERT_TRUE(QDir(store).removeRecursively());
+    if (a.quitter->quitBySignal()) {
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return platform.journal.contains("requestQuit"); }, 60'000));
+    }
+    ASSERT_TRUE(QDir().mkpath(store));
+    ASSERT_TRUE(testFiles::writeFile(store + u'/' + archiveId, hangUpsArchive));
+    a.setQuitting(false);
+  }
+  ASSERT_TRUE(QFileInfo::exists(data.filePath("transcript out of view")));
+
+  app next(platform);
+  ASSERT_TRUE(next.Event_Open());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return data.entryList({QStringLiteral("kept transcript*")}, QDir::Files).isEmpty(); },
+      60'000));
+  const QStringList archived = archivedTranscripts(*next.messenger);
+  ASSERT_EQ(archived.size(), 1);
+  const QString& all = archived[0];
+  EXPECT_EQ(all.count("gamma's first"), 1);
+  EXPECT_EQ(all.count("a line of the long text"), 400);
+  EXPECT_EQ(all.count("bye for now"), 1);
+  EXPECT_EQ(all.count("carl's after the hang-up"), 1);
+  EXPECT_LT(all.indexOf("bye for now"), all.indexOf("carl's after the hang-up"));
+  auto envelope = next.messenger->getEnvelope(archiveId);
+  ASSERT_TRUE(envelope);
+  EXPECT_EQ(envelope->who, QStringLiteral("carl"));
+  next.setQuitting(false);
+}
+
 // Each open alert window keeps its conversation past its bound in a file of the data folder of
 // its own: a start clears the names a run that crashed left (a link there goes, never what it
 // points at; a conversation is set aside for the archive), the window makes its file private,

@@ -41,8 +41,9 @@ void app::removeTranscriptOutOfView() {
   // The name itself goes, never what a link there points at.
   std::error_code ignored;
   std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile).toStdString(), ignored);
-  std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile + " from").toStdString(),
-                          ignored);
+  for (const char* beside : {" from", " archive"})
+    std::filesystem::remove(QFile::encodeName(transcriptOutOfViewFile + beside).toStdString(),
+                            ignored);
 }
 
 void app::archiveKeptTranscripts() {
@@ -56,13 +57,13 @@ void app::archiveKeptTranscripts() {
                          });
                        }));
   };
-  keptFiles->start(
-      [this](const QString& file, const QString& from, std::function<void(const QString&)> done) {
-        if (theMainWin)
-          theMainWin->archiveKeptTranscript(file, from, std::move(done));
-        else
-          done(QStringLiteral("there is no main window"));
-      });
+  keptFiles->start([this](const QString& file, const QString& from, const QString& archived,
+                          std::function<void(const QString&)> done) {
+    if (theMainWin)
+      theMainWin->archiveKeptTranscript(file, from, archived, std::move(done));
+    else
+      done(QStringLiteral("there is no main window"));
+  });
 }
 
 QString app::newAlertConversationFile() {

@@ -92,7 +92,8 @@ class fakeMainWindow : public mainWindowView {
     if (done) done(QString());
   }
   bool keepTranscriptForNextStart() override { return false; }
-  void archiveKeptTranscript(const QString&, const QString&, archiveDone done) override {
+  void archiveKeptTranscript(const QString&, const QString&, const QString&,
+                             archiveDone done) override {
     if (done) done(QString());
   }
   void cmdTranscriptArchive(bool atQuit, bool askNote) override {

@@ -16,12 +16,14 @@
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/logger.h"
+#include "messages/messageIdGenerator.h"
 
 namespace quillet {
 
 namespace {
 
 const QString kFrom = QStringLiteral(" from");
+const QString kArchive = QStringLiteral(" archive");
 
 std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
@@ -81,14 +83,17 @@ void keptTranscripts::setAside() {
   std::sort(earlier.begin(), earlier.end());
   for (const auto& [n, file] : earlier)
     if (regularSize(file) >= 0) files << file;
-  if (transcriptLeft)
+  if (transcriptLeft) {
     moveAside(transcript, true);
-  else
-    removeName(dir.filePath(transcript + kFrom));  // a peer's name without its text
+  } else {
+    // What was beside a text that is not there.
+    removeName(dir.filePath(transcript + kFrom));
+    removeName(dir.filePath(transcript + kArchive));
+  }
   for (const QString& name : conversations) moveAside(name, false);
 }
 
-void keptTranscripts::moveAside(const QString& name, bool withFrom) {
+void keptTranscripts::moveAside(const QString& name, bool withBeside) {
   const QDir dir(folder);
   const QString file = dir.filePath(name);
   const qint64 size = regularSize(file);
@@ -96,13 +101,17 @@ void keptTranscripts::moveAside(const QString& name, bool withFrom) {
     // Nothing to keep; nor in anything but a file of ours (a link there goes, never what it
     // points at).
     removeName(file);
-    if (withFrom) removeName(file + kFrom);
+    if (withBeside) {
+      removeName(file + kFrom);
+      removeName(file + kArchive);
+    }
     return;
   }
   QString aside;
   for (int n = 1; n < 100'000 && aside.isEmpty(); ++n) {
     const QString candidate = dir.filePath(QStringLiteral("%1 %2").arg(keptName).arg(n));
-    if (isFree(candidate) && isFree(candidate + kFrom)) aside = candidate;
+    if (isFree(candidate) && isFree(candidate + kFrom) && isFree(candidate + kArchive))
+      aside = candidate;
   }
   std::error_code error;
   if (!aside.isEmpty()) std::filesystem::rename(pathOf(file), pathOf(aside), error);
@@ -114,8 +123,10 @@ void keptTranscripts::moveAside(const QString& name, bool withFrom) {
                                     : QStringLiteral("no free name")));
     return;
   }
-  if (withFrom && regularSize(file + kFrom) >= 0)
-    std::filesystem::rename(pathOf(file + kFrom), pathOf(aside + kFrom), error);
+  if (withBeside)
+    for (const QString& beside : {kFrom, kArchive})
+      if (regularSize(file + beside) >= 0)
+        std::filesystem::rename(pathOf(file + beside), pathOf(aside + beside), error);
   files << aside;
   logLine(3, QStringLiteral("Received text left by an earlier run is kept as \"%1\" until it is "
                             "archived")
@@ -146,13 +157,16 @@ void keptTranscripts::next() {
     look.start(lookAgainMilliseconds);
     return;
   }
-  QString from;
+  QString from, archived;
   QFile names(file + kFrom);
   if (names.open(QIODevice::ReadOnly)) from = QString::fromUtf8(names.read(1024)).trimmed();
+  QFile ids(file + kArchive);
+  if (ids.open(QIODevice::ReadOnly)) archived = QString::fromUtf8(ids.read(64)).trimmed();
+  if (!messageIdGenerator::isValidId(archived)) archived.clear();
   archiving = true;
   const std::weak_ptr<bool> living = alive;
   auto once = std::make_shared<bool>(false);
-  archive(file, from, [this, living, once, file](const QString& failure) {
+  archive(file, from, archived, [this, living, once, file](const QString& failure) {
     if (living.expired() || *once) return;
     *once = true;
     stored(file, failure);
@@ -195,6 +209,7 @@ void keptTranscripts::removeStored(const QString& file) {
   archiving = false;
   removeName(file);
   removeName(file + kFrom);
+  removeName(file + kArchive);
   logLine(3, QStringLiteral("\"%1\" is archived").arg(file));
   if (tell)
     tell(QStringLiteral("A transcript kept from an earlier run is now in the archive (folder "

@@ -1,11 +1,13 @@
 #pragma once
 // Received text an earlier run left in the data folder instead of an archive: the transcript's
 // file of text out of view (kept on purpose by a quit whose archive could not be stored, or left
-// by a crash), with the name of its peer in "<file> from", and the files of alert windows'
+// by a crash), with the name of its peer in "<file> from" and, when the transcript had an archive
+// already that the file holds all of, its id in "<file> archive"; and the files of alert windows'
 // conversations a crash left (their writer unknown). It was answered "+", so it is never removed
 // before it is stored: the start renames each aside as "kept transcript N" (so that this run's
 // transcript and windows use their usual names), and once the main window exists it is stored
-// as a new archive, one after the other, each as soon as the disk has room for it (its size and
+// in the archive (as an update of the archive it names, else as a new one), one after the other,
+// each as soon as the disk has room for it (its size and
 // the floor received files keep); until then it looks again every lookAgainMilliseconds and
 // tells the person, once, that it waits. A file that was stored goes once its archive is on the
 // disk (the store brings what it writes there on a worker; this waits for a flush of its own),
@@ -23,10 +25,13 @@ namespace quillet {
 
 class keptTranscripts {
  public:
-  // Stores `file` (plain text, `from` its peer, may be empty) as a new archive, a piece at a
-  // time; `done` once, with the empty text when it was stored, else why not.
-  using archiver = std::function<void(const QString& file, const QString& from,
-                                      std::function<void(const QString& failure)> done)>;
+  // Stores `file` (plain text, `from` its peer, may be empty) in the archive, a piece at a time:
+  // as an update of `archived` (the id of the archive it holds all of; empty for none) while that
+  // is stored, else as a new archive; `done` once, with the empty text when it was stored, else
+  // why not.
+  using archiver =
+      std::function<void(const QString& file, const QString& from, const QString& archived,
+                         std::function<void(const QString& failure)> done)>;
 
   // `dataFolder`: where the files lie.
   explicit keptTranscripts(QString dataFolder);
@@ -55,12 +60,14 @@ class keptTranscripts {
   static void flushOnWorker(const QString& folder, std::function<void()> then);
 
   static constexpr int lookAgainMilliseconds = 10'000;
-  // In the data folder: a transcript set aside, this and a number; its peer in "<name> from".
+  // In the data folder: a transcript set aside, this and a number; its peer in "<name> from", the
+  // id of its archive in "<name> archive".
   static constexpr const char* keptName = "kept transcript";
 
  private:
-  // Renames `name` (and `name` + " from", when `withFrom`) aside, or removes them when empty.
-  void moveAside(const QString& name, bool withFrom);
+  // Renames `name` (and the files beside it, `name` + " from" and " archive", when `withBeside`)
+  // aside, or removes them when empty.
+  void moveAside(const QString& name, bool withBeside);
   void next();
   void stored(const QString& file, const QString& failure);
   // Removes `file`, stored and on the disk, and goes on to the next.

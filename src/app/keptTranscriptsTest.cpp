@@ -44,7 +44,8 @@ TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStore
     EXPECT_EQ(folder, dir.path());
     flushed = std::move(then);
   };
-  kept.start([&](const QString& file, const QString& from, auto then) {
+  kept.start([&](const QString& file, const QString& from, const QString& id, auto then) {
+    EXPECT_EQ(id, QString());
     archived << file + " " + from + ": " + QString::fromUtf8(testFiles::readFile(file));
     done = std::move(then);
   });
@@ -80,6 +81,52 @@ TEST(keptTranscripts, leftoversAreArchivedWhenThereIsRoomAndRemovedOnlyOnceStore
   keptTranscripts nextStart(dir.path());
   nextStart.setAside();
   EXPECT_EQ(nextStart.waiting(), QStringList({second}));
+}
+
+// A transcript kept with the id of the archive it holds all of goes back to that archive: the id
+// is set aside with it, handed to the archive (only an id: anything else there names none), and
+// removed with it once stored. Beside no kept text, the id and the peer's name just go.
+TEST(keptTranscripts, theArchiveAKeptTranscriptGoesOnFromIsSetAsideWithIt) {
+  uiTestApp();
+  const struct {
+    QByteArray id;
+    QString archived;
+  } cases[] = {{"1700000000123\n", "1700000000123"}, {"../envelopes/1", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id.toStdString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir data(dir.path());
+    ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view"), "Ann: kept\n"));
+    ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view from"), "Ann"));
+    if (!c.id.isEmpty()) {
+      ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view archive"), c.id));
+    }
+    ASSERT_TRUE(testFiles::writeFile(data.filePath("kept transcript 1 archive"), "17"));
+
+    keptTranscripts kept(dir.path());
+    kept.setAside();
+    const QString aside = data.filePath("kept transcript 2");  // 1 has a name beside it taken
+    EXPECT_EQ(kept.waiting(), QStringList({aside}));
+    EXPECT_EQ(QFile::exists(aside + " archive"), !c.id.isEmpty());
+    kept.freeBytes = [](const QString&) { return int64_t(1) << 40; };
+    kept.flushDisk = [](const QString&, std::function<void()> then) { then(); };
+    QStringList archived;
+    kept.start([&](const QString& file, const QString& from, const QString& id, auto then) {
+      archived << file + " " + from + " " + id;
+      then(QString());
+    });
+    EXPECT_EQ(archived, QStringList({aside + " Ann " + c.archived}));
+    EXPECT_EQ(data.entryList(QDir::Files), QStringList({"kept transcript 1 archive"}));
+  }
+
+  QTemporaryDir dir;
+  const QDir data(dir.path());
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view from"), "Ann"));
+  ASSERT_TRUE(testFiles::writeFile(data.filePath("transcript out of view archive"), "17"));
+  keptTranscripts kept(dir.path());
+  kept.setAside();
+  EXPECT_EQ(data.entryList(QDir::Files), QStringList());
 }
 
 // The flush of the file system on a worker: told on the event loop once it has run, never after

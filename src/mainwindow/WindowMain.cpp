@@ -327,8 +327,9 @@ void WindowMain::archiveTranscriptThen(bool atQuit, bool askNote, archiveDone do
 
 bool WindowMain::keepTranscriptForNextStart() { return inBoxPart->keepForNextStart(); }
 
-void WindowMain::archiveKeptTranscript(const QString& file, const QString& from, archiveDone done) {
-  inBoxPart->archiveKeptTranscript(file, from, std::move(done));
+void WindowMain::archiveKeptTranscript(const QString& file, const QString& from,
+                                       const QString& archived, archiveDone done) {
+  inBoxPart->archiveKeptTranscript(file, from, archived, std::move(done));
 }
 
 qint64 WindowMain::unarchivedTextOf(const QString& sender) const {

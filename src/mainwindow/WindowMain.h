@@ -140,7 +140,8 @@ class WindowMain : public winStateWindow,
   void cmdTranscriptArchive(bool atQuit, bool askNote) override;
   void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) override;
   bool keepTranscriptForNextStart() override;
-  void archiveKeptTranscript(const QString& file, const QString& from, archiveDone done) override;
+  void archiveKeptTranscript(const QString& file, const QString& from, const QString& archived,
+                             archiveDone done) override;
   void cmdTranscriptArchiveAfterBug() override;
   void stopAsking() override;
 

@@ -92,9 +92,9 @@ class transcriptPart : public mainTranscript {
     commands.archiveTranscriptThen(atQuit, askNote, std::move(done));
   }
   void archiveNow(bool atQuit, bool askNote) override { commands.archiveNow(atQuit, askNote); }
-  void archiveKeptTranscript(const QString& file, const QString& from,
+  void archiveKeptTranscript(const QString& file, const QString& from, const QString& archived,
                              std::function<void(const QString&)> done) override {
-    commands.archiveKeptTranscript(file, from, std::move(done));
+    commands.archiveKeptTranscript(file, from, archived, std::move(done));
   }
   bool keepForNextStart() override {
     QString failure;
@@ -103,12 +103,22 @@ class transcriptPart : public mainTranscript {
     const QString file = host.transcriptOutOfViewFile();
     if (file.isEmpty()) return false;
     // The peer's name, so that the archive made from the file at the next start names him.
-    QSaveFile from(file + QStringLiteral(" from"));
-    const QByteArray name = conversation.lastFrom.toUtf8();
-    if (from.open(QIODevice::WriteOnly) && from.write(name) == name.size() && from.commit())
-      return kept;
-    logKept(from.errorString());
-    return false;
+    if (const QString why = writeBeside(file + QStringLiteral(" from"), conversation.lastFrom);
+        !why.isEmpty()) {
+      logKept(why);
+      return false;
+    }
+    // The archive the transcript has already (a hang-up's): the file holds all of it, and the
+    // next start brings it up to date instead of storing its texts a second time. A file cut
+    // short may hold less than that archive, and becomes an archive of its own.
+    const QString archive = file + QStringLiteral(" archive");
+    if (kept && !commands.lastArchiveID.isEmpty()) {
+      if (const QString why = writeBeside(archive, commands.lastArchiveID); !why.isEmpty())
+        logKept(why);
+    } else {
+      QFile::remove(archive);
+    }
+    return kept;
   }
   void cmdTranscriptArchiveAfterBug() override { commands.cmdTranscriptArchiveAfterBug(); }
   void stopAsking() override { commands.stopAsking(); }
@@ -143,6 +153,15 @@ class transcriptPart : public mainTranscript {
       if (!destination) return std::nullopt;
       return destination->displayColor;
     };
+  }
+
+  // Writes `text` in `file`, whole or not at all: the empty text, else why not.
+  static QString writeBeside(const QString& file, const QString& text) {
+    QSaveFile beside(file);
+    const QByteArray bytes = text.toUtf8();
+    if (beside.open(QIODevice::WriteOnly) && beside.write(bytes) == bytes.size() && beside.commit())
+      return QString();
+    return beside.errorString();
   }
 
   static void logKept(const QString& failure) {

@@ -55,11 +55,16 @@ class mainTranscript {
                                      std::function<void(const QString&)> done) = 0;
   // The archive run to its end before this returns, for a caller that goes on at once.
   virtual void archiveNow(bool atQuit, bool askNote) = 0;
-  // A transcript an earlier run kept in `file` (from `from`) as an archived message of its own.
+  // A transcript an earlier run kept in `file` (from `from`) put in the archive: as an update of
+  // `archived`, the message that run had archived it as, while that is stored; else as a message
+  // of its own.
   virtual void archiveKeptTranscript(const QString& file, const QString& from,
+                                     const QString& archived,
                                      std::function<void(const QString&)> done) = 0;
   // All of the transcript's text to its file of text out of view, kept for the next start with
-  // the name of its peer beside it ("<file> from"); false when either could not be written.
+  // the name of its peer beside it ("<file> from") and, when the file holds all of it, the id of
+  // the transcript's archive ("<file> archive"); false when the text or the name could not be
+  // written.
   virtual bool keepForNextStart() = 0;
   // After a bug: the archive a quit makes, unless the bug cut work on the transcript short.
   virtual void cmdTranscriptArchiveAfterBug() = 0;

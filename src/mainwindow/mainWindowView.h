@@ -38,14 +38,17 @@ class mainWindowView {
   virtual void archiveTranscriptThen(bool atQuit, bool askNote, archiveDone done) = 0;
   // After an archive at the quit that could not be stored: all the transcript's text goes to its
   // file of text out of view (the part in memory too), which stays for the next start instead of
-  // being removed, with the name of the transcript's peer beside it. False when it could not.
+  // being removed, with the name of the transcript's peer beside it and, when all of it is
+  // there, the id of the transcript's archive (see archiveKeptTranscript). False when it could
+  // not.
   virtual bool keepTranscriptForNextStart() = 0;
   // A transcript kept by an earlier run (`file`, plain text with one LF a line, `from` its peer)
-  // stored as a new archive without a question (its note says it was kept), a piece at a time;
-  // `done` as archiveTranscriptThen's. The file is left as it is: its caller removes it once
-  // stored.
+  // stored without a question, a piece at a time: as an update of `archived` (the message that
+  // run had archived it as, whose text the file begins with) while that is stored, else as a
+  // new archive whose note says it was kept. `done` as archiveTranscriptThen's. The file is left
+  // as it is: its caller removes it once stored.
   virtual void archiveKeptTranscript(const QString& file, const QString& from,
-                                     archiveDone done) = 0;
+                                     const QString& archived, archiveDone done) = 0;
   // After a bug, before the program ends: the archive a quit makes (an empty transcript is left,
   // no note is asked), unless the bug cut short work on the transcript or its archive, whose
   // code is then not run again.

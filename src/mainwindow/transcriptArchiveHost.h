@@ -25,6 +25,9 @@ class transcriptArchiveHost {
   virtual std::shared_ptr<XJenvelope> getEnvelope(const QString& id) = 0;
   // Stores the envelope: the empty text on success, else why it could not be.
   virtual QString storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> envelope) = 0;
+  // The stored message of `id` without a "text" too long to read whole (an archived transcript's):
+  // what it costs does not grow with the text. Null when the store holds no message there.
+  virtual std::shared_ptr<XJmessage> storedMessageHead(const QString& id) = 0;
   // Whether `id` names a stored message or envelope already.
   virtual bool idInUse(const QString& id) = 0;
   // Who new messages are from.

@@ -42,6 +42,7 @@ struct transcriptCommands::request {
   // A file kept by an earlier run, archived as a message of its own; empty for the transcript.
   QString keptFile;
   QString keptFrom;
+  QString keptArchive;  // the message the kept file's run had archived it as
   archiveDone done;
 };
 
@@ -115,10 +116,11 @@ void transcriptCommands::queue(request asked) {
 }
 
 void transcriptCommands::archiveKeptTranscript(const QString& file, const QString& from,
-                                               archiveDone done) {
+                                               const QString& archived, archiveDone done) {
   request asked;
   asked.keptFile = file;
   asked.keptFrom = from;
+  asked.keptArchive = archived;
   asked.done = std::move(done);
   queue(std::move(asked));
 }
@@ -148,18 +150,39 @@ void transcriptCommands::begin(request asked) {
     run.wasDirty = transcript.transcriptDirty;
     transcript.transcriptDirty = false;
   } else {
-    run.message =
-        std::make_shared<XJmessage>(QStringLiteral("msg"), host.origin(), run.asked.keptFrom);
-    run.message->set(QStringLiteral("text"), QString());
-    run.id = messageIds().next([this](const QString& id) { return host.idInUse(id); });
-    run.message->set(QStringLiteral("id"), run.id);
-    run.message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
-    run.message->set(QStringLiteral("orig"), run.asked.keptFrom);
-    run.envelope = std::make_shared<XJenvelope>(
-        *run.message, QStringLiteral("Transcript kept from an earlier run"), kFolderIn, false);
+    prepareKept(run);
     text = textSpill::fileReader(run.asked.keptFile);
   }
   write(std::move(text));
+}
+
+void transcriptCommands::prepareKept(archiveRun& run) {
+  const QString& from = run.asked.keptFrom;
+  const QString& archived = run.asked.keptArchive;
+  fHash* store = host.messageStore();
+  if (!archived.isEmpty() && store && store->defined(archived)) {
+    // The file holds all that archive holds and what came after it: rewriting the archive with
+    // the file leaves each text stored once, and the same again if this start is cut short
+    // before the file goes. The message is read without its text, which may be gigabytes.
+    run.message = host.storedMessageHead(archived);
+    run.envelope = run.message ? host.getEnvelope(archived) : nullptr;
+    if (run.envelope) {
+      run.isNew = false;
+      run.id = archived;
+      run.message->set(QStringLiteral("text"), QString());
+      run.message->set(QStringLiteral("orig"), from);
+      return;
+    }
+  }
+  // Deleted from the archive since, or kept by a run that had not archived it.
+  run.message = std::make_shared<XJmessage>(QStringLiteral("msg"), host.origin(), from);
+  run.message->set(QStringLiteral("text"), QString());
+  run.id = messageIds().next([this](const QString& id) { return host.idInUse(id); });
+  run.message->set(QStringLiteral("id"), run.id);
+  run.message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
+  run.message->set(QStringLiteral("orig"), from);
+  run.envelope = std::make_shared<XJenvelope>(
+      *run.message, QStringLiteral("Transcript kept from an earlier run"), kFolderIn, false);
 }
 
 bool transcriptCommands::prepareTranscript(archiveRun& run) {
@@ -255,7 +278,7 @@ void transcriptCommands::written(const QString& storeFailure, const QString& rea
   if (why.isEmpty()) {
     if (!run.isNew) {
       run.envelope->date = dateUtilities::nowTotalSeconds();
-      run.envelope->who = transcript.lastFrom;
+      run.envelope->who = run.asked.keptFile.isEmpty() ? transcript.lastFrom : run.asked.keptFrom;
     }
     why = host.storeEnvelope(run.id, run.envelope);
     // A new message that no envelope lists is nowhere to be seen: it goes again.

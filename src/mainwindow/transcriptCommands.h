@@ -58,10 +58,14 @@ class transcriptCommands {
   // cmdTranscriptArchive run to its end (an archive under way first) without turning the event
   // loop, for a caller that goes on as if it were stored; what it could not store is only said.
   void archiveNow(bool atQuit, bool askNote);
-  // A transcript kept by an earlier run (`file`, UTF-8 with one LF a line) as a new archived
-  // message from `from`, without a question; `done` as above. The transcript on screen and its
-  // archive are not touched.
-  void archiveKeptTranscript(const QString& file, const QString& from, archiveDone done);
+  // A transcript kept by an earlier run (`file`, UTF-8 with one LF a line, from `from`) put in the
+  // archive without a question; `done` as above. `archived`: the message that run had archived
+  // the transcript as, whose text the file begins with. While that message and its envelope are
+  // stored, it is brought up to date with the file's text, so that nothing is stored twice
+  // (however often a start tries); otherwise the file becomes a new message. The transcript on
+  // screen and its archive are not touched.
+  void archiveKeptTranscript(const QString& file, const QString& from, const QString& archived,
+                             archiveDone done);
   // After a bug, the archive a quit makes (cmdTranscriptArchive(true, false)), unless the bug
   // cut short work on the transcript or its archive: that code is not run again. It runs to its
   // end (an archive under way too) without turning the event loop: the program ends next.
@@ -103,6 +107,8 @@ class transcriptCommands {
   // Makes the message of a new archive, or readies the update of the last one; false when
   // nothing is to be written.
   bool prepareTranscript(archiveRun& run);
+  // The same for a transcript kept by an earlier run.
+  void prepareKept(archiveRun& run);
   // Writes the run's message into the store, its text from `text`.
   void write(std::unique_ptr<textSource> text);
   void written(const QString& storeFailure, const QString& readFailure);

@@ -58,6 +58,9 @@ class fakeArchiveHost : public transcriptArchiveHost {
     envelopes[id] = std::move(e);
     return QString();
   }
+  std::shared_ptr<XJmessage> storedMessageHead(const QString& id) override {
+    return store.getMHead(id);
+  }
   bool idInUse(const QString& id) override {
     asked << id;
     return store.defined(id) || envelopes.contains(id) || taken.contains(id);
@@ -438,7 +441,8 @@ TEST_F(transcriptCommandsTest, aKeptTranscriptIsArchivedAsAMessageOfItsOwn) {
   ASSERT_TRUE(testFiles::writeFile(file, text.repeated(40'000)));
   receive("on screen");
   std::optional<QString> said;
-  commands.archiveKeptTranscript(file, QStringLiteral("ann"), [&](const QString& f) { said = f; });
+  commands.archiveKeptTranscript(file, QStringLiteral("ann"), QString(),
+                                 [&](const QString& f) { said = f; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return said.has_value(); }, 60'000));
   EXPECT_EQ(*said, QString());
   EXPECT_TRUE(commands.lastArchiveID.isEmpty());
@@ -451,7 +455,7 @@ TEST_F(transcriptCommandsTest, aKeptTranscriptIsArchivedAsAMessageOfItsOwn) {
   EXPECT_EQ(std::tuple(host.notesAsked, host.added, host.listed), std::tuple(0, 1, 1));
 
   said.reset();
-  commands.archiveKeptTranscript(dir.path(), QStringLiteral("ann"),
+  commands.archiveKeptTranscript(dir.path(), QStringLiteral("ann"), QString(),
                                  [&](const QString& f) { said = f; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return said.has_value(); }, 60'000));
   ASSERT_EQ(host.envelopes.size(), 2);
@@ -461,6 +465,75 @@ TEST_F(transcriptCommandsTest, aKeptTranscriptIsArchivedAsAMessageOfItsOwn) {
   EXPECT_TRUE(storedText(id).startsWith(
       QStringLiteral("[Part of this transcript could not be read back and is missing: ")))
       << storedText(id).toStdString();
+}
+
+// A transcript kept by a run that had archived it (a hang-up's archive) holds all that archive
+// holds and what came after: its archive at the next start brings that one up to date, keeping
+// its note, place and every value but the text and sender, and does so again unchanged when a
+// start is cut short before the file goes. Deleted from the archive since (its message or its
+// envelope), the file becomes a message of its own.
+TEST_F(transcriptCommandsTest, aKeptTranscriptUpdatesTheArchiveItGoesOnFrom) {
+  const QString file = dir.filePath(QStringLiteral("kept"));
+  // Past what a stored message's head holds of its text.
+  const QString all = QStringLiteral("ann: caf\u00e9 \\ line\n").repeated(20'000) +
+                      QStringLiteral("[Transcript Archived]\n\nbob: later\n\n");
+  ASSERT_TRUE(testFiles::writeFile(file, all.toUtf8()));
+  const auto keep = [&](const QString& archived) {
+    std::optional<QString> said;
+    commands.archiveKeptTranscript(file, QStringLiteral("bob"), archived,
+                                   [&](const QString& f) { said = f; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said.has_value(); }, 60'000));
+    return said.value_or(QStringLiteral("<no end>"));
+  };
+  const QString asStored = QString(all).replace(u'\n', u'\r');
+
+  receive("hello");
+  archive();
+  const QString id = commands.lastArchiveID;
+  host.envelopes[id]->date = 1;
+  host.envelopes[id]->folderID = 42;
+  const auto valuesOf = [&] {
+    QStringList values;
+    const auto m = host.store.getM(id);
+    for (const char* key : {"id", "orig", "from", "to", "date", "type", "ZQtype"})
+      values << m->get(key).toString();
+    return values;
+  };
+  QStringList values = valuesOf();
+  values[1] = QStringLiteral("bob");
+  commands.cmdTranscriptClear();
+  for (int start = 0; start < 2; ++start) {
+    EXPECT_EQ(keep(id), QString());
+    EXPECT_EQ(host.store.len(), 1);
+    EXPECT_EQ(storedText(id), asStored);
+    EXPECT_EQ(valuesOf(), values);
+    const auto e = host.envelopes.value(id);
+    EXPECT_EQ(std::tuple(e->subject, e->folderID, e->who),
+              std::tuple(QStringLiteral("lunch plans"), 42, QStringLiteral("bob")));
+    EXPECT_GT(e->date, 1);
+  }
+  EXPECT_EQ(std::tuple(host.added, host.changed, host.notesAsked), std::tuple(1, 2, 1));
+  EXPECT_TRUE(commands.lastArchiveID.isEmpty());  // the transcript on screen has none
+
+  for (const char* gone : {"message", "envelope"}) {
+    receive("hello");
+    archive();
+    const QString old = commands.lastArchiveID;
+    commands.cmdTranscriptClear();
+    if (QByteArray(gone) == "message")
+      host.store.delete_(old);
+    else
+      host.envelopes.remove(old);
+    const auto before = host.envelopes.keys();
+    EXPECT_EQ(keep(old), QString()) << gone;
+    QString made;
+    for (const QString& key : host.envelopes.keys())
+      if (!before.contains(key)) made = key;
+    ASSERT_FALSE(made.isEmpty()) << gone;
+    EXPECT_NE(made, old);
+    EXPECT_EQ(storedText(made), asStored) << gone;
+    EXPECT_EQ(host.envelopes[made]->subject, QStringLiteral("Transcript kept from an earlier run"));
+  }
 }
 
 // What the transcript keeps of a writer's text and no archive holds is counted exactly at every

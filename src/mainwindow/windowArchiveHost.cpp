@@ -22,6 +22,11 @@ QString windowArchiveHost::storeEnvelope(const QString& id, std::shared_ptr<XJen
   return messenger->envelopes->trySet(id, variant(std::move(envelope)));
 }
 
+std::shared_ptr<XJmessage> windowArchiveHost::storedMessageHead(const QString& id) {
+  XJmessenger* messenger = host.messenger();
+  return messenger && messenger->messages ? messenger->messages->getMHead(id) : nullptr;
+}
+
 bool windowArchiveHost::idInUse(const QString& id) {
   XJmessenger* messenger = host.messenger();
   return messenger && (messenger->messages->defined(id) || messenger->envelopes->defined(id));

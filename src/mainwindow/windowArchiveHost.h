@@ -17,6 +17,7 @@ class windowArchiveHost : public transcriptArchiveHost {
   fHash* messageStore() override;
   std::shared_ptr<XJenvelope> getEnvelope(const QString& id) override;
   QString storeEnvelope(const QString& id, std::shared_ptr<XJenvelope> envelope) override;
+  std::shared_ptr<XJmessage> storedMessageHead(const QString& id) override;
   bool idInUse(const QString& id) override;
   messageOrigin origin() override;
   void newMessage(std::shared_ptr<XJmessage> message,

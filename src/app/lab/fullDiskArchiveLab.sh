@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # A quit that cannot store the archive on a full disk removes nothing answered "+", and the next
-# start archives it once there is room. Alpha (peer 1, alert windows off, so that everything goes
-# to the transcript, and "Always archive transcript on hang up" on, on a private Xvfb display with
-# openbox) keeps its storage on a file system of its own: 1 GiB of ext4 in a file the test makes,
-# mounted over alpha's XDG_DATA_HOME (and unmounted and removed at the test's end), with a filler
-# file that leaves about 264 MiB free (the program keeps 256 MiB free of received text). Gamma
-# (peer 2, the test peer) sends alpha alerts of 8 MiB back to back for FLOOD seconds (40 by
-# default), carl (peer 3) a short alert every 2 s; the filler goes after half the flood, and the
-# transcript's file then grows into the room it left (refusals, "- not enough disk space for
-# received text", are expected while the disk is full).
+# start archives it once there is room, each text once. Alpha (peer 1, alert windows off, so that
+# everything goes to the transcript, and "Always archive transcript on hang up" on without the
+# note's question, on a private Xvfb display with openbox) keeps its storage on a file system of
+# its own: 2 GiB of ext4 in a file the test makes (room for the transcript's file, the hang-up's
+# archive of it and, at the restart, the archive's new copy beside the 256 MiB floor), mounted
+# over alpha's XDG_DATA_HOME (and unmounted and removed at the test's end), with a filler file
+# that leaves about 264 MiB free (the program keeps 256 MiB free of received text). Gamma (peer
+# 2, the test peer) sends alpha alerts of 8 MiB back to back for FLOOD seconds (40 by default),
+# each numbered by its first line, carl (peer 3) a numbered short alert every 2 s; the filler
+# goes after half the flood, and the transcript's file then grows into the room it left
+# (refusals, "- not enough disk space for received text", are expected while the disk is full).
 # Then:
+#   - carl hangs up: alpha archives the transcript (the hang-up's archive), and carl's alerts
+#     after it are in the transcript only;
 #   - a filler takes the disk down to half of what the flood's taken alerts hold, as other
 #     programs might, and SIGTERM: the quit cannot store the archive; alpha ends all the same
 #     (within 60 s);
@@ -19,7 +23,8 @@
 #   - room is made (the filler goes, as a person deletes files; a file system grown on line would
 #     do, but resize2fs is not allowed in every container the tests run in): within 60 s the
 #     archive holds every one of them whole, in order, and the kept file is gone
-#     ("figure full_disk_archived_ms").
+#     ("figure full_disk_archived_ms"); all the archive's messages together hold each of them
+#     once ("figure full_disk_stored_twice", the texts stored more than once).
 # Usage: fullDiskArchiveLab.sh LAB QUILLET SEED PEER [FLOOD]. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-40}
@@ -59,7 +64,7 @@ diskCleanup() {
   labTestCleanup
 }
 trap diskCleanup EXIT
-truncate -s 1G "$image" && mkfs.ext4 -q -F -m 0 "$image" || fail "cannot make the file system"
+truncate -s 2G "$image" && mkfs.ext4 -q -F -m 0 "$image" || fail "cannot make the file system"
 loop=$(losetup -f --show "$image") || fail "no loop device"
 mount "$loop" "$dataHome" || fail "cannot mount $loop"
 free=$(df --output=avail -B1 "$dataHome" | tail -1)
@@ -69,8 +74,8 @@ echo "disk: $(df -h --output=size,avail "$dataHome" | tail -1)"
 labDisplay
 # shellcheck source=keptTextLabCommon.sh
 . "$(dirname "$0")/keptTextLabCommon.sh"
-"$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --archive-on-hangup --no-funnies \
-  >/dev/null || fail "seed alpha"
+"$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --archive-on-hangup --no-archive-note \
+  --no-funnies >/dev/null || fail "seed alpha"
 
 # startAlpha KNOWN: alpha on the display, its output added to a.out; sets alphaMain, alphaPid.
 startAlpha() {
@@ -100,6 +105,29 @@ echo "gamma: $(tail -1 "$work/flood.out"), $(($(grep -c '^taken ' "$work/flood.o
 grep '^refused' "$work/flood.out" | cut -d: -f2- | sort | uniq -c | sed 's/^/  refused: /'
 echo "carl: $(grep -c '^delivered' "$work/carl.out") alerts delivered, $(grep -c '^refused' "$work/carl.out") refused"
 settledPid "$alphaPid" 120 || echo "note: alpha was still busy 2 minutes after the flood"
+
+# Carl hangs up: the hang-up's archive holds all before it. His alerts after it are only in the
+# transcript when alpha quits.
+C=$("$labTool" addr "$name" 3)
+"$labTool" exec "$name" 3 "$peer" hangup carl "$C" alpha "$A" 30 >"$work/hang.out" 2>&1 ||
+  fail "carl's hang-up was not taken: $(cat "$work/hang.out")"
+t0=$(nowMs)
+hangUpArchived() {
+  storedMessages "$storage" | grep -q . &&
+    storedMessages "$storage" | xargs -d '\n' grep -qlF "[Hang Up]"
+}
+waitFor 180 hangUpArchived || fail "no archive of the hang-up after 3 minutes"
+echo "figure full_disk_hangup_archived_ms $(($(nowMs) - t0))"
+settledPid "$alphaPid" 60 >/dev/null
+last=$(sed -n 's/^[a-z]* \([0-9]*\).*/\1/p' "$work/carl.out" | tail -1)
+for n in $((last + 1)) $((last + 2)) $((last + 3)); do
+  if "$labTool" exec "$name" 3 "$peer" send carl "$C" alpha "$A" "carl's alert $n" 10 2>&1 |
+    grep -qx delivered; then
+    echo "delivered $n" >>"$work/carl.out"
+  else
+    faults+=" carl's alert $n after the hang-up was refused;"
+  fi
+done
 # Other programs take the room the flood left: what is free is less than the transcript holds,
 # so that the quit cannot store the archive.
 taken=$(($(grep -c '^taken ' "$work/flood.out") * 8 * 1048576))
@@ -138,6 +166,22 @@ inStorage() {
   echo "$missing"
 }
 
+# storedTwice: how many of the alerts alpha answered "+" the archive's messages, all together,
+# hold more than once (each as the first line of an entry).
+storedTwice() {
+  local n twice=0 f
+  storedMessages "$storage" | while read -r f; do
+    storedText "$f" | tr '\r' '\n' | grep -E '^(gamma: flood [0-9]+|carl: carl.s alert [0-9]+)$'
+  done | sort | uniq -d >"$work/twice.txt"
+  for n in $(sed -n 's/^taken //p' "$work/flood.out"); do
+    grep -qxF "gamma: flood $n" "$work/twice.txt" && twice=$((twice + 1))
+  done
+  for n in $(sed -n 's/^delivered //p' "$work/carl.out"); do
+    grep -qxF "carl: carl's alert $n" "$work/twice.txt" && twice=$((twice + 1))
+  done
+  echo "$twice"
+}
+
 # The first run's windows are gone: the new main window may have an id of theirs.
 startAlpha ""
 settledPid "$alphaPid" 60 >/dev/null
@@ -161,6 +205,9 @@ if waitFor 60 archived; then
   else
     faults+=" the archive ($(stat -c %s "$work/archived.txt") bytes) is not what alpha took;"
   fi
+  twice=$(storedTwice)
+  echo "figure full_disk_stored_twice $twice"
+  ((twice == 0)) || faults+=" $twice of the alerts alpha answered \"+\" are stored more than once;"
 else
   echo "figure full_disk_archived_ms none"
   faults+=" 60 s after room was made, not every alert was archived (kept files: $(keptFiles | tr '\n' '|'));"

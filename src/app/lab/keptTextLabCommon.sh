@@ -127,14 +127,25 @@ keptWhole() {
   return $ok
 }
 
-# archivedText STORAGE OUT: the text of the newest message in STORAGE's message store (an
-# archived transcript: one typed line whose line breaks are CRs) into OUT; 1 when there is none.
+# storedMessages STORAGE: the files of STORAGE's message store, oldest id first (not the
+# store's temporaries).
+storedMessages() {
+  ls "$1/Data/messages" 2>/dev/null | grep -E '^[0-9]+$' | sort -n | sed "s|^|$1/Data/messages/|"
+}
+
+# storedText FILE: the text of the stored message FILE (an archived transcript: one typed line
+# whose line breaks are CRs).
+storedText() {
+  perl -0777 -ne '$k = q{\ntext\ns}; $i = index($_, $k); if ($i >= 0) { $i += length $k;
+    $j = index($_, "\\", $i); print substr($_, $i, ($j < 0 ? length($_) : $j) - $i) }' "$1"
+}
+
+# archivedText STORAGE OUT: the text of the newest message in STORAGE's message store into OUT;
+# 1 when there is none.
 archivedText() {
   local newest
-  newest=$(ls "$1/Data/messages" 2>/dev/null | grep -E '^[0-9]+$' | sort -n | tail -1)
+  newest=$(storedMessages "$1" | tail -1)
   [ -n "$newest" ] || return 1
-  perl -0777 -ne '$k = q{\ntext\ns}; $i = index($_, $k); if ($i >= 0) { $i += length $k;
-    $j = index($_, "\\", $i); print substr($_, $i, ($j < 0 ? length($_) : $j) - $i) }' \
-    "$1/Data/messages/$newest" >"$2"
+  storedText "$newest" >"$2"
   [ -s "$2" ]
 }
