@@ -323,6 +323,16 @@ class XJmessengerServer : public XJmessenger {
   // its writer with `reason` (what cannot be returned, such as control mail, is dropped). False
   // when it could not be stored to go back (already logged): its writer must keep it.
   bool returnUnpassed(std::shared_ptr<XJmessage> message, const list& names, const QString& reason);
+  // The route and delivery of a message about to be queued (see queueNewMessage); `sendList`
+  // gets the names to send to.
+  std::shared_ptr<XJenvelopeDelivery> routeNewMessage(std::shared_ptr<XJmessage> message,
+                                                      const list& recipients,
+                                                      int32_t folderAfterSend, list& sendList);
+  // Stores an arrival that goes on from here (passed on, or back to its writer) with its
+  // delivery. False when either could not be written (already logged): nothing of it stays
+  // here then, its bundle included, and it must not go on, since the peer that offered it keeps
+  // it and offers it again.
+  bool fileToGoOn(std::shared_ptr<XJenvelopeDelivery> delivery, std::shared_ptr<XJmessage> message);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
   // Makes the waiting deletions' mail for a slice of the event loop's time, and comes back on a
