@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "core/stringUtilities.h"
 #include "messages/XJmessage.h"
+#include "messages/storedMessageFile.h"
 
 namespace quillet {
 
@@ -94,14 +95,23 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
   encodedMessage = std::make_shared<encodedChunkList>();
   encodedMessageSize = 0;
   lastEncodeError.clear();
-  // Sent, a bundle that is not all there would be counted delivered while its receiver gets
-  // nothing of it; it goes back to its writer instead.
-  if (!pathsOnly) lastEncodeError = bundleDamage();
-  if (!lastEncodeError.isEmpty()) {
+  const auto failed = [&](const QString& why) {
+    lastEncodeError = why;
     logEncoding(2, lastEncodeError);
     encodedMessage.reset();
+    encodedMessageSize = 0;
     return std::shared_ptr<encodedChunkList>();
+  };
+  // Sent, a bundle that is not all there would be counted delivered while its receiver gets
+  // nothing of it; it goes back to its writer instead.
+  if (!pathsOnly) {
+    const QString damage = bundleDamage();
+    if (!damage.isEmpty()) return failed(damage);
   }
+  // A store keeps only what its reading gives back whole: a message answered as taken must not
+  // turn out unreadable once it is filed.
+  std::optional<storedMessageFile::tally> readBack;
+  if (pathsOnly) readBack.emplace();
   for (int32_t i = 0; i < order.len(); ++i) {
     const QString key = order.get(i).toString();
     if (key.isEmpty()) continue;
@@ -111,63 +121,58 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
       continue;
     }
     const variant value = get(key);
+    QString line;
     switch (formOf(key)) {
       case pairForm::plain:
-        addPair(key, oneLine(value.toString()));
+        line = oneLine(value.toString());
         break;
       case pairForm::date:
-        addPair(key, stringUtilities::doubleToString(value.toDouble()));
+        line = stringUtilities::doubleToString(value.toDouble());
         break;
       case pairForm::catalog: {
-        if (value.isNil()) break;
+        if (value.isNil()) continue;
         auto catalog = value.toObject();
         if (!catalog || value.as<fileItem>())
           throw TypeMismatchException("a catalog key holds no catalog");
-        addPair(key, oneLine(catalog->serialize()));
+        line = oneLine(catalog->serialize());
         break;
       }
       case pairForm::bundle: {
-        if (value.isNil()) break;
+        if (value.isNil()) continue;
         auto bundle = value.as<fileItem>();
         if (!bundle) throw TypeMismatchException("a bundle key holds no file");
         if (pathsOnly) {
-          addPair(key, bundle->absolutePath());
-        } else if (bundle->length() > std::numeric_limits<int32_t>::max()) {
-          // A counted block is a signed 32-bit length; a larger bundle cannot travel.
-          lastEncodeError = QStringLiteral("attachments of 2 GiB or more cannot be sent");
-          logEncoding(2, lastEncodeError);
-          encodedMessage.reset();
-          encodedMessageSize = 0;
-          return std::shared_ptr<encodedChunkList>();
-        } else {
-          addPair(key, bundle);
+          line = bundle->absolutePath();
+          break;
         }
-        break;
+        // A counted block is a signed 32-bit length; a larger bundle cannot travel.
+        if (bundle->length() > std::numeric_limits<int32_t>::max())
+          return failed(QStringLiteral("attachments of 2 GiB or more cannot be sent"));
+        addPair(key, bundle);
+        continue;
       }
       case pairForm::typed: {
-        if (value.as<fileItem>()) break;  // a file has no typed line
-        const std::optional<QString> text = SerializableStuff::typedLine(value);
-        if (!text) {
-          // Left out, the value would be lost without a word wherever the text goes.
-          lastEncodeError =
-              QStringLiteral("the value of %1 could not be written").arg(logger::peerText(key));
-          logEncoding(2, lastEncodeError);
-          encodedMessage.reset();
-          encodedMessageSize = 0;
-          return std::shared_ptr<encodedChunkList>();
-        }
-        if (text->isEmpty()) break;
-        if (pathsOnly) {
-          addPair(key, *text);
-        } else {
+        if (value.as<fileItem>()) continue;  // a file has no typed line
+        std::optional<QString> text = SerializableStuff::typedLine(value);
+        // Left out, the value would be lost without a word wherever the text goes.
+        if (!text)
+          return failed(
+              QStringLiteral("the value of %1 could not be written").arg(logger::peerText(key)));
+        if (text->isEmpty()) continue;
+        if (!pathsOnly) {
           // A value passed on is never longer than it came, however its sender escaped it.
           addBytesToMessage(key.toUtf8() + "\r\n" + CRLFstuff::shortEscapes(text->toUtf8()) +
                             "\r\n");
+          continue;
         }
+        line = std::move(*text);
         break;
       }
     }
+    if (readBack && !readBack->add(key, line)) return failed(readBack->why());
+    addPair(key, line);
   }
+  if (readBack && !readBack->end()) return failed(readBack->why());
   closeMessage();
   return encodedMessage;
 }

@@ -12,6 +12,7 @@
 
 #include "core/CRLFstuff.h"
 #include "core/SerializableStuff.h"
+#include "core/logger.h"
 #include "messages/XJmessage.h"
 #include "messages/fileDescriptor.h"
 
@@ -23,7 +24,7 @@ const QString kCRLF = QStringLiteral("\r\n");
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-bool isTextKey(const QString& key) {
+bool isTextKey(QStringView key) {
   return key.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
 }
 
@@ -180,8 +181,14 @@ class forwardReader {
         pendingCR = true;
         continue;
       }
+      // A run of bytes up to a separator or a CR, taken at once: an escaped backslash is two
+      // bytes of it, so that a value made of them is not read a byte at a time.
       qint64 j = i + 1;
-      while (j < n && data[j] != '\\' && data[j] != '\r') ++j;
+      for (;;) {
+        while (j < n && data[j] != '\\' && data[j] != '\r') ++j;
+        if (j + 1 >= n || data[j] != '\\' || data[j + 1] != '\\') break;
+        j += 2;
+      }
       append(data + i, j - i);
       i = j - 1;
       if (tooLong()) {
@@ -212,18 +219,19 @@ class forwardReader {
   }
   void appendByte(char b) { append(&b, 1); }
 
-  bool inText() const { return !keyLine && isTextKey(key); }
+  bool inText() const { return !keyLine && textKey; }
   // A long text is not kept; its place in the file is.
   bool skipping() const { return inText() && lineBytes > sizes.shortText; }
   bool tooLong() const {
     if (skipping()) return false;
-    const qint64 most = keyLine ? qint64{64} << 10 : sizes.mostValue;
+    const qint64 most = keyLine ? storedMessageFile::kMostKeyBytes : sizes.mostValue;
     return lineBytes > most || kept + lineBytes > sizes.mostKept;
   }
 
   void endLine(qint64 separator) {
     if (keyLine) {
       key = CRLFstuff::CRLFdecoder(QString::fromUtf8(current));
+      textKey = isTextKey(key);
       if (key == QLatin1String(".")) recordEnded = true;
       keyLine = false;
     } else if (skipping()) {
@@ -277,6 +285,7 @@ class forwardReader {
   qint64 lineStart = 0;  // where it starts in the file
   qint64 kept = 0;       // bytes of the values kept
   QString key;           // the key of the value line being read
+  bool textKey = false;  // whether that key is "text"
   bool keyLine = true;
   bool pendingBackslash = false;  // a backslash not yet paired ended the last bytes
   bool pendingCR = false;         // a CR ended the last bytes
@@ -306,6 +315,57 @@ qint64 storedMessageFile::storedTextBytes(QStringView text) {
     }
   }
   return bytes;
+}
+
+qint64 storedMessageFile::storedLineBytes(QStringView line) {
+  qint64 bytes = 0;
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    // A CR LF would be two bytes as "\\n" too; a half of a pair of surrogates, half of four.
+    bytes += u == u'\\' ? 2 : u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+  }
+  return bytes;
+}
+
+storedMessageFile::tally::tally() : tally(limits()) {}
+
+storedMessageFile::tally::tally(const limits& sizes) : sizes_(sizes) {}
+
+bool storedMessageFile::tally::add(QStringView key, QStringView value) {
+  if (!why_.isEmpty()) return false;
+  // Each line is held to what the reading takes, alone and with all it kept before it.
+  const qint64 keyBytes = storedLineBytes(key);
+  if (keyBytes > kMostKeyBytes || kept_ + keyBytes > sizes_.mostKept)
+    return refuse(QStringLiteral("a key too long to keep"));
+  // A character takes a byte at least: a text of more characters than shortText is long
+  // without counting them.
+  const bool text = isTextKey(key);
+  const qint64 bytes =
+      text && value.size() > sizes_.shortText ? value.size() : storedLineBytes(value);
+  if (text && bytes > sizes_.shortText) {
+    // A long text is not kept; up to shortText of its line counts as any value does, until the
+    // reading knows it for a long one.
+    if (kept_ + sizes_.shortText > sizes_.mostKept)
+      return refuse(QStringLiteral("values too long to keep"));
+    return true;
+  }
+  if (bytes > sizes_.mostValue)
+    return refuse(QStringLiteral("a value too long to keep, under ") +
+                  logger::peerText(key.toString()));
+  if (kept_ + bytes > sizes_.mostKept) return refuse(QStringLiteral("values too long to keep"));
+  kept_ += bytes;
+  return true;
+}
+
+bool storedMessageFile::tally::end() {
+  if (!why_.isEmpty()) return false;
+  if (kept_ + 1 > sizes_.mostKept) return refuse(QStringLiteral("values too long to keep"));
+  return true;
+}
+
+bool storedMessageFile::tally::refuse(const QString& why) {
+  why_ = QStringLiteral("the message holds ") + why;
+  return false;
 }
 
 bool storedMessageFile::read(int descriptor, head& out, QString& why) {

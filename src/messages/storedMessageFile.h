@@ -19,9 +19,12 @@
 // fit (the file does not end as a message does, a key there is another "text"), the forward
 // reading goes on through the text, skipping it, memory bounded all the same. A value other than
 // "text" longer than limits::mostValue makes the file one that cannot be read, rather than one
-// given with a value missing.
+// given with a value missing. The limits follow from what a peer may send (XJmessageWireReader),
+// and the store writes no message that passes them (tally): what is answered "+" reads back.
 #include <QString>
 #include <memory>
+
+#include "messages/XJmessageWireReader.h"
 
 namespace quillet {
 
@@ -40,15 +43,53 @@ class storedMessageFile {
     qint64 textEnd = 0;
   };
 
+  // A peer's value line of n bytes takes at most 5/2 n in the file (and a few bytes to spare).
+  // The line is a kind letter and a text escaped once, in which "\\a" stands for those two
+  // characters; the store escapes the backslash twice more: 5 bytes for 2. A last lone backslash
+  // takes 4 for 1, which the kind letter's 1 for 1 makes up for. A value of UTF-8 that is not
+  // valid grows further (a byte that is not UTF-8 becomes a character of 3 bytes): the store
+  // refuses such a message rather than write what it could not read.
+  static constexpr qint64 kMostValueBytes = qint64{XJmessageWireReader::kMaxValue} * 5 / 2 + 8;
+  // What this program adds to a peer's values before it stores the message: a server's own
+  // "forward" (up to 10,000 names, each with its server's), its road ("Mreceived"), the ids
+  // ("idorig"), the hop count; and a short text that arrived in another encoding than UTF-8,
+  // which takes more in UTF-8.
+  static constexpr qint64 kAddedBytes = qint64{2} << 20;
+  // The longest key line the reading takes (a peer's is 256 bytes at most).
+  static constexpr qint64 kMostKeyBytes = qint64{64} << 10;
+
   // The sizes the reading works with; tests make them small to reach every edge cheaply.
   struct limits {
     qint64 wholeFile = qint64{2} << 20;  // a file read whole, as getM reads it
     qint64 window = qint64{1} << 20;     // what is read at a time
     qint64 shortText = 256 * 1024;       // a "text" longer than this in the file is left out
-    // A value other than "text" takes at most this in the file (a peer's value line of 16 MiB,
-    // its backslashes doubled once more), all of them at most mostKept.
-    qint64 mostValue = qint64{32} << 20;
-    qint64 mostKept = qint64{64} << 20;
+    // A value other than "text" takes at most this in the file, all that are kept (a long
+    // "text" is not) at most mostKept.
+    qint64 mostValue = kMostValueBytes;
+    qint64 mostKept = XJmessageWireReader::kMaxValues * 5 / 2 + kAddedBytes;
+  };
+
+  // Whether the file of a message reads back, told a pair at a time as the message's storage
+  // form is made (XJmessage keeps one while it makes that form for a store): the reading's own
+  // limits, held against each line and against all that it keeps. A long "text" is not read
+  // for it.
+  class tally {
+   public:
+    tally();  // the store's own limits
+    explicit tally(const limits& sizes);
+    // One pair of the storage form, its key line and its value line. False once the file
+    // would not read back; why() says why.
+    bool add(QStringView key, QStringView value);
+    // The storage form's end, its line ".", which the reading holds to them too.
+    bool end();
+    const QString& why() const { return why_; }
+
+   private:
+    bool refuse(const QString& why);
+
+    limits sizes_;
+    qint64 kept_ = 0;
+    QString why_;
   };
 
   // Reads the file open at `fd`; false, with the reason in `why`, when it cannot be read.
@@ -60,6 +101,8 @@ class storedMessageFile {
   // The bytes a "text" value's line takes in the file: its kind letter and the text escaped
   // twice, in UTF-8. Counted without making the escaped text.
   static qint64 storedTextBytes(QStringView text);
+  // The bytes a line of the storage form takes in the file: escaped once more, in UTF-8.
+  static qint64 storedLineBytes(QStringView line);
 };
 
 }  // namespace quillet

@@ -266,6 +266,82 @@ TEST_F(storedMessageFileTest, oddFilesReadAsGetMReadsThem) {
   EXPECT_FALSE(store.textReader("31"));
 }
 
+// What the store writes, it reads back: the tally the store keeps of a message's lines as it
+// makes its file refuses exactly what the reading would not take, on both sides of each edge.
+TEST_F(storedMessageFileTest, theStoreWritesWhatItsReadingTakes) {
+  const storedMessageFile::limits sizes = tiny();
+  // A value whose line takes `bytes` in the file: its kind letter, backslashes (four bytes each
+  // there, escaped as a value and again as the file's line) and letters.
+  const auto value = [](qint64 bytes) {
+    const qint64 backslashes = (bytes - 1) / 8;
+    return QString(backslashes, u'\\') + QString(bytes - 1 - 4 * backslashes, u'x');
+  };
+  QList<QPair<QString, QString>> many;
+  for (char key = 'a'; key < 'k'; ++key) many.append({QString(QChar(key)), value(6000)});
+  const QString longText = awkwardText(20000);  // also makes every file one read in windows
+  struct row {
+    const char* name;
+    QList<QPair<QString, QString>> before;
+    QString text;
+    QList<QPair<QString, QString>> after;
+  };
+  // The edge is looked for in the size of "z".
+  const QPair<QString, QString> z{QStringLiteral("z"), QString()};
+  const std::vector<row> rows = {
+      {"a value before a long text", {z}, longText, {}},
+      {"a value after a long text", {}, longText, {z}},
+      {"values together, after a long text", {}, longText, many + QList{z}},
+      {"values together, a long text between", many, longText, {z}},
+      {"values together with a short text", many, awkwardText(400), {z}},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto messageOf = [&](qint64 bytes) {
+      const auto sized = [&](QList<QPair<QString, QString>> pairs) {
+        for (auto& pair : pairs)
+          if (pair.first == z.first) pair.second = value(bytes);
+        return pairs;
+      };
+      return message(sized(r.before), r.text, sized(r.after));
+    };
+    const auto tallied = [&](qint64 bytes, QString* why = nullptr) {
+      // The lines of its storage form, as the store's own tally takes them.
+      const QStringList lines = messageOf(bytes)->serialize().split(QStringLiteral("\r\n"));
+      storedMessageFile::tally tally(sizes);
+      bool fits = true;
+      qsizetype i = 0;
+      for (; i + 1 < lines.size() && lines[i] != u'.' && fits; i += 2)
+        fits = tally.add(lines[i], lines[i + 1]);
+      fits = fits && lines[i] == u'.' && tally.end();
+      if (why) *why = tally.why();
+      return fits;
+    };
+    // The largest that the tally takes.
+    qint64 low = 1;
+    qint64 high = sizes.mostKept;
+    ASSERT_TRUE(tallied(low));
+    ASSERT_FALSE(tallied(high));
+    while (high - low > 1) {
+      const qint64 middle = (low + high) / 2;
+      (tallied(middle) ? low : high) = middle;
+    }
+    for (const qint64 bytes : {low, high}) {
+      SCOPED_TRACE(bytes);
+      QString why;
+      const bool fits = tallied(bytes, &why);
+      EXPECT_EQ(why.isEmpty(), fits);
+      const QString id = QString::number(300 + n++);
+      ASSERT_TRUE(store.trySet(id, messageOf(bytes)).isEmpty());
+      std::shared_ptr<XJmessage> head;
+      bool left = false;
+      std::unique_ptr<textSource> text;
+      EXPECT_EQ(readHead(id, sizes, head, left, text), fits);
+      if (fits) expectAsGetM(id);
+    }
+  }
+}
+
 // A text of 256 MiB (a sparse file: no disk taken) costs its head no more than a small message
 // would (a stretch of its end), and its reader reads what it gives.
 TEST_F(storedMessageFileTest, aLongTextIsNotReadForItsHead) {
@@ -291,8 +367,9 @@ TEST_F(storedMessageFileTest, aLongTextIsNotReadForItsHead) {
   EXPECT_EQ(message->get("orig"), variant("Ann"));
   EXPECT_EQ(message->get("hopCount"), variant(3));
   EXPECT_FALSE(message->defined("text"));
-  // The end's stretch that shows the text's end is what it reads; the text is not.
-  EXPECT_LT(bytesReadSoFar() - before, 40 << 20);
+  // Its first window and the end's stretch that shows the text's end are what it reads (the
+  // most a value but the text may take there, 40 MiB, and a window); the text is not.
+  EXPECT_LT(bytesReadSoFar() - before, 48 << 20);
   auto reader = store.textReader("5");
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->next(1000), QString(1000, QChar(0)));

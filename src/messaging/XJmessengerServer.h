@@ -328,6 +328,16 @@ class XJmessengerServer : public XJmessenger {
   // its writer with the notice a return puts before its text; empty when it can. What we answer
   // "+" for must reach its recipients or its writer: more is refused before the answer.
   QString whyTooLargeToPass(std::shared_ptr<XJmessage> message, const list& names);
+  // The route and delivery of a message about to be queued (see queueNewMessage); `sendList`
+  // gets the names to send to.
+  std::shared_ptr<XJenvelopeDelivery> routeNewMessage(std::shared_ptr<XJmessage> message,
+                                                      const list& recipients,
+                                                      int32_t folderAfterSend, list& sendList);
+  // Stores an arrival that goes on from here (passed on, or back to its writer) with its
+  // delivery. False when either could not be written (already logged): nothing of it stays
+  // here then, its bundle included, and it must not go on, since the peer that offered it keeps
+  // it and offers it again.
+  bool fileToGoOn(std::shared_ptr<XJenvelopeDelivery> delivery, std::shared_ptr<XJmessage> message);
   // `recipients` without our own name; `hadIt` tells whether it was there.
   list withoutOwnName(const list& recipients, bool& hadIt);
   // Makes the waiting deletions' mail for a slice of the event loop's time, and comes back on a

@@ -188,5 +188,56 @@ TEST_F(ownBundlesTest, AMessageWhoseCopiesCannotEachHaveTheirAttachmentsIsRefuse
             QStringList{QFileInfo(arrived).fileName()});
 }
 
+// A message handed to us to pass on (or, by a peer that is not a server, to send back to its
+// writer) that we cannot file is refused whole: by a value the store could not read back, or by
+// a store that cannot be written. Nothing of it goes on or stays filed, our user is not shown
+// it, and the copy made to pass on takes its bundle with it; its writer keeps it.
+TEST_F(ownBundlesTest, AMessageThatCannotBeFiledToGoOnIsRefusedWhole) {
+  // A byte that is not UTF-8 arrives as a character of three bytes: with a backslash before it,
+  // two bytes on the wire take seven in the store's file.
+  const QString unreadable = QStringLiteral(u"\\\uFFFD").repeated(8 << 20);
+  struct testCase {
+    const char* name;
+    const char* to;
+    const char* forward;
+    bool server;
+    bool longValue;  // else the envelope store cannot be written
+  };
+  std::vector<testCase> cases;
+  for (const bool longValue : {true, false})
+    for (const bool server : {true, false}) {
+      cases.push_back({"handed on to bob", "bob", "Me:bob", server, longValue});
+      cases.push_back({"ours beside bob's", "Me;bob", "Me:bob;Me", server, longValue});
+    }
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.server ? ", a server" : ", not a server") +
+                 (c.longValue ? ", a value too long" : ", a store that fails"));
+    if (c.server)
+      node->myFlagsSet("s");
+    else
+      node->myFlagsClear("s");
+    const QString id = QString::number(++lastId);
+    auto m = mail(id, c.to, c.forward);
+    if (c.longValue) m->set("note", unreadable);
+    const QString blocked = dir.filePath("envelopes/" + id);
+    if (!c.longValue) {
+      ASSERT_TRUE(QDir().mkpath(blocked));
+    }
+    const QString arrived = bundlePath(*m);
+    EXPECT_EQ(arrive(m), receiveReply::refused(XJmessenger::kNotStored));
+    EXPECT_TRUE(messenger->sends.isEmpty());
+    EXPECT_TRUE(messenger->shown.empty());
+    EXPECT_EQ(messenger->messages->len(), 0);
+    EXPECT_EQ(QDir(dir.filePath("messages")).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(messenger->getEnvelope(id));
+    // Its receive connection deletes the bundle of what it refused: nothing else is left.
+    QStringList left = QDir(node->attachmentsFolder).entryList(QDir::Files);
+    left.removeAll(QFileInfo(arrived).fileName());
+    EXPECT_EQ(left, QStringList());
+    QFile::remove(arrived);
+    QDir(blocked).removeRecursively();
+  }
+}
+
 }  // namespace
 }  // namespace quillet

@@ -194,14 +194,22 @@ list XJmessengerServer::shouldForward(std::shared_ptr<XJmessage> message, const 
 
 void XJmessengerServer::queueNewMessage(std::shared_ptr<XJmessage> message, const list& recipients,
                                         XJtransferProgress* progress, int32_t folderAfterSend) {
+  list sendList;
+  auto delivery = routeNewMessage(message, recipients, folderAfterSend, sendList);
+  queueNewMessage(delivery, message, sendList, progress);
+}
+
+std::shared_ptr<XJenvelopeDelivery> XJmessengerServer::routeNewMessage(
+    std::shared_ptr<XJmessage> message, const list& recipients, int32_t folderAfterSend,
+    list& sendList) {
   std::optional<Dictionary> forwarding;
-  const list sendList = shouldForward(message, recipients, forwarding);
+  sendList = shouldForward(message, recipients, forwarding);
   if (forwarding) setMessageForwarding(message, *forwarding);
   auto delivery =
       std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message), sendList,
                                            &recipients, getReturnAfterDelta(message));
   delivery->folderAfterSend = folderAfterSend;
-  queueNewMessage(delivery, message, sendList, progress);
+  return delivery;
 }
 
 int32_t XJmessengerServer::hopLimit() const {
@@ -395,11 +403,25 @@ bool XJmessengerServer::returnUnpassed(std::shared_ptr<XJmessage> message, const
   message->delete_("forward");
   auto undelivered = std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message),
                                                           names, &names, returnAfterDelta);
+  if (!fileToGoOn(undelivered, message)) return false;
   const int64_t failures = storeFailures;
-  queueNewMessageDoStore(undelivered, message);
-  if (storeFailures != failures) return false;
   returnMessageToSender(undelivered->id, reason);
   return storeFailures == failures;
+}
+
+bool XJmessengerServer::fileToGoOn(std::shared_ptr<XJenvelopeDelivery> delivery,
+                                   std::shared_ptr<XJmessage> message) {
+  const int64_t failures = storeFailures;
+  queueNewMessageDoStore(delivery, message);
+  if (storeFailures == failures) return true;
+  // Its id was made unique here: whichever of the two was written is this message's alone. A
+  // copy made to pass on has a bundle of its own, which goes too (an arrival's own goes with
+  // the refusal where it was received in any case).
+  const QString id = message->get("id").toString();
+  messages->delete_(id);
+  envelopes->delete_(id);
+  message->deleteAttachments();
+  return false;
 }
 
 int32_t XJmessengerServer::getFolderAfterSendingServerMail(std::shared_ptr<XJmessage> message) {
@@ -514,11 +536,16 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
       passOn->set("fromFlags", node->myFlags);
       passOn->set("plat", XJstuff::XJNplatform());
       passOn->set("vers", node->version);
-      // Its writer counts it as passed on when we answer: what we could not store is refused.
+      // Its writer counts it as passed on when we answer: what we could not store is refused,
+      // and goes nowhere from here, since the previous hop offers it again.
       // What is settled at once (returned to its writer or dropped at the hop limit) is taken:
       // a refusal would have the previous hop offer it again at every tick.
+      list sendList;
+      auto delivery =
+          routeNewMessage(passOn, names, getFolderAfterSendingServerMail(passOn), sendList);
+      if (!fileToGoOn(delivery, passOn)) return kNotStored;
       const int64_t failures = storeFailures;
-      queueNewMessage(passOn, names, nullptr, getFolderAfterSendingServerMail(passOn));
+      queueNewMessageDoSend(delivery, passOn, sendList, nullptr);
       if (storeFailures != failures) return kNotStored;
     }
     if (!forUs) return QString();

@@ -9,7 +9,10 @@
 #include "core/testApplication.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
+#include "messages/XJmessageWireReader.h"
+#include "messages/fileItem.h"
 #include "messages/messageIdGenerator.h"
+#include "messages/textEncodings.h"
 #include "messaging/messengerTestSupport.h"
 #include "transport/XJstuff.h"
 
@@ -531,6 +534,142 @@ TEST_F(messengerStoresTest, AMessageSentAgainIsFiledOnce) {
   EXPECT_NE(XJmessenger::alternateId("Bo", "62"), XJmessenger::alternateId("Cy", "62"));
 }
 
+// A message as a peer puts it on the wire, read by the wire reader: its sender's four pairs,
+// then `pairs` in order.
+std::shared_ptr<XJmessage> fromTheWire(
+    const std::vector<std::pair<QByteArray, QByteArray>>& pairs) {
+  QByteArray wire = "plat\r\nlinux\r\nvers\r\n5.0\r\nfromFlags\r\n\r\nfrom\r\nBo\r\n";
+  for (const auto& [key, value] : pairs) wire += key + "\r\n" + value + "\r\n";
+  wire += ".\r\n";
+  XJmessageWireReader reader;
+  if (reader.read(wire) != XJmessageWireReader::readResult::complete) {
+    ADD_FAILURE() << reader.error().toStdString();
+    return nullptr;
+  }
+  return reader.message();
+}
+
+// The longest value line a peer may send, made of what costs the most in the store's file: each
+// "\\a" is the two characters themselves, their backslash escaped twice more there; a last lone
+// backslash, four bytes for one.
+QByteArray costliestValue() {
+  const qsizetype pairs = (XJmessageWireReader::kMaxValue - 2) / 2;
+  return "s" + QByteArray("\\a").repeated(pairs) + "\\";
+}
+QString costliestValueRead() {
+  return QString(QStringLiteral("\\a")).repeated((XJmessageWireReader::kMaxValue - 2) / 2) + u'\\';
+}
+
+// What a peer may send is read back exactly, whatever the escaping makes of it in the file:
+// whole, without its text, by the repair, and by a deletion that takes its attachments.
+TEST_F(messengerStoresTest, TheLongestValuesAPeerMaySendReadBackExactly) {
+  const QString attachments = path("attachments");
+  const QString keptFolder = XJmessage::attachmentsFolder();
+  XJmessage::setAttachmentsFolder(attachments);
+  const auto restore = qScopeGuard([&] { XJmessage::setAttachmentsFolder(keptFolder); });
+  ASSERT_TRUE(QDir().mkpath(attachments));
+  const QString value = costliestValueRead();
+  const qsizetype textLength = qsizetype{4} << 20;
+  struct testCase {
+    const char* key;
+    bool text;  // a text of 4 Mi characters before the value
+  };
+  int n = 0;
+  for (const testCase& c :
+       {testCase{"note", false}, testCase{"to", false}, testCase{"note", true}}) {
+    SCOPED_TRACE(std::string(c.key) + (c.text ? " after a long text" : ""));
+    const QString id = QString::number(500 + n++);
+    std::vector<std::pair<QByteArray, QByteArray>> pairs = {
+        {"id", "s" + id.toUtf8()}, {"orig", "sBo"}, {"ZQtype", "smail"}};
+    if (c.text) {
+      pairs.emplace_back("encoding", "i" + QByteArray::number(textEncodings::kUTF8));
+      pairs.emplace_back("text", "s" + QByteArray(textLength, 'x'));
+    }
+    pairs.emplace_back(c.key, costliestValue());
+    auto arrival = fromTheWire(pairs);
+    ASSERT_TRUE(arrival);
+    ASSERT_TRUE(arrival->get(c.key).toString() == value);
+    // Its attachments, as if they had come with it.
+    const QString bundle = attachments + "/" + QString::number(700 + n);
+    write(bundle, "a bundle");
+    arrival->set("encs", std::make_shared<fileItem>(bundle));
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(arrival, "msg", false),
+              receiveReply::taken());
+    ASSERT_TRUE(messenger->getEnvelope(id));
+
+    auto whole = messenger->messages->getM(id);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->get(c.key).toString() == value);
+    EXPECT_EQ(whole->get("text").toString().size(), c.text ? textLength : 0);
+
+    std::shared_ptr<XJmessage> head;
+    bool textLeftOut = false;
+    EXPECT_TRUE(messenger->messages->tryGetMHead(id, head, &textLeftOut));
+    EXPECT_TRUE(head && head->get(c.key).toString() == value);
+    EXPECT_TRUE(head && head->bundlePaths() == QStringList{bundle});
+    EXPECT_EQ(textLeftOut, c.text);
+    if (c.text) {
+      auto text = messenger->messages->textReader(id);
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->size(), textLength);
+      QString all;
+      for (QString piece = text->next(1 << 20); !piece.isEmpty(); piece = text->next(1 << 20))
+        all += piece;
+      EXPECT_TRUE(all == QString(textLength, u'x'));
+      EXPECT_TRUE(text->failure().isEmpty());
+    }
+
+    open(true);
+    EXPECT_TRUE(QFileInfo::exists(path("messages/" + id)));
+    EXPECT_TRUE(messenger->getEnvelope(id));
+
+    messenger->deleteMessage(id, true, "user deleted");
+    EXPECT_FALSE(QFileInfo::exists(path("messages/" + id)));
+    EXPECT_FALSE(QFileInfo::exists(bundle));
+  }
+}
+
+// A value a peer may send that the store could not read back (a byte that is not UTF-8 becomes
+// a character of three bytes, its backslash four) is refused before anything is kept: its
+// writer keeps it.
+TEST_F(messengerStoresTest, AMessageTheStoreCouldNotReadBackIsRefused) {
+  const auto notUTF8 = [](qsizetype bytes) {
+    return "s" + QByteArray("\\\xFF").repeated((bytes - 1) / 2);
+  };
+  const qsizetype third = XJmessageWireReader::kMaxValues / 3 - 64;
+  struct testCase {
+    const char* name;
+    std::vector<std::pair<QByteArray, QByteArray>> values;
+    const char* why;
+  } cases[] = {
+      {"one value",
+       {{"note", notUTF8(XJmessageWireReader::kMaxValue)}},
+       "holds a value too long to keep, under note"},
+      {"values together",
+       {{"a", notUTF8(third)}, {"b", notUTF8(third)}, {"c", notUTF8(third)}},
+       "holds values too long to keep"},
+  };
+  int n = 0;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = QString::number(600 + n++);
+    std::vector<std::pair<QByteArray, QByteArray>> pairs = {
+        {"id", "s" + id.toUtf8()}, {"orig", "sBo"}, {"ZQtype", "smail"}};
+    pairs.insert(pairs.end(), c.values.begin(), c.values.end());
+    auto arrival = fromTheWire(pairs);
+    ASSERT_TRUE(arrival);
+    const int messages = messenger->messages->len();
+    const int envelopes = messenger->envelopes->len();
+    client.calls.clear();
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(arrival, "msg", false),
+              receiveReply::refused(XJmessenger::kNotStored));
+    EXPECT_EQ(messenger->messages->len(), messages);
+    EXPECT_EQ(messenger->envelopes->len(), envelopes);
+    EXPECT_FALSE(client.calls.contains("added " + id + " 1"));
+    EXPECT_TRUE(log.content.contains(c.why)) << log.content.toStdString();
+  }
+}
+
 // Bytes this process has read from files so far: what a read costs, whatever it keeps.
 qint64 bytesReadSoFar() {
   QFile io(QStringLiteral("/proc/self/io"));
@@ -577,7 +716,9 @@ TEST_F(messengerStoresTest, AStoredMessageOfAnyLengthIsNeverReadWholeByArrivalsO
     qint64 mostRead;  // what the check may read from the disk
   };
   const qint64 envelopeOnly = 1 << 20;
-  const qint64 headOnly = 40 << 20;
+  // A head is its file's first window and its end's stretch (the most a value but the text may
+  // take there, 40 MiB, and a window): under a third of this text.
+  const qint64 headOnly = 48 << 20;
   for (const arrival& a : {
            arrival{"another writer", "70", nullptr, "Cy", "Big one\rmore", 0, false, envelopeOnly},
            arrival{"another subject", "70", nullptr, "Bo", "Big two", 0, false, envelopeOnly},

@@ -54,9 +54,10 @@
 //     0), each as soon as the one before was answered: alert N's text is "[hand N]", the text of
 //     the file QUILLET_LAB_TEXT_FILE (UTF-8) and "[end N]", its "note" the text of the file
 //     QUILLET_LAB_NOTE_FILE when that is set. Prints "taken N MS" (MS from its send to SERVER's
-//     answer) or "refused N: ERROR" for each, then, until SECONDS passed or every alert taken came
-//     back, "returned N MS whole" (or "cut") for each that came back as returned mail with its
-//     text whole after the notice, MS from its send; at the end "hand taken T returned R";
+//     answer) or "refused N: ERROR" for each, then, with QUILLET_LAB_RETURN_SECONDS set, until
+//     that many seconds more (within SECONDS) passed or every alert taken came back, "returned N
+//     MS whole" (or "cut") for each that came back as returned mail with its text whole after the
+//     notice, MS from its send; at the end "hand taken T returned R";
 //   appLabPeer tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS TEXT SECONDS ORDER
 //     sends PEER one alert with TEXT by two roads, one id: direct, and handed to SERVER to pass
 //     on ("forward" SERVER:PEER), in ORDER "direct-first" or "server-first"; prints "direct
@@ -670,7 +671,11 @@ int handAlerts(XJnode& node, XJserver& server, peer& client, const QString& via,
     ++taken;
     client.handed->insert(n, std::move(sent));
   }
-  spinFor(int(deadline.remainingTime()), [&] { return client.handed->isEmpty(); });
+  // The returns are waited for only when asked: a test whose alerts reach their recipients has
+  // none to wait for.
+  const int returnsWithin = qEnvironmentVariableIntValue("QUILLET_LAB_RETURN_SECONDS") * 1000;
+  spinFor(std::min<int>(returnsWithin, int(deadline.remainingTime())),
+          [&] { return client.handed->isEmpty(); });
   say(QStringLiteral("hand taken %1 returned %2").arg(taken).arg(client.returned));
   spinFor(500, [] { return false; });
   server.stopListening();
