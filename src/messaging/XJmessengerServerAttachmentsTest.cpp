@@ -224,7 +224,12 @@ TEST_F(ownBundlesTest, AMessageThatCannotBeFiledToGoOnIsRefusedWhole) {
       ASSERT_TRUE(QDir().mkpath(blocked));
     }
     const QString arrived = bundlePath(*m);
-    EXPECT_EQ(arrive(m), receiveReply::refused(XJmessenger::kNotStored));
+    // A server that would pass it on finds first that it could not go on within a receiver's
+    // limits (escaped for the wire, its note takes 32 MiB).
+    const QString why = c.server && c.longValue
+                            ? QStringLiteral("the message is too large to pass on")
+                            : XJmessenger::kNotStored;
+    EXPECT_EQ(arrive(m), receiveReply::refused(why));
     EXPECT_TRUE(messenger->sends.isEmpty());
     EXPECT_TRUE(messenger->shown.empty());
     EXPECT_EQ(messenger->messages->len(), 0);
