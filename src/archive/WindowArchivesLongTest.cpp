@@ -2,11 +2,13 @@
 // conversation of hundreds of megabytes, scaled down): opened, copied, searched, saved and printed
 // without the whole of it going into the view or being made whole for a print.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "archive/WindowArchives.h"
 #include "archive/archiveWindowTestSupport.h"
@@ -15,10 +17,64 @@
 #include "core/ui/eventLoopTurns.h"
 #include "core/ui/slicedTextInserter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator takes every allocation of the program, Qt's included.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace quillet {
 namespace {
 
 constexpr double kNow = 3786825600;  // 2024
+
+// The memory the whole test program holds allocated at this moment, in bytes.
+qint64 heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 in = mallinfo2();
+  return qint64(in.uordblks + in.hblkhd);
+#endif
+}
+
+// What the readers of stored texts gave, and what the program held meanwhile: the heap in use
+// each time one was asked for more (the reader's own work on a piece is done then), above what it
+// was when the first was first asked.
+struct readings {
+  int made = 0;         // readers made
+  qsizetype given = 0;  // characters, by all readers
+  qint64 heapFrom = -1;
+  qint64 heapMost = 0;  // the most above heapFrom
+};
+
+// A reader of a stored text that counts into `seen`. A stored text counts its characters on a
+// worker from the moment its reader is made; that count is done before the first read here, so
+// that the worker's buffers are not taken for what the reader's caller holds.
+class measuredSource : public textSource {
+ public:
+  measuredSource(std::unique_ptr<textSource> text, readings& seen)
+      : text(std::move(text)), seen(seen) {
+    this->text->size();
+  }
+  qsizetype size() const override { return text->size(); }
+  QString failure() const override { return text->failure(); }
+  qint64 utf8Size() const override { return text->utf8Size(); }
+  std::unique_ptr<textSource> rest() const override {
+    return std::make_unique<measuredSource>(text->rest(), seen);
+  }
+  QString next(qsizetype most) override {
+    const qint64 now = heapInUse();
+    if (seen.heapFrom < 0) seen.heapFrom = now;
+    seen.heapMost = std::max(seen.heapMost, now - seen.heapFrom);
+    QString piece = text->next(most);
+    seen.given += piece.size();
+    return piece;
+  }
+
+ private:
+  std::unique_ptr<textSource> text;
+  readings& seen;
+};
 
 // A transcript of `lines` lines of `width` characters each, numbered, with a CR LF now and then
 // among the CRs.
@@ -52,6 +108,16 @@ class WindowArchivesLongTest : public ::testing::Test, public archiveWindowFixtu
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
   }
+  // From now on the readers of stored texts count into `seen`; with `firstOnly`, only the first
+  // made after `seen` was last cleared.
+  void measure(bool firstOnly = false) {
+    messenger.readers = [this, firstOnly](std::unique_ptr<textSource> reader) {
+      if (firstOnly && seen.made > 0) return reader;
+      ++seen.made;
+      return std::unique_ptr<textSource>(new measuredSource(std::move(reader), seen));
+    };
+  }
+  readings seen;
   // The text chosen in the view once it is all in.
   QString selection() {
     shown();
@@ -173,6 +239,71 @@ TEST_F(WindowArchivesLongTest, printOverTheBoundRefusesAndOffersSaveAs) {
   w.printLimit = 1000;
   w.cmdPrint();
   EXPECT_EQ(printed, 1);
+}
+
+// Print of a long stored text reads no more of it than it may print before it refuses: what it
+// reads it holds whole, to lay out.
+TEST_F(WindowArchivesLongTest, printOfALongTextReadsNoMoreThanItMayPrint) {
+  const QString text = longTranscript(4000, 1000);
+  add("a", 1, kNow, text);
+  auto& w = open();
+  int printed = 0;
+  w.printField = [&](QTextEdit*, const QString&, const QString&, const TextAttributes*, int32_t) {
+    ++printed;
+  };
+  w.askSaveFile = [] { return QString(); };
+  w.printLimit = 1'000'000;
+  measure();
+  for (const bool opened : {false, true}) {
+    SCOPED_TRACE(opened);
+    select({"a"});
+    if (opened) {
+      w.cmdOpenClose(false);
+      shown();
+      ASSERT_TRUE(w.showsStretch());
+    }
+    seen = {};
+    alerts.clear();
+    w.cmdPrint();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith("The transcript is too long to print."));
+    EXPECT_EQ(printed, 0);
+    // Some of what lies past the bound tells it is too long; the rest is never read.
+    EXPECT_GT(seen.given, w.printLimit);
+    EXPECT_LT(seen.given, text.size() / 2);
+    if (opened) w.cmdOpenClose(true);
+  }
+}
+
+// Find through a long stored text holds a piece of it at a time, never all it has read: a hit at
+// the far end of the walk, forward and backward, and none, each read the whole text.
+TEST_F(WindowArchivesLongTest, findThroughALongTextHoldsAPieceAtATime) {
+  QString text = longTranscript(8000, 1000);
+  text.replace(1000, 8, QStringLiteral("firstpin"));
+  text.replace(text.size() - 1000, 7, QStringLiteral("lastpin"));
+  add("a", 1, kNow, text);
+  auto& w = open();
+  // The search's reader; the view's that shows the hit comes after.
+  measure(true);
+  const struct {
+    const char* needle;
+    int direction;
+    bool found;
+  } cases[] = {{"lastpin", 1, true}, {"firstpin", -1, true}, {"absent", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.needle);
+    select({});
+    seen = {};
+    beeps = 0;
+    w.doFind(c.needle, c.direction);
+    EXPECT_EQ(beeps, c.found ? 0 : 1);
+    EXPECT_GE(seen.given, text.size() - 2000);
+    // A search holds a piece of the text, a few hundred KiB at the most; the whole of it here
+    // takes 16 MiB.
+    EXPECT_LT(seen.heapMost, 4 * 1024 * 1024) << seen.heapMost;
+    if (w.isMessageOpen()) w.cmdOpenClose(true);
+    shown();
+  }
 }
 
 // Find reads a long transcript a piece at a time, and finds what the whole text holds, where it

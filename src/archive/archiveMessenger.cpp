@@ -1,6 +1,7 @@
 #include "archive/archiveMessenger.h"
 
 #include "archive/ZQfolders.h"
+#include "core/textSource.h"
 #include "messaging/XJmessengerServer.h"
 
 namespace quillet {
@@ -12,6 +13,10 @@ ZQfHash& archiveMessenger::messageStore() { return *messenger.messages; }
 bool archiveMessenger::amServer() { return messenger.amServer(); }
 
 QString archiveMessenger::folderName(int32_t folderID) { return folders.getFolderName(folderID); }
+
+std::unique_ptr<textSource> archiveMessenger::textReader(const QString& id, QString* why) {
+  return messenger.messages->textReader(id, why);
+}
 
 void archiveMessenger::setMessageStatus(const QString& id, const QString& status) {
   messenger.setMessageStatus(id, status);

@@ -18,6 +18,7 @@ class archiveMessenger : public messageListMessenger {
   ZQfHash& messageStore() override;
   bool amServer() override;
   QString folderName(int32_t folderID) override;
+  std::unique_ptr<textSource> textReader(const QString& id, QString* why) override;
   void setMessageStatus(const QString& id, const QString& status) override;
   void abortMessageSend(const QString& id) override;
   void deleteMessages(const QStringList& ids, bool returnToSender, const QString& reason) override;

@@ -436,7 +436,7 @@ std::unique_ptr<textSource> messageList::getIDTextReader(const QString& id, QStr
     if (why) *why = QStringLiteral("the message is not there");
     return nullptr;
   }
-  return messenger->messageStore().textReader(id, why);
+  return messenger->textReader(id, why);
 }
 
 std::shared_ptr<XJenvelope> messageList::getIDenvelope(const QString& id) {

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 namespace quillet {
 
 class storedHash;
+class textSource;
 class ZQfHash;
 
 class messageListMessenger {
@@ -20,6 +22,10 @@ class messageListMessenger {
   virtual bool amServer() = 0;
   // The name of a folder number; empty for one the folder list does not know.
   virtual QString folderName(int32_t folderID) = 0;
+  // The text of the stored message `id`, a piece at a time (ZQfHash::textReader): every reader
+  // of a stored text the archive window makes (open, search, Save As, Print) comes from here.
+  // Null, with the reason in `why`, when the store holds no such message.
+  virtual std::unique_ptr<textSource> textReader(const QString& id, QString* why) = 0;
 
   virtual void setMessageStatus(const QString& id, const QString& status) = 0;
   virtual void abortMessageSend(const QString& id) = 0;

@@ -1,9 +1,11 @@
 #pragma once
 // For tests of the message list and the windows over it: a messenger whose stores are real ones
 // in a folder of the test's, whose folder names are a small table, and whose operations on stored
-// messages are only written down.
+// messages are only written down; the readers of stored texts it makes pass through the test's
+// hands when it asks.
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/fHash.h"
@@ -32,12 +34,18 @@ class fakeListMessenger : public messageListMessenger {
     calls << "delete " + ids.join(",") + (back ? " back " : " ") + reason;
   }
   void deleteFolder(int32_t id) override { calls << "deleteFolder " + QString::number(id); }
+  std::unique_ptr<textSource> textReader(const QString& id, QString* why) override {
+    auto reader = messages.textReader(id, why);
+    return reader && readers ? readers(std::move(reader)) : std::move(reader);
+  }
 
   storedHash envelopes;
   ZQfHash messages;
   bool server = false;
   QStringList calls;
   QHash<int32_t, QString> names;  // folder names beyond "In" and "Work"
+  // Given each reader of a stored text made, what it gives back takes its place.
+  std::function<std::unique_ptr<textSource>(std::unique_ptr<textSource>)> readers;
 };
 
 }  // namespace quillet

@@ -7,8 +7,9 @@
 # third. Meanwhile the conversation beyond its bound lives in alpha's own private file (0600) in
 # its storage folder. "Answer" (real X input) takes the conversation into the transcript (the file
 # stays until the transcript's own file holds all of it), and a quit by SIGTERM archives it and
-# removes the file: the archived transcript holds every character of the 20 alerts, in order (its
-# size and checksum are those of the texts sent).
+# removes the file (the very file that held the conversation when it was handed on): the
+# archived transcript holds every character of the 20 alerts, in order (its size and checksum are
+# those of the texts sent).
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
 # Usage: alertSpillLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
 set -u
@@ -91,6 +92,15 @@ oneWindow 1 "^Message from gamma on " >/dev/null && faults+=" Answer left the al
 
 kill -TERM "$alphaPid"
 waitFor 300 eval "! kill -0 $alphaPid 2>/dev/null" || fail "$faults alpha did not quit"
+# The file stayed for the transcript until the quit; the quit archived the transcript, so the file
+# goes with it, as does any other of a conversation.
+if [ -n "$kept" ] && [ -e "$kept" ]; then
+  faults+=" the handed-on conversation's file outlived the quit;"
+elif [ -n "$kept" ]; then
+  echo "ok: the handed-on conversation's file went with the quit"
+fi
+[ -z "$(find "$storage/Data" -maxdepth 1 -name 'alert conversation *')" ] ||
+  faults+=" a file of a conversation outlived the quit;"
 # The archived transcript is the largest message stored; its text is one typed line whose line
 # breaks are CRs (the texts sent hold no backslash, so nothing in them is escaped).
 archived=$(ls -S "$storage/Data/messages" | head -1)
@@ -107,7 +117,5 @@ rm -f "$work/expected.txt" "$work/body.txt"
   fail "$faults the archived conversation ($(stat -c %s "$work/archived.txt") bytes, $(head -c 40 "$work/archived.txt" | head -1)) differs from the texts sent"
 rm -f "$work/archived.txt"
 echo "ok: the archived transcript holds every character of the $alerts alerts, in order"
-[ -z "$(find "$storage/Data" -maxdepth 1 -name 'alert conversation *')" ] ||
-  faults+=" a file of a conversation outlived the quit;"
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"

@@ -12,8 +12,9 @@
 //     the alert that file's text as its "to" or its "forward" (the send still goes to PEER);
 //   appLabPeer flood NAME ADDRESS PEER PEERADDRESS FILE SECONDS
 //     sends PEER alerts back to back for SECONDS, each as soon as the one before was answered
-//     (whatever the answer): "flood N", a line break and the text of FILE, N from 1; prints
-//     "taken N" or "refused N: ERROR" for each, and at the end "flood taken T refused R";
+//     (whatever the answer): "flood N", a line break and the text of FILE with every "{N}" in it
+//     made N, N from 1 (so that any stretch of an alert can tell which it is); prints "taken N"
+//     or "refused N: ERROR" for each, and at the end "flood taken T refused R";
 //   appLabPeer ids NAME ADDRESS PEER PEERADDRESS FILE SECONDS
 //     sends PEER a short alert for each line "ID IDORIG" of FILE, one after another, with that
 //     "id" and "idorig" (as a writer whose ids meet the ones PEER keeps), for at most SECONDS;
@@ -444,8 +445,11 @@ int flood(XJnode& node, peer& client, const QString& other, const QString& text,
   for (int n = 1; !end.hasExpired(); ++n) {
     list to;
     to.append(other);
-    auto message =
-        node.makeIDMessage(QString(), to, QStringLiteral("flood %1\n").arg(n) + text, nullptr);
+    const QString number = QString::number(n);
+    auto message = node.makeIDMessage(QString(), to,
+                                      QStringLiteral("flood %1\n").arg(number) +
+                                          QString(text).replace(QStringLiteral("{N}"), number),
+                                      nullptr);
     message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
     message->set(QStringLiteral("orig"), node.myname);
     client.finished = false;

@@ -12,9 +12,12 @@
 #     it 60 s after the flood ("figure backlog_MODE_rss_after_mb");
 #   - once gamma has sent twelve, carl sends an alert: it is on screen within 10 s of its
 #     delivery ("figure backlog_MODE_colleague_shown_ms"): alpha's transcript copied by a
-#     click, Select All and Copy (real X input) holds it; beta opens carl's alert window.
+#     click, Select All and Copy (real X input) holds it once, between gamma's alerts answered
+#     before and after it (each line of gamma's alerts carries its number), or holds only the
+#     end of one answered after it, which went in after carl's and took it out of view
+#     (lookAtView); beta opens carl's alert window.
 # Every alert alpha answered "+" is in its transcript whole: Save As (real X input) writes every
-# character of each, in order, with carl's between them.
+# character of each, in order, with carl's once between those answered before and after it.
 # The program runs under AddressSanitizer in the tests: its quarantine of freed memory is kept
 # small here, so that what is measured is the program's.
 # QUILLET_LAB_KEEP=FOLDER keeps the screenshots (shots/*.png) and the outputs.
@@ -34,17 +37,13 @@ display[1]=$DISPLAY
 labDisplay
 display[2]=$DISPLAY
 
-# One text of 8 MiB (UTF-8) in lines of words, some of two and three bytes a character; each
-# alert begins with a line "flood N" of its own.
-LC_ALL=C awk 'BEGIN { while (n < 8388608 - 200) { l = sprintf("line %07d of a long text, déjà vu € and more words here\n", i++); printf "%s", l; n += length(l) } }' \
-  >"$work/body.txt"
+# shellcheck source=keptTextLabCommon.sh
+. "$(dirname "$0")/keptTextLabCommon.sh"
+floodBody "$numberedFlood"
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --no-funnies >/dev/null ||
   fail "seed alpha"
 "$labTool" exec "$name" 2 "$seed" beta --no-funnies >/dev/null || fail "seed beta"
-# Two frames a stack keep the sanitizer's own store of stacks small (see spillLab.sh), and a
-# small quarantine keeps freed memory from counting as the program's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2:quarantine_size_mb=16"
 # The program echoes each entry of its transcript: only the start of each line is kept.
 for k in 1 2; do
   export DISPLAY=${display[k]}
@@ -54,35 +53,18 @@ for k in 1 2; do
 done
 faults=""
 
-nowMs() { echo $((${EPOCHREALTIME/./} / 1000)); }
-rssKb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
-
-# inTranscript K TEXT: clicks into K's transcript, Select All, Copy; true when the copy holds
-# TEXT as a line of its own, or, gamma's text taken after TEXT (by K's echo) before the copy, the
-# copy holds only that text's end: TEXT went in before it and went out of view with it (gamma is
-# refused while a text of his waits to be shown, so none waits before TEXT). Save As at the end
-# shows TEXT in its place.
-inTranscript() {
-  local later=0
-  echoedAfter "$work/$1.out" "$2" '^transcript: gamma: flood [0-9]+\\\\n' && later=1
-  timeout 5 xdotool windowactivate --sync "${win[$1]}" mousemove --window "${win[$1]}" 100 150 \
-    click 1 key ctrl+a ctrl+c >/dev/null 2>&1
-  timeout 2 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
-  grep -qxF -- "$2" "$work/copied.txt" || { ((later)) && onlyLongTextEnd "$work/copied.txt"; }
-}
-
 # flood K WHO MODE G: the flood on peer K (WHO its user) on its display, from gamma at peer G
 # (delta at G + 1, carl at G + 2), with carl's alert after twelve; run apart, it writes what
 # failed into $work/MODE.faults.
 flood() {
-  local k=$1 who=$2 mode=$3 g=$4 pid rss0 peak after gammaPid watcher sampler news t0 shownMs i
+  local k=$1 who=$2 mode=$3 g=$4 pid rss0 peak after gammaPid watcher sampler lo next t0 shownMs i
   local faults=""
   export DISPLAY=${display[k]}
   pid[k]=$(xdotool getwindowpid "${win[$k]}") || fail "$who's window names no process"
   "$labTool" exec "$name" "$g" "$peer" ping gamma "${addr[g]}" "$who" "${addr[k]}" 30 \
     >"$work/$mode-ping.out" 2>&1 || fail "$who does not answer: $(cat "$work/$mode-ping.out")"
   sleep 2
-  rss0=$(rssKb "${pid[k]}")
+  rss0=$(rssOf "${pid[k]}")
   "$labTool" exec "$name" $((g + 1)) "$peer" watch delta "${addr[g + 1]}" "${addr[k]}" \
     $((floodSeconds + 5)) \
     >"$work/$mode-watch.out" 2>&1 &
@@ -94,7 +76,7 @@ flood() {
   labPids+=($gammaPid)
   # The memory, every half second while the flood lasts (bounded by its length).
   (for ((i = 0; i < (floodSeconds + 30) * 2; i++)); do
-    rssKb "${pid[k]}"
+    rssOf "${pid[k]}"
     sleep 0.5
   done) >"$work/$mode-rss.out" &
   sampler=$!
@@ -102,14 +84,19 @@ flood() {
 
   waitFor $((floodSeconds - 15)) eval "[ \$(grep -cE '^(taken|refused) ' '$work/$mode-flood.out') -ge 12 ]" ||
     faults+=" $mode: gamma did not send twelve alerts in $((floodSeconds - 15)) s;"
-  news="carl's news in $mode mode"
-  "$labTool" exec "$name" $((g + 2)) "$peer" send carl "${addr[g + 2]}" "$who" "${addr[k]}" "$news" 30 \
-    >"$work/$mode-carl.out" 2>&1 || faults+=" $mode: carl's alert: $(tr '\n' ' ' <"$work/$mode-carl.out");"
+  : >"$work/$mode-carl.out"
+  carlSends $((g + 2)) "$who" "${addr[k]}" 1 "$work/$mode-carl.out" "$work/$mode-flood.out" ||
+    faults+=" $mode: carl's alert: $(cat "$work/$mode-carl.out");"
+  read -r lo next <<<"$(sed -n 's/^between 1 //p' "$work/$mode-carl.out")"
   t0=$(nowMs)
   shownMs=none
   while (($(nowMs) - t0 < 10000)); do
     if [ "$mode" = transcript ]; then
-      inTranscript "$k" "carl: $news" && shownMs=$(($(nowMs) - t0))
+      lookAtView "${win[k]}" "carl: carl's alert 1" "${lo:-0}" "${next:-0}"
+      case $verdict in
+        once | behind*) shownMs=$((copiedAt - t0)) && echo "$mode: carl's alert $verdict" ;;
+        ?*) faults+=" $mode: carl's alert is $verdict;" && break ;;
+      esac
     else
       xdotool search --onlyvisible --name '^Message from carl on ' >/dev/null 2>&1 &&
         shownMs=$(($(nowMs) - t0))
@@ -117,6 +104,7 @@ flood() {
     [ "$shownMs" != none ] && break
     sleep 0.1
   done
+  ((${shownMs/none/10000} < 10000)) || shownMs=none
   shot "$mode-carl"
   echo "figure backlog_${mode}_colleague_shown_ms $shownMs"
   [ "$shownMs" != none ] || faults+=" $mode: carl's alert was not on screen within 10 s;"
@@ -135,7 +123,7 @@ flood() {
   ((late == 0)) || faults+=" $mode: $late of delta's pings were answered after 2 s or not at all;"
   touch "$work/$mode.flooded"
   sleep 60
-  after=$(($(rssKb "${pid[k]}") - rss0))
+  after=$(($(rssOf "${pid[k]}") - rss0))
   echo "figure backlog_${mode}_rss_after_mb $((after / 1024))"
   ((after <= 128 * 1024)) || faults+=" $mode: $who's memory stayed $((after / 1024)) MiB up 60 s after;"
   printf '%s' "$faults" >"$work/$mode.faults"
@@ -162,18 +150,11 @@ export DISPLAY=${display[1]}
 # entry among them.
 saved="$work/saved transcript.txt"
 labSaveTranscript "${win[1]}" "$saved" 120
-news="carl: carl's news in transcript mode"
-grep -qxF -- "$news" "$saved" || faults+=" carl's alert is not in the saved transcript;"
-expected=$(sed -n 's/^taken //p' "$work/transcript-flood.out" |
-  while read -r n; do printf 'gamma: flood %s\n' "$n"; cat "$work/body.txt"; printf '\n\n'; done |
-  sha256sum | cut -d' ' -f1)
-got=$(awk -v news="$news" '$0 == news { skip = 2 } skip > 0 { skip--; next } { print }' "$saved" |
-  sha256sum | cut -d' ' -f1)
 taken=$(grep -c '^taken ' "$work/transcript-flood.out")
-if [ "$got" = "$expected" ]; then
-  echo "ok: the saved transcript holds every character of the $taken alerts alpha took, in order"
+if keptWhole "$saved" "$work/transcript-flood.out" "$work/transcript-carl.out"; then
+  echo "ok: the saved transcript holds every character of the $taken alerts alpha took, in order, and carl's once between those answered before and after it"
 else
-  faults+=" the saved transcript ($(wc -c <"$saved") bytes) differs from the $taken alerts alpha took;"
+  faults+=" the saved transcript ($(wc -c <"$saved") bytes) is not the $taken alerts alpha took with carl's in its place;"
 fi
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"

@@ -3,11 +3,18 @@
 # the checks that a transcript saved or archived holds every text answered "+", in order.
 # Expects `$labTool`, `$name`, `$peer` and `$work`.
 
-# One text of 8 MiB (UTF-8) in lines of words, some of two and three bytes a character, and no
-# backslash (so that a message store escapes nothing in it); the flood begins each alert with a
-# line "flood N" of its own.
-LC_ALL=C awk 'BEGIN { while (n < 8388608 - 200) { l = sprintf("line %07d of a long text, déjà vu € and more words here\n", i++); printf "%s", l; n += length(l) } }' \
-  >"$work/body.txt"
+# floodBody FORMAT: the flood's text `$work/body.txt`, 8 MiB (UTF-8) of lines made by awk's
+# sprintf of FORMAT and the line's number, some of their characters two and three bytes, and no
+# backslash (so that a message store escapes nothing in it). The flood begins each alert with a
+# line "flood N" of its own, and makes every "{N}" in the text N.
+floodBody() {
+  LC_ALL=C awk -v format="$1" 'BEGIN { while (n < 8388608 - 200) {
+    l = sprintf(format "\n", i++); printf "%s", l; n += length(l) } }' >"$work/body.txt"
+}
+floodBody 'line %07d of a long text, déjà vu € and more words here'
+# Every line numbered with its alert: any stretch of the transcript's view, a copy of it or a
+# transcript saved tells which of the flood's alerts it belongs to, and so which came first.
+numberedFlood='line %07d of flood {N}, a long text, déjà vu € and more words here'
 
 # Two frames a stack keep the sanitizer's own store of stacks small (see longTextLabCommon.sh),
 # and a small quarantine keeps freed memory from counting as the program's.
@@ -55,42 +62,115 @@ peakAboveMb() {
   echo $(((${top:-$2} - $2) / 1024))
 }
 
-# colleague K WHO ADDRESS SECONDS OUT [CHECK]: carl (peer K) sends WHO at ADDRESS a short alert
-# every 2 s for SECONDS, "carl's alert N", each with a connection of its own; OUT gets a line for
-# each, "delivered N" or "refused N: ANSWER". With CHECK, a command run with the text after each
-# delivery (its time counted in the 2 s).
-colleague() {
-  local k=$1 who=$2 address=$3 seconds=$4 out=$5 check=${6:-} n=0 t0 start result
-  local from
+# lastFlood FLOODOUT: the number of the flood's latest alert answered, taken or refused, by the
+# flood's output FLOODOUT (0 before the first).
+lastFlood() {
+  sed -n 's/^\(taken\|refused\) \([0-9]*\).*/\2/p' "$1" | tail -1 | grep . || echo 0
+}
+
+# carlSends K WHO ADDRESS N OUT [FLOODOUT]: carl (peer K) sends WHO at ADDRESS "carl's alert N"
+# with a connection of its own; OUT gets "delivered N" or "refused N: ANSWER". With FLOODOUT, the
+# output of a flood to WHO, a delivery adds "between N LO NEXT": the flood's alerts numbered LO
+# and below were answered before carl's, and those numbered above NEXT after it. The flood sends
+# its next alert only once it has printed the answer to the one before, so NEXT, one past the
+# last it had printed once carl's answer came, is the one alert that may be either: answered
+# after carl's unless its answer came within the moment it took to print.
+carlSends() {
+  local k=$1 who=$2 address=$3 n=$4 out=$5 flood=${6:-} from before result
   from=$("$labTool" addr "$name" "$k")
+  [ -z "$flood" ] || before=$(lastFlood "$flood")
+  result=$("$labTool" exec "$name" "$k" "$peer" send carl "$from" "$who" "$address" \
+    "carl's alert $n" 10 2>&1)
+  if grep -qx delivered <<<"$result"; then
+    echo "delivered $n" >>"$out"
+    [ -z "$flood" ] || echo "between $n $before $(($(lastFlood "$flood") + 1))" >>"$out"
+    return 0
+  fi
+  echo "refused $n: $(tr '\n' ' ' <<<"$result")" >>"$out"
+  return 1
+}
+
+# colleague K WHO ADDRESS SECONDS OUT [CHECK [FLOODOUT]]: carl (peer K) sends WHO at ADDRESS a
+# short alert every 2 s for SECONDS, "carl's alert N" (carlSends). With CHECK, a command run after
+# each delivery with the text and, with FLOODOUT, where it stands among the flood's alerts (LO and
+# NEXT of carlSends); its time is counted in the 2 s.
+colleague() {
+  local k=$1 who=$2 address=$3 seconds=$4 out=$5 check=${6:-} flood=${7:-} n=0 t0 start lo next
   t0=$SECONDS
   : >"$out"
   while ((SECONDS - t0 < seconds)); do
     n=$((n + 1))
     start=$(nowMs)
-    result=$("$labTool" exec "$name" "$k" "$peer" send carl "$from" "$who" "$address" \
-      "carl's alert $n" 10 2>&1)
-    if grep -qx delivered <<<"$result"; then
-      echo "delivered $n" >>"$out"
-      [ -z "$check" ] || "$check" "carl's alert $n" >>"$out"
-    else
-      echo "refused $n: $(tr '\n' ' ' <<<"$result")" >>"$out"
+    if carlSends "$k" "$who" "$address" "$n" "$out" "$flood" && [ -n "$check" ]; then
+      read -r lo next <<<"$(sed -n "s/^between $n //p" "$out")"
+      "$check" "carl's alert $n" ${lo:+"$lo"} ${next:+"$next"} >>"$out"
     fi
     sleep "$(awk -v ms=$(($(nowMs) - start)) 'BEGIN { s = (2000 - ms) / 1000; print (s > 0 ? s : 0) }')"
   done
 }
 
+# lookAtView WINDOW LINE LO NEXT [SECONDS]: copies what the transcript's view in the main window
+# WINDOW shows (a click, Select All and Copy, real X input; the clipboard read within SECONDS, 2
+# by default, which is not counted in the time shown: reading tens of MiB off it may take long on
+# a busy machine) and judges where the entry LINE stands there among the flood's numbered alerts
+# (numberedFlood): those numbered LO and below were answered before it, those above NEXT after it,
+# and NEXT after it but in a moment's race (carlSends). Sets `copiedAt` (ms, when Copy was
+# pressed) and `verdict`:
+#   "once": LINE once, with no line of an alert numbered above NEXT before it and none of LO or
+#     less after it;
+#   "behind K": no LINE, and nothing but the end of alert K, NEXT or later. The view shows only
+#     the end of a text longer than it, so K's start took LINE out of view with all that was
+#     shown before; where LINE stands (before any alert above NEXT) the transcript saved shows;
+#   "twice N", "misplaced after K", "misplaced before K": LINE in view, wrongly;
+#   empty: LINE is not in view (yet).
+lookAtView() {
+  local window=$1 line=$2 lo=$3 next=$4 seconds=${5:-2}
+  timeout 5 xdotool windowactivate --sync "$window" mousemove --window "$window" 100 150 \
+    click 1 key ctrl+a ctrl+c >/dev/null 2>&1
+  copiedAt=$(nowMs)
+  timeout "$seconds" xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
+  # A line of the flood's alert K is "gamma: flood K" or "line NNNNNNN of flood K, ..."; the first
+  # line of the copy may be cut anywhere.
+  verdict=$(awk -v line="$line" -v lo="$lo" -v maybe="$next" '
+    function number(text) {
+      if (text ~ /^gamma: flood [0-9]+$/) return substr(text, 14) + 0
+      if (text ~ /^line [0-9]+ of flood [0-9]+, a long text, /) {
+        split(text, word, /[ ,]/); return word[5] + 0
+      }
+      return 0
+    }
+    $0 == line { count++; next }
+    { k = number($0) }
+    k > 0 && count == 0 && k > before { before = k }
+    k > 0 && count > 0 && (after == 0 || k < after) { after = k }
+    k > 0 { if (only == "") only = k; else if (only != k) only = -1; lines++ }
+    k == 0 && NR > 1 && $0 != "" { other = 1 }
+    END {
+      if (count > 1) print "twice " count
+      else if (count == 1 && before > maybe) print "misplaced after " before
+      else if (count == 1 && after > 0 && after <= lo) print "misplaced before " after
+      else if (count == 1) print "once"
+      else if (!other && lines >= 2 && only >= maybe) print "behind " only
+    }' "$work/copied.txt")
+}
+
 # floodExpected FLOODOUT FROM: what the transcript holds of the alerts the flood's output
-# FLOODOUT says were taken: for each, FROM's entry of its text and two line breaks.
+# FLOODOUT says were taken: for each, FROM's entry of its text (numbered, as the flood numbers it)
+# and two line breaks.
 floodExpected() {
   sed -n 's/^taken //p' "$1" |
-    while read -r n; do printf '%s: flood %s\n' "$2" "$n"; cat "$work/body.txt"; printf '\n\n'; done
+    while read -r n; do
+      printf '%s: flood %s\n' "$2" "$n"
+      LC_ALL=C sed "s/{N}/$n/g" "$work/body.txt"
+      printf '\n\n'
+    done
 }
 
 # keptWhole FILE FLOODOUT [CARLOUT]: FILE (a saved transcript or an archived one, its line
 # breaks CR or LF) holds each of carl's delivered alerts (CARLOUT) as an entry of its own once, in
-# the order sent, and around them every character of the flood's taken alerts (FLOODOUT), in
-# order; prints what it found, and returns 1 when not.
+# the order sent (and, where CARLOUT says which of the flood's alerts were answered before and
+# after it, between them), and around them every character of the flood's taken alerts
+# (FLOODOUT), in order; prints what it found, and returns 1 when not.
 keptWhole() {
   local file=$1 flood=$2 carl=${3:-} expected got size news lines n
   tr '\r' '\n' <"$file" >"$work/kept.txt"
@@ -107,6 +187,21 @@ keptWhole() {
     done
     [ "$(tr ' ' '\n' <<<"$lines" | grep . | sort -n | tr '\n' ' ')" = "$(tr ' ' '\n' <<<"$lines" | grep . | tr '\n' ' ')" ] ||
       { echo "  carl's alerts are out of order"; ok=1; }
+    # Answered before carl's, shown before it; answered after, shown after.
+    if grep -q '^between ' "$carl"; then
+      awk 'FNR == NR { if ($1 == "between") { lo[$2] = $3; maybe[$2] = $4 } next }
+        /^gamma: flood [0-9]+$/ { at[substr($0, 14) + 0] = FNR; next }
+        /^carl: carl.s alert [0-9]+$/ { split($0, w, " "); line[w[4] + 0] = FNR }
+        END {
+          for (n in lo) if (n in line) for (k in at) {
+            if (k + 0 <= lo[n] + 0 && at[k] > line[n]) wrong = wrong "\n  carl\047s alert " n \
+              " stands before the flood\047s alert " k ", answered before it"
+            if (k + 0 > maybe[n] + 0 && at[k] < line[n]) wrong = wrong "\n  carl\047s alert " n \
+              " stands after the flood\047s alert " k ", answered after it"
+          }
+          if (wrong != "") { print substr(wrong, 2); exit 1 }
+        }' "$carl" "$work/kept.txt" || ok=1
+    fi
     # Each of carl's entries is its line and the empty line that ends it.
     awk '/^carl: carl.s alert [0-9]+$/ { skip = 2 } skip > 0 { skip--; next } { print }' \
       "$work/kept.txt" >"$work/kept-flood.txt"

@@ -15,14 +15,15 @@
 #     not text kept, and the part of the text kept in memory has the memory's bound;
 #   - each of carl's alerts is taken at the first try ("delivered", no refusal);
 #   - each is shown once: in alpha's transcript (a click, Select All and Copy, real X input)
-#     within 10 s of its delivery; in beta's, all of them, once "Answer" in carl's alert window
-#     (real X input) put them there. The view shows the latest part of the transcript: one of
-#     gamma's texts taken after carl's alert and shown before the copy takes the alert out of view
-#     with all it showed, and the copy then holds that text's end alone. Such an alert counts as
-#     shown (the view could only get to gamma's later text through it; gamma is refused while a
-#     text of his waits to be shown, so none waits before carl's), and alpha's transcript saved
-#     at the end (Save As, real X input) holds every one of carl's alerts once, in order, between
-#     every character of gamma's texts taken.
+#     within 10 s of its delivery, between gamma's alerts answered before it and after it (each
+#     line of gamma's alerts carries its number); in beta's, all of them, once "Answer" in carl's
+#     alert window (real X input) put them there. The view shows the latest part of the
+#     transcript: one of gamma's texts answered after carl's alert and shown before the copy takes
+#     the alert out of view with all it showed, and the copy then holds that text's end alone.
+#     Such an alert counts as shown when the copy's numbers show that text is one answered after
+#     it (the view gets to it only through the alert), and alpha's transcript saved at the end
+#     (Save As, real X input) holds every one of carl's alerts once, in order, between gamma's
+#     alerts answered before and after it, and every character of gamma's texts taken.
 # Usage: senderShareLab.sh LAB QUILLET SEED PEER [FLOOD [LIMIT]]. Needs root; skips itself without.
 set -u
 labTool=$1 quillet=$2 seed=$3 peer=$4 floodSeconds=${5:-80} limit=${6:-64}
@@ -40,6 +41,7 @@ labDisplay
 display[2]=$DISPLAY
 # shellcheck source=keptTextLabCommon.sh
 . "$(dirname "$0")/keptTextLabCommon.sh"
+floodBody "$numberedFlood"
 
 "$labTool" exec "$name" 1 "$seed" alpha --no-alert-windows --no-funnies --kept-text-limit "$limit" \
   >/dev/null || fail "seed alpha"
@@ -57,36 +59,31 @@ for k in 1 2; do
 done
 faults=""
 
-# shownOnce TEXT: alpha's transcript copied by a click, Select All and Copy within 10 s holds
-# "carl: TEXT" as a line of its own, once; prints "shown MS COUNT", "shown MS out of view" (the
-# copy holds only the end of gamma's text, one taken after TEXT before the copy began) or
-# "not shown". The copy holds the text in view as it was at Copy: reading tens of MiB of it off
-# the clipboard may take longer than the bound on a busy machine, and is not counted in it.
+# shownOnce TEXT LO NEXT: within 10 s, alpha's transcript copied by a click, Select All and Copy
+# shows "carl: TEXT" in its place among gamma's alerts, those numbered LO and below answered
+# before it and those above NEXT after it (lookAtView); prints "shown MS: TEXT once", "shown MS:
+# TEXT behind gamma's alert K", "wrong MS: TEXT VERDICT" (doubled or misplaced) or "not shown:
+# TEXT".
+# The copy holds the text in view as it was at Copy: reading tens of MiB of it off the clipboard
+# may take longer than the bound on a busy machine, and is not counted in it.
 shownOnce() {
-  local t0 copiedAt count copied=0 later
+  local t0 copied=0
   t0=$(nowMs)
   while (($(nowMs) - t0 < 10000)); do
-    later=0
-    echoedAfter "$work/1.out" "carl: $1" '^transcript: gamma: flood [0-9]+\\\\n' && later=1
-    timeout 5 xdotool windowactivate --sync "${win[1]}" mousemove --window "${win[1]}" 100 150 \
-      click 1 key ctrl+a ctrl+c >/dev/null 2>&1
-    copiedAt=$(nowMs)
-    timeout 60 xclip -o -selection clipboard 2>/dev/null | tr '\r' '\n' >"$work/copied.txt"
+    lookAtView "${win[1]}" "carl: $1" "$2" "$3" 60
     copied=$(stat -c %s "$work/copied.txt")
-    count=$(grep -cxF -- "carl: $1" "$work/copied.txt")
-    if ((count > 0)); then
-      echo "shown $((copiedAt - t0)) $count"
-      return
-    fi
-    if ((later)) && onlyLongTextEnd "$work/copied.txt"; then
-      echo "shown $((copiedAt - t0)) out of view"
-      return
-    fi
     ((copiedAt - t0 < 10000)) || break
+    case $verdict in
+      once) echo "shown $((copiedAt - t0)): $1 once" && return ;;
+      behind*)
+        echo "shown $((copiedAt - t0)): $1 behind gamma's alert ${verdict#behind }" && return
+        ;;
+      ?*) echo "wrong $((copiedAt - t0)): $1 $verdict" && return ;;
+    esac
     sleep 0.2
   done
   # The size of the last copy tells a transcript without the alert from a copy that failed.
-  echo "not shown, the last copy $copied bytes"
+  echo "not shown: $1, the last copy $copied bytes"
 }
 
 # kept K: what the sender's text takes in peer K, in KiB: the files of text out of view and of
@@ -118,7 +115,8 @@ for k in 1 2; do
   labPids+=("${floods[k]}")
 done
 export DISPLAY=${display[1]}
-colleague 4 alpha "${addr[1]}" "$floodSeconds" "$work/transcript-carl.out" shownOnce &
+colleague 4 alpha "${addr[1]}" "$floodSeconds" "$work/transcript-carl.out" shownOnce \
+  "$work/transcript-flood.out" &
 carls=($!)
 colleague 6 beta "${addr[2]}" "$floodSeconds" "$work/alerts-carl.out" &
 carls+=($!)
@@ -147,15 +145,15 @@ for k in 1 2; do
   ((refused == 0 && delivered > 0)) || faults+=" $mode: $refused of carl's alerts were refused;"
 done
 notShown=$(grep -c '^not shown' "$work/transcript-carl.out")
-grep -B1 '^not shown' "$work/transcript-carl.out" | grep -v '^--$' |
-  sed "s/^delivered /  not shown: carl's alert /"
-twice=$(awk '$1 == "shown" && $3 != 1 && $3 != "out"' "$work/transcript-carl.out" | wc -l)
-echo "transcript: $(grep -c '^shown [0-9]* out of view' "$work/transcript-carl.out") of carl's alerts out of view at the first copy, behind a later text of gamma's"
-echo "figure sender_share_transcript_colleague_shown_ms $(awk '$1 == "shown" && $2 > m { m = $2 } END { print m + 0 }' "$work/transcript-carl.out")"
+wrong=$(grep -c '^wrong' "$work/transcript-carl.out")
+grep '^\(not shown\|wrong\)' "$work/transcript-carl.out" | sed 's/^/  /'
+echo "transcript: $(grep -c '^shown [0-9]*: .* behind' "$work/transcript-carl.out") of carl's alerts out of view at the first copy, behind a later text of gamma's"
+echo "figure sender_share_transcript_colleague_shown_ms $(awk '$1 == "shown" && $2 + 0 > m { m = $2 + 0 } END { print m + 0 }' "$work/transcript-carl.out")"
 ((notShown == 0)) || faults+=" transcript: $notShown of carl's alerts were not shown within 10 s;"
-((twice == 0)) || faults+=" transcript: $twice of carl's alerts were shown more than once;"
+((wrong == 0)) || faults+=" transcript: $wrong of carl's alerts were shown more than once or out of their place;"
 
-# Alpha's transcript saved whole: each of carl's alerts once, in order, among gamma's texts.
+# Alpha's transcript saved whole: each of carl's alerts once, in order, between gamma's alerts
+# answered before and after it.
 saved="$work/saved transcript.txt"
 labSaveTranscript "${win[1]}" "$saved" 120
 if keptWhole "$saved" "$work/transcript-flood.out" "$work/transcript-carl.out"; then

@@ -122,23 +122,6 @@ shot() {
   import -window root "$work/shots/$(printf %02d "$labShots")-$1.png" 2>/dev/null || true
 }
 
-# The transcript's view shows its latest part: a text longer than the view takes all the view
-# showed out of view with it, and only its end shows. A colleague's line copied from the view a
-# moment after it went in may so be gone already, behind a flooder's later long text.
-# echoedAfter OUT LINE REGEX: the program's echo of its transcript entries (OUT, "transcript: "
-# and the entry with its line breaks written "\n") has an entry matching the awk REGEX after the
-# entry LINE.
-echoedAfter() {
-  awk -v line="transcript: $2" -v later="$3" '$0 == line { seen = 1; next }
-    seen && $0 ~ later { found = 1; exit } END { exit !found }' "$1"
-}
-# onlyLongTextEnd FILE: FILE, a copy of the view, holds nothing but the end of one of the
-# flood's texts ("line N of a long text, ..." lines, the first of them cut anywhere).
-onlyLongTextEnd() {
-  awk 'NR > 1 && $0 != "" && !/^line [0-9]+ of a long text, / { bad = 1 }
-    /^line [0-9]+ of a long text, / { lines++ } END { exit bad || lines < 2 }' "$1"
-}
-
 # oneWindow SECONDS REGEX: waits for exactly one visible window whose title matches REGEX and
 # prints its id; when none or several remain, prints what there is and returns 1.
 oneWindow() {
