@@ -40,32 +40,30 @@ QString CRLFdecoder(QStringView text) {
 }
 
 qsizetype CRLFdecodeInPlace(QChar* text, qsizetype length) {
-  const QStringView in(text, length);
-  // Runs without a backslash are moved whole; the search for the next one is vectorised. What
-  // is written never passes what is still to be read.
-  qsizetype i = in.indexOf(u'\\');
-  if (i < 0) return length;
-  QChar* o = text + i;
+  // One pass over the units as they are, writing behind what is read: a text dense with
+  // backslashes (a peer's "\a", say) costs no more a unit than one without.
+  char16_t* t = reinterpret_cast<char16_t*>(text);
+  qsizetype i = 0;
+  while (i < length && t[i] != u'\\') ++i;
+  qsizetype o = i;
   while (i < length) {
-    // text[i] is a backslash.
-    if (i + 1 < length && text[i + 1] == u'\\') {
-      *o++ = u'\\';
+    const char16_t c = t[i];
+    if (c != u'\\') {
+      t[o++] = c;
+      ++i;
+    } else if (i + 1 < length && t[i + 1] == u'\\') {
+      t[o++] = u'\\';
       i += 2;
-    } else if (i + 1 < length && text[i + 1] == u'n') {
-      *o++ = u'\r';
-      *o++ = u'\n';
+    } else if (i + 1 < length && t[i + 1] == u'n') {
+      t[o++] = u'\r';
+      t[o++] = u'\n';
       i += 2;
     } else {
-      *o++ = u'\\';
+      t[o++] = u'\\';
       ++i;
     }
-    qsizetype next = in.indexOf(u'\\', i);
-    if (next < 0) next = length;
-    if (o != text + i) std::memmove(static_cast<void*>(o), text + i, (next - i) * sizeof(QChar));
-    o += next - i;
-    i = next;
   }
-  return o - text;
+  return o;
 }
 
 void shortEscaper::feed(const char* in, qsizetype n, QByteArray& out) {

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 
+#include "core/CRLFstuff.h"
 #include "core/SerializableStuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
@@ -72,6 +74,7 @@ void XJmessage::set(const QString& key, const variant& value) {
     if (!aHash::defined(key)) order.append(key);
     if (namesOurs(key)) addressing.reset();
     if (isTextKey(key)) textInStore.reset();
+    dropStoredValue(key);
     aHash::set(key, value);
   });
 }
@@ -81,6 +84,7 @@ void XJmessage::delete_(const QString& key) {
     listUtilities::removeFromStringList(key, order);
     if (namesOurs(key)) addressing.reset();
     if (isTextKey(key)) textInStore.reset();
+    dropStoredValue(key);
     aHash::delete_(key);
   });
 }
@@ -90,6 +94,7 @@ void XJmessage::clear() {
   order.clear();
   addressing.reset();
   textInStore.reset();
+  valuesInStore.reset();
 }
 
 void XJmessage::init() {
@@ -97,6 +102,7 @@ void XJmessage::init() {
   order.clear();
   addressing.reset();
   textInStore.reset();
+  valuesInStore.reset();
 }
 
 std::unique_ptr<aHash> XJmessage::clone() {
@@ -109,6 +115,7 @@ std::shared_ptr<XJmessage> XJmessage::cloneMessage() {
   auto copy = std::make_shared<XJmessage>();
   hashStuff::copyHash(*this, *copy);
   copy->textInStore = textInStore;
+  copy->valuesInStore = valuesInStore;
   return copy;
 }
 
@@ -264,8 +271,41 @@ void XJmessage::prependText(const QString& front) {
   textInStore = std::move(kept);
 }
 
+void XJmessage::dropStoredValue(const QString& key) {
+  if (!valuesInStore) return;
+  const auto same = [&](const storedValues::line& l) {
+    return l.key.compare(key, Qt::CaseInsensitive) == 0;
+  };
+  const auto& lines = valuesInStore->lines;
+  if (std::none_of(lines.begin(), lines.end(), same)) return;
+  auto kept = std::make_shared<storedValues>(*valuesInStore);
+  std::erase_if(kept->lines, same);
+  if (kept->lines.empty())
+    valuesInStore.reset();
+  else
+    valuesInStore = std::move(kept);
+}
+
 std::shared_ptr<XJmessage> XJmessage::withWholeText(std::shared_ptr<XJmessage> message) {
-  if (!message || !message->textInStore) return message;
+  if (!message || !message->valuesAreStored()) return message;
+  auto copy = message->cloneMessage();
+  if (const auto values = message->valuesInStore) {
+    copy->valuesInStore.reset();
+    for (const storedValues::line& l : values->lines) {
+      QByteArray bytes(l.end - l.begin, Qt::Uninitialized);
+      if (!values->file || values->file->fd.readFullAt(bytes.data(), bytes.size(), l.begin) !=
+                               bytes.size()) {
+        if (auto* log = theApp().theLog)
+          log->log(3, QStringLiteral("XJmessage"),
+                   QStringLiteral("could not read the value of %1 from the store")
+                       .arg(logger::peerText(l.key)));
+        return nullptr;
+      }
+      // The line of the storage form, as the file holds it escaped once more.
+      copy->decodeAndSet(l.key, CRLFstuff::CRLFdecoder(QString::fromUtf8(bytes)));
+    }
+  }
+  if (!message->textInStore) return copy;
   auto reader = message->textReader();
   QString text;
   for (QString piece; !(piece = reader->next(qsizetype{1} << 20)).isEmpty();) text += piece;
@@ -273,7 +313,6 @@ std::shared_ptr<XJmessage> XJmessage::withWholeText(std::shared_ptr<XJmessage> m
     if (auto* log = theApp().theLog) log->log(3, QStringLiteral("XJmessage"), reader->failure());
     return nullptr;
   }
-  auto copy = message->cloneMessage();
   copy->set(QStringLiteral("text"), text);
   return copy;
 }

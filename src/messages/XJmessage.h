@@ -92,6 +92,18 @@ struct storedText {
   QString before;
 };
 
+// Other long values kept in the store's file instead of memory: each one's line there (its kind
+// letter and text, escaped once more), by key.
+struct storedValues {
+  struct line {
+    QString key;
+    qint64 begin = 0;
+    qint64 end = 0;
+  };
+  std::shared_ptr<const storedMessageBytes> file;
+  std::vector<line> lines;
+};
+
 class XJmessage : public aHash, public Serializable {
  public:
   // An empty record (the factory's for the tag "XJme", and clone's).
@@ -195,9 +207,9 @@ class XJmessage : public aHash, public Serializable {
   QString textStart(qsizetype most) const;
   // Puts `front` before the text, wherever it is kept.
   void prependText(const QString& front);
-  // The message with its text in memory: this one when it has it, else a copy that read it from
-  // the store (null when that failed). For what must have it whole: a message handed to our own
-  // user, whose texts are within what a peer may send.
+  // The message with every value in memory: this one when it has them, else a copy that read
+  // the ones kept in the store's file (null when that failed). For what must have it whole: a
+  // message handed to our own user, whose values are within what a peer may send.
   static std::shared_ptr<XJmessage> withWholeText(std::shared_ptr<XJmessage> message);
 
   // --- recipients --------------------------------------------------------------------------
@@ -238,12 +250,19 @@ class XJmessage : public aHash, public Serializable {
   // Copied with the message. A message that has it cannot be serialized (the text would be
   // left out): the message store writes it from the file (ZQfHash::trySet).
   std::shared_ptr<const storedText> textInStore;
+  // The same for other long values (storedMessageFile::valueLeftOut): a key set or deleted is
+  // dropped from it.
+  std::shared_ptr<const storedValues> valuesInStore;
+  // Whether any value is kept in the store's file rather than in the message.
+  bool valuesAreStored() const { return textInStore || valuesInStore; }
 
  protected:
   void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);
   void decodeAndSetAttachments(const QString& key, const QString& value);
 
  private:
+  // Drops `key` from valuesInStore: the message's own value takes its place.
+  void dropStoredValue(const QString& key);
   void appendFileChunk(const std::shared_ptr<fileItem>& file, int64_t length);
 };
 

@@ -182,19 +182,23 @@ namespace {
 // The bytes of a string's typed line with the shortest escapes (CRLFstuff::shortEscaper).
 int64_t shortTypedLineBytes(QStringView text) {
   int64_t bytes = 1;  // the kind letter
+  const char16_t* t = text.utf16();
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = text[i].unicode();
-    const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
-    if (c == u'\\') {
+    const char16_t c = t[i];
+    if (c < 0x80 && c != u'\\' && c != u'\r') {
+      ++bytes;
+    } else if (c == u'\\') {
+      const char16_t next = i + 1 < n ? t[i + 1] : 0;
       const bool escapes =
-          next == u'\\' || next == u'n' || (next == u'\r' && i + 2 < n && text[i + 2] == u'\n');
+          next == u'\\' || next == u'n' || (next == u'\r' && i + 2 < n && t[i + 2] == u'\n');
       bytes += escapes ? 2 : 1;
-    } else if (c == u'\r' && next == u'\n') {
-      bytes += 2;
-      ++i;
+    } else if (c == u'\r') {
+      // A CR LF is "\n", a lone CR itself.
+      bytes += i + 1 < n && t[i + 1] == u'\n' ? 2 : 1;
+      if (i + 1 < n && t[i + 1] == u'\n') ++i;
     } else {
-      bytes += c < 0x80 ? 1 : (c < 0x800 || QChar::isSurrogate(c)) ? 2 : 3;
+      bytes += c < 0x800 || QChar::isSurrogate(c) ? 2 : 3;
     }
   }
   return bytes;
@@ -253,8 +257,8 @@ QString XJmessage::serialize() { return trySerialize().value_or(QString()); }
 std::optional<QString> XJmessage::trySerialize() {
   return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QString> {
     // Its text is in the store's file: written from here, the message would lose it.
-    if (textInStore) {
-      logEncoding(2, QStringLiteral("A message whose text is kept in the store was not written"));
+    if (valuesAreStored()) {
+      logEncoding(2, QStringLiteral("A message whose values are kept in the store was not written"));
       return std::nullopt;
     }
     const auto chunks = buildEncodedMessage(QStringLiteral("any"), true);

@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <optional>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/appContext.h"
+#include "core/SerializableStuff.h"
 #include "core/betaStuff.h"
 #include "core/logger.h"
 #include "messages/storedTextRecord.h"
@@ -48,19 +53,29 @@ bool ZQfHash::tryGetMHead(const QString& id, std::shared_ptr<XJmessage>& message
   if (!openMessage(id, head, fd)) return false;
   message = head.message;
   if (textLeftOut) *textLeftOut = head.textLeftOut;
-  if (message && head.textLeftOut && fd >= 0) {
-    // The text stays where it is: whoever stores or sends the message takes it from there.
+  if (message && fd >= 0 && (head.textLeftOut || !head.valuesLeftOut.empty())) {
+    // What was left out stays where it is: whoever stores or sends the message takes it from
+    // there, through this descriptor, whatever the store does with the key meanwhile.
     auto file = std::make_shared<storedMessageBytes>();
     struct stat info;
     file->size = ::fstat(fd, &info) == 0 ? info.st_size : 0;
     file->fd.reset(fd);
     file->id = id;
     fd = -1;
-    auto kept = std::make_shared<storedText>();
-    kept->file = std::move(file);
-    kept->begin = head.textBegin;
-    kept->end = head.textEnd;
-    message->textInStore = std::move(kept);
+    if (head.textLeftOut) {
+      auto kept = std::make_shared<storedText>();
+      kept->file = file;
+      kept->begin = head.textBegin;
+      kept->end = head.textEnd;
+      message->textInStore = std::move(kept);
+    }
+    if (!head.valuesLeftOut.empty()) {
+      auto kept = std::make_shared<storedValues>();
+      kept->file = file;
+      for (const auto& value : head.valuesLeftOut)
+        kept->lines.push_back({value.key, value.begin, value.end});
+      message->valuesInStore = std::move(kept);
+    }
   }
   if (fd >= 0) ::close(fd);
   return true;
@@ -84,66 +99,166 @@ std::shared_ptr<const storedMessageBytes> ZQfHash::openStored(const QString& id)
 
 void ZQfHash::set(const QString& key, const variant& value) { trySet(key, value); }
 
+namespace {
+
+// A value longer than this many characters is written a piece at a time.
+constexpr qsizetype kLongValue = 64 * 1024;
+constexpr qsizetype kPieceCharacters = qsizetype{1} << 20;
+
+bool writtenInPieces(const QString& key, const variant& value) {
+  return value.isString() && value.toString().size() > kLongValue &&
+         (key.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0 ||
+          storedMessageFile::valueLeftOut(key));
+}
+
+QString randomMark() {
+  // A mark no stored line holds by chance; the escaping of the stores leaves it as it is (no
+  // backslash, CR or LF).
+  return QStringLiteral("\x01quillet-value-%1-%2\x01")
+      .arg(QRandomGenerator::global()->generate64(), 0, 16)
+      .arg(QRandomGenerator::global()->generate64(), 0, 16);
+}
+
+}  // namespace
+
 QString ZQfHash::trySet(const QString& key, const variant& value) {
-  auto message = value.as<XJmessage>();
-  if (message && message->textInStore) return setWithStoredText(key, message);
+  if (auto message = value.as<XJmessage>()) {
+    bool streamed = message->valuesAreStored();
+    for (int32_t i = 0; !streamed && i < message->order.len(); ++i) {
+      const QString k = message->order.get(i).toString();
+      streamed = writtenInPieces(k, message->get(k));
+    }
+    if (streamed) return setStreamed(key, message);
+  }
   return fHash::trySet(key, value);
 }
 
-QString ZQfHash::setWithStoredText(const QString& key, const std::shared_ptr<XJmessage>& message) {
+QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage>& message) {
   QString why = QStringLiteral("unexpected error");
+  const auto logged = qScopeGuard([&] {
+    if (!why.isEmpty())
+      if (auto* log = theApp().theLog)
+        log->log(3, QStringLiteral("ZQfHash"),
+                 QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
+  });
   betaStuff::guarded(
       [&] {
-        const storedText& kept = *message->textInStore;
-        // The line around the text, made from a copy: marking the text's place in the message
-        // itself would let go of where its text is kept.
+        // The line around the long values, made from a copy whose values are marks: each mark's
+        // place gets its value, written a piece at a time or copied from the file it is kept in.
+        struct part {
+          QString mark;
+          const storedText* text = nullptr;         // a text kept in the store
+          const storedValues::line* line = nullptr;  // another value kept there
+          std::shared_ptr<const storedMessageBytes> file;
+          QString value;  // a value in memory
+          qsizetype at = -1;
+        };
+        std::vector<part> parts;
         auto around = message->cloneMessage();
         around->textInStore.reset();
-        storedTextRecord record;
-        if (!kept.file || !record.make(around)) {
+        around->valuesInStore.reset();
+        if (const storedText* kept = message->textInStore.get()) {
+          parts.push_back({randomMark(), kept, nullptr, kept->file, {}});
+          around->set(QStringLiteral("text"), parts.back().mark);
+        }
+        if (const storedValues* kept = message->valuesInStore.get())
+          for (const storedValues::line& line : kept->lines) {
+            parts.push_back({randomMark(), nullptr, &line, kept->file, {}});
+            around->set(line.key, parts.back().mark);
+          }
+        for (int32_t i = 0; i < around->order.len(); ++i) {
+          const QString k = around->order.get(i).toString();
+          const variant v = around->get(k);
+          if (!writtenInPieces(k, v)) continue;
+          const QString text = v.toString();
+          // What the reading takes back: a value other than the text no longer than a value may
+          // be in the file.
+          if (k.compare(QLatin1String("text"), Qt::CaseInsensitive) != 0 &&
+              storedMessageFile::storedTextBytes(text) > storedMessageFile::kMostValueBytes) {
+            why = QStringLiteral("the message holds a value too long to keep, under ") +
+                  logger::peerText(k);
+            return;
+          }
+          parts.push_back({randomMark(), nullptr, nullptr, nullptr, text});
+          around->set(k, parts.back().mark);
+        }
+        const std::optional<QString> line = SerializableStuff::trySerializeToString(variant(around));
+        if (!line) {
           why = QStringLiteral("its text could not be made");
           return;
         }
+        for (part& p : parts) {
+          p.at = line->indexOf(p.mark);
+          if (p.at < 0 || line->indexOf(p.mark, p.at + p.mark.size()) >= 0) {
+            why = QStringLiteral("its text could not be made");
+            return;
+          }
+        }
+        std::sort(parts.begin(), parts.end(), [](const part& a, const part& b) { return a.at < b.at; });
         auto writer = beginStreamedSet(key, why);
         if (!writer) return;
-        QString before = kept.before;
-        qint64 from = kept.begin;
-        // A CR at the end of what goes before and an LF at the text's start are one line break,
-        // escaped as one: the LF is taken into the piece before.
-        if (before.endsWith(u'\r') && from < kept.end) {
-          char first = 0;
-          if (kept.file->fd.readFullAt(&first, 1, from) == 1 && first == '\n') {
-            before += u'\n';
-            ++from;
-          }
+        qsizetype from = 0;
+        for (const part& p : parts) {
+          QByteArray before = QStringView(*line).mid(from, p.at - from).toUtf8();
+          from = p.at + p.mark.size();
+          // A value kept in the file is its whole line there, kind letter and all.
+          if (p.line) before.chop(1);
+          why = writer->write(before);
+          if (why.isEmpty()) why = p.text ? writeStoredText(*writer, *p.text)
+                                   : p.line ? copyStored(*writer, *p.file, p.line->begin, p.line->end)
+                                            : writeInPieces(*writer, p.value);
+          if (!why.isEmpty()) break;
         }
-        why = writer->write(record.head);
-        if (why.isEmpty() && !before.isEmpty())
-          why = writer->write(storedTextRecord::piece(before));
-        QByteArray buffer;
-        for (qint64 at = from; why.isEmpty() && at < kept.end;) {
-          const qint64 want = std::min<qint64>(qint64{1} << 20, kept.end - at);
-          buffer.resize(want);
-          const qint64 got = kept.file->fd.readFullAt(buffer.data(), want, at);
-          if (got != want) {
-            why = QStringLiteral("its text could not be read from message %1").arg(kept.file->id);
-            break;
-          }
-          why = writer->write(buffer);
-          at += got;
-        }
-        if (why.isEmpty()) why = writer->write(record.tail);
-        if (!why.isEmpty()) {
-          if (auto* log = theApp().theLog)
-            log->log(
-                3, QStringLiteral("ZQfHash"),
-                QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
-          return;
-        }
-        why = finishStreamedSet(key, std::move(writer));
+        if (why.isEmpty()) why = writer->write(QStringView(*line).mid(from).toUtf8());
+        if (why.isEmpty()) why = finishStreamedSet(key, std::move(writer));
       },
       QStringLiteral("ZQfHash.set:key") + key);
   return why;
+}
+
+QString ZQfHash::writeStoredText(atomicWriter::streamedReplace& writer, const storedText& kept) {
+  if (!kept.file) return QStringLiteral("its text could not be read");
+  QString before = kept.before;
+  qint64 from = kept.begin;
+  // A CR at the end of what goes before and an LF at the text's start are one line break,
+  // escaped as one: the LF is taken into the piece before.
+  if (before.endsWith(u'\r') && from < kept.end) {
+    char first = 0;
+    if (kept.file->fd.readFullAt(&first, 1, from) == 1 && first == '\n') {
+      before += u'\n';
+      ++from;
+    }
+  }
+  if (!before.isEmpty()) {
+    const QString why = writer.write(storedTextRecord::piece(before));
+    if (!why.isEmpty()) return why;
+  }
+  return copyStored(writer, *kept.file, from, kept.end);
+}
+
+QString ZQfHash::copyStored(atomicWriter::streamedReplace& writer, const storedMessageBytes& file,
+                            qint64 begin, qint64 end) {
+  QByteArray buffer;
+  for (qint64 at = begin; at < end;) {
+    const qint64 want = std::min<qint64>(qint64{1} << 20, end - at);
+    buffer.resize(want);
+    if (file.fd.readFullAt(buffer.data(), want, at) != want)
+      return QStringLiteral("a value could not be read from message %1").arg(file.id);
+    const QString why = writer.write(buffer);
+    if (!why.isEmpty()) return why;
+    at += want;
+  }
+  return {};
+}
+
+QString ZQfHash::writeInPieces(atomicWriter::streamedReplace& writer, const QString& value) {
+  for (qsizetype at = 0; at < value.size();) {
+    const qsizetype end = at + textSource::pieceEnd(value, at, kPieceCharacters);
+    const QString why = writer.write(storedTextRecord::piece(QStringView(value).mid(at, end - at)));
+    if (!why.isEmpty()) return why;
+    at = end;
+  }
+  return {};
 }
 
 std::unique_ptr<textSource> ZQfHash::textReader(const QString& id, QString* why) {
@@ -176,6 +291,17 @@ bool ZQfHash::openMessage(const QString& id, storedMessageFile::head& head, int&
     // A file that something else removed is simply gone, as for getM.
     if (fd < 0 && error == ENOENT) return true;
     QString why;
+    std::optional<headCache::identity> seen;
+    if (struct stat info; fd >= 0 && ::fstat(fd, &info) == 0) {
+      seen = headCache::identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                                 info.st_mtim.tv_nsec};
+      // The same file as at an earlier look: what that look read of it.
+      if (const headCache::entry* cached = heads_.find(id, *seen)) {
+        head = cached->head;
+        head.message = cached->head.message->cloneMessage();
+        return true;
+      }
+    }
     if (fd < 0) {
       why = QString::fromLocal8Bit(std::strerror(error));
     } else if (storedMessageFile::read(fd, head, why)) {
@@ -183,6 +309,7 @@ bool ZQfHash::openMessage(const QString& id, storedMessageFile::head& head, int&
         if (auto* log = theApp().theLog)
           log->log(3, QStringLiteral("ZQfHash"),
                    QStringLiteral("Unreadable message: ") + logger::peerText(id));
+      if (head.message && seen) heads_.keep(id, *seen, head);
       return true;
     }
     if (auto* log = theApp().theLog)
@@ -190,6 +317,22 @@ bool ZQfHash::openMessage(const QString& id, storedMessageFile::head& head, int&
                QStringLiteral("Could not read message %1: %2").arg(logger::peerText(id), why));
     return false;
   });
+}
+
+const ZQfHash::headCache::entry* ZQfHash::headCache::find(const QString& key,
+                                                          const identity& file) const {
+  for (const entry& e : entries)
+    if (e.file == file && e.key.compare(key, Qt::CaseInsensitive) == 0) return &e;
+  return nullptr;
+}
+
+void ZQfHash::headCache::keep(const QString& key, const identity& file,
+                              const storedMessageFile::head& head) {
+  std::erase_if(entries,
+                [&](const entry& e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
+  if (entries.size() >= kCached) entries.pop_front();
+  entries.push_back({key, file, head});
+  entries.back().head.message = head.message->cloneMessage();
 }
 
 }  // namespace quillet

@@ -2,6 +2,9 @@
 // The message store: one file per message in the folder "messages" of the data folder, named by
 // the message's identifier and holding the message as an object line with the tag "XJme". A
 // one-file-per-key store that can also hand back its values as messages.
+#include <sys/types.h>
+
+#include <deque>
 #include <memory>
 
 #include "core/fHash.h"
@@ -44,10 +47,11 @@ class ZQfHash : public fHash {
   // form (storedWireSource); null when the store does not hold it or it cannot be opened.
   std::shared_ptr<const storedMessageBytes> openStored(const QString& id);
 
-  // Stores a message as fHash does, and also one whose text is kept in a stored file
-  // (XJmessage::textInStore, as getMHead gives a message with a long text): its line is then
-  // written a piece at a time, the text's bytes copied from that file, so that changing a
-  // message's other values never makes its text whole.
+  // Stores a message as fHash does. One with long values, or with values kept in a stored file
+  // (XJmessage::textInStore and valuesInStore, as getMHead gives a message with long values), is
+  // written a piece at a time: each long value escaped a piece at a time, or its bytes copied
+  // from that file, so that storing a message never makes its line whole, nor changing its other
+  // values its long ones.
   QString trySet(const QString& key, const variant& value);
   void set(const QString& key, const variant& value) override;
 
@@ -57,8 +61,39 @@ class ZQfHash : public fHash {
   // The head of the stored message of `id` and its file, open (`fd`, the caller closes it; -1
   // when the store does not hold the key). False when the file cannot be read (logged).
   bool openMessage(const QString& id, storedMessageFile::head& head, int& fd);
-  // trySet of a message whose text is kept in a stored file.
-  QString setWithStoredText(const QString& key, const std::shared_ptr<XJmessage>& message);
+
+  // What the last looks read of a few stored messages' heads, each with the identity of the file
+  // it was read from: a write of the store always makes a new file, so an entry only ever stands
+  // for the very file it was read from. A server's sends, retries and returns look at the same
+  // message's head again and again; its long values are left out, so an entry is small.
+  struct headCache {
+    struct identity {
+      dev_t device;
+      ino_t inode;
+      qint64 size;
+      qint64 seconds;
+      qint64 nanoseconds;
+      bool operator==(const identity&) const = default;
+    };
+    struct entry {
+      QString key;
+      identity file;
+      storedMessageFile::head head;
+    };
+    const entry* find(const QString& key, const identity& file) const;
+    void keep(const QString& key, const identity& file, const storedMessageFile::head& head);
+    static constexpr size_t kCached = 32;
+    std::deque<entry> entries;  // the newest last
+  };
+  headCache heads_;
+  // trySet of a message written a piece at a time.
+  QString setStreamed(const QString& key, const std::shared_ptr<XJmessage>& message);
+  // The parts of a value: a text kept in the store with what goes before it, the bytes `begin`
+  // to `end` of a stored file, a value in memory. The empty text, or why it failed.
+  static QString writeStoredText(atomicWriter::streamedReplace& writer, const storedText& kept);
+  static QString copyStored(atomicWriter::streamedReplace& writer, const storedMessageBytes& file,
+                            qint64 begin, qint64 end);
+  static QString writeInPieces(atomicWriter::streamedReplace& writer, const QString& value);
 };
 
 }  // namespace quillet

@@ -51,7 +51,8 @@ std::shared_ptr<XJmessage> messageOf(const pairList& pairs) {
 // where the end does not show them as the only ones after it. `textEnd` gets where the text's
 // value ends.
 bool pairsAtTheEnd(int fd, qint64 size, qint64 position, const storedMessageFile::limits& sizes,
-                   pairList& pairs, qint64& textEnd) {
+                   pairList& pairs, qint64& textEnd,
+                   std::vector<storedMessageFile::head::leftOut>& leftOut) {
   const qint64 length = sizes.mostValue + sizes.window;
   const qint64 start = size - length;
   if (start <= position) return false;
@@ -90,13 +91,29 @@ bool pairsAtTheEnd(int fd, qint64 size, qint64 position, const storedMessageFile
   if (line(m - 1) != QLatin1String(".")) return false;
   if ((m - 2) % 2 != 0) return false;
   pairList found;
+  std::vector<storedMessageFile::head::leftOut> long_;
   for (size_t k = 1; k + 1 < m; k += 2) {
     QString key = line(k);
     if (key == QLatin1String(".") || isTextKey(key)) return false;
+    const qsizetype from = separators[k] + 2, to = separators[k + 1];
+    if (to - from > sizes.shortText && storedMessageFile::valueLeftOut(key)) {
+      std::erase_if(found, [&](const auto& pair) { return pair.first == key; });
+      long_.push_back({std::move(key), start + from, start + to});
+      continue;
+    }
+    std::erase_if(long_, [&](const auto& value) { return value.key == key; });
     found.emplace_back(std::move(key), line(k + 1));
   }
   textEnd = start + separators[0];
-  for (auto& pair : found) pairs.push_back(std::move(pair));
+  for (auto& pair : found) {
+    std::erase_if(leftOut, [&](const auto& value) { return value.key == pair.first; });
+    pairs.push_back(std::move(pair));
+  }
+  for (auto& value : long_) {
+    std::erase_if(pairs, [&](const auto& pair) { return pair.first == value.key; });
+    std::erase_if(leftOut, [&](const auto& other) { return other.key == value.key; });
+    leftOut.push_back(std::move(value));
+  }
   return true;
 }
 
@@ -138,6 +155,7 @@ class forwardReader {
     out.textLeftOut = textLong && out.message;
     out.textBegin = textBegin;
     out.textEnd = textEnd;
+    if (out.message) out.valuesLeftOut = std::move(valuesLeftOut);
     return true;
   }
 
@@ -220,10 +238,13 @@ class forwardReader {
   void appendByte(char b) { append(&b, 1); }
 
   bool inText() const { return !keyLine && textKey; }
-  // A long text is not kept; its place in the file is.
-  bool skipping() const { return inText() && lineBytes > sizes.shortText; }
+  // A long text is not kept, nor another long value left out; their places in the file are.
+  bool skipping() const {
+    return !keyLine && (textKey || leavable) && lineBytes > sizes.shortText;
+  }
   bool tooLong() const {
-    if (skipping()) return false;
+    // A value left out is still no longer than a value may be.
+    if (skipping()) return !textKey && lineBytes > sizes.mostValue;
     const qint64 most = keyLine ? storedMessageFile::kMostKeyBytes : sizes.mostValue;
     return lineBytes > most || kept + lineBytes > sizes.mostKept;
   }
@@ -232,8 +253,15 @@ class forwardReader {
     if (keyLine) {
       key = CRLFstuff::CRLFdecoder(QString::fromUtf8(current));
       textKey = isTextKey(key);
+      leavable = !textKey && storedMessageFile::valueLeftOut(key);
       if (key == QLatin1String(".")) recordEnded = true;
       keyLine = false;
+    } else if (skipping() && !textKey) {
+      // A later value of a key replaces an earlier one, as getM reads it.
+      std::erase_if(pairs, [&](const auto& pair) { return pair.first == key; });
+      std::erase_if(valuesLeftOut, [&](const auto& value) { return value.key == key; });
+      valuesLeftOut.push_back({key, lineStart, separator});
+      keyLine = true;
     } else if (skipping()) {
       // A long text replaces any "text" before it, as a later value of a key does.
       std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
@@ -243,6 +271,7 @@ class forwardReader {
       keyLine = true;
     } else {
       if (isTextKey(key)) textLong = false;
+      std::erase_if(valuesLeftOut, [&](const auto& value) { return value.key == key; });
       kept += current.size();
       pairs.emplace_back(key, decodeLine(current.constData(), current.size()));
       keyLine = true;
@@ -261,12 +290,13 @@ class forwardReader {
   // While a long text is being skipped and the file's end lies beyond the next window, reads the
   // pairs after it from there instead of reading on through the text.
   bool tryJump(qint64 position) {
-    if (triedJump || !skipping() || pendingBackslash || pendingCR) return false;
+    if (triedJump || !skipping() || !textKey || pendingBackslash || pendingCR) return false;
     if (size - position <= sizes.mostValue + sizes.window + 2) return false;
     triedJump = true;
     pairList after;
     qint64 end = 0;
-    if (!pairsAtTheEnd(fd, size, position, sizes, after, end) || end < position) return false;
+    if (!pairsAtTheEnd(fd, size, position, sizes, after, end, valuesLeftOut) || end < position)
+      return false;
     std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
     textLong = true;
     textBegin = lineStart + 1;
@@ -286,6 +316,8 @@ class forwardReader {
   qint64 kept = 0;       // bytes of the values kept
   QString key;           // the key of the value line being read
   bool textKey = false;  // whether that key is "text"
+  bool leavable = false;  // whether a long value of that key is left out
+  std::vector<storedMessageFile::head::leftOut> valuesLeftOut;
   bool keyLine = true;
   bool pendingBackslash = false;  // a backslash not yet paired ended the last bytes
   bool pendingCR = false;         // a CR ended the last bytes
@@ -300,18 +332,29 @@ class forwardReader {
 
 }  // namespace
 
+bool storedMessageFile::valueLeftOut(QStringView key) {
+  for (const char* read : {"plat", "vers", "fromFlags", "from", "type", "date", "id", "orig",
+                           "forward", "hopCount", "Mreceived", "encs", "encsMac", "encsCat",
+                           "encsCatMac", "ZQtype", "ZQctrlType", "text"})
+    if (key.compare(QLatin1String(read), Qt::CaseInsensitive) == 0) return false;
+  return true;
+}
+
 qint64 storedMessageFile::storedTextBytes(QStringView text) {
   qint64 bytes = 1;  // the kind letter
+  const char16_t* t = text.utf16();
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t u = text[i].unicode();
-    if (u == u'\\') {
+    const char16_t u = t[i];
+    if (u < 0x80 && u != u'\\' && u != u'\r') {
+      ++bytes;
+    } else if (u == u'\\') {
       bytes += 4;
-    } else if (u == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+    } else if (u == u'\r' && i + 1 < n && t[i + 1] == u'\n') {
       bytes += 3;
       ++i;
     } else {
-      bytes += u < 0x80 ? 1 : (u < 0x800 || text[i].isSurrogate()) ? 2 : 3;
+      bytes += u < 0x80 ? 1 : (u < 0x800 || QChar::isSurrogate(u)) ? 2 : 3;
     }
   }
   return bytes;
@@ -319,10 +362,11 @@ qint64 storedMessageFile::storedTextBytes(QStringView text) {
 
 qint64 storedMessageFile::storedLineBytes(QStringView line) {
   qint64 bytes = 0;
-  for (const QChar c : line) {
-    const char16_t u = c.unicode();
-    // A CR LF would be two bytes as "\\n" too; a half of a pair of surrogates, half of four.
-    bytes += u == u'\\' ? 2 : u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+  const char16_t* t = line.utf16();
+  for (qsizetype i = 0, n = line.size(); i < n; ++i) {
+    const char16_t u = t[i];
+    // A CR LF would be two bytes as "\n" too; a half of a pair of surrogates, half of four.
+    bytes += u == u'\\' ? 2 : u < 0x80 ? 1 : (u < 0x800 || QChar::isSurrogate(u)) ? 2 : 3;
   }
   return bytes;
 }
@@ -342,9 +386,13 @@ bool storedMessageFile::tally::add(QStringView key, QStringView value) {
   const bool text = isTextKey(key);
   const qint64 bytes =
       text && value.size() > sizes_.shortText ? value.size() : storedLineBytes(value);
-  if (text && bytes > sizes_.shortText) {
-    // A long text is not kept; up to shortText of its line counts as any value does, until the
-    // reading knows it for a long one.
+  if ((text || valueLeftOut(key)) && bytes > sizes_.shortText) {
+    // A long text is not kept, nor another long value the reading leaves out; up to shortText of
+    // its line counts as any value does, until the reading knows it for a long one. A value
+    // left out is still no longer than a value may be.
+    if (!text && bytes > sizes_.mostValue)
+      return refuse(QStringLiteral("a value too long to keep, under ") +
+                    logger::peerText(key.toString()));
     if (kept_ + sizes_.shortText > sizes_.mostKept)
       return refuse(QStringLiteral("values too long to keep"));
     return true;

@@ -19,10 +19,12 @@
 // fit (the file does not end as a message does, a key there is another "text"), the forward
 // reading goes on through the text, skipping it, memory bounded all the same. A value other than
 // "text" longer than limits::mostValue makes the file one that cannot be read, rather than one
-// given with a value missing. The limits follow from what a peer may send (XJmessageWireReader),
+// given with a value missing. Another long value is left out too (valueLeftOut) and read through
+// without keeping it; its place in the file is given instead. The limits follow from what a peer may send (XJmessageWireReader),
 // and the store writes no message that passes them (tally): what is answered "+" reads back.
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "messages/XJmessageWireReader.h"
 
@@ -41,7 +43,22 @@ class storedMessageFile {
     bool textLeftOut = false;
     qint64 textBegin = 0;
     qint64 textEnd = 0;
+    // The other values left out of `message` for their length (valueLeftOut): each one's line as
+    // the file holds it, its kind letter and text escaped once more, from begin to end.
+    struct leftOut {
+      QString key;
+      qint64 begin = 0;
+      qint64 end = 0;
+    };
+    std::vector<leftOut> valuesLeftOut;
   };
+
+  // Whether a value of `key` longer in the file than limits::shortText is left out of the head,
+  // as a long text is, when the file is read forward: any but the ones the messaging engine reads
+  // of a stored message (the first pairs, the attachments, the route). Only a peer's value is
+  // ever so long ("note" of 16 MiB, say); read whole for each look at the head, it would cost
+  // what the whole message costs.
+  static bool valueLeftOut(QStringView key);
 
   // A peer's value line of n bytes takes at most 5/2 n in the file (and a few bytes to spare).
   // The line is a kind letter and a text escaped once, in which "\\a" stands for those two

@@ -6,13 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <functional>
 
+#include "core/CRLFstuff.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "core/textSource.h"
 #include "messages/ZQfHash.h"
+#include "messages/fileDescriptor.h"
 #include "messages/fileItem.h"
 #include "messages/messagesTestSupport.h"
 #include "messages/storedMessageFile.h"
@@ -73,11 +76,26 @@ class storedMessageFileTest : public ::testing::Test {
 
   // The head of the stored message of `id` and a reader of its long text, read with `sizes`
   // (the store's own reading when they are the defaults).
+  // Other values left out of it for their length, as the file holds them, go to `leftOut`.
   bool readHead(const QString& id, const storedMessageFile::limits& sizes,
-                std::shared_ptr<XJmessage>& head, bool& left, std::unique_ptr<textSource>& text) {
+                std::shared_ptr<XJmessage>& head, bool& left, std::unique_ptr<textSource>& text,
+                QMap<QString, QString>* leftOut = nullptr) {
+    // A value's line as the file holds it, read back as getM reads it.
+    const auto valueAt = [&](int fd, const QString& key, qint64 begin, qint64 end) {
+      QByteArray bytes(end - begin, Qt::Uninitialized);
+      if (fileDescriptor::readFullAt(fd, bytes.data(), bytes.size(), begin) != bytes.size())
+        return QStringLiteral("[unreadable]");
+      XJmessage holder;
+      holder.decodeAndSet(key, CRLFstuff::CRLFdecoder(QString::fromUtf8(bytes)));
+      return holder.get(key).toString();
+    };
     if (sizes.window == storedMessageFile::limits().window) {
       const bool read = store.tryGetMHead(id, head, &left);
       text = store.textReader(id);
+      if (leftOut && head && head->valuesInStore)
+        for (const auto& line : head->valuesInStore->lines)
+          leftOut->insert(line.key, valueAt(head->valuesInStore->file->fd.get(), line.key,
+                                            line.begin, line.end));
       return read;
     }
     const QByteArray path = QFile::encodeName(dir.filePath("messages/" + id));
@@ -88,6 +106,9 @@ class storedMessageFileTest : public ::testing::Test {
     const bool read = storedMessageFile::read(fd, found, why, sizes);
     head = found.message;
     left = found.textLeftOut;
+    if (leftOut)
+      for (const auto& value : found.valuesLeftOut)
+        leftOut->insert(value.key, valueAt(fd, value.key, value.begin, value.end));
     if (left && found.textEnd <= found.textBegin) {  // a file read whole: read whole again
       std::shared_ptr<XJmessage> whole;
       store.tryGetM(id, whole);
@@ -108,12 +129,26 @@ class storedMessageFileTest : public ::testing::Test {
     std::shared_ptr<XJmessage> head;
     std::unique_ptr<textSource> reader;
     bool left = false;
+    QMap<QString, QString> leftOut;
     const bool wholeRead = store.tryGetM(id, whole);
-    EXPECT_EQ(readHead(id, sizes, head, left, reader), wholeRead);
+    EXPECT_EQ(readHead(id, sizes, head, left, reader, &leftOut), wholeRead);
     ASSERT_EQ(bool(head), bool(whole));
     if (!whole) {
       EXPECT_FALSE(left);
       return;
+    }
+    // Another long value is left out, and its place gives it as getM does.
+    for (auto it = leftOut.cbegin(); it != leftOut.cend(); ++it) {
+      SCOPED_TRACE(it.key().toStdString());
+      EXPECT_TRUE(storedMessageFile::valueLeftOut(it.key()));
+      EXPECT_TRUE(it.value() == whole->get(it.key()).toString());
+      EXPECT_GT(storedMessageFile::storedTextBytes(it.value()), sizes.shortText);
+      whole->delete_(it.key());
+    }
+    if (head->valuesInStore) {
+      EXPECT_FALSE(head->trySerialize()) << "a head would be written without its long values";
+      head = head->cloneMessage();
+      head->valuesInStore.reset();
     }
     const QString text = whole->get("text").toString();
     const bool long_ =

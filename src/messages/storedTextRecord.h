@@ -18,7 +18,7 @@ class storedTextRecord {
   bool make(const std::shared_ptr<XJmessage>& message);
   // A piece of the text as the line holds it, in UTF-8. Pieces must not part a CR from the LF
   // after it, nor the halves of a character (as textSource's pieces never do).
-  static QByteArray piece(const QString& text);
+  static QByteArray piece(QStringView text);
 
   QByteArray head;
   QByteArray tail;

@@ -605,7 +605,10 @@ TEST_F(messengerStoresTest, TheLongestValuesAPeerMaySendReadBackExactly) {
     std::shared_ptr<XJmessage> head;
     bool textLeftOut = false;
     EXPECT_TRUE(messenger->messages->tryGetMHead(id, head, &textLeftOut));
-    EXPECT_TRUE(head && head->get(c.key).toString() == value);
+    // The value stays in the file, where the head's look leaves it, and reads from there.
+    EXPECT_TRUE(head && head->valuesInStore && !head->defined(c.key));
+    auto full = XJmessage::withWholeText(head);
+    EXPECT_TRUE(full && full->get(c.key).toString() == value);
     EXPECT_TRUE(head && head->bundlePaths() == QStringList{bundle});
     EXPECT_EQ(textLeftOut, c.text);
     if (c.text) {
@@ -631,7 +634,8 @@ TEST_F(messengerStoresTest, TheLongestValuesAPeerMaySendReadBackExactly) {
 
 // A value a peer may send that the store could not read back (a byte that is not UTF-8 becomes
 // a character of three bytes, its backslash four) is refused before anything is kept: its
-// writer keeps it.
+// writer keeps it. Long values that each read back are taken, however many: the reading leaves
+// each in the file rather than keep them all.
 TEST_F(messengerStoresTest, AMessageTheStoreCouldNotReadBackIsRefused) {
   const auto notUTF8 = [](qsizetype bytes) {
     return "s" + QByteArray("\\\xFF").repeated((bytes - 1) / 2);
@@ -640,14 +644,14 @@ TEST_F(messengerStoresTest, AMessageTheStoreCouldNotReadBackIsRefused) {
   struct testCase {
     const char* name;
     std::vector<std::pair<QByteArray, QByteArray>> values;
-    const char* why;
+    const char* why;  // null: taken
   } cases[] = {
       {"one value",
        {{"note", notUTF8(XJmessageWireReader::kMaxValue)}},
        "holds a value too long to keep, under note"},
       {"values together",
        {{"a", notUTF8(third)}, {"b", notUTF8(third)}, {"c", notUTF8(third)}},
-       "holds values too long to keep"},
+       nullptr},
   };
   int n = 0;
   for (const testCase& c : cases) {
@@ -661,6 +665,15 @@ TEST_F(messengerStoresTest, AMessageTheStoreCouldNotReadBackIsRefused) {
     const int messages = messenger->messages->len();
     const int envelopes = messenger->envelopes->len();
     client.calls.clear();
+    if (!c.why) {
+      EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(arrival, "msg", false),
+                receiveReply::taken());
+      auto stored = messenger->messages->getM(id);
+      ASSERT_TRUE(stored);
+      for (const auto& [key, value] : c.values)
+        EXPECT_TRUE(stored->get(QString::fromUtf8(key)).toString() == arrival->get(key).toString());
+      continue;
+    }
     EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(arrival, "msg", false),
               receiveReply::refused(XJmessenger::kNotStored));
     EXPECT_EQ(messenger->messages->len(), messages);
