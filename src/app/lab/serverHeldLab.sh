@@ -17,7 +17,7 @@
 #   - alpha's resident memory stays within 512 MiB of what it was ("figure
 #     server_held_rss_peak_mb").
 # Every alert alpha took comes back to wes whole ("figure server_held_returned"), and alpha holds
-# no message at the end.
+# none of them at the end.
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
 # Usage: serverHeldLab.sh LAB QUILLET SEED PEER [COUNT [WATCH]]. Needs root; skips itself without.
 set -u
@@ -27,6 +27,10 @@ labTool=$1 quillet=$2 seed=$3 peer=$4 count=${5:-10} watchSeconds=${6:-180}
 test=app_server_held_lab
 labNeedTools "$test" perl tc
 labTestBegin "$test" sheld
+# A program stopped by SIGSTOP takes no end signal until it goes on: olga goes on before the lab
+# is taken down, however the test ends.
+olgaPid=""
+trap '[ -z "$olgaPid" ] || kill -CONT "$olgaPid" 2>/dev/null; labTestCleanup' EXIT
 labTestUp 8
 data() { echo "$QUILLET_LAB_DIR/$name/p$1/data/Quillet 5/Data"; }
 alphaLog="$(data 1)/log"
@@ -68,7 +72,7 @@ sleep 5
 # The members are cut off, each its own way.
 kill -KILL "$(pidOf 5)" || fail "meg did not stop"
 "$labTool" exec "$name" 6 ip link set lab0 down || fail "ned's link"
-kill -STOP "$(pidOf 7)" || fail "olga did not stop"
+olgaPid=$(pidOf 7) && kill -STOP "$olgaPid" || fail "olga did not stop"
 ip netns exec "$name-br" tc qdisc add dev p8 root tbf rate 8kbit burst 1600 latency 60s ||
   fail "pia's link"
 
@@ -118,7 +122,8 @@ echo "figure server_held_returned $whole of $taken taken ($(grep -c '^refused ' 
   "refused; $(tail -1 "$work/wes.out"))"
 ((taken > 0)) || faults+=" alpha took none of wes's alerts;"
 ((whole == taken)) || faults+=" $((taken - whole)) of wes's alerts did not come back whole;"
-held=$(find "$(data 1)/messages" -type f 2>/dev/null | wc -l)
-((held == 0)) || faults+=" alpha still holds $held messages;"
+# What alpha keeps of its own (a name list waiting for a member) may stay; none of wes's alerts.
+held=$(grep -lF "[hand " "$(data 1)/messages/"* 2>/dev/null | wc -l)
+((held == 0)) || faults+=" alpha still holds $held of wes's alerts;"
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"
