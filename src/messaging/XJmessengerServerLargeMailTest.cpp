@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 
 #include "messages/XJmessageWireReader.h"
@@ -12,19 +14,16 @@
 #include "transport/XJsendConn.h"
 
 #ifdef __SANITIZE_ADDRESS__
-// The address sanitizer's own, in its runtime (its header comes with clang's).
-extern "C" {
-size_t __sanitizer_get_current_allocated_bytes();
-int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                              void (*onFree)(const volatile void*));
-}
+// The address sanitizer's own count of what the heap holds, in its runtime.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace quillet {
 namespace {
 
-// The most the heap held since the last reset(), above what it held then; counted through the
-// address sanitizer's hooks, so only in a build with it (the tests' own).
+// The most the heap held since the last reset(), above what it held then: a thread of its own
+// looks every millisecond, so that what a call builds and lets go within one turn of the event
+// loop is seen. Counted by the address sanitizer, so only in a build with it (the tests' own).
 class heapPeak {
  public:
   static bool available() {
@@ -34,22 +33,27 @@ class heapPeak {
     return false;
 #endif
   }
-  heapPeak() {
-#ifdef __SANITIZE_ADDRESS__
-    __sanitizer_install_malloc_and_free_hooks(&onMalloc, nullptr);
-#endif
+  heapPeak()
+      : looker([this] {
+          while (!done.load()) {
+            const int64_t now = current();
+            int64_t seen = peak.load();
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {
     reset();
   }
   ~heapPeak() {
-#ifdef __SANITIZE_ADDRESS__
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-#endif
+    done = true;
+    looker.join();
   }
   void reset() {
     start = current();
     peak = start;
   }
-  int64_t above() const { return peak - start; }
+  int64_t above() const { return peak.load() - start; }
 
  private:
   static int64_t current() {
@@ -59,14 +63,10 @@ class heapPeak {
     return 0;
 #endif
   }
-  static void onMalloc(const volatile void*, size_t) {
-    const int64_t now = current();
-    int64_t seen = peak.load(std::memory_order_relaxed);
-    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-    }
-  }
-  static inline std::atomic<int64_t> peak{0};
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> peak{0};
   int64_t start = 0;
+  std::thread looker;
 };
 
 class serverLargeMailTest : public ::testing::Test {
