@@ -134,13 +134,13 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
     if (sendTo.len() == 0) return;
     // Every send streams the stored form, a piece at a time: a message a server passes on may
     // be as large as a peer may send, and its sends, retries and returns must not each make it
-    // whole. What the store could not take goes from memory, as long as its text is there.
+    // whole. What the store could not take goes from memory, as long as its values are there.
     const QString id = message->get("id").toString();
     std::shared_ptr<const storedMessageBytes> stored;
     if (!notStoredAsIs.contains(id)) stored = messages->openStored(id);
-    if (!stored && message->textIsStored()) {
+    if (!stored && message->valuesAreStored()) {
       makeLogEntry(
-          "Message " + logger::peerText(id) + " could not be sent: its text cannot be read", 3);
+          "Message " + logger::peerText(id) + " could not be sent: its values cannot be read", 3);
       for (const variant& name : sendTo.a)
         delivery->setState(name.toString(), XJenvelopeDelivery::kPending);
       return;
