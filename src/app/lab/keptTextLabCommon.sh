@@ -244,3 +244,46 @@ archivedText() {
   storedText "$newest" >"$2"
   [ -s "$2" ]
 }
+
+# officeWatch PID SECONDS: for SECONDS, dave (peer 4) pings alpha every 200 ms ($work/watch.out)
+# and carl (peer 3) sends alpha an alert every 2 s ($work/carl.out), while alpha's (PID) resident
+# memory is sampled from now (rss0 is what it was); sets watcher and carl to their processes, for
+# a `wait "$carl" "$watcher"` before officeJudged.
+officeWatch() {
+  rss0=$(rssOf "$1")
+  sampleRss "$1" "$work/rss.out"
+  "$labTool" exec "$name" 4 "$peer" watch dave "$("$labTool" addr "$name" 4)" \
+    "$("$labTool" addr "$name" 1)" "$2" >"$work/watch.out" 2>&1 &
+  watcher=$!
+  labPids+=("$watcher")
+  colleague 3 alpha "$("$labTool" addr "$name" 1)" "$2" "$work/carl.out" &
+  carl=$!
+  labPids+=("$carl")
+}
+
+# officeJudged FIGURE MOSTMB ECHO: after officeWatch, stops the sampler and adds to `faults` what
+# alpha did not keep to: its memory at most MOSTMB MiB above what it was ("figure FIGURE_rss_peak_mb"),
+# no ping over 2 s or unanswered ("figure FIGURE_longest_ping_ms"), and each of carl's alerts it
+# took shown within 10 s in its transcript's echo ECHO.
+officeJudged() {
+  local peak longest unanswered over delivered missing=0 n
+  stopSampler
+  peak=$(peakAboveMb "$work/rss.out" "$rss0")
+  echo "figure ${1}_rss_peak_mb $peak"
+  ((peak <= $2)) || faults+=" alpha's memory rose $peak MiB;"
+  longest=$(sed -n 's/^longest \([0-9]*\).*/\1/p' "$work/watch.out")
+  unanswered=$(grep -c '^unanswered' "$work/watch.out")
+  over=$(awk '$1 == "ping" && $3 > 2000' "$work/watch.out" | wc -l)
+  echo "figure ${1}_longest_ping_ms ${longest:-none} ($unanswered unanswered, $over over 2 s of" \
+    "$(grep -c '^ping ' "$work/watch.out"))"
+  { [ -n "$longest" ] && ((longest <= 2000 && unanswered == 0)); } ||
+    faults+=" a ping took ${longest:-ever} ms ($unanswered unanswered);"
+  delivered=$(sed -n 's/^delivered //p' "$work/carl.out")
+  [ -n "$delivered" ] || faults+=" alpha took none of carl's alerts;"
+  for n in $delivered; do
+    waitForText "$3" 10 "carl's alert $n" || missing=$((missing + 1))
+  done
+  echo "carl: $(wc -w <<<"$delivered") alerts taken, $missing not shown within 10 s," \
+    "$(grep -c '^refused' "$work/carl.out") refused"
+  ((missing == 0)) || faults+=" $missing of carl's alerts alpha took were not shown;"
+}

@@ -36,7 +36,7 @@ data() { echo "$QUILLET_LAB_DIR/$name/p$1/data/Quillet 5/Data"; }
 alphaLog="$(data 1)/log"
 labOutputs=(a.out wes.out carl.out watch.out "$alphaLog")
 export LC_ALL=en_US.UTF-8 TZ=UTC
-A=$("$labTool" addr "$name" 1) W=$("$labTool" addr "$name" 2) D=$("$labTool" addr "$name" 4)
+A=$("$labTool" addr "$name" 1) W=$("$labTool" addr "$name" 2)
 # shellcheck source=keptTextLabCommon.sh
 . "$(dirname "$0")/keptTextLabCommon.sh"
 members=(meg ned olga pia)
@@ -78,14 +78,7 @@ ip netns exec "$name-br" tc qdisc add dev p8 root tbf rate 8kbit burst 1600 late
 
 perl -e 'print "\\a" x ((16 * 1024 * 1024 - 4096) / 2)' >"$work/backslashes.txt"
 settledPid "$alphaPid" 30 >/dev/null
-rss0=$(rssOf "$alphaPid")
-sampleRss "$alphaPid" "$work/rss.out"
-"$labTool" exec "$name" 4 "$peer" watch dave "$D" "$A" "$watchSeconds" >"$work/watch.out" 2>&1 &
-watcher=$!
-labPids+=("$watcher")
-colleague 3 alpha "$A" "$watchSeconds" "$work/carl.out" &
-carl=$!
-labPids+=("$carl")
+officeWatch "$alphaPid" "$watchSeconds"
 QUILLET_LAB_TEXT_FILE="$work/backslashes.txt" QUILLET_LAB_NOTE_FILE="$work/backslashes.txt" \
   QUILLET_LAB_RETURN_SECONDS=$((watchSeconds + 120)) "$labTool" exec "$name" 2 "$peer" hand wes \
   "$W" alpha "$A" "$(IFS=';'; echo "${members[*]}")" "$count" $((watchSeconds + 120)) \
@@ -94,28 +87,9 @@ wes=$!
 labPids+=("$wes")
 wait "$carl" "$watcher"
 wait "$wes"
-stopSampler
 
 faults=""
-peak=$(peakAboveMb "$work/rss.out" "$rss0")
-echo "figure server_held_rss_peak_mb $peak"
-((peak <= 512)) || faults+=" alpha's memory rose $peak MiB;"
-longest=$(sed -n 's/^longest \([0-9]*\).*/\1/p' "$work/watch.out")
-unanswered=$(grep -c '^unanswered' "$work/watch.out")
-over=$(awk '$1 == "ping" && $3 > 2000' "$work/watch.out" | wc -l)
-echo "figure server_held_longest_ping_ms ${longest:-none} ($unanswered unanswered, $over over 2 s" \
-  "of $(grep -c '^ping ' "$work/watch.out"))"
-{ [ -n "$longest" ] && ((longest <= 2000 && unanswered == 0)); } ||
-  faults+=" a ping took ${longest:-ever} ms ($unanswered unanswered);"
-delivered=$(sed -n 's/^delivered //p' "$work/carl.out")
-[ -n "$delivered" ] || faults+=" alpha took none of carl's alerts;"
-missing=0
-for n in $delivered; do
-  waitForText "$work/a.out" 10 "carl's alert $n" || missing=$((missing + 1))
-done
-echo "carl: $(wc -w <<<"$delivered") alerts taken, $missing not shown within 10 s," \
-  "$(grep -c '^refused' "$work/carl.out") refused"
-((missing == 0)) || faults+=" $missing of carl's alerts alpha took were not shown;"
+officeJudged server_held 512 "$work/a.out"
 taken=$(grep -c '^taken ' "$work/wes.out")
 whole=$(grep -c '^returned [0-9]* [0-9]* whole$' "$work/wes.out")
 echo "figure server_held_returned $whole of $taken taken ($(grep -c '^refused ' "$work/wes.out")" \

@@ -25,7 +25,7 @@ labTestUp 4
 storage="$QUILLET_LAB_DIR/${name}/p1/data/Quillet 5"
 labOutputs=(a.out a2.out flood.out ids.out carl.out watch.out "$storage/Data/log")
 export LC_ALL=en_US.UTF-8 TZ=UTC
-A=$("$labTool" addr "$name" 1) G=$("$labTool" addr "$name" 2) D=$("$labTool" addr "$name" 4)
+A=$("$labTool" addr "$name" 1) G=$("$labTool" addr "$name" 2)
 labDisplay
 # shellcheck source=keptTextLabCommon.sh
 . "$(dirname "$0")/keptTextLabCommon.sh"
@@ -75,38 +75,15 @@ settledPid "$alphaPid" 60 >/dev/null
 } >"$work/ids.txt"
 echo "gamma names $(wc -l <"$work/ids.txt") ids"
 
-rss0=$(rssOf "$alphaPid")
-sampleRss "$alphaPid" "$work/rss.out"
-"$labTool" exec "$name" 4 "$peer" watch dave "$D" "$A" "$probeSeconds" >"$work/watch.out" 2>&1 &
-watcher=$!
-labPids+=("$watcher")
-colleague 3 alpha "$A" "$probeSeconds" "$work/carl.out" &
-carl=$!
-labPids+=("$carl")
+officeWatch "$alphaPid" "$probeSeconds"
 t2=$(nowMs)
 "$labTool" exec "$name" 2 "$peer" ids gamma "$G" alpha "$A" "$work/ids.txt" "$probeSeconds" \
   >"$work/ids.out" 2>&1
 echo "gamma: $(tail -1 "$work/ids.out") in $(($(nowMs) - t2)) ms"
 wait "$carl" "$watcher"
 settledPid "$alphaPid" 30 >/dev/null
-stopSampler
 
 faults=""
-peak=$(peakAboveMb "$work/rss.out" "$rss0")
-echo "figure stored_ids_rss_peak_mb $peak"
-((peak <= 256)) || faults+=" alpha's memory rose $peak MiB;"
-longest=$(sed -n 's/^longest \([0-9]*\).*/\1/p' "$work/watch.out")
-unanswered=$(grep -c '^unanswered' "$work/watch.out")
-echo "figure stored_ids_longest_ping_ms ${longest:-none} ($unanswered unanswered)"
-{ [ -n "$longest" ] && ((longest <= 2000 && unanswered == 0)); } ||
-  faults+=" a ping took ${longest:-ever} ms ($unanswered unanswered);"
-delivered=$(sed -n 's/^delivered //p' "$work/carl.out")
-[ -n "$delivered" ] || faults+=" alpha took none of carl's alerts;"
-missing=0
-for n in $delivered; do
-  waitForText "$work/a2.out" 10 "carl's alert $n" || missing=$((missing + 1))
-done
-echo "carl: $(wc -w <<<"$delivered") alerts taken, $missing not shown"
-((missing == 0)) || faults+=" $missing of carl's alerts alpha took were not shown;"
+officeJudged stored_ids 256 "$work/a2.out"
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"
