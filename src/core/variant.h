@@ -28,9 +28,9 @@ class variant {
   variant(color c) : v_(c) {}
   // A null pointer is nil, so that isObject() always means a record is there.
   template <class T>
-  variant(std::shared_ptr<T> object) {
-    if (object) v_ = std::shared_ptr<Serializable>(std::move(object));
-  }
+  variant(std::shared_ptr<T> object)
+      : v_(object ? decltype(v_)(std::shared_ptr<Serializable>(std::move(object)))
+                  : decltype(v_)()) {}
   // Other integer widths would silently pick bool or double; ask for the conversion instead.
   variant(int64_t) = delete;
   variant(uint32_t) = delete;

@@ -293,8 +293,8 @@ std::shared_ptr<XJmessage> XJmessage::withWholeText(std::shared_ptr<XJmessage> m
     copy->valuesInStore.reset();
     for (const storedValues::line& l : values->lines) {
       QByteArray bytes(l.end - l.begin, Qt::Uninitialized);
-      if (!values->file || values->file->fd.readFullAt(bytes.data(), bytes.size(), l.begin) !=
-                               bytes.size()) {
+      if (!values->file ||
+          values->file->fd.readFullAt(bytes.data(), bytes.size(), l.begin) != bytes.size()) {
         if (auto* log = theApp().theLog)
           log->log(3, QStringLiteral("XJmessage"),
                    QStringLiteral("could not read the value of %1 from the store")

@@ -165,6 +165,10 @@ class XJmessage : public aHash, public Serializable {
     int64_t text = 0;  // the "text" line's
   };
   wireSizes wireValueSizes();
+  // How a pair of `key` goes on the wire (buildEncodedMessage): its value as the storage form
+  // holds it, a typed value, a bundle as its counted block, or not at all.
+  enum class wireForm { asStored, typed, bundle, notCarried };
+  static wireForm wireFormOf(const QString& key);
   // Why no send of the message can succeed as it is (its bundle is not all there, or too large
   // to count); empty when it can go.
   QString whyUnsendable();

@@ -105,8 +105,8 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
   // Sent, a bundle that is not all there would be counted delivered while its receiver gets
   // nothing of it; it goes back to its writer instead.
   if (!pathsOnly) {
-    const QString damage = bundleDamage();
-    if (!damage.isEmpty()) return failed(damage);
+    const QString why = whyUnsendable();
+    if (!why.isEmpty()) return failed(why);
   }
   // A store keeps only what its reading gives back whole: a message answered as taken must not
   // turn out unreadable once it is filed.
@@ -145,9 +145,6 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
           line = bundle->absolutePath();
           break;
         }
-        // A counted block is a signed 32-bit length; a larger bundle cannot travel.
-        if (bundle->length() > std::numeric_limits<int32_t>::max())
-          return failed(QStringLiteral("attachments of 2 GiB or more cannot be sent"));
         addPair(key, bundle);
         continue;
       }
@@ -242,9 +239,22 @@ XJmessage::wireSizes XJmessage::wireValueSizes() {
   return sizes;
 }
 
+XJmessage::wireForm XJmessage::wireFormOf(const QString& key) {
+  if (key.isEmpty() || !carriableKey(key)) return wireForm::notCarried;
+  switch (formOf(key)) {
+    case pairForm::bundle:
+      return wireForm::bundle;
+    case pairForm::typed:
+      return wireForm::typed;
+    default:
+      return wireForm::asStored;
+  }
+}
+
 QString XJmessage::whyUnsendable() {
   const QString damage = bundleDamage();
   if (!damage.isEmpty()) return damage;
+  // A counted block is a signed 32-bit length; a larger bundle cannot travel.
   for (const char* key : {"encs", "encsMac"})
     if (auto bundle = get(QLatin1String(key)).as<fileItem>();
         bundle && bundle->length() > std::numeric_limits<int32_t>::max())
@@ -258,7 +268,8 @@ std::optional<QString> XJmessage::trySerialize() {
   return betaStuff::guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QString> {
     // Its text is in the store's file: written from here, the message would lose it.
     if (valuesAreStored()) {
-      logEncoding(2, QStringLiteral("A message whose values are kept in the store was not written"));
+      logEncoding(2,
+                  QStringLiteral("A message whose values are kept in the store was not written"));
       return std::nullopt;
     }
     const auto chunks = buildEncodedMessage(QStringLiteral("any"), true);

@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QRandomGenerator>
 #include <QScopeGuard>
-#include <optional>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
-#include "core/appContext.h"
 #include "core/SerializableStuff.h"
+#include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/logger.h"
 #include "messages/storedTextRecord.h"
@@ -111,14 +110,6 @@ bool writtenInPieces(const QString& key, const variant& value) {
           storedMessageFile::valueLeftOut(key));
 }
 
-QString randomMark() {
-  // A mark no stored line holds by chance; the escaping of the stores leaves it as it is (no
-  // backslash, CR or LF).
-  return QStringLiteral("\x01quillet-value-%1-%2\x01")
-      .arg(QRandomGenerator::global()->generate64(), 0, 16)
-      .arg(QRandomGenerator::global()->generate64(), 0, 16);
-}
-
 }  // namespace
 
 QString ZQfHash::trySet(const QString& key, const variant& value) {
@@ -135,8 +126,10 @@ QString ZQfHash::trySet(const QString& key, const variant& value) {
 
 QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage>& message) {
   QString why = QStringLiteral("unexpected error");
+  // The store's own steps (making the file, putting it in place) log their failures themselves.
+  bool reported = false;
   const auto logged = qScopeGuard([&] {
-    if (!why.isEmpty())
+    if (!why.isEmpty() && !reported)
       if (auto* log = theApp().theLog)
         log->log(3, QStringLiteral("ZQfHash"),
                  QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
@@ -147,7 +140,7 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
         // place gets its value, written a piece at a time or copied from the file it is kept in.
         struct part {
           QString mark;
-          const storedText* text = nullptr;         // a text kept in the store
+          const storedText* text = nullptr;          // a text kept in the store
           const storedValues::line* line = nullptr;  // another value kept there
           std::shared_ptr<const storedMessageBytes> file;
           QString value;  // a value in memory
@@ -158,12 +151,12 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
         around->textInStore.reset();
         around->valuesInStore.reset();
         if (const storedText* kept = message->textInStore.get()) {
-          parts.push_back({randomMark(), kept, nullptr, kept->file, {}});
+          parts.push_back({storedTextRecord::placeMark(), kept, nullptr, kept->file, {}});
           around->set(QStringLiteral("text"), parts.back().mark);
         }
         if (const storedValues* kept = message->valuesInStore.get())
           for (const storedValues::line& line : kept->lines) {
-            parts.push_back({randomMark(), nullptr, &line, kept->file, {}});
+            parts.push_back({storedTextRecord::placeMark(), nullptr, &line, kept->file, {}});
             around->set(line.key, parts.back().mark);
           }
         for (int32_t i = 0; i < around->order.len(); ++i) {
@@ -179,10 +172,11 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
                   logger::peerText(k);
             return;
           }
-          parts.push_back({randomMark(), nullptr, nullptr, nullptr, text});
+          parts.push_back({storedTextRecord::placeMark(), nullptr, nullptr, nullptr, text});
           around->set(k, parts.back().mark);
         }
-        const std::optional<QString> line = SerializableStuff::trySerializeToString(variant(around));
+        const std::optional<QString> line =
+            SerializableStuff::trySerializeToString(variant(around));
         if (!line) {
           why = QStringLiteral("its text could not be made");
           return;
@@ -194,9 +188,13 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
             return;
           }
         }
-        std::sort(parts.begin(), parts.end(), [](const part& a, const part& b) { return a.at < b.at; });
+        std::sort(parts.begin(), parts.end(),
+                  [](const part& a, const part& b) { return a.at < b.at; });
         auto writer = beginStreamedSet(key, why);
-        if (!writer) return;
+        if (!writer) {
+          reported = true;
+          return;
+        }
         qsizetype from = 0;
         for (const part& p : parts) {
           QByteArray before = QStringView(*line).mid(from, p.at - from).toUtf8();
@@ -204,13 +202,16 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
           // A value kept in the file is its whole line there, kind letter and all.
           if (p.line) before.chop(1);
           why = writer->write(before);
-          if (why.isEmpty()) why = p.text ? writeStoredText(*writer, *p.text)
-                                   : p.line ? copyStored(*writer, *p.file, p.line->begin, p.line->end)
-                                            : writeInPieces(*writer, p.value);
+          if (why.isEmpty())
+            why = p.text   ? writeStoredText(*writer, *p.text)
+                  : p.line ? copyStored(*writer, *p.file, p.line->begin, p.line->end)
+                           : writeInPieces(*writer, p.value);
           if (!why.isEmpty()) break;
         }
         if (why.isEmpty()) why = writer->write(QStringView(*line).mid(from).toUtf8());
-        if (why.isEmpty()) why = finishStreamedSet(key, std::move(writer));
+        if (!why.isEmpty()) return;
+        why = finishStreamedSet(key, std::move(writer));
+        reported = true;
       },
       QStringLiteral("ZQfHash.set:key") + key);
   return why;
@@ -253,7 +254,8 @@ QString ZQfHash::copyStored(atomicWriter::streamedReplace& writer, const storedM
 
 QString ZQfHash::writeInPieces(atomicWriter::streamedReplace& writer, const QString& value) {
   for (qsizetype at = 0; at < value.size();) {
-    const qsizetype end = at + textSource::pieceEnd(value, at, kPieceCharacters);
+    // pieceEnd gives an index into the whole value, not a length.
+    const qsizetype end = textSource::pieceEnd(value, at, kPieceCharacters);
     const QString why = writer.write(storedTextRecord::piece(QStringView(value).mid(at, end - at)));
     if (!why.isEmpty()) return why;
     at = end;

@@ -239,9 +239,7 @@ class forwardReader {
 
   bool inText() const { return !keyLine && textKey; }
   // A long text is not kept, nor another long value left out; their places in the file are.
-  bool skipping() const {
-    return !keyLine && (textKey || leavable) && lineBytes > sizes.shortText;
-  }
+  bool skipping() const { return !keyLine && (textKey || leavable) && lineBytes > sizes.shortText; }
   bool tooLong() const {
     // A value left out is still no longer than a value may be.
     if (skipping()) return !textKey && lineBytes > sizes.mostValue;
@@ -310,12 +308,12 @@ class forwardReader {
   qint64 size;
   const storedMessageFile::limits& sizes;
   pairList pairs;
-  QByteArray current;    // the line being read, as the file holds it (nothing of a long text)
-  qint64 lineBytes = 0;  // its length in the file
-  qint64 lineStart = 0;  // where it starts in the file
-  qint64 kept = 0;       // bytes of the values kept
-  QString key;           // the key of the value line being read
-  bool textKey = false;  // whether that key is "text"
+  QByteArray current;     // the line being read, as the file holds it (nothing of a long text)
+  qint64 lineBytes = 0;   // its length in the file
+  qint64 lineStart = 0;   // where it starts in the file
+  qint64 kept = 0;        // bytes of the values kept
+  QString key;            // the key of the value line being read
+  bool textKey = false;   // whether that key is "text"
   bool leavable = false;  // whether a long value of that key is left out
   std::vector<storedMessageFile::head::leftOut> valuesLeftOut;
   bool keyLine = true;
@@ -333,9 +331,9 @@ class forwardReader {
 }  // namespace
 
 bool storedMessageFile::valueLeftOut(QStringView key) {
-  for (const char* read : {"plat", "vers", "fromFlags", "from", "type", "date", "id", "orig",
-                           "forward", "hopCount", "Mreceived", "encs", "encsMac", "encsCat",
-                           "encsCatMac", "ZQtype", "ZQctrlType", "text"})
+  for (const char* read :
+       {"plat", "vers", "fromFlags", "from", "type", "date", "id", "orig", "forward", "hopCount",
+        "Mreceived", "encs", "encsMac", "encsCat", "encsCatMac", "ZQtype", "ZQctrlType", "text"})
     if (key.compare(QLatin1String(read), Qt::CaseInsensitive) == 0) return false;
   return true;
 }

@@ -20,8 +20,9 @@
 // reading goes on through the text, skipping it, memory bounded all the same. A value other than
 // "text" longer than limits::mostValue makes the file one that cannot be read, rather than one
 // given with a value missing. Another long value is left out too (valueLeftOut) and read through
-// without keeping it; its place in the file is given instead. The limits follow from what a peer may send (XJmessageWireReader),
-// and the store writes no message that passes them (tally): what is answered "+" reads back.
+// without keeping it; its place in the file is given instead. The limits follow from what a peer
+// may send (XJmessageWireReader), and the store writes no message that passes them (tally): what is
+// answered "+" reads back.
 #include <QString>
 #include <memory>
 #include <vector>

@@ -14,11 +14,7 @@ bool storedTextRecord::make(const std::shared_ptr<XJmessage>& message) {
   if (!message) return false;
   const QString textKey = QStringLiteral("text");
   const variant kept = message->get(textKey);
-  // A mark no stored line holds by chance, where the text goes; the escaping of the stores
-  // leaves it as it is (no backslash, CR or LF).
-  const QString mark = QStringLiteral("\x01quillet-text-%1-%2\x01")
-                           .arg(QRandomGenerator::global()->generate64(), 0, 16)
-                           .arg(QRandomGenerator::global()->generate64(), 0, 16);
+  const QString mark = placeMark();
   message->set(textKey, mark);
   const std::optional<QString> line = SerializableStuff::trySerializeToString(variant(message));
   message->set(textKey, kept);
@@ -28,6 +24,14 @@ bool storedTextRecord::make(const std::shared_ptr<XJmessage>& message) {
   head = QStringView(*line).left(at).toUtf8();
   tail = QStringView(*line).mid(at + mark.size()).toUtf8();
   return true;
+}
+
+QString storedTextRecord::placeMark() {
+  // No stored line holds it by chance; the escaping of the stores leaves it as it is (no
+  // backslash, CR or LF).
+  return QStringLiteral("\x01quillet-value-%1-%2\x01")
+      .arg(QRandomGenerator::global()->generate64(), 0, 16)
+      .arg(QRandomGenerator::global()->generate64(), 0, 16);
 }
 
 QByteArray storedTextRecord::piece(QStringView text) {

@@ -19,6 +19,9 @@ class storedTextRecord {
   // A piece of the text as the line holds it, in UTF-8. Pieces must not part a CR from the LF
   // after it, nor the halves of a character (as textSource's pieces never do).
   static QByteArray piece(QStringView text);
+  // A mark that stands in a message for a value written in its place: the line made with it
+  // holds it once, where the value goes.
+  static QString placeMark();
 
   QByteArray head;
   QByteArray tail;

@@ -7,21 +7,15 @@
 #include "core/stringUtilities.h"
 #include "messages/XJmessage.h"
 #include "messages/fileItem.h"
+#include "messages/storedMessageFile.h"
 
 namespace quillet {
 
 namespace {
 
 constexpr qint64 kReadBytes = 256 * 1024;
-// A key line of the store is one a peer's key line (256 bytes) or ours made; anything far longer
-// is no message.
-constexpr qsizetype kMostKeyLine = 64 * 1024;
 // A bundle's stored value is a path.
 constexpr qsizetype kMostPath = 64 * 1024;
-
-bool keyIs(const QByteArray& key, const char* name) {
-  return QByteArrayView(key).compare(QByteArrayView(name), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -133,7 +127,8 @@ qsizetype storedWireSource::take(const char* in, qsizetype n) {
 
 bool storedWireSource::storageBytes(const char* in, qsizetype n) {
   if (inKey) {
-    if (key.size() + n > kMostKeyLine) return fail(QStringLiteral("a key line is too long"));
+    if (key.size() + n > storedMessageFile::kMostKeyBytes)
+      return fail(QStringLiteral("a key line is too long"));
     key.append(in, n);
     return true;
   }
@@ -162,15 +157,21 @@ bool storedWireSource::lineEnded() {
       ended = true;
       return true;
     }
-    // The forms of buildEncodedMessage: the keys a peer reads as they are, and the bundles as
-    // counted blocks; a key no receiver could read back whole is never sent.
-    form = value::typed;
-    for (const char* plain :
-         {"plat", "vers", "fromFlags", "from", "type", "date", "encsCat", "encsCatMac"})
-      if (keyIs(key, plain)) form = value::plain;
-    if (keyIs(key, "encs") || keyIs(key, "encsMac")) form = value::bundle;
-    if (key.isEmpty() || key.contains('.') || key.contains('\r') || key.contains('\n'))
-      form = value::skipped;
+    // The forms of buildEncodedMessage.
+    switch (XJmessage::wireFormOf(QString::fromUtf8(key))) {
+      case XJmessage::wireForm::asStored:
+        form = value::plain;
+        break;
+      case XJmessage::wireForm::typed:
+        form = value::typed;
+        break;
+      case XJmessage::wireForm::bundle:
+        form = value::bundle;
+        break;
+      case XJmessage::wireForm::notCarried:
+        form = value::skipped;
+        break;
+    }
     if (form == value::plain || form == value::typed) ready += key + "\r\n";
     return true;
   }

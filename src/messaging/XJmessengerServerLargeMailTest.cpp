@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdio>
+#include <thread>
 
 #include "messages/XJmessageWireReader.h"
 #include "messaging/XJmessengerServer.h"

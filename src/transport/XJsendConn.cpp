@@ -200,7 +200,7 @@ bool XJsendConn::stillMoving() const {
   const int64_t now = clock.ticks();
   if (wroteAll) return now - wroteAllAt <= movingWindowTicks;
   // Nothing at all left in the window: however fast it went before, it has stopped.
-  if (now - std::max(lastProgressAt, paceSamples.front().first) > movingWindowTicks) return false;
+  if (now - lastProgressAt > movingWindowTicks) return false;
   // The last bytes sent, against the sample where the window (or the connection) starts.
   const auto& [since, sentThen] = paceSamples.front();
   const int64_t ticks = now - since;

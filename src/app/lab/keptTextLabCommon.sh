@@ -287,3 +287,14 @@ officeJudged() {
     "$(grep -c '^refused' "$work/carl.out") refused"
   ((missing == 0)) || faults+=" $missing of carl's alerts alpha took were not shown;"
 }
+
+# programPid K: the process id of peer K's program `$quillet` (found by its storage folder); 1 when
+# it is not running.
+programPid() {
+  local p
+  for p in $(pgrep -f -- "$quillet"); do
+    grep -qz "XDG_DATA_HOME=$QUILLET_LAB_DIR/$name/p$1/" "/proc/$p/environ" 2>/dev/null &&
+      echo "$p" && return 0
+  done
+  return 1
+}

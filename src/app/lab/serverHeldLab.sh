@@ -51,28 +51,19 @@ for k in 5 6 7 8; do
   "$labTool" run "$name" "$k" --program "$quillet" >"$work/$who.out" 2>&1 &
   labPids+=($!)
 done
-# pidOf K: the process id of peer K's program.
-pidOf() {
-  local p
-  for p in $(pgrep -f -- "$quillet"); do
-    grep -qz "XDG_DATA_HOME=$QUILLET_LAB_DIR/$name/p$1/" "/proc/$p/environ" 2>/dev/null &&
-      echo "$p" && return 0
-  done
-  return 1
-}
 for who in "${members[@]}"; do
   waitForText "$QUILLET_LAB_DIR/$name/p1/data/Quillet 5 users" 90 "$who" ||
     fail "alpha's list of users does not name $who"
 done
-alphaPid=$(pidOf 1) || fail "alpha's process is not found"
+alphaPid=$(programPid 1) || fail "alpha's process is not found"
 waitFor 60 "$labTool" exec "$name" 2 "$peer" ping wes "$W" alpha "$A" 5 >/dev/null ||
   fail "alpha does not answer"
 sleep 5
 
 # The members are cut off, each its own way.
-kill -KILL "$(pidOf 5)" || fail "meg did not stop"
+kill -KILL "$(programPid 5)" || fail "meg did not stop"
 "$labTool" exec "$name" 6 ip link set lab0 down || fail "ned's link"
-olgaPid=$(pidOf 7) && kill -STOP "$olgaPid" || fail "olga did not stop"
+olgaPid=$(programPid 7) && kill -STOP "$olgaPid" || fail "olga did not stop"
 ip netns exec "$name-br" tc qdisc add dev p8 root tbf rate 8kbit burst 1600 latency 60s ||
   fail "pia's link"
 

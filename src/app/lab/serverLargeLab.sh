@@ -90,10 +90,7 @@ for kind in "${kinds[@]}"; do
 done
 
 # Beta's archive at her quit holds each text once and whole.
-pid=$(pgrep -f -- "$quillet" | while read -r p; do
-  grep -qz "XDG_DATA_HOME=$QUILLET_LAB_DIR/$name/p2/" "/proc/$p/environ" 2>/dev/null && echo "$p"
-done | head -1)
-[ -n "$pid" ] || fail "$faults beta's process is gone"
+pid=$(programPid 2) || fail "$faults beta's process is gone"
 kill -TERM "$pid"
 waitFor 120 eval "! kill -0 $pid 2>/dev/null" || fail "beta did not end after the end signal"
 newest=$(ls "$(data 2)/messages" 2>/dev/null | grep -E '^[0-9]+$' | sort -n | tail -1)
