@@ -6,7 +6,10 @@
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "messages/XJmessage.h"
+#include "messages/XJmessageWireReader.h"
+#include "messages/ZQfHash.h"
 #include "messages/messagesTestSupport.h"
+#include "messages/storedWireSource.h"
 #include "messages/textEncodings.h"
 
 namespace quillet {
@@ -160,6 +163,84 @@ TEST_F(messageEncoding, aMissingBundleIsCountedAsEmpty) {
   EXPECT_EQ((*chunks)[0].text, "encsCat\r\ncount.0\r\nencs.0\r\n");
   EXPECT_EQ((*chunks)[1].fileLength, 0);
   EXPECT_EQ(m.encodedMessageSize, 29);
+}
+
+// The message a peer's wire bytes make, as a receive connection reads it; null when refused.
+std::shared_ptr<XJmessage> readWire(QByteArray bytes) {
+  XJmessageWireReader reader;
+  if (reader.read(bytes) != XJmessageWireReader::readResult::complete) return nullptr;
+  return reader.message();
+}
+
+// The value lines of `key` in a wire form.
+QByteArray valueLine(const QByteArray& wire, const QByteArray& key) {
+  const qsizetype at = wire.indexOf("\r\n" + key + "\r\n");
+  if (at < 0) return "[no " + key + "]";
+  const qsizetype from = at + key.size() + 4;
+  return wire.mid(from, wire.indexOf("\r\n", from) - from);
+}
+
+// Bytes a peer put in that are not UTF-8 are read as replacement characters, of three bytes each
+// in UTF-8, and go on as such: a backslash before them stays one byte, as it came. What the
+// server weighs before it answers (wireValueSizes) is what its sends then give, from memory and
+// from the store's file alike, and both read back as the message it took.
+TEST(messageEncodingOfPeerBytes, bytesThatAreNotUTF8GoOnAsTheirReplacementAndAreWeighedSo) {
+  testRecordsFactory records;
+  testLog log;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  XJmessage::setAttachmentsFolder(dir.filePath("attachments"));
+  ZQfHash store{dir.filePath("messages")};
+  struct testCase {
+    const char* name;
+    QByteArray unit;    // repeated in each value
+    QByteArray goesOn;  // the unit as it goes on
+  } cases[] = {
+      {"a backslash before a byte that is never UTF-8", "\\\xff", "\\\xef\xbf\xbd"},
+      {"the same, its backslash escaped", "\\\\\xff", "\\\xef\xbf\xbd"},
+      {"the byte alone", "\xff", "\xef\xbf\xbd"},
+      // Each byte of it that cannot be read is one replacement.
+      {"a backslash before a character cut short", "\\\xe2\x82", "\\\xef\xbf\xbd\xef\xbf\xbd"},
+      {"a backslash before the replacement itself", "\\\xef\xbf\xbd", "\\\xef\xbf\xbd"},
+      {"before an escape", "\xff\\\\", "\xef\xbf\xbd\\"},
+  };
+  int id = 100;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr int kUnits = 3000;
+    const QByteArray sent = "s" + c.unit.repeated(kUnits);
+    auto taken = readWire("id\r\ns" + QByteArray::number(++id) + "\r\nnote\r\n" + sent +
+                          "\r\ntext\r\n" + sent + "\r\n.\r\n");
+    ASSERT_TRUE(taken);
+    const QByteArray goesOn = "s" + c.goesOn.repeated(kUnits);
+    const XJmessage::wireSizes sizes = taken->wireValueSizes();
+    EXPECT_EQ(sizes.largest, goesOn.size());
+    EXPECT_EQ(sizes.text, goesOn.size());
+
+    QByteArray fromMemory;
+    for (const encodedChunk& chunk : *taken->buildEncodedMessage("linux", false))
+      fromMemory += chunk.text;
+    EXPECT_TRUE(valueLine(fromMemory, "note") == goesOn);
+    EXPECT_TRUE(valueLine(fromMemory, "text") == goesOn);
+
+    const QString key = taken->get("id").toString();
+    ASSERT_TRUE(store.trySet(key, taken).isEmpty());
+    storedWireSource source(store.openStored(key));
+    QByteArray streamed;
+    for (int guard = 0; guard < 100000; ++guard) {
+      storedWireSource::piece piece;
+      ASSERT_TRUE(source.next(4096, piece)) << source.failure().toStdString();
+      if (piece.end) break;
+      streamed += piece.text;
+    }
+    EXPECT_TRUE(streamed == fromMemory);
+
+    auto passedOn = readWire(streamed);
+    ASSERT_TRUE(passedOn);
+    for (const char* k : {"note", "text"})
+      EXPECT_TRUE(passedOn->get(k).toString() == taken->get(k).toString()) << k;
+  }
+  XJmessage::setAttachmentsFolder(QString());
 }
 
 TEST(messageStorageReading, partialTextsReadWhatIsThere) {

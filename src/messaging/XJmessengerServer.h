@@ -320,9 +320,11 @@ class XJmessengerServer : public XJmessenger {
   // the last name on its road, when we have an entry for it and it is not ourselves; "" else.
   QString wayBack(std::shared_ptr<XJmessage> message);
   // Takes `message`, handed to us to pass on to `names`, without passing it on: it goes back to
-  // its writer with `reason` (what cannot be returned, such as control mail, is dropped). False
-  // when it could not be stored to go back (already logged): its writer must keep it.
-  bool returnUnpassed(std::shared_ptr<XJmessage> message, const list& names, const QString& reason);
+  // its writer with `reason` (what cannot be returned, such as control mail, is dropped). Empty
+  // when it was taken; else the refusal to answer (already logged), and its writer must keep
+  // it: a return no receiver could take (whyTooLargeToPass), or one that could not be stored.
+  QString returnUnpassed(std::shared_ptr<XJmessage> message, const list& names,
+                         const QString& reason);
   // Why `message`, handed to us to pass on to `names`, could not go on within a receiver's
   // limits (XJmessageWireReader), with the keys the servers on its way add, nor come back to
   // its writer with the notice a return puts before its text; empty when it can. What we answer

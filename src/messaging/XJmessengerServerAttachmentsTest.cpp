@@ -224,11 +224,13 @@ TEST_F(ownBundlesTest, AMessageThatCannotBeFiledToGoOnIsRefusedWhole) {
       ASSERT_TRUE(QDir().mkpath(blocked));
     }
     const QString arrived = bundlePath(*m);
-    // A server that would pass it on finds first that it could not go on within a receiver's
-    // limits (escaped for the wire, its note takes 32 MiB).
-    const QString why = c.server && c.longValue
-                            ? QStringLiteral("the message is too large to pass on")
-                            : XJmessenger::kNotStored;
+    // A server that would pass it on, or a peer that is none and would send it back, finds
+    // first that it could not go on or come back within a receiver's limits (escaped for the
+    // wire, its note takes 32 MiB).
+    const QString why =
+        !c.longValue ? XJmessenger::kNotStored
+        : c.server   ? QStringLiteral("the message is too large to pass on")
+                   : QStringLiteral("the message is too large to return to its writer undelivered");
     EXPECT_EQ(arrive(m), receiveReply::refused(why));
     EXPECT_TRUE(messenger->sends.isEmpty());
     EXPECT_TRUE(messenger->shown.empty());

@@ -397,16 +397,32 @@ void XJmessengerServer::followRoad(std::shared_ptr<XJmessage> message, const QSt
     message->set("Mreceived", road.join(';'));
 }
 
-bool XJmessengerServer::returnUnpassed(std::shared_ptr<XJmessage> message, const list& names,
-                                       const QString& reason) {
+QString XJmessengerServer::returnUnpassed(std::shared_ptr<XJmessage> message, const list& names,
+                                          const QString& reason) {
+  // The return goes over the wire as any send does (to our own user too): one that no receiver
+  // could take would wait for ever, so what could not come back is refused now, as a server
+  // refuses what it could not pass on, and its writer keeps it. What is dropped rather than
+  // returned (control mail) goes nowhere. A copy made to return has a bundle of its own, which
+  // goes too.
+  if (canReturnThisMailType(message->get("ZQtype").toString()) &&
+      !whyTooLargeToPass(message, names).isEmpty()) {
+    const QString tooLarge =
+        QStringLiteral("the message is too large to return to its writer undelivered");
+    makeLogEntry("refused a message from " + logger::peerText(message->get("orig").toString()) +
+                     " for " + logger::peerText(listUtilities::joinList(names, ";")) + ": " +
+                     tooLarge,
+                 3);
+    message->deleteAttachments();
+    return tooLarge;
+  }
   // Its sender counts it as passed on: mail goes back to its writer rather than vanish.
   message->delete_("forward");
   auto undelivered = std::make_shared<XJenvelopeDelivery>(*message, createEnvelopeSubject(message),
                                                           names, &names, returnAfterDelta);
-  if (!fileToGoOn(undelivered, message)) return false;
+  if (!fileToGoOn(undelivered, message)) return kNotStored;
   const int64_t failures = storeFailures;
   returnMessageToSender(undelivered->id, reason);
-  return storeFailures == failures;
+  return storeFailures == failures ? QString() : kNotStored;
 }
 
 bool XJmessengerServer::fileToGoOn(std::shared_ptr<XJenvelopeDelivery> delivery,
@@ -477,9 +493,7 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
                    3);
       // Its writer counts it as settled when we answer: a return we could not store is refused.
       return returnUnpassed(message, names,
-                            QStringLiteral("it came back to its writer from a server"))
-                 ? QString()
-                 : kNotStored;
+                            QStringLiteral("it came back to its writer from a server"));
     }
     // Whatever we take to pass on reaches its recipients or comes back: a message that could do
     // neither within a receiver's limits is refused now, and its writer keeps it.
@@ -521,8 +535,9 @@ QString XJmessengerServer::deliverMessage(std::shared_ptr<XJmessage> message, bo
         makeLogEntry("refused to forward a message from " + logger::peerText(writer) + " to " +
                          logger::peerText(namesText) + ": this peer is not a server",
                      3);
-        if (!returnUnpassed(passOn, names, QStringLiteral("this peer is not a server")))
-          return kNotStored;
+        const QString refused =
+            returnUnpassed(passOn, names, QStringLiteral("this peer is not a server"));
+        if (!refused.isEmpty()) return refused;
       }
     } else if (names.len() > 0) {
       followRoad(passOn, writer);

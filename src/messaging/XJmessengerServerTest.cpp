@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <deque>
 
+#include "messages/XJmessageWireReader.h"
 #include "messaging/XJmessengerServer.h"
 #include "messaging/serverTestSupport.h"
 
@@ -389,6 +390,78 @@ TEST_F(serverRoleTest, WhatAServerSettlesAtOnceIsTakenAndOnlyWhatItCannotStoreIs
     EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false),
               c.refused ? receiveReply::refused(XJmessenger::kNotStored) : receiveReply::taken());
     EXPECT_EQ(messenger->getDelivery(c.id) != nullptr, c.kept);
+  }
+}
+
+// What a peer that is not a server sends back to its writer, or a server sends back to our own
+// user, goes over the wire as any send: what could not come back within a receiver's limits is
+// refused before the answer, as a server refuses what it could not pass on, and nothing of it is
+// kept; its writer keeps it. Bytes that are not UTF-8 are read as replacement characters of
+// three bytes: two values of 11 MB of a backslash before such a byte take 22 MB each once read.
+TEST_F(serverRoleTest, WhatCouldNotComeBackIsRefusedBeforeItIsTaken) {
+  peer("ann", true, true);
+  const QString tooLargeToReturn =
+      QStringLiteral("the message is too large to return to its writer undelivered");
+  struct testCase {
+    const char* name;
+    bool server;
+    const char* orig;
+    const char* to;
+    const char* forward;
+    qsizetype units;  // of a backslash and 0xFF, in each of two values
+    QString refused;  // empty: taken
+  };
+  const testCase cases[] = {
+      {"not a server, for another", false, "Writer", "ann", "Me:ann", 5'500'000, tooLargeToReturn},
+      {"not a server, ours beside another's", false, "Writer", "Me;ann", "Me:ann;Me", 5'500'000,
+       tooLargeToReturn},
+      {"a server, our own mail back round a loop", true, "Me", "ann", "Me:ann", 5'500'000,
+       tooLargeToReturn},
+      {"a server, to pass on", true, "Writer", "ann", "Me:ann", 5'500'000,
+       "the message is too large to pass on"},
+      {"not a server, within the limits", false, "Writer", "ann", "Me:ann", 1'000'000, ""},
+  };
+  int id = 8200;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.server)
+      node->myFlagsSet("s");
+    else
+      node->myFlagsClear("s");
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, c.to);
+    m->set("id", QString::number(++id));
+    m->set("orig", c.orig);
+    m->set("ZQtype", "alert");
+    m->set("forward", c.forward);
+    // The peer's bytes, as its receive connection reads them.
+    QByteArray wire;
+    for (const encodedChunk& chunk : *m->buildEncodedMessage("linux", false)) wire += chunk.text;
+    const QByteArray value = "s" + QByteArray("\\\xff").repeated(c.units);
+    wire.chop(3);
+    wire += "note\r\n" + value + "\r\ntext\r\n" + value + "\r\n.\r\n";
+    XJmessageWireReader reader;
+    ASSERT_EQ(reader.read(wire), XJmessageWireReader::readResult::complete)
+        << reader.error().toStdString();
+    const int envelopes = messenger->envelopes->len();
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(reader.message(), "msg", false),
+              c.refused.isEmpty() ? receiveReply::taken() : receiveReply::refused(c.refused));
+    if (!c.refused.isEmpty()) {
+      EXPECT_EQ(messenger->envelopes->len(), envelopes) << "nothing of it is kept";
+      EXPECT_EQ(messenger->messages->len(), envelopes);
+      continue;
+    }
+    // Returned, it goes within a receiver's limits.
+    EXPECT_EQ(messenger->envelopes->len(), envelopes + 1);
+    std::shared_ptr<XJmessage> back;
+    QStringList ids;
+    messenger->messages->keysAsStringList(ids);
+    for (const QString& key : ids)
+      if (auto stored = messenger->messages->getM(key); stored && stored->getTo() == c.orig)
+        back = stored;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get("ZQtype").toString(), "ret");
+    EXPECT_LE(back->wireValueSizes().largest, XJmessageWireReader::kMaxValue);
+    EXPECT_LE(back->wireValueSizes().all, XJmessageWireReader::kMaxValues);
   }
 }
 
