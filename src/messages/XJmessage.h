@@ -158,11 +158,14 @@ class XJmessage : public aHash, public Serializable {
   void addStringToMessage(const QString& text);
   void addBytesToMessage(const QByteArray& bytes);
   // The value lines of the wire form as a receiver counts them against its limits (the bundle
-  // aside): the longest and all of them, in bytes. Counted without making them.
+  // aside): the longest and all of them, in bytes; and its pairs and longest key line, which a
+  // receiver bounds too. Counted without making them.
   struct wireSizes {
     int64_t largest = 0;
     int64_t all = 0;
     int64_t text = 0;  // the "text" line's
+    int64_t longestKey = 0;
+    int32_t pairs = 0;
   };
   wireSizes wireValueSizes();
   // How a pair of `key` goes on the wire (buildEncodedMessage): its value as the storage form

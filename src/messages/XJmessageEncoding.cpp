@@ -208,6 +208,9 @@ XJmessage::wireSizes XJmessage::wireValueSizes() {
   for (int32_t i = 0; i < order.len(); ++i) {
     const QString key = order.get(i).toString();
     if (key.isEmpty() || !carriableKey(key)) continue;
+    // A key is read as UTF-8 too: a byte of a peer's that is not grows to a character of three.
+    sizes.longestKey = std::max<int64_t>(sizes.longestKey, key.toUtf8().size());
+    ++sizes.pairs;
     const variant value = get(key);
     int64_t bytes = 0;
     switch (formOf(key)) {

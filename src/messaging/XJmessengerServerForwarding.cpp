@@ -361,7 +361,11 @@ QString XJmessengerServer::whyTooLargeToPass(std::shared_ptr<XJmessage> message,
   // version, its hop count and the names each hands it on to ("forward").
   constexpr int64_t perName = nameRules::maxUserNameBytes + 2;
   const int64_t passing = (kRoadNames + 4) * perName + 256 + namesBytes + perName * names.len();
-  if (sizes.largest > limits::kMaxValue || sizes.all + passing > limits::kMaxValues)
+  // The keys they, or a return, may add to it (its road, hop count and forwarding, a fresh id's
+  // "idorig", and those a peer left out that we write: "from", "to", "date" and the like).
+  constexpr int32_t addedPairs = 16;
+  if (sizes.largest > limits::kMaxValue || sizes.all + passing > limits::kMaxValues ||
+      sizes.longestKey > limits::kMaxKeyLine || sizes.pairs + addedPairs > limits::kMaxPairs)
     return QStringLiteral("the message is too large to pass on");
   if (!canReturnThisMailType(message->get("ZQtype").toString())) return {};
   // A return's notice names those it did not reach and why: at most the hop limit's reason,

@@ -50,6 +50,26 @@ class serverRoleTest : public oneNodeTest<recordingMessenger> {
       text += " | " + m->get("forward").toString() + " #" + m->get("hopCount").toString();
     return text;
   }
+  // Writer's alert from Carl, handed to us to pass on by "forward", with the pairs `more` (wire
+  // bytes) after it: as its receive connection reads it; null when that refused it.
+  std::shared_ptr<XJmessage> handedOn(int id, const QString& orig, const QString& to,
+                                      const QString& forward, const QByteArray& more) {
+    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, to);
+    m->set("id", QString::number(id));
+    m->set("orig", orig);
+    m->set("ZQtype", "alert");
+    m->set("forward", forward);
+    QByteArray wire;
+    for (const encodedChunk& chunk : *m->buildEncodedMessage("linux", false)) wire += chunk.text;
+    wire.chop(3);  // ".\r\n"
+    wire += more + ".\r\n";
+    XJmessageWireReader reader;
+    if (reader.read(wire) != XJmessageWireReader::readResult::complete) {
+      ADD_FAILURE() << reader.error().toStdString();
+      return nullptr;
+    }
+    return reader.message();
+  }
 };
 
 TEST_F(serverRoleTest, RoutingOfPeersHeardFromDirectly) {
@@ -428,22 +448,12 @@ TEST_F(serverRoleTest, WhatCouldNotComeBackIsRefusedBeforeItIsTaken) {
       node->myFlagsSet("s");
     else
       node->myFlagsClear("s");
-    auto m = std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Carl"}, c.to);
-    m->set("id", QString::number(++id));
-    m->set("orig", c.orig);
-    m->set("ZQtype", "alert");
-    m->set("forward", c.forward);
-    // The peer's bytes, as its receive connection reads them.
-    QByteArray wire;
-    for (const encodedChunk& chunk : *m->buildEncodedMessage("linux", false)) wire += chunk.text;
     const QByteArray value = "s" + QByteArray("\\\xff").repeated(c.units);
-    wire.chop(3);
-    wire += "note\r\n" + value + "\r\ntext\r\n" + value + "\r\n.\r\n";
-    XJmessageWireReader reader;
-    ASSERT_EQ(reader.read(wire), XJmessageWireReader::readResult::complete)
-        << reader.error().toStdString();
+    auto m = handedOn(++id, c.orig, c.to, c.forward,
+                      "note\r\n" + value + "\r\ntext\r\n" + value + "\r\n");
+    ASSERT_TRUE(m);
     const int envelopes = messenger->envelopes->len();
-    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(reader.message(), "msg", false),
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false),
               c.refused.isEmpty() ? receiveReply::taken() : receiveReply::refused(c.refused));
     if (!c.refused.isEmpty()) {
       EXPECT_EQ(messenger->envelopes->len(), envelopes) << "nothing of it is kept";
@@ -462,6 +472,48 @@ TEST_F(serverRoleTest, WhatCouldNotComeBackIsRefusedBeforeItIsTaken) {
     EXPECT_EQ(back->get("ZQtype").toString(), "ret");
     EXPECT_LE(back->wireValueSizes().largest, XJmessageWireReader::kMaxValue);
     EXPECT_LE(back->wireValueSizes().all, XJmessageWireReader::kMaxValues);
+  }
+}
+
+// A key line and the number of pairs are bounded by a receiver too: a key of bytes that are not
+// UTF-8 grows threefold once read, and the servers on its way (or a return) add pairs of their
+// own. What no receiver would take is refused before the answer, whichever way it would go.
+TEST_F(serverRoleTest, KeysAndPairsNoReceiverWouldTakeAreRefusedBeforeTheAnswer) {
+  peer("ann", true, true);
+  const auto pairs = [](int n) {
+    QByteArray more;
+    for (int i = 0; i < n; ++i) more += "k" + QByteArray::number(i) + "\r\nsv\r\n";
+    return more;
+  };
+  struct testCase {
+    const char* name;
+    bool server;
+    QByteArray more;
+    QString refused;  // empty: taken
+  } cases[] = {
+      {"a key that grows past a key line's most", true, QByteArray(86, '\xff') + "\r\nsx\r\n",
+       "the message is too large to pass on"},
+      {"the same, to return", false, QByteArray(86, '\xff') + "\r\nsx\r\n",
+       "the message is too large to return to its writer undelivered"},
+      {"a key that grows to a key line's most", true, QByteArray(85, '\xff') + "\r\nsx\r\n", ""},
+      // A receiver's most with the 11 pairs of the alert: no room for those added on the way.
+      {"as many pairs as a receiver takes", true, pairs(XJmessageWireReader::kMaxPairs - 11),
+       "the message is too large to pass on"},
+      {"room for the pairs added", true, pairs(XJmessageWireReader::kMaxPairs - 100), ""},
+  };
+  int id = 8300;
+  for (const testCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.server)
+      node->myFlagsSet("s");
+    else
+      node->myFlagsClear("s");
+    auto m = handedOn(++id, "Writer", "ann", "Me:ann", c.more);
+    ASSERT_TRUE(m);
+    const int envelopes = messenger->envelopes->len();
+    EXPECT_EQ(messenger->XJreceiverClientReceiveMessage(m, "msg", false),
+              c.refused.isEmpty() ? receiveReply::taken() : receiveReply::refused(c.refused));
+    EXPECT_EQ(messenger->envelopes->len(), envelopes + (c.refused.isEmpty() ? 1 : 0));
   }
 }
 
