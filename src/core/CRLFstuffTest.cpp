@@ -52,6 +52,13 @@ TEST(CRLFstuff, shortEscapesReadBackAlikeAndAreNeverLonger) {
       {"\\", "\\"},                      // a lone one at the end
       {"\\\\\\", "\\\\\\"},              // a doubled one before a lone one at the end
       {"s\\\\\xc3\xa9", "s\\\xc3\xa9"},  // before a longer character
+      // Before a peer's byte that is not UTF-8, as it came or read as a replacement character:
+      // no escape begins there, so the backslash stays one byte.
+      {"\\\\\xff", "\\\xff"},
+      {"\\\xff", "\\\xff"},
+      {"\\\\\xef\xbf\xbd", "\\\xef\xbf\xbd"},
+      {"\\\\\\\\\xff\\\\", "\\\\\\\xff\\"},  // before a backslash doubled, then lone
+      {"\xe2\x82\\\\n", "\xe2\x82\\\\n"},    // a character cut short, then "\\n"
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.escaped.toStdString());
