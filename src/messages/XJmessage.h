@@ -255,8 +255,8 @@ class XJmessage : public aHash, public Serializable {
   // Copied with the message. A message that has it cannot be serialized (the text would be
   // left out): the message store writes it from the file (ZQfHash::trySet).
   std::shared_ptr<const storedText> textInStore;
-  // The same for other long values (storedMessageFile::valueLeftOut): a key set or deleted is
-  // dropped from it.
+  // The same for other values a head leaves in the file (storedMessageFile::valueLeftOut): a key
+  // set or deleted is dropped from it.
   std::shared_ptr<const storedValues> valuesInStore;
   // Whether any value is kept in the store's file rather than in the message.
   bool valuesAreStored() const { return textInStore || valuesInStore; }

@@ -30,8 +30,10 @@ class ZQfHash : public fHash {
   // ever building it whole.
   //
   // The stored message of `id` with every value getM gives, except a "text" that takes more than
-  // kShortTextBytes in its file: that one is left out of the message and `textLeftOut` is set.
-  // What it costs does not grow with the text. Null as getM.
+  // kShortTextBytes in its file: that one is left out of the message and `textLeftOut` is set;
+  // and except the values of keys the engine does not read past a few (storedMessageFile), kept
+  // in the file too (valuesInStore). What it costs and holds does not grow with the message.
+  // Null as getM.
   std::shared_ptr<XJmessage> getMHead(const QString& id, bool* textLeftOut = nullptr);
   // getMHead, telling a file that cannot be read (false, `message` null) from one that holds no
   // message or a key the store does not hold (true, `message` null), as tryGetM does.

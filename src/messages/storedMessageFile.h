@@ -11,13 +11,13 @@
 // A small file, one in which nothing can be left out (limits::wholeFile and below every edge of
 // the rule below), is read and decoded whole, exactly as the store's getM reads it. A longer one
 // is read forward a window at a time, each line judged by one rule (keeping): a "text" longer in
-// the file than limits::shortText is left out; another value of a key the messaging engine does
-// not read (valueLeftOut) is kept only while all such values kept stay within limits::fewKept,
-// and each within shortText, else left out too, so that what a head holds does not grow with the
-// message; the values the engine reads are kept, each at most a value's most (limits::mostValue)
-// and all that are kept at most limits::mostKept, else the file is one that cannot be read,
-// rather than one given with a value missing. A value left out is read through without keeping
-// it; its place in the file is given instead.
+// the file than limits::shortText (or past all that is kept) is left out; another value of a key
+// the messaging engine does not read (valueLeftOut) is kept only while all such values kept stay
+// within limits::fewKept, and each within shortText, else left out too, so that what a head holds
+// does not grow with the message; the values the engine reads are kept, each at most a value's most
+// (limits::mostValue) and all that are kept at most limits::mostKept, else the file is one that
+// cannot be read, rather than one given with a value missing. A value left out is read through
+// without keeping it; its place in the file is given instead.
 //
 // Once a long text is met and more than a value's most and a window lie after it, that much of
 // the file's end is read from a boundary of the escaping found in it and parsed from there to
@@ -87,9 +87,10 @@ class storedMessageFile {
 
   // The sizes the reading works with; tests make them small to reach every edge cheaply.
   struct limits {
-    qint64 wholeFile = qint64{2} << 20;  // a file read whole, as getM reads it
-    qint64 window = qint64{1} << 20;     // what is read at a time
-    qint64 shortText = 256 * 1024;       // a "text" longer than this in the file is left out
+    // A file read whole, as getM reads it, when no line of it could be left out or refused.
+    qint64 wholeFile = qint64{2} << 20;
+    qint64 window = qint64{1} << 20;  // what is read at a time
+    qint64 shortText = 256 * 1024;    // a "text" longer than this in the file is left out
     // A value other than "text" takes at most this in the file, all that are kept (a long
     // "text" is not) at most mostKept.
     qint64 mostValue = kMostValueBytes;
@@ -107,7 +108,7 @@ class storedMessageFile {
    public:
     enum class verdict { keep, leaveOut, refuse };
     enum class kind {
-      text,      // the "text": left out when long, never refused for its length
+      text,      // the "text": left out when long (or past all kept), never refused for it
       leavable,  // a value the engine does not read (valueLeftOut): left out past a few
       read,      // a value the engine reads: kept, or the file cannot be read
     };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <functional>
@@ -452,6 +453,7 @@ TEST_F(storedMessageFileTest, whatAHeadKeepsIsBoundedWhateverItsShape) {
     QString text;
     pairs after;
     QStringList leftOut;
+    bool fromTheEnd = false;  // the pairs after the text are read from the file's end
   };
   // Each message's "to" (the name "Bob") is one of the few too: 4 bytes, its kind letter and name.
   const std::vector<row> rows = {
@@ -476,15 +478,17 @@ TEST_F(storedMessageFileTest, whatAHeadKeepsIsBoundedWhateverItsShape) {
        {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}, {"c", valueOfBytes(92)}},
        {}},
       {"past the few after a long text, read from the file's end",
-       {{"a", valueOfBytes(2000)}},
-       longText,
-       {{"b", valueOfBytes(2000)}, {"c", valueOfBytes(93)}, {"d", valueOfBytes(92)}},
-       {"c"}},
-      {"the few taken before a long text",
        {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}},
        longText,
-       {{"c", valueOfBytes(93)}, {"orig", "Ann"}},
-       {"c"}},
+       {{"c", valueOfBytes(93)}, {"d", valueOfBytes(92)}},
+       {"c"},
+       true},
+      {"the values the engine reads kept there past the few",
+       {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}},
+       longText,
+       {{"c", valueOfBytes(93)}, {"orig", "Ann"}, {"hopCount", "3"}},
+       {"c"},
+       true},
   };
   int n = 0;
   for (const row& r : rows) {
@@ -498,6 +502,18 @@ TEST_F(storedMessageFileTest, whatAHeadKeepsIsBoundedWhateverItsShape) {
       EXPECT_TRUE(tally.add(lines[i], lines[i + 1])) << tally.why().toStdString();
     EXPECT_TRUE(tally.end());
     ASSERT_TRUE(store.trySet(id, m).isEmpty());
+    if (r.fromTheEnd) {
+      // Not read through the text: the stretch at the file's end gave what follows it.
+      const QString path = dir.filePath("messages/" + id);
+      const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      storedMessageFile::head found;
+      QString why;
+      const qint64 before = bytesReadSoFar();
+      EXPECT_TRUE(storedMessageFile::read(fd, found, why, sizes));
+      EXPECT_LT(bytesReadSoFar() - before, QFileInfo(path).size() / 2);
+      ::close(fd);
+    }
     std::shared_ptr<XJmessage> head;
     bool left = false;
     std::unique_ptr<textSource> text;
