@@ -19,6 +19,7 @@
 //
 // Records are shared by std::shared_ptr. Everything runs on the event-loop thread.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -257,11 +258,16 @@ class XJmessage : public aHash, public Serializable {
   // Copied with the message. A message that has it cannot be serialized (the text would be
   // left out): the message store writes it from the file (ZQfHash::trySet).
   std::shared_ptr<const storedText> textInStore;
-  // The same for other long values (storedMessageFile::valueLeftOut): a key set or deleted is
-  // dropped from it.
+  // The same for other values a head leaves in the file (storedMessageFile::valueLeftOut): a key
+  // set or deleted is dropped from it.
   std::shared_ptr<const storedValues> valuesInStore;
   // Whether any value is kept in the store's file rather than in the message.
   bool valuesAreStored() const { return textInStore || valuesInStore; }
+  // While the message store makes the line of a message around the values it writes in their
+  // places (ZQfHash), a mark stands for each of them: here, each mark and the bytes its value's
+  // line takes in the file, which the storage form's tally counts instead of the mark's. Never
+  // stored, sent or copied.
+  QHash<QString, qint64> markedValueBytes;
 
  protected:
   void decodeAndSetAttachmentsCatalog(const QString& key, const QString& value);

@@ -166,7 +166,15 @@ std::shared_ptr<encodedChunkList> XJmessage::buildEncodedMessage(const QString& 
         break;
       }
     }
-    if (readBack && !readBack->add(key, line)) return failed(readBack->why());
+    if (readBack) {
+      // A mark's typed line is the string's kind letter and the mark.
+      const auto marked = markedValueBytes.isEmpty() || !line.startsWith(u's')
+                              ? markedValueBytes.cend()
+                              : markedValueBytes.constFind(line.mid(1));
+      if (!(marked != markedValueBytes.cend() ? readBack->add(key, *marked)
+                                              : readBack->add(key, line)))
+        return failed(readBack->why());
+    }
     addPair(key, line);
   }
   if (readBack && !readBack->end()) return failed(readBack->why());

@@ -138,55 +138,43 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
       [&] {
         // The line around the long values, made from a copy whose values are marks: each mark's
         // place gets its value, written a piece at a time or copied from the file it is kept in.
-        struct part {
-          QString mark;
-          const storedText* text = nullptr;          // a text kept in the store
-          const storedValues::line* line = nullptr;  // another value kept there
-          std::shared_ptr<const storedMessageBytes> file;
-          QString value;  // a value in memory
-          qsizetype at = -1;
-        };
         std::vector<part> parts;
         auto around = message->cloneMessage();
         around->textInStore.reset();
         around->valuesInStore.reset();
-        if (const storedText* kept = message->textInStore.get()) {
-          parts.push_back({storedTextRecord::placeMark(), kept, nullptr, kept->file, {}});
-          around->set(QStringLiteral("text"), parts.back().mark);
-        }
+        // The storage form's tally judges each value by what its line takes in the file, as the
+        // reading will: a mark counts as the value it stands for.
+        const auto mark = [&](const QString& valueKey, part p, qint64 fileBytes) {
+          around->markedValueBytes.insert(p.mark, fileBytes);
+          around->set(valueKey, p.mark);
+          parts.push_back(std::move(p));
+        };
+        if (const storedText* kept = message->textInStore.get())
+          mark(QStringLiteral("text"),
+               {storedTextRecord::placeMark(), kept, nullptr, kept->file, {}},
+               storedTextLineBytes(*kept));
         if (const storedValues* kept = message->valuesInStore.get())
-          for (const storedValues::line& line : kept->lines) {
-            parts.push_back({storedTextRecord::placeMark(), nullptr, &line, kept->file, {}});
-            around->set(line.key, parts.back().mark);
-          }
+          for (const storedValues::line& line : kept->lines)
+            mark(line.key, {storedTextRecord::placeMark(), nullptr, &line, kept->file, {}},
+                 line.end - line.begin);
         for (int32_t i = 0; i < around->order.len(); ++i) {
           const QString k = around->order.get(i).toString();
           const variant v = around->get(k);
           if (!writtenInPieces(k, v)) continue;
           const QString text = v.toString();
-          // What the reading takes back: a value other than the text no longer than a value may
-          // be in the file.
-          if (k.compare(QLatin1String("text"), Qt::CaseInsensitive) != 0 &&
-              storedMessageFile::storedTextBytes(text) > storedMessageFile::kMostValueBytes) {
-            why = QStringLiteral("the message holds a value too long to keep, under ") +
-                  logger::peerText(k);
-            return;
-          }
-          parts.push_back({storedTextRecord::placeMark(), nullptr, nullptr, nullptr, text});
-          around->set(k, parts.back().mark);
+          mark(k, {storedTextRecord::placeMark(), nullptr, nullptr, nullptr, text},
+               storedMessageFile::storedTextBytes(text));
         }
         const std::optional<QString> line =
             SerializableStuff::trySerializeToString(variant(around));
         if (!line) {
-          why = QStringLiteral("its text could not be made");
+          why = around->lastEncodeError.isEmpty() ? QStringLiteral("its text could not be made")
+                                                  : around->lastEncodeError;
           return;
         }
-        for (part& p : parts) {
-          p.at = line->indexOf(p.mark);
-          if (p.at < 0 || line->indexOf(p.mark, p.at + p.mark.size()) >= 0) {
-            why = QStringLiteral("its text could not be made");
-            return;
-          }
+        if (!findMarks(*line, parts)) {
+          why = QStringLiteral("its text could not be made");
+          return;
         }
         std::sort(parts.begin(), parts.end(),
                   [](const part& a, const part& b) { return a.at < b.at; });
@@ -217,19 +205,54 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
   return why;
 }
 
-QString ZQfHash::writeStoredText(atomicWriter::streamedReplace& writer, const storedText& kept) {
-  if (!kept.file) return QStringLiteral("its text could not be read");
-  QString before = kept.before;
-  qint64 from = kept.begin;
-  // A CR at the end of what goes before and an LF at the text's start are one line break,
-  // escaped as one: the LF is taken into the piece before.
-  if (before.endsWith(u'\r') && from < kept.end) {
+namespace {
+
+// What goes before a text kept in the store and where its bytes in the file start: a CR at the
+// end of what goes before and an LF at the text's start are one line break, escaped as one, so
+// the LF is taken into the piece before.
+void joinedAtTheStart(const storedText& kept, QString& before, qint64& from) {
+  before = kept.before;
+  from = kept.begin;
+  if (before.endsWith(u'\r') && from < kept.end && kept.file) {
     char first = 0;
     if (kept.file->fd.readFullAt(&first, 1, from) == 1 && first == '\n') {
       before += u'\n';
       ++from;
     }
   }
+}
+
+}  // namespace
+
+qint64 ZQfHash::storedTextLineBytes(const storedText& kept) {
+  QString before;
+  qint64 from = 0;
+  joinedAtTheStart(kept, before, from);
+  return 1 + storedTextRecord::piece(before).size() + (kept.end - from);
+}
+
+bool ZQfHash::findMarks(const QString& line, std::vector<part>& parts) {
+  // One pass over the line, however many marks it holds: each starts with the same few
+  // characters, and the line holds each once.
+  QHash<QString, part*> byMark;
+  for (part& p : parts) byMark.insert(p.mark, &p);
+  const QString start = storedTextRecord::markStart();
+  for (qsizetype at = line.indexOf(start); at >= 0; at = line.indexOf(start, at + 1)) {
+    const qsizetype end = line.indexOf(u'\x01', at + 1);
+    if (end < 0) break;
+    const auto found = byMark.constFind(line.mid(at, end + 1 - at));
+    if (found == byMark.cend()) continue;
+    if ((*found)->at >= 0) return false;
+    (*found)->at = at;
+  }
+  return std::none_of(parts.begin(), parts.end(), [](const part& p) { return p.at < 0; });
+}
+
+QString ZQfHash::writeStoredText(atomicWriter::streamedReplace& writer, const storedText& kept) {
+  if (!kept.file) return QStringLiteral("its text could not be read");
+  QString before;
+  qint64 from = 0;
+  joinedAtTheStart(kept, before, from);
   if (!before.isEmpty()) {
     const QString why = writer.write(storedTextRecord::piece(before));
     if (!why.isEmpty()) return why;
@@ -330,9 +353,17 @@ const ZQfHash::headCache::entry* ZQfHash::headCache::find(const QString& key,
 
 void ZQfHash::headCache::keep(const QString& key, const identity& file,
                               const storedMessageFile::head& head) {
-  std::erase_if(entries,
-                [&](const entry& e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
-  if (entries.size() >= kCached) entries.pop_front();
+  std::erase_if(entries, [&](const entry& e) {
+    if (e.key.compare(key, Qt::CaseInsensitive) != 0) return false;
+    bytes -= e.head.heldBytes;
+    return true;
+  });
+  if (head.heldBytes > kCachedBytes) return;
+  while (!entries.empty() && (entries.size() >= kCached || bytes + head.heldBytes > kCachedBytes)) {
+    bytes -= entries.front().head.heldBytes;
+    entries.pop_front();
+  }
+  bytes += head.heldBytes;
   entries.push_back({key, file, head});
   entries.back().head.message = head.message->cloneMessage();
 }

@@ -30,8 +30,10 @@ class ZQfHash : public fHash {
   // ever building it whole.
   //
   // The stored message of `id` with every value getM gives, except a "text" that takes more than
-  // kShortTextBytes in its file: that one is left out of the message and `textLeftOut` is set.
-  // What it costs does not grow with the text. Null as getM.
+  // kShortTextBytes in its file: that one is left out of the message and `textLeftOut` is set;
+  // and except the values of keys the engine does not read past a few (storedMessageFile), kept
+  // in the file too (valuesInStore). What it costs and holds does not grow with the message.
+  // Null as getM.
   std::shared_ptr<XJmessage> getMHead(const QString& id, bool* textLeftOut = nullptr);
   // getMHead, telling a file that cannot be read (false, `message` null) from one that holds no
   // message or a key the store does not hold (true, `message` null), as tryGetM does.
@@ -65,7 +67,9 @@ class ZQfHash : public fHash {
   // What the last looks read of a few stored messages' heads, each with the identity of the file
   // it was read from: a write of the store always makes a new file, so an entry only ever stands
   // for the very file it was read from. A server's sends, retries and returns look at the same
-  // message's head again and again; its long values are left out, so an entry is small.
+  // message's head again and again; what a head keeps is bounded (storedMessageFile), and so is
+  // all the cache holds, counted in the bytes its heads kept of their files (head::heldBytes):
+  // a head larger than that is not kept at all.
   struct headCache {
     struct identity {
       dev_t device;
@@ -83,11 +87,26 @@ class ZQfHash : public fHash {
     const entry* find(const QString& key, const identity& file) const;
     void keep(const QString& key, const identity& file, const storedMessageFile::head& head);
     static constexpr size_t kCached = 32;
+    static constexpr qint64 kCachedBytes = qint64{4} << 20;
     std::deque<entry> entries;  // the newest last
+    qint64 bytes = 0;           // their heads' heldBytes
   };
   headCache heads_;
   // trySet of a message written a piece at a time.
   QString setStreamed(const QString& key, const std::shared_ptr<XJmessage>& message);
+  // A value setStreamed writes in the place of its mark in the message's line.
+  struct part {
+    QString mark;
+    const storedText* text = nullptr;          // a text kept in the store
+    const storedValues::line* line = nullptr;  // another value kept there
+    std::shared_ptr<const storedMessageBytes> file;
+    QString value;  // a value in memory
+    qsizetype at = -1;
+  };
+  // Where each mark stands in `line` (part::at); false unless each stands there once.
+  static bool findMarks(const QString& line, std::vector<part>& parts);
+  // The bytes the line of a text kept in the store takes in the file it is written to.
+  static qint64 storedTextLineBytes(const storedText& kept);
   // The parts of a value: a text kept in the store with what goes before it, the bytes `begin`
   // to `end` of a stored file, a value in memory. The empty text, or why it failed.
   static QString writeStoredText(atomicWriter::streamedReplace& writer, const storedText& kept);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/testFiles.h"
@@ -10,9 +12,60 @@
 #include "messages/ZQfHash.h"
 #include "messages/messagesTestSupport.h"
 #include "messages/storedTextRecord.h"
+#include "messages/storedWireSource.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer's own count of what the heap holds, in its runtime.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace quillet {
 namespace {
+
+// What the heap holds now; -1 in a build without the address sanitizer (the tests' own has it).
+int64_t heapNow() {
+#ifdef __SANITIZE_ADDRESS__
+  return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+  return -1;
+#endif
+}
+
+// A text read a piece at a time, each piece ending where a piece may.
+QString allOf(textSource& source, qsizetype most) {
+  QString all;
+  for (QString piece = source.next(most); !piece.isEmpty(); piece = source.next(most)) {
+    EXPECT_FALSE(piece.back().isHighSurrogate());
+    all += piece;
+  }
+  EXPECT_TRUE(source.failure().isEmpty());
+  return all;
+}
+
+// A chunk list as one text, a bundle shown by its path and length.
+QByteArray flatten(const encodedChunkList& chunks) {
+  QByteArray all;
+  for (const encodedChunk& chunk : chunks)
+    all += chunk.isFile() ? "[" + chunk.file->path.toUtf8() + " " +
+                                QByteArray::number(qint64(chunk.fileLength)) + "]"
+                          : chunk.text;
+  return all;
+}
+
+// The wire form a send streams from the stored message of `id`.
+QByteArray streamed(ZQfHash& store, const QString& id) {
+  auto file = store.openStored(id);
+  if (!file) return "[not stored]";
+  storedWireSource source(file);
+  QByteArray all;
+  for (int guard = 0; guard < 1'000'000; ++guard) {
+    storedWireSource::piece piece;
+    if (!source.next(1 << 20, piece)) return all + "[failed: " + source.failure().toUtf8() + "]";
+    if (piece.end) return all;
+    all += piece.text;
+  }
+  return all + "[endless]";
+}
 
 TEST(ZQfHash, storesMessagesByIdAndHandsThemBack) {
   testRecordsFactory records;
@@ -115,6 +168,163 @@ TEST(ZQfHash, aMessageThatCannotBeWrittenLeavesTheStoredOne) {
   }
   EXPECT_TRUE(log.content.contains("Could not store \"5\""));
   EXPECT_FALSE(reports.shown.isEmpty());  // a bug, reported as one
+}
+
+// A long value is written a piece at a time, and each piece ends where a piece may: a CR LF or a
+// character's halves at the end of any piece stay together, and every reader gives the value
+// back exactly. The pieces end at 1, 2, 3 and 4 Mi characters; 3 and 7 Mi are where they ended
+// when each piece's end was taken for its length.
+TEST(ZQfHash, aValueWrittenInPiecesReadsBackWhereverAPieceEnds) {
+  testRecordsFactory records;
+  testLog log;
+  QTemporaryDir dir;
+  ZQfHash store(dir.filePath("messages"));
+  constexpr qsizetype Mi = qsizetype{1} << 20;
+  struct row {
+    const char* name;
+    char16_t first, second;  // the two units on either side of the edge
+  } kinds[] = {{"a CR LF", u'\r', u'\n'}, {"a surrogate pair", 0xD83D, 0xDE00}};
+  int n = 0;
+  for (const row& kind : kinds) {
+    for (const qsizetype edge : {1 * Mi, 2 * Mi, 3 * Mi, 4 * Mi, 7 * Mi}) {
+      SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(edge));
+      // Letters, escapes and characters of two and three bytes, with no CR or pair elsewhere.
+      QString text = QStringLiteral(u"ab\\\\c d€é\\n").repeated((edge + 4096) / 11 + 1);
+      text[edge - 1] = QChar(kind.first);
+      text[edge] = QChar(kind.second);
+      const QString id = QString::number(100 + n++);
+      auto m = std::make_shared<XJmessage>("msg", kOrigin, "Bob", 3800000000.0);
+      m->set("id", id);
+      m->set("text", text);
+      m->set("orig", "Ann");
+      ASSERT_TRUE(store.trySet(id, m).isEmpty());
+
+      // Whole.
+      auto whole = store.getM(id);
+      ASSERT_TRUE(whole);
+      EXPECT_TRUE(whole->get("text").toString() == text);
+      bool left = false;
+      auto head = store.getMHead(id, &left);
+      ASSERT_TRUE(head && left);
+      auto full = XJmessage::withWholeText(head);
+      ASSERT_TRUE(full);
+      EXPECT_TRUE(full->get("text").toString() == text);
+      // A piece at a time: the store's reader and the head's.
+      auto reader = store.textReader(id);
+      ASSERT_TRUE(reader);
+      EXPECT_TRUE(allOf(*reader, Mi) == text);
+      EXPECT_TRUE(allOf(*head->textReader(), 65536) == text);
+      // And as a send streams it, against the wire form of the message in memory.
+      EXPECT_TRUE(streamed(store, id) == flatten(*m->buildEncodedMessage("linux", false)));
+      store.delete_(id);
+    }
+  }
+}
+
+// A head is taken from the cache of heads only for the very file it was read from: a message
+// stored again, by this store or another on the same folder, is read afresh.
+TEST(ZQfHash, aCachedHeadStandsOnlyForItsOwnFile) {
+  testRecordsFactory records;
+  testLog log;
+  QTemporaryDir dir;
+  ZQfHash store(dir.filePath("messages"));
+  ZQfHash other(dir.filePath("messages"));
+  const auto message = [](const QString& orig) {
+    auto m = std::make_shared<XJmessage>("msg", kOrigin, "Bob", 3800000000.0);
+    m->set("id", "7");
+    m->set("orig", orig);
+    m->set("text", QString(300 * 1024, u'x'));  // read forward, as a server's large mail is
+    return m;
+  };
+  ASSERT_TRUE(store.trySet("7", message("Ann")).isEmpty());
+  ASSERT_EQ(store.getMHead("7")->get("orig"), variant("Ann"));
+  ASSERT_TRUE(store.trySet("7", message("Cy")).isEmpty());
+  EXPECT_EQ(store.getMHead("7")->get("orig"), variant("Cy"));
+  ASSERT_TRUE(other.trySet("7", message("Dee")).isEmpty());
+  EXPECT_EQ(store.getMHead("7")->get("orig"), variant("Dee"));
+  // Written in place, the same size: only its time tells it apart.
+  const QString path = dir.filePath("messages/7");
+  QByteArray bytes = testFiles::readFile(path);
+  bytes.replace("orig\\nsDee", "orig\\nsEve");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.flush();
+  ASSERT_TRUE(
+      file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(store.getMHead("7")->get("orig"), variant("Eve"));
+}
+
+// The store takes only what its reading gives back, by the tally it keeps as it makes the
+// message's line: a value the reading would not take is refused, whether it is written in
+// pieces or not, and nothing of it is stored; one the reading leaves in the file is taken.
+TEST(ZQfHash, theStoreRefusesWhatItsReadingWouldNotGiveBack) {
+  testRecordsFactory records;
+  testLog log;
+  QTemporaryDir dir;
+  ZQfHash store(dir.filePath("messages"));
+  // Backslashes take four bytes each in the file: just past and just within a value's most.
+  const qsizetype past = storedMessageFile::kMostValueBytes / 4 + 1;
+  struct row {
+    const char* name;
+    const char* key;
+    QString value;
+    bool taken;
+  } rows[] = {
+      {"a long value written in pieces", "note", QString(past, u'\\'), false},
+      {"the same just within", "note", QString(past - 3, u'\\'), true},
+      {"a value the engine reads, not written in pieces", "Mreceived", QString(past, u'\\'), false},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString id = QString::number(10 + n++);
+    auto m = std::make_shared<XJmessage>("msg", kOrigin, "Bob", 3800000000.0);
+    m->set("id", id);
+    m->set(r.key, r.value);
+    const QString why = store.trySet(id, m);
+    EXPECT_EQ(why.isEmpty(), r.taken) << why.toStdString();
+    EXPECT_EQ(store.defined(id), r.taken);
+    if (r.taken) {
+      auto head = store.getMHead(id);
+      ASSERT_TRUE(head);
+      auto full = XJmessage::withWholeText(head);
+      ASSERT_TRUE(full);
+      EXPECT_TRUE(full->get(r.key).toString() == r.value);
+    } else {
+      // Told where it is logged, whichever way the store writes it.
+      EXPECT_TRUE(log.content.contains(QStringLiteral("a value too long to keep, under ") + r.key))
+          << log.content.toStdString();
+    }
+    store.delete_(id);
+  }
+}
+
+// What the cache of heads holds is bounded in bytes, whatever its heads are like: heads of
+// values the engine reads, a MiB each, read and dropped, leave the heap about as it was.
+TEST(ZQfHash, theCacheOfHeadsHoldsAFewMiBAtMost) {
+  if (heapNow() < 0) GTEST_SKIP() << "the heap is counted in a sanitizer build";
+  testRecordsFactory records;
+  testLog log;
+  QTemporaryDir dir;
+  ZQfHash store(dir.filePath("messages"));
+  const QString road = QStringLiteral("Srv via Tom;").repeated((1 << 20) / 12);
+  for (int i = 0; i < 32; ++i) {
+    auto m = std::make_shared<XJmessage>("msg", kOrigin, "Bob", 3800000000.0);
+    m->set("id", QString::number(i));
+    m->set("Mreceived", road);
+    m->set("text", QString(300 * 1024, u'x'));
+    ASSERT_TRUE(store.trySet(QString::number(i), m).isEmpty());
+  }
+  const int64_t before = heapNow();
+  for (int i = 0; i < 32; ++i) {
+    auto head = store.getMHead(QString::number(i));
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(head->get("Mreceived").toString() == road);
+  }
+  // Each head holds 2 MiB of its road; a cache of a few heads holds a few of them.
+  EXPECT_LT(heapNow() - before, int64_t{12} << 20);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -47,81 +49,14 @@ std::shared_ptr<XJmessage> messageOf(const pairList& pairs) {
   return message;
 }
 
-// The pairs after a long text whose line runs on past `position`, from the file's end; false
-// where the end does not show them as the only ones after it. `textEnd` gets where the text's
-// value ends.
-bool pairsAtTheEnd(int fd, qint64 size, qint64 position, const storedMessageFile::limits& sizes,
-                   pairList& pairs, qint64& textEnd,
-                   std::vector<storedMessageFile::head::leftOut>& leftOut) {
-  const qint64 length = sizes.mostValue + sizes.window;
-  const qint64 start = size - length;
-  if (start <= position) return false;
-  QByteArray region(length, Qt::Uninitialized);
-  if (fileDescriptor::readFullAt(fd, region.data(), length, start) != length) return false;
-  const char* d = region.constData();
-  const qsizetype n = region.size();
-  // The line ends at the file's end, and nowhere before it in this stretch.
-  if (d[n - 2] != '\r' || d[n - 1] != '\n') return false;
-  const qsizetype end = n - 2;
-  for (const char* cr = d; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - (cr - d))));
-       ++cr)
-    if (cr[1] == '\n') return false;
-  // A boundary of the escaping: no backslash just before it, so none can pair with what follows.
-  qsizetype p = 1;
-  while (p < end && (d[p - 1] == '\\' || (uchar(d[p]) & 0xC0) == 0x80)) ++p;
-  std::vector<qsizetype> separators;
-  for (qsizetype i = p; i < end;) {
-    const char* slash = static_cast<const char*>(std::memchr(d + i, '\\', end - i));
-    if (!slash) break;
-    i = slash - d;
-    if (i + 1 < end && d[i + 1] == 'n') {
-      separators.push_back(i);
-      i += 2;
-    } else {
-      i += (i + 1 < end && d[i + 1] == '\\') ? 2 : 1;
-    }
-  }
-  // The storage form ends in a separator, the line ".", and a separator; before those, whole
-  // pairs back to the line that runs in from before, which only the text's can be.
-  const size_t m = separators.size();
-  if (m < 2 || separators.back() + 2 != end || separators[0] <= sizes.mostValue) return false;
-  const auto line = [&](size_t k) {  // the line after separators[k - 1]
-    return decodeLine(d + separators[k - 1] + 2, separators[k] - separators[k - 1] - 2);
-  };
-  if (line(m - 1) != QLatin1String(".")) return false;
-  if ((m - 2) % 2 != 0) return false;
-  pairList found;
-  std::vector<storedMessageFile::head::leftOut> long_;
-  for (size_t k = 1; k + 1 < m; k += 2) {
-    QString key = line(k);
-    if (key == QLatin1String(".") || isTextKey(key)) return false;
-    const qsizetype from = separators[k] + 2, to = separators[k + 1];
-    if (to - from > sizes.shortText && storedMessageFile::valueLeftOut(key)) {
-      std::erase_if(found, [&](const auto& pair) { return pair.first == key; });
-      long_.push_back({std::move(key), start + from, start + to});
-      continue;
-    }
-    std::erase_if(long_, [&](const auto& value) { return value.key == key; });
-    found.emplace_back(std::move(key), line(k + 1));
-  }
-  textEnd = start + separators[0];
-  for (auto& pair : found) {
-    std::erase_if(leftOut, [&](const auto& value) { return value.key == pair.first; });
-    pairs.push_back(std::move(pair));
-  }
-  for (auto& value : long_) {
-    std::erase_if(pairs, [&](const auto& pair) { return pair.first == value.key; });
-    std::erase_if(leftOut, [&](const auto& other) { return other.key == value.key; });
-    leftOut.push_back(std::move(value));
-  }
-  return true;
-}
-
 // The forward reading of a long file's line.
 class forwardReader {
  public:
+  using verdict = storedMessageFile::keeping::verdict;
+  using kind = storedMessageFile::keeping::kind;
+
   forwardReader(int fd, qint64 size, const storedMessageFile::limits& sizes)
-      : fd(fd), size(size), sizes(sizes) {}
+      : fd(fd), size(size), sizes(sizes), rule(sizes) {}
 
   bool read(storedMessageFile::head& out, QString& why) {
     QByteArray chunk;
@@ -156,6 +91,7 @@ class forwardReader {
     out.textBegin = textBegin;
     out.textEnd = textEnd;
     if (out.message) out.valuesLeftOut = std::move(valuesLeftOut);
+    out.heldBytes = heldBytes;
     return true;
   }
 
@@ -173,7 +109,7 @@ class forwardReader {
       if (pendingBackslash) {
         pendingBackslash = false;
         if (b == 'n') {
-          endLine(offset + i - 1);
+          if (!endLine(offset + i - 1, why)) return false;
           if (recordEnded) return seekLineEnd(data, n, i + 1);
           continue;
         }
@@ -209,10 +145,8 @@ class forwardReader {
       }
       append(data + i, j - i);
       i = j - 1;
-      if (tooLong()) {
-        why = QStringLiteral("it holds a value too long to read");
-        return false;
-      }
+      // However it goes on, the line cannot be read: nothing more of it is taken.
+      if (lineVerdict() == verdict::refuse) return refused(why);
     }
     // A long text met in this window: the file's end may give all that follows it.
     tryJump(offset + n);
@@ -237,46 +171,71 @@ class forwardReader {
   }
   void appendByte(char b) { append(&b, 1); }
 
-  bool inText() const { return !keyLine && textKey; }
-  // A long text is not kept, nor another long value left out; their places in the file are.
-  bool skipping() const { return !keyLine && (textKey || leavable) && lineBytes > sizes.shortText; }
-  bool tooLong() const {
-    // A value left out is still no longer than a value may be.
-    if (skipping()) return !textKey && lineBytes > sizes.mostValue;
-    const qint64 most = keyLine ? storedMessageFile::kMostKeyBytes : sizes.mostValue;
-    return lineBytes > most || kept + lineBytes > sizes.mostKept;
+  // The rule's verdict on the line being read, as long as it has come so far: a verdict that
+  // only goes from keep to leave out to refuse as the line grows.
+  verdict lineVerdict() const {
+    return keyLine ? rule.keyLine(lineBytes) : rule.valueLine(lineKind, lineBytes);
+  }
+  // A value left out is not kept; its place in the file is.
+  bool skipping() const { return !keyLine && lineVerdict() != verdict::keep; }
+  bool refused(QString& why) {
+    why = keyLine ? QStringLiteral("it holds a key too long to read")
+                  : QStringLiteral("it holds a value too long to read");
+    return false;
   }
 
-  void endLine(qint64 separator) {
-    if (keyLine) {
-      key = CRLFstuff::CRLFdecoder(QString::fromUtf8(current));
-      textKey = isTextKey(key);
-      leavable = !textKey && storedMessageFile::valueLeftOut(key);
-      if (key == QLatin1String(".")) recordEnded = true;
-      keyLine = false;
-    } else if (skipping() && !textKey) {
-      // A later value of a key replaces an earlier one, as getM reads it.
+  // A later value of a key replaces an earlier one, as getM reads it.
+  void replaced(const QString& key) {
+    if (seen.contains(key)) {
       std::erase_if(pairs, [&](const auto& pair) { return pair.first == key; });
       std::erase_if(valuesLeftOut, [&](const auto& value) { return value.key == key; });
-      valuesLeftOut.push_back({key, lineStart, separator});
-      keyLine = true;
-    } else if (skipping()) {
-      // A long text replaces any "text" before it, as a later value of a key does.
+    }
+    seen.insert(key);
+  }
+  void keepValue(const QString& key, kind k, qint64 bytes, QString value) {
+    rule.take(k, bytes);
+    heldBytes += bytes;
+    // A long text replaces any "text" before it, as a later value of a key does; a text kept
+    // after it replaces it.
+    if (k == kind::text) {
+      std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
+      textLong = false;
+    }
+    replaced(key);
+    pairs.emplace_back(key, std::move(value));
+  }
+  void leaveValueOut(const QString& key, kind k, qint64 begin, qint64 end) {
+    if (k == kind::text) {
       std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
       textLong = true;
-      textBegin = lineStart + 1;
-      textEnd = separator;
-      keyLine = true;
+      textBegin = begin + 1;  // after the kind letter
+      textEnd = end;
+      return;
+    }
+    replaced(key);
+    valuesLeftOut.push_back({key, begin, end});
+  }
+
+  bool endLine(qint64 separator, QString& why) {
+    const verdict judged = lineVerdict();
+    if (judged == verdict::refuse) return refused(why);
+    if (keyLine) {
+      heldBytes += lineBytes;
+      key = CRLFstuff::CRLFdecoder(QString::fromUtf8(current));
+      lineKind = storedMessageFile::keeping::kindOf(key);
+      if (key == QLatin1String(".")) recordEnded = true;
+      keyLine = false;
     } else {
-      if (isTextKey(key)) textLong = false;
-      std::erase_if(valuesLeftOut, [&](const auto& value) { return value.key == key; });
-      kept += current.size();
-      pairs.emplace_back(key, decodeLine(current.constData(), current.size()));
+      if (judged == verdict::keep)
+        keepValue(key, lineKind, lineBytes, decodeLine(current.constData(), current.size()));
+      else
+        leaveValueOut(key, lineKind, lineStart, separator);
       keyLine = true;
     }
     current.clear();
     lineBytes = 0;
     lineStart = separator + 2;
+    return true;
   }
 
   // What getM does with a line that ends inside a pair: a key without its value line gets the
@@ -288,33 +247,111 @@ class forwardReader {
   // While a long text is being skipped and the file's end lies beyond the next window, reads the
   // pairs after it from there instead of reading on through the text.
   bool tryJump(qint64 position) {
-    if (triedJump || !skipping() || !textKey || pendingBackslash || pendingCR) return false;
+    if (triedJump || keyLine || lineKind != kind::text || !skipping() || pendingBackslash ||
+        pendingCR)
+      return false;
     if (size - position <= sizes.mostValue + sizes.window + 2) return false;
     triedJump = true;
-    pairList after;
     qint64 end = 0;
-    if (!pairsAtTheEnd(fd, size, position, sizes, after, end, valuesLeftOut) || end < position)
-      return false;
-    std::erase_if(pairs, [](const auto& pair) { return isTextKey(pair.first); });
-    textLong = true;
-    textBegin = lineStart + 1;
-    textEnd = end;
-    for (auto& pair : after) pairs.push_back(std::move(pair));
+    if (!pairsAtTheEnd(position, end)) return false;
     recordEnded = lineEnded = jumped = true;
+    return true;
+  }
+
+  // The pairs after a long text whose line runs on past `position`, from the file's end, each
+  // judged by the rule as the forward reading would judge it; false, with nothing taken, where
+  // the end does not show them as the only ones after it, or one of them is one the reading
+  // would refuse (reading on forward, it refuses it there). `textEnd` gets where the text's value
+  // ends.
+  bool pairsAtTheEnd(qint64 position, qint64& textValueEnd) {
+    const qint64 length = sizes.mostValue + sizes.window;
+    const qint64 start = size - length;
+    if (start <= position) return false;
+    QByteArray region(length, Qt::Uninitialized);
+    if (fileDescriptor::readFullAt(fd, region.data(), length, start) != length) return false;
+    const char* d = region.constData();
+    const qsizetype n = region.size();
+    // The line ends at the file's end, and nowhere before it in this stretch.
+    if (d[n - 2] != '\r' || d[n - 1] != '\n') return false;
+    const qsizetype end = n - 2;
+    for (const char* cr = d; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - (cr - d))));
+         ++cr)
+      if (cr[1] == '\n') return false;
+    // A boundary of the escaping: no backslash just before it, so none can pair with what follows.
+    qsizetype p = 1;
+    while (p < end && (d[p - 1] == '\\' || (uchar(d[p]) & 0xC0) == 0x80)) ++p;
+    std::vector<qsizetype> separators;
+    for (qsizetype i = p; i < end;) {
+      const char* slash = static_cast<const char*>(std::memchr(d + i, '\\', end - i));
+      if (!slash) break;
+      i = slash - d;
+      if (i + 1 < end && d[i + 1] == 'n') {
+        separators.push_back(i);
+        i += 2;
+      } else {
+        i += (i + 1 < end && d[i + 1] == '\\') ? 2 : 1;
+      }
+    }
+    // The storage form ends in a separator, the line ".", and a separator; before those, whole
+    // pairs back to the line that runs in from before, which only the text's can be.
+    const size_t m = separators.size();
+    if (m < 2 || separators.back() + 2 != end || separators[0] <= sizes.mostValue) return false;
+    const auto line = [&](size_t k) {  // the line after separators[k - 1]
+      return decodeLine(d + separators[k - 1] + 2, separators[k] - separators[k - 1] - 2);
+    };
+    if (line(m - 1) != QLatin1String(".")) return false;
+    if ((m - 2) % 2 != 0) return false;
+    // The "." line is a key line the reading judges too.
+    storedMessageFile::keeping judge = rule;
+    if (judge.keyLine(1) == verdict::refuse) return false;
+    struct found {
+      QString key;
+      kind k;
+      verdict judged;
+      qsizetype from, to;  // the value line in the region
+    };
+    std::vector<found> after;
+    for (size_t k = 1; k + 1 < m; k += 2) {
+      const qsizetype keyBytes = separators[k] - separators[k - 1] - 2;
+      if (judge.keyLine(keyBytes) == verdict::refuse) return false;
+      QString key = line(k);
+      if (key == QLatin1String(".") || isTextKey(key)) return false;
+      const kind valueKind = storedMessageFile::keeping::kindOf(key);
+      const qsizetype from = separators[k] + 2, to = separators[k + 1];
+      const verdict judged = judge.valueLine(valueKind, to - from);
+      if (judged == verdict::refuse) return false;
+      if (judged == verdict::keep) judge.take(valueKind, to - from);
+      after.push_back({std::move(key), valueKind, judged, from, to});
+    }
+    // The text's line ends where the pairs begin: it is left out as any long text is.
+    textValueEnd = start + separators[0];
+    if (textValueEnd < position) return false;
+    leaveValueOut(key, kind::text, lineStart, textValueEnd);
+    size_t k = 1;
+    for (found& f : after) {
+      heldBytes += separators[k] - separators[k - 1] - 2;
+      if (f.judged == verdict::keep)
+        keepValue(f.key, f.k, f.to - f.from, line(k + 1));
+      else
+        leaveValueOut(f.key, f.k, start + f.from, start + f.to);
+      k += 2;
+    }
+    rule = judge;
     return true;
   }
 
   int fd;
   qint64 size;
   const storedMessageFile::limits& sizes;
+  storedMessageFile::keeping rule;
   pairList pairs;
-  QByteArray current;     // the line being read, as the file holds it (nothing of a long text)
-  qint64 lineBytes = 0;   // its length in the file
-  qint64 lineStart = 0;   // where it starts in the file
-  qint64 kept = 0;        // bytes of the values kept
-  QString key;            // the key of the value line being read
-  bool textKey = false;   // whether that key is "text"
-  bool leavable = false;  // whether a long value of that key is left out
+  QSet<QString> seen;    // the keys of the values met so far
+  QByteArray current;    // the line being read, as the file holds it (nothing of a value left out)
+  qint64 lineBytes = 0;  // its length in the file
+  qint64 lineStart = 0;  // where it starts in the file
+  qint64 heldBytes = 0;  // the key lines and kept values, in the file
+  QString key;           // the key of the value line being read
+  kind lineKind = kind::read;  // its kind
   std::vector<storedMessageFile::head::leftOut> valuesLeftOut;
   bool keyLine = true;
   bool pendingBackslash = false;  // a backslash not yet paired ended the last bytes
@@ -369,43 +406,75 @@ qint64 storedMessageFile::storedLineBytes(QStringView line) {
   return bytes;
 }
 
+storedMessageFile::keeping::kind storedMessageFile::keeping::kindOf(QStringView key) {
+  if (isTextKey(key)) return kind::text;
+  return valueLeftOut(key) ? kind::leavable : kind::read;
+}
+
+storedMessageFile::keeping::verdict storedMessageFile::keeping::keyLine(qint64 bytes) const {
+  return bytes > kMostKeyBytes || kept_ + bytes > sizes_.mostKept ? verdict::refuse : verdict::keep;
+}
+
+storedMessageFile::keeping::verdict storedMessageFile::keeping::valueLine(kind k,
+                                                                          qint64 bytes) const {
+  const bool fits = kept_ + bytes <= sizes_.mostKept;
+  switch (k) {
+    case kind::text:
+      // A text of any length reads back: one too long to keep stays in the file.
+      return bytes <= sizes_.shortText && fits ? verdict::keep : verdict::leaveOut;
+    case kind::leavable:
+      if (bytes > sizes_.mostValue) return verdict::refuse;
+      return bytes <= sizes_.shortText && leavable_ + bytes <= sizes_.fewKept && fits
+                 ? verdict::keep
+                 : verdict::leaveOut;
+    case kind::read:
+      break;
+  }
+  return bytes <= sizes_.mostValue && fits ? verdict::keep : verdict::refuse;
+}
+
+void storedMessageFile::keeping::take(kind k, qint64 bytes) {
+  kept_ += bytes;
+  if (k == kind::leavable) leavable_ += bytes;
+}
+
 storedMessageFile::tally::tally() : tally(limits()) {}
 
-storedMessageFile::tally::tally(const limits& sizes) : sizes_(sizes) {}
+storedMessageFile::tally::tally(const limits& sizes) : rule_(sizes) {}
 
 bool storedMessageFile::tally::add(QStringView key, QStringView value) {
-  if (!why_.isEmpty()) return false;
-  // Each line is held to what the reading takes, alone and with all it kept before it.
-  const qint64 keyBytes = storedLineBytes(key);
-  if (keyBytes > kMostKeyBytes || kept_ + keyBytes > sizes_.mostKept)
-    return refuse(QStringLiteral("a key too long to keep"));
   // A character takes a byte at least: a text of more characters than shortText is long
   // without counting them.
-  const bool text = isTextKey(key);
-  const qint64 bytes =
-      text && value.size() > sizes_.shortText ? value.size() : storedLineBytes(value);
-  if ((text || valueLeftOut(key)) && bytes > sizes_.shortText) {
-    // A long text is not kept, nor another long value the reading leaves out; up to shortText of
-    // its line counts as any value does, until the reading knows it for a long one. A value
-    // left out is still no longer than a value may be.
-    if (!text && bytes > sizes_.mostValue)
-      return refuse(QStringLiteral("a value too long to keep, under ") +
-                    logger::peerText(key.toString()));
-    if (kept_ + sizes_.shortText > sizes_.mostKept)
-      return refuse(QStringLiteral("values too long to keep"));
-    return true;
+  const qint64 bytes = isTextKey(key) && value.size() > rule_.sizes().shortText
+                           ? value.size()
+                           : storedLineBytes(value);
+  return add(key, bytes);
+}
+
+bool storedMessageFile::tally::add(QStringView key, qint64 valueBytes) {
+  if (!why_.isEmpty()) return false;
+  if (rule_.keyLine(storedLineBytes(key)) == keeping::verdict::refuse)
+    return refuse(QStringLiteral("a key too long to keep"));
+  const keeping::kind k = keeping::kindOf(key);
+  switch (rule_.valueLine(k, valueBytes)) {
+    case keeping::verdict::keep:
+      rule_.take(k, valueBytes);
+      return true;
+    case keeping::verdict::leaveOut:
+      return true;
+    case keeping::verdict::refuse:
+      break;
   }
-  if (bytes > sizes_.mostValue)
+  if (valueBytes > rule_.sizes().mostValue)
     return refuse(QStringLiteral("a value too long to keep, under ") +
                   logger::peerText(key.toString()));
-  if (kept_ + bytes > sizes_.mostKept) return refuse(QStringLiteral("values too long to keep"));
-  kept_ += bytes;
-  return true;
+  return refuse(QStringLiteral("values too long to keep"));
 }
 
 bool storedMessageFile::tally::end() {
   if (!why_.isEmpty()) return false;
-  if (kept_ + 1 > sizes_.mostKept) return refuse(QStringLiteral("values too long to keep"));
+  if (rule_.keyLine(1) == keeping::verdict::refuse)
+    return refuse(QStringLiteral("values too long to keep"));
   return true;
 }
 
@@ -426,42 +495,39 @@ bool storedMessageFile::read(int descriptor, head& out, QString& why, const limi
     return false;
   }
   const qint64 size = info.st_size;
-  if (!S_ISREG(info.st_mode) || size <= sizes.wholeFile) {
-    // Read as getM reads it: whole, up to its first CR LF.
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        why = systemError(errno);
-        return false;
-      }
-      if (got == 0) break;
-      bytes.append(buffer, got);
-      if (bytes.size() > sizes.wholeFile) {
-        why = QStringLiteral("it grew while it was read");
-        return false;
-      }
-    }
-    QString text = QString::fromUtf8(bytes);
-    bytes.clear();
-    variant value;
-    SerializableStuff::unserializeFromString(text, value, false);
-    out.message = value.as<XJmessage>();
-    if (!out.message) return true;
-    const QString textKey = QStringLiteral("text");
-    const variant storedText = out.message->get(textKey);
-    if (storedText.isString() && storedTextBytes(storedText.toString()) > sizes.shortText) {
-      // Left out, the text must still be found where the file holds it: read forward, which
-      // keeps every other value as this reading did.
-      forwardReader reader(descriptor, size, sizes);
-      return reader.read(out, why);
-    }
-    return true;
+  // A file no longer than any line the rule leaves out or refuses, nor than all it keeps, holds
+  // nothing it would not keep: read whole. Any other is judged line by line.
+  const qint64 surelyKept = std::min({sizes.wholeFile, sizes.shortText, sizes.fewKept,
+                                      sizes.mostValue, sizes.mostKept, kMostKeyBytes});
+  if (S_ISREG(info.st_mode) && size > surelyKept) {
+    forwardReader reader(descriptor, size, sizes);
+    return reader.read(out, why);
   }
-  forwardReader reader(descriptor, size, sizes);
-  return reader.read(out, why);
+  // Read as getM reads it: whole, up to its first CR LF.
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      why = systemError(errno);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+    if (bytes.size() > surelyKept) {
+      why = QStringLiteral("it grew while it was read");
+      return false;
+    }
+  }
+  out.heldBytes = bytes.size();
+  QString text = QString::fromUtf8(bytes);
+  bytes.clear();
+  variant value;
+  SerializableStuff::unserializeFromString(text, value, false);
+  out.message = value.as<XJmessage>();
+  if (!out.message) out.heldBytes = 0;
+  return true;
 }
 
 bool storedMessageFile::readPath(const QString& path, head& out, QString& why) {

@@ -8,21 +8,27 @@
 // a typed string, so its characters are escaped twice in the file. A separator of the storage
 // form is, in the file, a backslash and "n" where the backslashes before them are even in number.
 //
-// A small file (limits::wholeFile) is read and decoded whole, exactly as the store's getM reads
-// it. A longer one is read forward a window at a time, keeping each value it meets; a "text"
-// whose value passes limits::shortText in the file is left out. Once such a text is met and more
-// than a value's most (limits::mostValue) and a window lie after it, that much of the file's end
-// is read from a boundary of the escaping found in it and parsed from there to the final ".":
-// when the line that runs into that stretch from before it takes more of it than any value but
-// the text may take, it is the text's line (a message holds each key once), the whole pairs after
-// it are the rest of the message, and the middle of the file is never read. Where that does not
-// fit (the file does not end as a message does, a key there is another "text"), the forward
-// reading goes on through the text, skipping it, memory bounded all the same. A value other than
-// "text" longer than limits::mostValue makes the file one that cannot be read, rather than one
-// given with a value missing. Another long value is left out too (valueLeftOut) and read through
-// without keeping it; its place in the file is given instead. The limits follow from what a peer
-// may send (XJmessageWireReader), and the store writes no message that passes them (tally): what is
-// answered "+" reads back.
+// A small file, one in which nothing can be left out (limits::wholeFile and below every edge of
+// the rule below), is read and decoded whole, exactly as the store's getM reads it. A longer one
+// is read forward a window at a time, each line judged by one rule (keeping): a "text" longer in
+// the file than limits::shortText (or past all that is kept) is left out; another value of a key
+// the messaging engine does not read (valueLeftOut) is kept only while all such values kept stay
+// within limits::fewKept, and each within shortText, else left out too, so that what a head holds
+// does not grow with the message; the values the engine reads are kept, each at most a value's most
+// (limits::mostValue) and all that are kept at most limits::mostKept, else the file is one that
+// cannot be read, rather than one given with a value missing. A value left out is read through
+// without keeping it; its place in the file is given instead.
+//
+// Once a long text is met and more than a value's most and a window lie after it, that much of
+// the file's end is read from a boundary of the escaping found in it and parsed from there to
+// the final ".": when the line that runs into that stretch from before it takes more of it than
+// any value but the text may take, it is the text's line (a message holds each key once), the
+// whole pairs after it are the rest of the message, judged by the same rule, and the middle of
+// the file is never read. Where that does not fit (the file does not end as a message does, a
+// key there is another "text"), the forward reading goes on through the text, skipping it,
+// memory bounded all the same. The limits follow from what a peer may send
+// (XJmessageWireReader), and the store writes no message that its reading would not take back:
+// its tally follows the same rule, line by line, before the message is taken.
 #include <QString>
 #include <memory>
 #include <vector>
@@ -52,13 +58,16 @@ class storedMessageFile {
       qint64 end = 0;
     };
     std::vector<leftOut> valuesLeftOut;
+    // About what the head holds in memory: the bytes in the file of every key line it read and of
+    // every value it keeps (a file read whole: all of it).
+    qint64 heldBytes = 0;
   };
 
-  // Whether a value of `key` longer in the file than limits::shortText is left out of the head,
-  // as a long text is, when the file is read forward: any but the ones the messaging engine reads
-  // of a stored message (the first pairs, the attachments, the route). Only a peer's value is
-  // ever so long ("note" of 16 MiB, say); read whole for each look at the head, it would cost
-  // what the whole message costs.
+  // Whether a value of `key` may be left out of the head (see keeping): any but the ones the
+  // messaging engine reads of a stored message (the first pairs, the attachments, the route) and
+  // the text, which has a rule of its own. Only a peer's values are ever so many or so long
+  // ("note" of 16 MiB, say); read whole for each look at the head, they would cost what the whole
+  // message costs.
   static bool valueLeftOut(QStringView key);
 
   // A peer's value line of n bytes takes at most 5/2 n in the file (and a few bytes to spare).
@@ -78,19 +87,53 @@ class storedMessageFile {
 
   // The sizes the reading works with; tests make them small to reach every edge cheaply.
   struct limits {
-    qint64 wholeFile = qint64{2} << 20;  // a file read whole, as getM reads it
-    qint64 window = qint64{1} << 20;     // what is read at a time
-    qint64 shortText = 256 * 1024;       // a "text" longer than this in the file is left out
+    // A file read whole, as getM reads it, when no line of it could be left out or refused.
+    qint64 wholeFile = qint64{2} << 20;
+    qint64 window = qint64{1} << 20;  // what is read at a time
+    qint64 shortText = 256 * 1024;    // a "text" longer than this in the file is left out
     // A value other than "text" takes at most this in the file, all that are kept (a long
     // "text" is not) at most mostKept.
     qint64 mostValue = kMostValueBytes;
     qint64 mostKept = XJmessageWireReader::kMaxValues * 5 / 2 + kAddedBytes;
+    // The values the engine does not read that a head keeps, all together, in the file; a peer's
+    // few short ones ("subject", the names it was sent to) fit well within it.
+    qint64 fewKept = 256 * 1024;
+  };
+
+  // The one rule by which the reading keeps a line of the file, leaves it out or cannot read the
+  // file, and by which the store's tally judges each line before it writes the message. A line's
+  // verdict goes from keep to leave out to refuse as it grows, never back: the reading tells it
+  // while the line is still coming in, and gives the verdict the tally gave to its whole length.
+  class keeping {
+   public:
+    enum class verdict { keep, leaveOut, refuse };
+    enum class kind {
+      text,      // the "text": left out when long (or past all kept), never refused for it
+      leavable,  // a value the engine does not read (valueLeftOut): left out past a few
+      read,      // a value the engine reads: kept, or the file cannot be read
+    };
+    static kind kindOf(QStringView key);
+
+    explicit keeping(const limits& sizes) : sizes_(sizes) {}
+    // A key line of `bytes` in the file (the line "." that ends the message among them): kept, or
+    // refused.
+    verdict keyLine(qint64 bytes) const;
+    // A value line of `bytes` in the file (its kind letter and text, escaped as the file holds
+    // them) under a key of kind `k`, after the values taken before it.
+    verdict valueLine(kind k, qint64 bytes) const;
+    // Counts a value line that was kept.
+    void take(kind k, qint64 bytes);
+    const limits& sizes() const { return sizes_; }
+
+   private:
+    limits sizes_;
+    qint64 kept_ = 0;      // the bytes of every value kept
+    qint64 leavable_ = 0;  // of those, the values the engine does not read
   };
 
   // Whether the file of a message reads back, told a pair at a time as the message's storage
-  // form is made (XJmessage keeps one while it makes that form for a store): the reading's own
-  // limits, held against each line and against all that it keeps. A long "text" is not read
-  // for it.
+  // form is made (XJmessage keeps one while it makes that form for a store): each line judged
+  // by the reading's own rule (keeping). A long "text" is not read for it.
   class tally {
    public:
     tally();  // the store's own limits
@@ -98,6 +141,9 @@ class storedMessageFile {
     // One pair of the storage form, its key line and its value line. False once the file
     // would not read back; why() says why.
     bool add(QStringView key, QStringView value);
+    // The same for a value whose line takes `valueBytes` in the file, given without it (one the
+    // store writes in its place a piece at a time, or copies from a stored file).
+    bool add(QStringView key, qint64 valueBytes);
     // The storage form's end, its line ".", which the reading holds to them too.
     bool end();
     const QString& why() const { return why_; }
@@ -105,8 +151,7 @@ class storedMessageFile {
    private:
     bool refuse(const QString& why);
 
-    limits sizes_;
-    qint64 kept_ = 0;
+    keeping rule_;
     QString why_;
   };
 

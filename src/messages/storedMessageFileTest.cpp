@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "core/CRLFstuff.h"
+#include "core/SerializableStuff.h"
 #include "core/testFiles.h"
 #include "core/testLog.h"
 #include "core/textSource.h"
@@ -137,14 +139,32 @@ class storedMessageFileTest : public ::testing::Test {
       EXPECT_FALSE(left);
       return;
     }
-    // Another long value is left out, and its place gives it as getM does.
+    // Another value is left out only where keeping it would pass what a head keeps: longer than
+    // a short text, past the few values the engine does not read, or past all that is kept. Its
+    // place gives it as getM does.
+    qint64 kept = 0;
+    qint64 keptLeavable = 0;
+    if (head)
+      for (int32_t i = 0; i < head->order.len(); ++i) {
+        const QString key = head->order.get(i).toString();
+        const variant value = head->get(key);
+        const qint64 bytes = value.isString()
+                                 ? storedMessageFile::storedTextBytes(value.toString())
+                                 : storedMessageFile::storedLineBytes(
+                                       SerializableStuff::typedLine(value).value_or(QString()));
+        kept += bytes;
+        if (storedMessageFile::valueLeftOut(key)) keptLeavable += bytes;
+      }
     for (auto it = leftOut.cbegin(); it != leftOut.cend(); ++it) {
       SCOPED_TRACE(it.key().toStdString());
       EXPECT_TRUE(storedMessageFile::valueLeftOut(it.key()));
       EXPECT_TRUE(it.value() == whole->get(it.key()).toString());
-      EXPECT_GT(storedMessageFile::storedTextBytes(it.value()), sizes.shortText);
+      const qint64 bytes = storedMessageFile::storedTextBytes(it.value());
+      EXPECT_TRUE(bytes > sizes.shortText || keptLeavable + bytes > sizes.fewKept ||
+                  kept + bytes > sizes.mostKept);
       whole->delete_(it.key());
     }
+    EXPECT_LE(keptLeavable, sizes.fewKept);
     if (head->valuesInStore) {
       EXPECT_FALSE(head->trySerialize()) << "a head would be written without its long values";
       head = head->cloneMessage();
@@ -408,6 +428,129 @@ TEST_F(storedMessageFileTest, aLongTextIsNotReadForItsHead) {
   auto reader = store.textReader("5");
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->next(1000), QString(1000, QChar(0)));
+}
+
+// A line of `bytes` in the file: its kind letter, backslashes (four bytes each there, escaped as
+// a value and again as the file's line) and letters.
+QString valueOfBytes(qint64 bytes) {
+  const qint64 backslashes = (bytes - 1) / 8;
+  return QString(backslashes, u'\\') + QString(bytes - 1 - 4 * backslashes, u'x');
+}
+
+// What a head keeps is bounded whatever the message's shape: the values the engine does not
+// read are kept only while they stay few (and each short), the rest left in the file, from the
+// forward reading and from the pairs read at the file's end alike; the values the engine reads
+// and a short text are kept beside them. Each case on both sides of its edge; whatever is left
+// out reads back, and the store takes every one of them.
+TEST_F(storedMessageFileTest, whatAHeadKeepsIsBoundedWhateverItsShape) {
+  storedMessageFile::limits sizes = tiny();
+  sizes.fewKept = 4096;
+  using pairs = QList<QPair<QString, QString>>;
+  const QString longText = awkwardText(20000);  // read past from the file's end
+  struct row {
+    const char* name;
+    pairs before;
+    QString text;
+    pairs after;
+    QStringList leftOut;
+    bool fromTheEnd = false;  // the pairs after the text are read from the file's end
+  };
+  // Each message's "to" (the name "Bob") is one of the few too: 4 bytes, its kind letter and name.
+  const std::vector<row> rows = {
+      {"within the few",
+       {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}, {"c", valueOfBytes(92)}},
+       "short",
+       {},
+       {}},
+      {"one past the few, and a smaller one after it that fits",
+       {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}, {"c", valueOfBytes(93)}},
+       "short",
+       {{"d", valueOfBytes(92)}},
+       {"c"}},
+      {"one just short and one just long",
+       {{"a", valueOfBytes(2048)}, {"b", valueOfBytes(2049)}},
+       QString(),
+       {},
+       {"b"}},
+      {"the values the engine reads and a short text do not count among the few",
+       {{"Mreceived", valueOfBytes(3000)}, {"forward", valueOfBytes(3000)}},
+       awkwardText(1200),
+       {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}, {"c", valueOfBytes(92)}},
+       {}},
+      {"past the few after a long text, read from the file's end",
+       {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}},
+       longText,
+       {{"c", valueOfBytes(93)}, {"d", valueOfBytes(92)}},
+       {"c"},
+       true},
+      {"the values the engine reads kept there past the few",
+       {{"a", valueOfBytes(2000)}, {"b", valueOfBytes(2000)}},
+       longText,
+       {{"c", valueOfBytes(93)}, {"orig", "Ann"}, {"hopCount", "3"}},
+       {"c"},
+       true},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString id = QString::number(400 + n++);
+    auto m = message(r.before, r.text, r.after);
+    // The store's tally, with these sizes, takes it as the reading does.
+    const QStringList lines = m->serialize().split(QStringLiteral("\r\n"));
+    storedMessageFile::tally tally(sizes);
+    for (qsizetype i = 0; i + 1 < lines.size() && lines[i] != u'.'; i += 2)
+      EXPECT_TRUE(tally.add(lines[i], lines[i + 1])) << tally.why().toStdString();
+    EXPECT_TRUE(tally.end());
+    ASSERT_TRUE(store.trySet(id, m).isEmpty());
+    if (r.fromTheEnd) {
+      // Not read through the text: the stretch at the file's end gave what follows it.
+      const QString path = dir.filePath("messages/" + id);
+      const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      storedMessageFile::head found;
+      QString why;
+      const qint64 before = bytesReadSoFar();
+      EXPECT_TRUE(storedMessageFile::read(fd, found, why, sizes));
+      EXPECT_LT(bytesReadSoFar() - before, QFileInfo(path).size() / 2);
+      ::close(fd);
+    }
+    std::shared_ptr<XJmessage> head;
+    bool left = false;
+    std::unique_ptr<textSource> text;
+    QMap<QString, QString> leftOut;
+    ASSERT_TRUE(readHead(id, sizes, head, left, text, &leftOut));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(QStringList(leftOut.keys()), r.leftOut);
+    expectAsGetM(id, sizes);
+  }
+}
+
+// A message of many values, each just under what was once kept of a value (120,000 characters,
+// 128 of them: 15 MB), costs its head a few hundred KiB, whatever it costs the file; what its
+// head leaves out reads back whole.
+TEST_F(storedMessageFileTest, aHeadOfManyValuesHoldsLittle) {
+  auto m = message({{"id", "1"}}, "hello", {});
+  for (int i = 0; i < 128; ++i)
+    m->set(QStringLiteral("note%1").arg(i), QString(120'000, QChar(u'a' + i % 26)));
+  ASSERT_TRUE(store.trySet("1", m).isEmpty());
+  std::shared_ptr<XJmessage> head;
+  ASSERT_TRUE(store.tryGetMHead("1", head));
+  ASSERT_TRUE(head);
+  // The bytes of the strings it holds, in memory.
+  qint64 held = 0;
+  for (int32_t i = 0; i < head->order.len(); ++i) {
+    const QString key = head->order.get(i).toString();
+    held += key.size() * 2;
+    const variant value = head->get(key);
+    if (value.isString()) held += value.toString().size() * 2;
+  }
+  if (head->valuesInStore)
+    for (const auto& line : head->valuesInStore->lines) held += line.key.size() * 2;
+  EXPECT_LT(held, 1 << 20);
+  EXPECT_TRUE(head->valuesInStore);
+  auto full = XJmessage::withWholeText(head);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->serialize(), m->serialize());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ bool storedTextRecord::make(const std::shared_ptr<XJmessage>& message) {
   return true;
 }
 
+QString storedTextRecord::markStart() { return QStringLiteral("\x01quillet-value-"); }
+
 QString storedTextRecord::placeMark() {
   // No stored line holds it by chance; the escaping of the stores leaves it as it is (no
   // backslash, CR or LF).

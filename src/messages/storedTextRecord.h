@@ -22,6 +22,8 @@ class storedTextRecord {
   // A mark that stands in a message for a value written in its place: the line made with it
   // holds it once, where the value goes.
   static QString placeMark();
+  // How every such mark starts.
+  static QString markStart();
 
   QByteArray head;
   QByteArray tail;

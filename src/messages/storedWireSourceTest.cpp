@@ -114,41 +114,77 @@ TEST_F(storedWireSourceTest, aFileThatHoldsNoWholeMessageFails) {
   }
 }
 
-// A message read back without its long text is stored again whole: its other values as they are
-// now, its text copied from the file it was read from, with what was put before it.
+// A message read back without its long values is stored again whole: its other values as they
+// are now, its text and every other value left in the file copied from the file it was read
+// from, the text with what was put before it.
 TEST_F(storedWireSourceTest, aMessageWhoseTextStaysInTheStoreIsStoredAgainWhole) {
+  using pairs = QList<QPair<QString, QString>>;
+  pairs few;  // short values, more than a head keeps of them
+  for (int i = 0; i < 8; ++i)
+    few.append({QStringLiteral("v%1").arg(i), QString(60'000, QChar(u'a' + i))});
   struct row {
     const char* name;
     QString text;
     QString before;
+    pairs others;
   } rows[] = {
-      {"as it was", awkwardText(400 * 1024), QString()},
-      {"a notice before it", awkwardText(400 * 1024), "Delivery Failed\rreturned\r"},
-      {"a CR before it and an LF at its start", "\n" + awkwardText(400 * 1024), "notice\r"},
+      {"as it was", awkwardText(400 * 1024), QString(), {}},
+      {"a notice before it", awkwardText(400 * 1024), "Delivery Failed\rreturned\r", {}},
+      {"a CR before it and an LF at its start", "\n" + awkwardText(400 * 1024), "notice\r", {}},
+      {"a long value left out beside it",
+       awkwardText(400 * 1024),
+       "notice\r",
+       {{"note", awkwardText(300 * 1024)}, {"orig", "Ann"}}},
+      {"short values past the few a head keeps", "short", QString(), few},
   };
   int n = 0;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     const QString id = QString::number(10 + n++);
-    ASSERT_TRUE(store.trySet(id, message(id, r.text, {{"forward", "S:Bob"}})).isEmpty());
+    auto original = message(id, r.text, {{"forward", "S:Bob"}});
+    for (const auto& [key, value] : r.others) original->set(key, value);
+    ASSERT_TRUE(store.trySet(id, original).isEmpty());
     bool left = false;
     auto head = store.getMHead(id, &left);
-    ASSERT_TRUE(head && left && head->textIsStored());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(left, r.text.size() > 300 * 1024);
+    EXPECT_EQ(bool(head->valuesInStore), !r.others.isEmpty());
     head->set("forward", "T:Bob;Cy");
     head->set("hopCount", 2);
     if (!r.before.isEmpty()) head->prependText(r.before);
     ASSERT_TRUE(store.trySet(id, head).isEmpty());
 
-    auto expected = message(id, r.before + r.text, {{"forward", "T:Bob;Cy"}});
-    expected->set("hopCount", 2);
     auto stored = store.getM(id);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->get("text").toString() == r.before + r.text);
     EXPECT_EQ(stored->get("forward").toString(), "T:Bob;Cy");
     EXPECT_EQ(stored->get("hopCount").toInt(), 2);
+    for (const auto& [key, value] : r.others) {
+      SCOPED_TRACE(key.toStdString());
+      EXPECT_TRUE(stored->get(key).toString() == value);
+    }
     // And what a send streams from it is what the whole message gives.
     EXPECT_TRUE(streamed(id, 65536) == flatten(*stored->buildEncodedMessage("linux", false)));
   }
+}
+
+// A peer's message of many values, each of which the file holds at near twice its length on
+// the wire (a backslash before a byte that is not UTF-8: four bytes and three in the file), as
+// many as the wire takes: 117 MB in the file, past all a reading once kept. The store takes it,
+// and its head and its values read back.
+TEST_F(storedWireSourceTest, aMessageOfManyValuesAtTheWiresLimitsReadsBack) {
+  // What the wire reader makes of 35,000 times a backslash and the byte 0xFF.
+  const QString value = QStringLiteral(u"\\\uFFFD").repeated(35'000);
+  auto m = message("20", "hi");
+  for (int i = 0; i < 479; ++i) m->set(QStringLiteral("v%1").arg(i), value);
+  ASSERT_TRUE(store.trySet("20", m).isEmpty());
+  std::shared_ptr<XJmessage> head;
+  ASSERT_TRUE(store.tryGetMHead("20", head));
+  ASSERT_TRUE(head && head->valuesInStore);
+  auto full = XJmessage::withWholeText(head);
+  ASSERT_TRUE(full);
+  for (int i = 0; i < 479; ++i)
+    ASSERT_TRUE(full->get(QStringLiteral("v%1").arg(i)).toString() == value) << i;
 }
 
 }  // namespace

@@ -199,5 +199,37 @@ TEST_F(serverLargeMailTest, SendsRetriesAndReturnsNeverMakeTheStoredMessageWhole
   EXPECT_TRUE(back.endsWith(text));
 }
 
+// The same for a message of many values, each just under what a head once kept of a value (128
+// of 120,000 characters: 15 MB on the wire): what the store's look at its head keeps is a few of
+// them, so its sends and retries hold the heap no more than the large text's do.
+TEST_F(serverLargeMailTest, SendsAndRetriesOfAMessageOfManyValuesHoldLittle) {
+  if (!heapPeak::available()) GTEST_SKIP() << "the heap is counted in a sanitizer build";
+  heapPeak heap;
+  handMadePeer(*srv->node->destinations, "Dee", true, true);
+  srv->node->destinations->getDestination("Dee")->TCPIPdest.ipAddr = "127.0.0.5";
+  auto message =
+      std::make_shared<XJmessage>("msg", messageOrigin{"linux", "5.0", "", "Ann"}, "Dee");
+  message->set("id", "778");
+  message->set("orig", "Ann");
+  message->set("ZQtype", "alert");
+  message->set("text", "many notes");
+  for (int i = 0; i < 128; ++i)
+    message->set(QStringLiteral("note%1").arg(i), QString(120'000, QChar(u'a' + i % 26)));
+  srv->messenger->queueNewMessageDoStore(
+      std::make_shared<XJenvelopeDelivery>(*message, "subject", names("Dee"), nullptr, 10.0),
+      message);
+  message.reset();
+  constexpr int64_t most = int64_t{8} << 20;  // the values alone are 30 MiB in memory
+
+  heap.reset();
+  auto delivery = srv->messenger->getDelivery("778");
+  ASSERT_TRUE(delivery);
+  srv->messenger->queuePendingMessage(delivery);
+  ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Dee failed"); }));
+  srv->messenger->reQueueMessages();
+  spinFor(100);
+  EXPECT_LT(heap.above(), most) << "sends and retries";
+}
+
 }  // namespace
 }  // namespace quillet
