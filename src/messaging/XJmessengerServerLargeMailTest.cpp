@@ -59,6 +59,8 @@ class heapPeak {
     peak = start;
   }
   int64_t above() const { return peak.load() - start; }
+  // What the heap holds now.
+  static int64_t held() { return current(); }
 
  private:
   static int64_t current() {
@@ -202,6 +204,66 @@ TEST_F(serverLargeMailTest, SendsRetriesAndReturnsNeverMakeTheStoredMessageWhole
   const QString back = ann->filed.got[0]->get("text").toString();
   EXPECT_TRUE(back.startsWith("Delivery Failed\rMessage to Dee returned: Delivery period expired"));
   EXPECT_TRUE(back.endsWith(text));
+}
+
+// Refuses our own user's alerts while `busy`, as a copy whose writer's share is full does.
+class busyMessenger : public XJmessengerServer {
+ public:
+  using XJmessengerServer::XJmessengerServer;
+  bool busy = true;
+  int refusals = 0;
+
+ protected:
+  bool handleMessageTypes(std::shared_ptr<XJmessage> message, const QString& type,
+                          QString& result) override {
+    if (busy && type == "alert") {
+      ++refusals;
+      result = "busy";
+      return true;
+    }
+    return XJmessengerServer::handleMessageTypes(message, type, result);
+  }
+};
+
+// Our own user's copy of a message of 16 Mi characters, refused again and again: what each offer
+// takes of the heap is let go before the next, and once taken he has it once, whole. A node that
+// hands that copy over inside the process reads it whole from the store for each offer (its
+// peaks are printed); the program sends it to its own address instead (realSendToSelf), streamed
+// from the store as any send, and its own receiving side holds it as it holds any arrival.
+TEST_F(serverLargeMailTest, OffersOfOurOwnUsersCopyDoNotAddUpInTheHeap) {
+  if (!heapPeak::available()) GTEST_SKIP() << "the heap is counted in a sanitizer build";
+  heapPeak heap;
+  ann->messenger.reset();
+  ann->messenger = std::make_unique<busyMessenger>(ann->dir.path(), ann->node.get(), &ann->filed,
+                                                   false, QString());
+  auto* me = static_cast<busyMessenger*>(ann->messenger.get());
+  me->networking = ann->networking.get();
+  me->scanHost = ann->scanHost.get();
+  ann->node->realSendToSelf = false;
+  handMadePeer(*ann->node->destinations, "Ann", true, true);
+  const QString text = loneBackslashes((int64_t{16} << 20) - 4096);
+  constexpr int64_t kLeft = int64_t{8} << 20;  // the text alone is 32 MiB in memory
+
+  // Each refused offer is held and made again a few seconds later, on its own.
+  const int64_t before = heapPeak::held();
+  auto extras = std::make_shared<Dictionary>();
+  extras->set("ZQtype", "alert");
+  me->sendAsync("6001", text, names("Ann"), nullptr, nullptr, extras, 0);
+  for (int offer = 1; offer <= 3; ++offer) {
+    heap.reset();
+    ASSERT_TRUE(spinUntil([&] { return me->refusals == offer; }, 60000)) << offer;
+    spinFor(50);
+    std::fprintf(stderr, "offer %d: heap peak %lld MiB above its start, %lld MiB held\n", offer,
+                 static_cast<long long>(heap.above() >> 20),
+                 static_cast<long long>((heapPeak::held() - before) >> 20));
+  }
+  EXPECT_LT(heapPeak::held() - before, kLeft) << "nothing of the offers is kept";
+
+  me->busy = false;
+  ASSERT_TRUE(spinUntil([&] { return ann->filed.got.size() == 1; }, 60000));
+  spinFor(200);
+  ASSERT_EQ(ann->filed.got.size(), 1u);
+  EXPECT_TRUE(ann->filed.got[0]->get("text").toString() == text);
 }
 
 // Messages of the largest stored form, stored on Srv for Dee, whom nothing reaches, from a writer
