@@ -113,6 +113,46 @@ class ZQfHash : public fHash {
   static QString copyStored(atomicWriter::streamedReplace& writer, const storedMessageBytes& file,
                             qint64 begin, qint64 end);
   static QString writeInPieces(atomicWriter::streamedReplace& writer, const QString& value);
+
+  // --- a message written off the event loop (ZQfHashBackground.cpp) -------------------------
+  // A message of the largest stored form is tens of megabytes in its file: copying it there
+  // again (a return's notice put before its text) takes the disk's time, which the event loop
+  // must not wait for. Its bytes are written on a worker thread that does nothing but the file
+  // writes it is handed; the new file takes the key's place back on this thread.
+ public:
+  // A write under way; dropped, it goes on (only cancel stops it).
+  class backgroundSet {
+   public:
+    struct state;
+    explicit backgroundSet(std::shared_ptr<state> s) : s_(std::move(s)) {}
+    // Not wanted any more: its file never takes the key's place, and `done` is not called.
+    void cancel();
+    // Waits for the worker and ends the write here, now: `done` has been called when this
+    // returns (unless the write was cancelled). For a quit, whose stores must be complete.
+    void finishNow();
+
+   private:
+    std::shared_ptr<state> s_;
+  };
+  // Whether trySet writes `message` a piece at a time: it has a long value, or values that are
+  // kept in a stored file.
+  static bool storedInPieces(const XJmessage& message);
+  // trySet of such a message with its bytes written on a worker: made as trySet makes it (the
+  // same line, its long values escaped or copied from their file), while the event loop turns.
+  // `done(why)` is called on this thread once the file has taken the key's place (`why` empty)
+  // or could not (`why` says why; logged, and the key keeps what it had), never inside this
+  // call. Null, with the reason in `why` (logged), when no write could be started. Until
+  // `done`, the store gives the key's old value. Writes go one at a time, in the order asked.
+  std::shared_ptr<backgroundSet> setInBackground(const QString& key,
+                                                 const std::shared_ptr<XJmessage>& message,
+                                                 std::function<void(const QString& why)> done,
+                                                 QString& why);
+  // Writes still under way are cancelled and waited for.
+  ~ZQfHash() override;
+
+ private:
+  struct backgroundWriters;
+  std::shared_ptr<backgroundWriters> background_;
 };
 
 }  // namespace quillet

@@ -118,6 +118,9 @@ bool XJmessenger::anyAvailable(const list& names) const {
 }
 
 XJmessenger::~XJmessenger() {
+  // A return whose file is still being written is on disk with its delivery before the store
+  // goes: the next start sends it.
+  guarded([&] { finishReturnsWriting(false); });
   later.reset();  // drops posted sends first
   // Its last save reads the clock, which goes before it among the members.
   received.reset();
@@ -219,6 +222,8 @@ receiveReply XJmessenger::XJreceiverClientReceiveMessage(std::shared_ptr<XJmessa
                                                          const QString&, bool local) {
   // Empty when the message was taken, else why it was refused. A fault of ours refuses it too:
   // its writer keeps it and offers it again, where an answer as taken would lose it.
+  ++receiving;
+  const auto handled = qScopeGuard([this] { --receiving; });
   const QString refusal = guarded(failWith(receiveReply::internalError().text), [&] {
     if (!message) return QString();
     // The writer's name is self-declared by the peer: it enters the system here.

@@ -145,8 +145,10 @@ class XJmessenger : public XJsenderClient,
 
   // Ends the delivery of an outgoing message: returns it to its writer as a "ret" message
   // ("mail" and "alert") or deletes it. A send of it that is still moving
-  // (XJsendConn::stillMoving) is let finish first: the return waits for the end of every such
-  // send (returnsWaiting), and whoever it reached is not named as left out.
+  // (XJsendConn::stillMoving), or one waiting its turn behind such sends to the same recipient,
+  // is let finish first: the return waits for the end of every such send (returnsWaiting), and
+  // whoever it reached is not named as left out. The returned message's file is written off the
+  // event loop when it is large (returnsWriting).
   virtual void returnMessageToSender(const QString& id, const QString& reason);
 
   // Makes the delivery envelope (period getReturnAfterDelta) and queues the message.
@@ -292,12 +294,17 @@ class XJmessenger : public XJsenderClient,
   double returnAfterDelta = 259200;       // seconds; the program sets its own after start-up
   XJmessengerClient* client = nullptr;    // not owned; may be null
   std::unique_ptr<XJexpirationQueue> expirationQueue;
-  // Returns put off while a send of the message is still moving (id -> reason): nothing new of
-  // it is sent meanwhile, and the end of its last send, or a look a few seconds later at which
-  // its sends have stopped moving, returns it.
+  // Returns put off while a send of the message is still moving, or while it waits its turn
+  // behind sends to the same recipient that move (id -> reason): nothing new of it is sent
+  // meanwhile but that turn, and the end of its last send, or a look a few seconds later at
+  // which its sends have stopped moving, returns it.
   QHash<QString, QString> returnsWaiting;
   // Whether a send of `id` is under way and still moving.
   bool sendStillMoving(const QString& id) const;
+  // Whether `id` waits its turn (waitingForSlot) for a recipient to whom a send is still moving.
+  bool waitsBehindMovingSends(const QString& id) const;
+  // sendStillMoving or waitsBehindMovingSends: its period's end lets it go on.
+  bool stillUnderWay(const QString& id) const;
   // Returns the messages whose return waited, once none of their sends is moving.
   void settleWaitingReturns();
   // The messages taken from peers within the delivery period (file "received ids" of the data
@@ -413,6 +420,8 @@ class XJmessenger : public XJsenderClient,
     QSet<QString> ids;  // what `order` holds, so that a long backlog is added to in one look
   };
   QHash<QString, slotQueue> waitingForSlot;
+  // The message whose turn offerFreedSlot gives: one whose period ended while it waited goes.
+  QString slotTurn;
   // How many times queueNewMessageDoStore could not write the message or its delivery.
   int64_t storeFailures = 0;
   // Stores the message under its "id" (its text where it is kept, too); false when the disk
@@ -421,10 +430,36 @@ class XJmessenger : public XJsenderClient,
   bool storeMessage(const std::shared_ptr<XJmessage>& message);
   // The ids whose message in memory is newer than what the store holds.
   QSet<QString> notStoredAsIs;
+  // Returns whose message is being written to its new file off the event loop, by id: a
+  // message of the largest stored form takes the disk seconds to copy, and pings must still be
+  // answered meanwhile. Until its file is in place the return has no envelope and nothing sends
+  // it; then its delivery is stored and it goes as queueNewMessageDoSend sends it. Written
+  // there only for a return made outside the handling of an arrival: an arrival's answer waits
+  // for what it stores (storeFailures).
+  struct returnWrite {
+    std::shared_ptr<ZQfHash::backgroundSet> write;
+    std::shared_ptr<XJenvelopeDelivery> delivery;
+    std::shared_ptr<XJmessage> message;
+    list sendTo;
+  };
+  QHash<QString, returnWrite> returnsWriting;
+  // Ends every return still being written now, waiting for its file: with `carryOn` as at any
+  // other time, without (the messenger is going) only its stores, which the next start takes up.
+  void finishReturnsWriting(bool carryOn);
   // Context of the work posted to later turns of the event loop; dropped with the messenger.
   std::unique_ptr<QObject> later;
 
  private:
+  // The end of the write of returnsWriting[id]: its delivery is stored, and unless `carryOn` is
+  // false it is sent.
+  void returnWritten(const QString& id, const QString& why, bool carryOn);
+  // How many arrivals are being handled (XJreceiverClientReceiveMessage runs inside another
+  // when our own copy is handed over at once).
+  int receiving = 0;
+  // The return whose message queueNewMessage may write off the event loop; empty otherwise.
+  QString returnToWrite;
+  // Whether the end of a return's write sends it (false while the messenger is going).
+  bool returnsCarryOn = true;
   void statusWorkSoon();
   void runStatusWork();
   bool reQueueWanted = false;

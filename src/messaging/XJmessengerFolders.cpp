@@ -40,6 +40,11 @@ void XJmessenger::deleteMessage(const QString& id, bool returnUndelivered, const
 
 void XJmessenger::deleteMessage_(const QString& id, int32_t folderID) {
   guarded([&] {
+    // A return being written goes too: its file never takes the message's place.
+    if (const auto writing = returnsWriting.find(id); writing != returnsWriting.end()) {
+      if (writing->write) writing->write->cancel();
+      returnsWriting.erase(writing);
+    }
     dropHolds(id);
     envelopes->delete_(id);
     // The attachments are named by the message's other values; its text may be of any length.

@@ -1,6 +1,7 @@
 // The second chance of an outgoing message (offered again when a send fails, a recipient comes
 // back or a server changes) and its last resort (returned to its writer, or deleted, when its
 // delivery period ends).
+#include <QScopeGuard>
 #include <QTimer>
 #include <utility>
 
@@ -118,6 +119,8 @@ std::optional<QStringList> XJmessenger::bundlesStillToDeliver() {
   return guarded(betaStuff::failWith(std::nullopt), [&]() -> std::optional<QStringList> {
     QStringList bundles;
     if (!messages) return bundles;
+    // A return still being written has no delivery yet: its bundle is still to deliver.
+    finishReturnsWriting(true);
     auto walk = iterateEnvelopes();
     std::shared_ptr<XJenvelope> envelope;
     while (walk->nextEnvelope(envelope)) {
@@ -184,6 +187,20 @@ bool XJmessenger::sendStillMoving(const QString& id) const {
   return false;
 }
 
+bool XJmessenger::waitsBehindMovingSends(const QString& id) const {
+  if (!node) return false;
+  for (auto line = waitingForSlot.cbegin(); line != waitingForSlot.cend(); ++line) {
+    if (!line->ids.contains(id)) continue;
+    for (const auto& conn : node->sendQ)
+      if (conn && conn->destName.toCaseFolded() == line.key() && conn->stillMoving()) return true;
+  }
+  return false;
+}
+
+bool XJmessenger::stillUnderWay(const QString& id) const {
+  return sendStillMoving(id) || waitsBehindMovingSends(id);
+}
+
 void XJmessenger::settleWaitingReturns() {
   const QStringList ids = returnsWaiting.keys();
   for (const QString& id : ids) {
@@ -193,7 +210,7 @@ void XJmessenger::settleWaitingReturns() {
       returnsWaiting.remove(id);
       continue;
     }
-    if (!sendStillMoving(id)) returnMessageToSender(id, returnsWaiting.value(id));
+    if (!stillUnderWay(id)) returnMessageToSender(id, returnsWaiting.value(id));
   }
   if (!returnsWaiting.isEmpty()) armWaitingReturns();
 }
@@ -209,9 +226,12 @@ void XJmessenger::armWaitingReturns() {
 
 void XJmessenger::returnMessageToSender(const QString& id, const QString& reason) {
   guarded([&] {
+    // Already on its way back: its new file is being written.
+    if (returnsWriting.contains(id)) return;
     // A large message on its way to a busy colleague may take longer than its period: cut short,
-    // it would come back however often it was sent. It goes on while it moves.
-    if (sendStillMoving(id)) {
+    // it would come back however often it was sent. It goes on while it moves, and so does one
+    // waiting its turn behind sends to him that move: he is taking them one after another.
+    if (stillUnderWay(id)) {
       returnsWaiting.insert(id, reason);
       armWaitingReturns();
       return;
@@ -238,6 +258,9 @@ void XJmessenger::returnMessageToSender(const QString& id, const QString& reason
     const QString addressee = returnMessageResetKeys(message, delivery, reason);
     list to;
     to.append(addressee);
+    // Written off the event loop, unless an arrival's answer waits for what it stores.
+    const QString outer = std::exchange(returnToWrite, receiving == 0 ? id : QString());
+    const auto restored = qScopeGuard([&] { returnToWrite = outer; });
     queueNewMessage(message, to, nullptr, 0);
   });
 }

@@ -1,6 +1,7 @@
 // The road of an outgoing message: built, stored with its delivery envelope, given its deadline,
 // handed to the node, and settled per recipient when the node reports each send.
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
@@ -67,8 +68,69 @@ void XJmessenger::queueNewMessage(std::shared_ptr<XJmessage> message, const list
 void XJmessenger::queueNewMessage(std::shared_ptr<XJenvelopeDelivery> delivery,
                                   std::shared_ptr<XJmessage> message, const list& destinations,
                                   XJtransferProgress* progress) {
+  const QString id = message->get("id").toString();
+  if (!returnToWrite.isEmpty() && id == returnToWrite && messages &&
+      ZQfHash::storedInPieces(*message)) {
+    // A return of a large message: its new file is written while the event loop turns, and it
+    // goes once the file is in place (returnWritten).
+    returnToWrite.clear();
+    QString why;
+    auto write =
+        messages->setInBackground(id, message, guardedSlot([this, id](const QString& outcome) {
+                                    returnWritten(id, outcome, returnsCarryOn);
+                                  }),
+                                  why);
+    if (write) {
+      returnsWriting.insert(id, {write, delivery, message, destinations});
+      return;
+    }
+    // Not even begun (logged): as a store that failed.
+    notStoredAsIs.insert(id);
+    ++storeFailures;
+    envelopes->trySet(id, variant(delivery));
+    queueNewMessageDoSend(delivery, message, destinations, progress);
+    return;
+  }
   queueNewMessageDoStore(delivery, message);
   queueNewMessageDoSend(delivery, message, destinations, progress);
+}
+
+void XJmessenger::returnWritten(const QString& id, const QString& why, bool carryOn) {
+  const auto found = returnsWriting.find(id);
+  if (found == returnsWriting.end()) return;
+  returnWrite done = std::move(*found);
+  returnsWriting.erase(found);
+  // As queueNewMessageDoStore records its outcome.
+  if (why.isEmpty())
+    notStoredAsIs.remove(id);
+  else
+    notStoredAsIs.insert(id);
+  const bool envelopeStored = envelopes->trySet(id, variant(done.delivery)).isEmpty();
+  if (!why.isEmpty() || !envelopeStored) ++storeFailures;
+  if (carryOn) queueNewMessageDoSend(done.delivery, done.message, done.sendTo, nullptr);
+  if (!why.isEmpty()) return;
+  // The file it replaced is gone from the folder, and its storage is freed when its last
+  // descriptor closes, which for a file of tens of megabytes takes the disk's time: the message
+  // read from it lets go of it on a worker.
+  std::vector<std::shared_ptr<const storedMessageBytes>> replaced;
+  if (done.message->textInStore) replaced.push_back(done.message->textInStore->file);
+  if (done.message->valuesInStore) replaced.push_back(done.message->valuesInStore->file);
+  done.message->textInStore.reset();
+  done.message->valuesInStore.reset();
+  if (!replaced.empty())
+    QThreadPool::globalInstance()->start(
+        [replaced = std::move(replaced)]() mutable { replaced.clear(); });
+}
+
+void XJmessenger::finishReturnsWriting(bool carryOn) {
+  const bool before = std::exchange(returnsCarryOn, carryOn);
+  const auto restored = qScopeGuard([&] { returnsCarryOn = before; });
+  while (!returnsWriting.isEmpty()) {
+    const QString id = returnsWriting.cbegin().key();
+    // Its end calls returnWritten.
+    if (const auto write = returnsWriting.cbegin()->write) write->finishNow();
+    returnsWriting.remove(id);  // a write that could not end leaves nothing to wait for
+  }
 }
 
 void XJmessenger::queueNewMessageDoStore(std::shared_ptr<XJenvelopeDelivery> delivery,
@@ -111,8 +173,11 @@ void XJmessenger::sendMessage(std::shared_ptr<XJmessage> message,
                               std::shared_ptr<XJenvelopeDelivery> delivery,
                               const list& destinations, XJtransferProgress* progress) {
   guarded([&] {
-    // Its period is over: only the sends already under way may still reach anyone.
-    if (returnsWaiting.contains(delivery->id)) return;
+    // Its period is over: only the sends already under way, or waiting their turn behind
+    // others to the same recipient, may still reach anyone.
+    if (returnsWaiting.contains(delivery->id) && delivery->id != slotTurn) return;
+    // Being returned: it goes to its writer once its new file is in place.
+    if (returnsWriting.contains(delivery->id)) return;
     list sendTo;
     for (int32_t i = 0; i < destinations.len(); ++i) {
       const QString name = destinations.get(i).toString();
@@ -185,6 +250,8 @@ void XJmessenger::offerFreedSlot(const QString& name) {
       if (!message) continue;
       list one;
       one.append(name);
+      const QString outer = std::exchange(slotTurn, id);
+      const auto restored = qScopeGuard([&] { slotTurn = outer; });
       sendMessage(message, delivery, one, nullptr);
     }
   });

@@ -527,9 +527,81 @@ TEST_F(messengerTest, APeriodThatEndsWhileASendMovesWaitsForItsEnd) {
   periodEnds();
   EXPECT_FALSE(stillSending(stuck, "Dee"));
   EXPECT_FALSE(ann->messenger->returnsWaiting.contains(stuck));
-  returned = ann->messenger->messages->getM(stuck);
-  ASSERT_TRUE(returned);
-  EXPECT_EQ(returned->get("ZQtype").toString(), "ret");
+  // A long one's new file is written while the event loop turns.
+  ASSERT_TRUE(spinUntil([&] {
+    returned = ann->messenger->messages->getMHead(stuck);
+    return returned && returned->get("ZQtype").toString() == "ret";
+  }));
+}
+
+// Returns a colleague takes one after another: those waiting their turn behind sends to him that
+// still move are not deleted when their period ends, and each reaches him. Once his sends stop
+// moving, the period's end deletes them as it always did.
+TEST_F(messengerTest, ReturnsWaitingBehindSendsThatMoveAreNotDeletedAtTheirPeriodsEnd) {
+  fakeTickClock sendClock;
+  ann->node->makeSendConn = [&](XJnode& n, const sendRequest& r) {
+    return XJsendConn::make(*r.message, *r.address, r.platform, n, r.progress, r.senderClient,
+                            sendClock, r.stored);
+  };
+  QTcpServer dee;
+  silentPeer(dee, "Dee", "127.0.0.4");
+  std::vector<QTcpSocket*> sockets;
+  // Dee takes the next connection and reads all of it; its socket stays open.
+  const auto readNext = [&] {
+    if (!spinUntil([&] { return dee.hasPendingConnections(); })) return false;
+    QTcpSocket* socket = dee.nextPendingConnection();
+    QByteArray got;
+    if (!spinUntil([&] { return (got += socket->readAll()).endsWith("\r\n.\r\n"); })) return false;
+    sockets.push_back(socket);
+    return true;
+  };
+  const auto periodEnds = [&] {
+    clockShift() += 11;
+    ann->messenger->expirationQueue->Event_Action();
+  };
+  const auto timedOut = [&] {
+    return logLines().filter("waiting to be returned to Dee has timed out").size();
+  };
+  constexpr int kReturns = 5;  // more than a peer takes at once
+
+  // Dee is taking them: the ones in line wait, and each goes when a slot is free.
+  QStringList ids;
+  for (int i = 0; i < kReturns; ++i) ids << annSends(QString("returned %1").arg(i), "Dee", "ret");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(readNext()) << i;
+  ASSERT_TRUE(stillSending(ids[0], "Dee") && !stillSending(ids[3], "Dee"));
+  periodEnds();
+  EXPECT_EQ(timedOut(), 0);
+  for (const QString& id : ids)
+    EXPECT_TRUE(ann->messenger->messages->defined(id)) << id.toStdString();
+  for (int taken = 0; taken < kReturns; ++taken) {
+    sockets[taken]->write("+\r\n.\r\n");
+    if (taken + 3 < kReturns) {
+      ASSERT_TRUE(readNext()) << taken + 3;
+    }
+  }
+  ASSERT_TRUE(spinUntil([&] {
+    return std::none_of(ids.begin(), ids.end(),
+                        [&](const QString& id) { return ann->messenger->messages->defined(id); });
+  }));
+  EXPECT_EQ(logLines().filter("Message to Dee delivered").size(), kReturns);
+  EXPECT_EQ(timedOut(), 0);
+
+  // Dee stops taking them: nothing moves any more, and the period's end deletes them. The
+  // slots that the first ones leave go to those in line, whose sends are given the window to
+  // move, and then go too.
+  ids.clear();
+  for (int i = 0; i < kReturns; ++i) ids << annSends(QString("stalled %1").arg(i), "Dee", "ret");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(readNext()) << i;
+  sendClock.advanceSeconds(11);
+  periodEnds();
+  EXPECT_GE(timedOut(), 3);
+  sendClock.advanceSeconds(11);
+  ann->messenger->settleWaitingReturns();
+  EXPECT_EQ(timedOut(), kReturns);
+  for (const QString& id : ids) {
+    EXPECT_FALSE(ann->messenger->messages->defined(id)) << id.toStdString();
+    EXPECT_FALSE(stillSending(id, "Dee")) << id.toStdString();
+  }
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ std::shared_ptr<XJsendConn> XJsendConn::make(XJmessage& msg, XJaddress& address,
                                              std::shared_ptr<const storedMessageBytes> stored) {
   std::shared_ptr<XJsendConn> c(new XJsendConn(clock));
   c->senderClient = client;
+  c->startedAt = clock.ticks();
   betaStuff::guarded([&] {
     c->node = &theNode;
     if (stored) {
@@ -196,8 +197,10 @@ void XJsendConn::endpointSendProgress(int32_t sent, int32_t) {
 }
 
 bool XJsendConn::stillMoving() const {
-  if (!queued || done || paceSamples.empty()) return false;
+  if (!queued || done) return false;
   const int64_t now = clock.ticks();
+  // Not connected yet: a send begun a moment ago has had no time to move.
+  if (paceSamples.empty()) return now - startedAt <= movingWindowTicks;
   if (wroteAll) return now - wroteAllAt <= movingWindowTicks;
   // Nothing at all left in the window: however fast it went before, it has stopped.
   if (now - lastProgressAt > movingWindowTicks) return false;

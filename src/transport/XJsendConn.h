@@ -121,9 +121,10 @@ class XJsendConn : public XJconn {
   // Whether the send is still moving: it connected and has sent at a LAN's pace
   // (movingBytesPerSecond) over the last movingWindowTicks (or since it connected, when that was
   // less long ago), or it has written every byte within movingWindowTicks and waits for the
-  // answer (the receiver may be taking the message as it is asked). A message whose delivery period
-  // ends is not taken from a send that is still moving: cut short, a large one could never reach a
-  // busy colleague.
+  // answer (the receiver may be taking the message as it is asked), or it began within
+  // movingWindowTicks and has not connected yet (a message given its turn behind others has had
+  // no time to move). A message whose delivery period ends is not taken from a send that is
+  // still moving: cut short, a large one could never reach a busy colleague.
   bool stillMoving() const;
   static constexpr double movingBytesPerSecond = 256 * 1024;
   static constexpr int64_t movingWindowTicks = 10 * tickClock::perSecond;
@@ -211,6 +212,7 @@ class XJsendConn : public XJconn {
   // What was sent by when: one sample a second at most, the last window's worth.
   std::deque<std::pair<int64_t, int64_t>> paceSamples;  // ticks, bytes sent by then
   int64_t bytesSent = 0;
+  int64_t startedAt = 0;            // ticks when the send was made
   int64_t lastProgressAt = 0;       // ticks at the last bytes sent
   bool wroteAll = false;            // every byte of the message went to the endpoint
   int64_t wroteAllAt = 0;           // when, in ticks
