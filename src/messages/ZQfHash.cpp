@@ -113,15 +113,25 @@ bool writtenInPieces(const QString& key, const variant& value) {
 }  // namespace
 
 QString ZQfHash::trySet(const QString& key, const variant& value) {
-  if (auto message = value.as<XJmessage>()) {
-    bool streamed = message->valuesAreStored();
-    for (int32_t i = 0; !streamed && i < message->order.len(); ++i) {
-      const QString k = message->order.get(i).toString();
-      streamed = writtenInPieces(k, message->get(k));
-    }
-    if (streamed) return setStreamed(key, message);
-  }
+  if (auto message = value.as<XJmessage>(); message && storedInPieces(*message))
+    return setStreamed(key, message);
   return fHash::trySet(key, value);
+}
+
+bool ZQfHash::storedInPieces(const XJmessage& message) {
+  if (message.valuesAreStored()) return true;
+  auto& m = const_cast<XJmessage&>(message);
+  for (int32_t i = 0; i < m.order.len(); ++i) {
+    const QString k = m.order.get(i).toString();
+    if (writtenInPieces(k, m.get(k))) return true;
+  }
+  return false;
+}
+
+void ZQfHash::logNotStored(const QString& key, const QString& why) {
+  if (auto* log = theApp().theLog)
+    log->log(3, QStringLiteral("ZQfHash"),
+             QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
 }
 
 QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage>& message) {
@@ -129,80 +139,85 @@ QString ZQfHash::setStreamed(const QString& key, const std::shared_ptr<XJmessage
   // The store's own steps (making the file, putting it in place) log their failures themselves.
   bool reported = false;
   const auto logged = qScopeGuard([&] {
-    if (!why.isEmpty() && !reported)
-      if (auto* log = theApp().theLog)
-        log->log(3, QStringLiteral("ZQfHash"),
-                 QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
+    if (!why.isEmpty() && !reported) logNotStored(key, why);
   });
   betaStuff::guarded(
       [&] {
-        // The line around the long values, made from a copy whose values are marks: each mark's
-        // place gets its value, written a piece at a time or copied from the file it is kept in.
-        std::vector<part> parts;
-        auto around = message->cloneMessage();
-        around->textInStore.reset();
-        around->valuesInStore.reset();
-        // The storage form's tally judges each value by what its line takes in the file, as the
-        // reading will: a mark counts as the value it stands for.
-        const auto mark = [&](const QString& valueKey, part p, qint64 fileBytes) {
-          around->markedValueBytes.insert(p.mark, fileBytes);
-          around->set(valueKey, p.mark);
-          parts.push_back(std::move(p));
-        };
-        if (const storedText* kept = message->textInStore.get())
-          mark(QStringLiteral("text"),
-               {storedTextRecord::placeMark(), kept, nullptr, kept->file, {}},
-               storedTextLineBytes(*kept));
-        if (const storedValues* kept = message->valuesInStore.get())
-          for (const storedValues::line& line : kept->lines)
-            mark(line.key, {storedTextRecord::placeMark(), nullptr, &line, kept->file, {}},
-                 line.end - line.begin);
-        for (int32_t i = 0; i < around->order.len(); ++i) {
-          const QString k = around->order.get(i).toString();
-          const variant v = around->get(k);
-          if (!writtenInPieces(k, v)) continue;
-          const QString text = v.toString();
-          mark(k, {storedTextRecord::placeMark(), nullptr, nullptr, nullptr, text},
-               storedMessageFile::storedTextBytes(text));
-        }
-        const std::optional<QString> line =
-            SerializableStuff::trySerializeToString(variant(around));
-        if (!line) {
-          why = around->lastEncodeError.isEmpty() ? QStringLiteral("its text could not be made")
-                                                  : around->lastEncodeError;
-          return;
-        }
-        if (!findMarks(*line, parts)) {
-          why = QStringLiteral("its text could not be made");
-          return;
-        }
-        std::sort(parts.begin(), parts.end(),
-                  [](const part& a, const part& b) { return a.at < b.at; });
+        streamedLine plan;
+        why = makeStreamedLine(message, plan);
+        if (!why.isEmpty()) return;
         auto writer = beginStreamedSet(key, why);
         if (!writer) {
           reported = true;
           return;
         }
-        qsizetype from = 0;
-        for (const part& p : parts) {
-          QByteArray before = QStringView(*line).mid(from, p.at - from).toUtf8();
-          from = p.at + p.mark.size();
-          // A value kept in the file is its whole line there, kind letter and all.
-          if (p.line) before.chop(1);
-          why = writer->write(before);
-          if (why.isEmpty())
-            why = p.text   ? writeStoredText(*writer, *p.text)
-                  : p.line ? copyStored(*writer, *p.file, p.line->begin, p.line->end)
-                           : writeInPieces(*writer, p.value);
-          if (!why.isEmpty()) break;
-        }
-        if (why.isEmpty()) why = writer->write(QStringView(*line).mid(from).toUtf8());
+        why = writeStreamedLine(*writer, plan);
         if (!why.isEmpty()) return;
         why = finishStreamedSet(key, std::move(writer));
         reported = true;
       },
       QStringLiteral("ZQfHash.set:key") + key);
   return why;
+}
+
+QString ZQfHash::makeStreamedLine(const std::shared_ptr<XJmessage>& message, streamedLine& out) {
+  if (!message) return QStringLiteral("its text could not be made");
+  out.text = message->textInStore;
+  out.values = message->valuesInStore;
+  // The line around the long values, made from a copy whose values are marks.
+  auto around = message->cloneMessage();
+  around->textInStore.reset();
+  around->valuesInStore.reset();
+  // The storage form's tally judges each value by what its line takes in the file, as the
+  // reading will: a mark counts as the value it stands for.
+  const auto mark = [&](const QString& valueKey, part p, qint64 fileBytes) {
+    around->markedValueBytes.insert(p.mark, fileBytes);
+    around->set(valueKey, p.mark);
+    out.parts.push_back(std::move(p));
+  };
+  if (const storedText* kept = out.text.get())
+    mark(QStringLiteral("text"), {storedTextRecord::placeMark(), kept, nullptr, kept->file, {}},
+         storedTextLineBytes(*kept));
+  if (const storedValues* kept = out.values.get())
+    for (const storedValues::line& line : kept->lines)
+      mark(line.key, {storedTextRecord::placeMark(), nullptr, &line, kept->file, {}},
+           line.end - line.begin);
+  for (int32_t i = 0; i < around->order.len(); ++i) {
+    const QString k = around->order.get(i).toString();
+    const variant v = around->get(k);
+    if (!writtenInPieces(k, v)) continue;
+    const QString text = v.toString();
+    mark(k, {storedTextRecord::placeMark(), nullptr, nullptr, nullptr, text},
+         storedMessageFile::storedTextBytes(text));
+  }
+  std::optional<QString> line = SerializableStuff::trySerializeToString(variant(around));
+  if (!line)
+    return around->lastEncodeError.isEmpty() ? QStringLiteral("its text could not be made")
+                                             : around->lastEncodeError;
+  out.line = std::move(*line);
+  if (!findMarks(out.line, out.parts)) return QStringLiteral("its text could not be made");
+  std::sort(out.parts.begin(), out.parts.end(),
+            [](const part& a, const part& b) { return a.at < b.at; });
+  return {};
+}
+
+QString ZQfHash::writeStreamedLine(atomicWriter::streamedReplace& writer, const streamedLine& plan,
+                                   const std::atomic<bool>* cancelled) {
+  qsizetype from = 0;
+  for (const part& p : plan.parts) {
+    if (cancelled && cancelled->load()) return QStringLiteral("cancelled");
+    QByteArray before = QStringView(plan.line).mid(from, p.at - from).toUtf8();
+    from = p.at + p.mark.size();
+    // A value kept in the file is its whole line there, kind letter and all.
+    if (p.line) before.chop(1);
+    QString why = writer.write(before);
+    if (why.isEmpty())
+      why = p.text   ? writeStoredText(writer, *p.text)
+            : p.line ? copyStored(writer, *p.file, p.line->begin, p.line->end)
+                     : writeInPieces(writer, p.value);
+    if (!why.isEmpty()) return why;
+  }
+  return writer.write(QStringView(plan.line).mid(from).toUtf8());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // one-file-per-key store that can also hand back its values as messages.
 #include <sys/types.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -94,7 +95,7 @@ class ZQfHash : public fHash {
   headCache heads_;
   // trySet of a message written a piece at a time.
   QString setStreamed(const QString& key, const std::shared_ptr<XJmessage>& message);
-  // A value setStreamed writes in the place of its mark in the message's line.
+  // A value written in the place of its mark in the message's line.
   struct part {
     QString mark;
     const storedText* text = nullptr;          // a text kept in the store
@@ -103,6 +104,20 @@ class ZQfHash : public fHash {
     QString value;  // a value in memory
     qsizetype at = -1;
   };
+  // A message's line made around its long values, each mark's place to get its value: written a
+  // piece at a time, or copied from the file it is kept in. It holds what its parts point into.
+  struct streamedLine {
+    QString line;
+    std::vector<part> parts;  // in the order they stand in the line
+    std::shared_ptr<const storedText> text;
+    std::shared_ptr<const storedValues> values;
+  };
+  // Makes `out` for `message`: the empty text, or why it cannot be stored (the tally's reason).
+  static QString makeStreamedLine(const std::shared_ptr<XJmessage>& message, streamedLine& out);
+  // Writes the line's bytes, its values in their places; stops once `cancelled` is set.
+  static QString writeStreamedLine(atomicWriter::streamedReplace& writer, const streamedLine& plan,
+                                   const std::atomic<bool>* cancelled = nullptr);
+  static void logNotStored(const QString& key, const QString& why);
   // Where each mark stands in `line` (part::at); false unless each stands there once.
   static bool findMarks(const QString& line, std::vector<part>& parts);
   // The bytes the line of a text kept in the store takes in the file it is written to.

@@ -7,54 +7,22 @@
 #include <QObject>
 #include <QScopeGuard>
 #include <QThreadPool>
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <vector>
 
-#include "core/SerializableStuff.h"
 #include "core/appContext.h"
 #include "core/betaStuff.h"
 #include "core/logger.h"
 #include "messages/ZQfHash.h"
-#include "messages/storedTextRecord.h"
 
 namespace quillet {
 
-namespace {
-
-// A value longer than this many characters is written a piece at a time, as trySet does.
-constexpr qsizetype kLongValue = 64 * 1024;
-
-bool longValue(const QString& key, const variant& value) {
-  return value.isString() && value.toString().size() > kLongValue &&
-         (key.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0 ||
-          storedMessageFile::valueLeftOut(key));
-}
-
-void logFailure(const QString& key, const QString& why) {
-  if (auto* log = theApp().theLog)
-    log->log(3, QStringLiteral("ZQfHash"),
-             QStringLiteral("Could not store message %1: %2").arg(logger::peerText(key), why));
-}
-
-}  // namespace
-
 struct ZQfHash::backgroundSet::state {
-  // One value of the line and the bytes before it.
-  struct step {
-    QByteArray before;
-    std::optional<storedText> text;          // a text kept in a stored file
-    std::optional<storedValues::line> line;  // another value kept there
-    std::shared_ptr<const storedMessageBytes> file;
-    QString value;  // a value in memory
-  };
   // What the event-loop thread made; the worker only reads it.
   QString key;
-  std::vector<step> steps;
-  QByteArray tail;
+  streamedLine plan;
   // The worker's alone until `written`.
   std::unique_ptr<atomicWriter::streamedReplace> writer;
   QString why;
@@ -69,19 +37,7 @@ struct ZQfHash::backgroundSet::state {
 
   // On the worker: every byte to the new file.
   void write() {
-    for (const step& s : steps) {
-      if (cancelled.load()) {
-        why = QStringLiteral("cancelled");
-        break;
-      }
-      why = writer->write(s.before);
-      if (why.isEmpty())
-        why = s.text   ? writeStoredText(*writer, *s.text)
-              : s.line ? copyStored(*writer, *s.file, s.line->begin, s.line->end)
-                       : writeInPieces(*writer, s.value);
-      if (!why.isEmpty()) break;
-    }
-    if (why.isEmpty()) why = writer->write(tail);
+    why = writeStreamedLine(*writer, plan, &cancelled);
     std::lock_guard<std::mutex> locked(lock);
     written = true;
     writtenChanged.notify_all();
@@ -99,7 +55,7 @@ struct ZQfHash::backgroundSet::state {
     if (outcome.isEmpty()) {
       outcome = store->finishStreamedSet(key, std::move(finished));  // logs its own failure
     } else {
-      logFailure(key, outcome);
+      logNotStored(key, outcome);
     }
     if (told) told(outcome);
   }
@@ -132,97 +88,20 @@ void ZQfHash::backgroundSet::finishNow() {
   s_->settle();
 }
 
-bool ZQfHash::storedInPieces(const XJmessage& message) {
-  if (message.valuesAreStored()) return true;
-  auto& m = const_cast<XJmessage&>(message);
-  for (int32_t i = 0; i < m.order.len(); ++i) {
-    const QString k = m.order.get(i).toString();
-    if (longValue(k, m.get(k))) return true;
-  }
-  return false;
-}
-
 std::shared_ptr<ZQfHash::backgroundSet> ZQfHash::setInBackground(
     const QString& key, const std::shared_ptr<XJmessage>& message,
     std::function<void(const QString& why)> done, QString& why) {
   why = QStringLiteral("unexpected error");
   bool reported = false;
   const auto logged = qScopeGuard([&] {
-    if (!why.isEmpty() && !reported) logFailure(key, why);
+    if (!why.isEmpty() && !reported) logNotStored(key, why);
   });
   auto job = std::make_shared<backgroundSet::state>();
   const bool prepared = betaStuff::guarded(
       betaStuff::failWith(false),
       [&] {
-        if (!message) return false;
-        // The line around the long values, made as trySet makes it: a copy whose values are
-        // marks, each mark's place taken by its value's bytes.
-        struct part {
-          QString mark;
-          backgroundSet::state::step step;
-          bool wholeLine = false;  // a value kept in the file is its whole line there
-          qsizetype at = -1;
-        };
-        std::vector<part> parts;
-        auto around = message->cloneMessage();
-        around->textInStore.reset();
-        around->valuesInStore.reset();
-        if (const storedText* kept = message->textInStore.get()) {
-          part p{storedTextRecord::placeMark(), {}};
-          p.step.text = *kept;
-          parts.push_back(std::move(p));
-          around->set(QStringLiteral("text"), parts.back().mark);
-        }
-        if (const storedValues* kept = message->valuesInStore.get())
-          for (const storedValues::line& line : kept->lines) {
-            part p{storedTextRecord::placeMark(), {}};
-            p.step.line = line;
-            p.step.file = kept->file;
-            p.wholeLine = true;
-            parts.push_back(std::move(p));
-            around->set(line.key, parts.back().mark);
-          }
-        for (int32_t i = 0; i < around->order.len(); ++i) {
-          const QString k = around->order.get(i).toString();
-          const variant v = around->get(k);
-          if (!longValue(k, v)) continue;
-          const QString text = v.toString();
-          // What the reading takes back: a value other than the text no longer than a value may
-          // be in the file.
-          if (k.compare(QLatin1String("text"), Qt::CaseInsensitive) != 0 &&
-              storedMessageFile::storedTextBytes(text) > storedMessageFile::kMostValueBytes) {
-            why = QStringLiteral("the message holds a value too long to keep, under ") +
-                  logger::peerText(k);
-            return false;
-          }
-          part p{storedTextRecord::placeMark(), {}};
-          p.step.value = text;
-          parts.push_back(std::move(p));
-          around->set(k, parts.back().mark);
-        }
-        const std::optional<QString> line =
-            SerializableStuff::trySerializeToString(variant(around));
-        if (!line) {
-          why = QStringLiteral("its text could not be made");
-          return false;
-        }
-        for (part& p : parts) {
-          p.at = line->indexOf(p.mark);
-          if (p.at < 0 || line->indexOf(p.mark, p.at + p.mark.size()) >= 0) {
-            why = QStringLiteral("its text could not be made");
-            return false;
-          }
-        }
-        std::sort(parts.begin(), parts.end(),
-                  [](const part& a, const part& b) { return a.at < b.at; });
-        qsizetype from = 0;
-        for (part& p : parts) {
-          p.step.before = QStringView(*line).mid(from, p.at - from).toUtf8();
-          from = p.at + p.mark.size();
-          if (p.wholeLine) p.step.before.chop(1);
-          job->steps.push_back(std::move(p.step));
-        }
-        job->tail = QStringView(*line).mid(from).toUtf8();
+        why = makeStreamedLine(message, job->plan);
+        if (!why.isEmpty()) return false;
         job->writer = beginStreamedSet(key, why);
         if (!job->writer) {
           reported = true;
