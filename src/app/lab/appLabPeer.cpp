@@ -62,7 +62,9 @@
 //     set, until that many seconds more (within SECONDS) passed or every alert taken came back,
 //     "returned N MS whole" for each that came back as returned mail with its text whole after
 //     the notice and its note and values as sent, MS from its send (or "returned N MS cut: WHAT",
-//     WHAT the first that was not); at the end "hand taken T returned R";
+//     WHAT the first that was not), and "passed N MS whole" (or "cut: WHAT") for each that SERVER
+//     passed on to NAME itself (one of RECIPIENTS), its text, note and values as sent; at the end
+//     "hand taken T returned R" (R counting both);
 //   appLabPeer tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS TEXT SECONDS ORDER
 //     sends PEER one alert with TEXT by two roads, one id: direct, and handed to SERVER to pass
 //     on ("forward" SERVER:PEER), in ORDER "direct-first" or "server-first"; prints "direct
@@ -231,17 +233,20 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
     return receiveReply::refused(refusal);
   }
 
-  // A returned alert of "hand": said with its number, time and whether its text, note and values
-  // are as sent.
+  // An alert of "hand" that came back, returned or passed on to this peer as one of its
+  // recipients: said with its number, time and whether its text, note and values are as sent.
   void handedCameBack(XJmessage& m) {
     const QString text = m.get(QStringLiteral("text")).toString();
-    if (m.get(QStringLiteral("ZQtype")).toString() != QLatin1String("ret")) return;
+    const QString type = m.get(QStringLiteral("ZQtype")).toString();
+    const bool isReturn = type == QLatin1String("ret");
+    if (!isReturn && type != QLatin1String("alert")) return;
     for (auto it = handed->begin(); it != handed->end(); ++it) {
       const handedAlert& sent = it.value();
       if (!text.endsWith(QStringView(sent.text).right(64))) continue;
       QString cut;
-      if (text.size() <= sent.text.size() || !text.endsWith(sent.text) ||
-          !text.startsWith(QLatin1String("Delivery Failed\r")))
+      if (isReturn ? text.size() <= sent.text.size() || !text.endsWith(sent.text) ||
+                         !text.startsWith(QLatin1String("Delivery Failed\r"))
+                   : text != sent.text)
         cut = QStringLiteral("text");
       else if (m.defined(QStringLiteral("note")) != !sent.note.isNull() ||
                m.get(QStringLiteral("note")).toString() != sent.note)
@@ -251,7 +256,8 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
         if (!m.defined(key) || m.get(key).toString() != handValue(it.key(), k, sent.chars))
           cut = key;
       }
-      say(QStringLiteral("returned %1 %2 %3")
+      say(QStringLiteral("%1 %2 %3 %4")
+              .arg(isReturn ? QStringLiteral("returned") : QStringLiteral("passed"))
               .arg(it.key())
               .arg(sent.since.elapsed())
               .arg(cut.isEmpty() ? QStringLiteral("whole") : QStringLiteral("cut: ") + cut));
@@ -259,7 +265,8 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
       ++returned;
       return;
     }
-    say(QStringLiteral("returned unknown: %1").arg(text.left(120)));
+    say(QStringLiteral("%1 unknown: %2")
+            .arg(isReturn ? QStringLiteral("returned") : QStringLiteral("passed"), text.left(120)));
   }
 
   // Value `k` of alert `n` of "hand", `chars` characters long.
