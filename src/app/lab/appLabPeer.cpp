@@ -52,13 +52,19 @@
 //   appLabPeer hand NAME ADDRESS SERVER SERVERADDRESS RECIPIENTS COUNT SECONDS
 //     listens on ADDRESS, pings SERVER, then hands SERVER COUNT alerts one after another to pass
 //     on to RECIPIENTS (names joined by ";": its "to", and "forward" SERVER:RECIPIENTS, "hopCount"
-//     0), each as soon as the one before was answered: alert N's text is "[hand N]", the text of
-//     the file QUILLET_LAB_TEXT_FILE (UTF-8) and "[end N]", its "note" the text of the file
-//     QUILLET_LAB_NOTE_FILE when that is set. Prints "taken N MS" (MS from its send to SERVER's
-//     answer) or "refused N: ERROR" for each, then, with QUILLET_LAB_RETURN_SECONDS set, until
-//     that many seconds more (within SECONDS) passed or every alert taken came back, "returned N
-//     MS whole" (or "cut") for each that came back as returned mail with its text whole after the
-//     notice, MS from its send; at the end "hand taken T returned R";
+//     0), each as soon as the one before was answered (with QUILLET_LAB_HAND_SECONDS set, for at
+//     most that many seconds from the first): alert N's text is "[hand N]", the text of the
+//     file QUILLET_LAB_TEXT_FILE (UTF-8) and "[end N]", its "note" the text of the file
+//     QUILLET_LAB_NOTE_FILE when that is set; with QUILLET_LAB_VALUES set to "COUNTxCHARS", it
+//     carries COUNT more values "value1" to "valueCOUNT" of CHARS characters each, value K of
+//     alert N the words "[alert N value K] " over and over. Prints "taken N MS" (MS from its send
+//     to SERVER's answer) or "refused N: ERROR" for each, then, with QUILLET_LAB_RETURN_SECONDS
+//     set, until that many seconds more (within SECONDS) passed or every alert taken came back,
+//     "returned N MS whole" for each that came back as returned mail with its text whole after
+//     the notice and its note and values as sent, MS from its send (or "returned N MS cut: WHAT",
+//     WHAT the first that was not), and "passed N MS whole" (or "cut: WHAT") for each that SERVER
+//     passed on to NAME itself (one of RECIPIENTS), its text, note and values as sent; at the end
+//     "hand taken T returned R" (R counting both);
 //   appLabPeer tworoads NAME ADDRESS PEER PEERADDRESS SERVER SERVERADDRESS TEXT SECONDS ORDER
 //     sends PEER one alert with TEXT by two roads, one id: direct, and handed to SERVER to pass
 //     on ("forward" SERVER:PEER), in ORDER "direct-first" or "server-first"; prints "direct
@@ -91,7 +97,8 @@
 //     "unanswered PEERADDRESS";
 //   appLabPeer watch NAME ADDRESS PEERADDRESS SECONDS
 //     pings PEERADDRESS every 200 ms (one ping at a time) for SECONDS, printing each as "pings"
-//     does, then "longest MS" over them all.
+//     does, then "longest MS" over them all; with QUILLET_LAB_UNTIL_FILE set, it ends sooner
+//     once that file is there.
 // A hostile host, without the pass phrase, speaks only bytes:
 //   appLabPeer impostor NAME ADDRESS PEERADDRESS SECONDS
 //     announces NAME by a UDP hello datagram to PEERADDRESS every second, and answers every
@@ -226,28 +233,56 @@ struct peer : XJnodeClient, XJsenderClient, XJreceiverClient {
     return receiveReply::refused(refusal);
   }
 
-  // A returned alert of "hand": said with its number, time and whether its text is whole.
+  // An alert of "hand" that came back, returned or passed on to this peer as one of its
+  // recipients: said with its number, time and whether its text, note and values are as sent.
   void handedCameBack(XJmessage& m) {
     const QString text = m.get(QStringLiteral("text")).toString();
-    if (m.get(QStringLiteral("ZQtype")).toString() != QLatin1String("ret")) return;
+    const QString type = m.get(QStringLiteral("ZQtype")).toString();
+    const bool isReturn = type == QLatin1String("ret");
+    if (!isReturn && type != QLatin1String("alert")) return;
     for (auto it = handed->begin(); it != handed->end(); ++it) {
-      const QString& sent = it.value().text;
-      if (!text.endsWith(QStringView(sent).right(64))) continue;
-      const bool whole = text.size() > sent.size() && text.endsWith(sent) &&
-                         text.startsWith(QLatin1String("Delivery Failed\r"));
-      say(QStringLiteral("returned %1 %2 %3")
+      const handedAlert& sent = it.value();
+      if (!text.endsWith(QStringView(sent.text).right(64))) continue;
+      QString cut;
+      if (isReturn ? text.size() <= sent.text.size() || !text.endsWith(sent.text) ||
+                         !text.startsWith(QLatin1String("Delivery Failed\r"))
+                   : text != sent.text)
+        cut = QStringLiteral("text");
+      else if (m.defined(QStringLiteral("note")) != !sent.note.isNull() ||
+               m.get(QStringLiteral("note")).toString() != sent.note)
+        cut = QStringLiteral("note");
+      for (int k = 1; cut.isEmpty() && k <= sent.values; ++k) {
+        const QString key = QStringLiteral("value%1").arg(k);
+        if (!m.defined(key) || m.get(key).toString() != handValue(it.key(), k, sent.chars))
+          cut = key;
+      }
+      say(QStringLiteral("%1 %2 %3 %4")
+              .arg(isReturn ? QStringLiteral("returned") : QStringLiteral("passed"))
               .arg(it.key())
-              .arg(it.value().since.elapsed())
-              .arg(whole ? QStringLiteral("whole") : QStringLiteral("cut")));
+              .arg(sent.since.elapsed())
+              .arg(cut.isEmpty() ? QStringLiteral("whole") : QStringLiteral("cut: ") + cut));
       handed->erase(it);
       ++returned;
       return;
     }
-    say(QStringLiteral("returned unknown: %1").arg(text.left(120)));
+    say(QStringLiteral("%1 unknown: %2")
+            .arg(isReturn ? QStringLiteral("returned") : QStringLiteral("passed"), text.left(120)));
+  }
+
+  // Value `k` of alert `n` of "hand", `chars` characters long.
+  static QString handValue(int n, int k, int chars) {
+    const QString words = QStringLiteral("[alert %1 value %2] ").arg(n).arg(k);
+    QString value;
+    value.reserve(chars + words.size());
+    while (value.size() < chars) value += words;
+    value.truncate(chars);
+    return value;
   }
 
   struct handedAlert {
     QString text;
+    QString note;  // null when it carries none
+    int values = 0, chars = 0;
     QElapsedTimer since;
   };
   // The alerts of "hand" taken and not yet back, by number; null in every other mode.
@@ -361,7 +396,8 @@ int watch(XJnode& node, const QString& address, int seconds) {
   double longest = 0;
   int32_t batch = 0;
   QDeadlineTimer end(seconds * 1000);
-  while (!end.hasExpired()) {
+  const QString until = qEnvironmentVariable("QUILLET_LAB_UNTIL_FILE");
+  while (!end.hasExpired() && (until.isEmpty() || !QFileInfo::exists(until))) {
     QDeadlineTimer next(200);
     const std::optional<double> ms = pingTime(node, address, ++batch);
     allAnswered = sayPing(address, ms) && allAnswered;
@@ -647,19 +683,28 @@ int handAlerts(XJnode& node, XJserver& server, peer& client, const QString& via,
   const std::optional<QString> body = fileNamedBy("QUILLET_LAB_TEXT_FILE");
   const std::optional<QString> note = fileNamedBy("QUILLET_LAB_NOTE_FILE");
   if (!body || !note) return 1;
+  // "COUNTxCHARS": that many more values of that many characters each.
+  const QStringList shape = qEnvironmentVariable("QUILLET_LAB_VALUES").split(u'x');
+  const int values = shape.size() == 2 ? shape[0].toInt() : 0;
+  const int chars = shape.size() == 2 ? shape[1].toInt() : 0;
   client.handed = std::make_unique<QMap<int, peer::handedAlert>>();
   const list to = listUtilities::splitList(recipients, QStringLiteral(";"));
   int taken = 0;
-  for (int n = 1; n <= count && !deadline.hasExpired(); ++n) {
+  const int handSeconds = qEnvironmentVariableIntValue("QUILLET_LAB_HAND_SECONDS");
+  const QDeadlineTimer handing =
+      handSeconds > 0 ? QDeadlineTimer(handSeconds * 1000LL) : QDeadlineTimer::Forever;
+  for (int n = 1; n <= count && !deadline.hasExpired() && !handing.hasExpired(); ++n) {
     const QString text =
         QStringLiteral("[hand %1]").arg(n) + *body + QStringLiteral("[end %1]").arg(n);
     auto message = node.makeIDMessage(QString(), to, text, nullptr);
     message->set(QStringLiteral("ZQtype"), QStringLiteral("alert"));
     message->set(QStringLiteral("orig"), node.myname);
     if (!note->isNull()) message->set(QStringLiteral("note"), *note);
+    for (int k = 1; k <= values; ++k)
+      message->set(QStringLiteral("value%1").arg(k), peer::handValue(n, k, chars));
     message->set(QStringLiteral("forward"), via + ':' + recipients);
     message->set(QStringLiteral("hopCount"), variant(int32_t{0}));
-    peer::handedAlert sent{text, {}};
+    peer::handedAlert sent{text, *note, values, chars, {}};
     sent.since.start();
     list handTo;
     handTo.append(via);

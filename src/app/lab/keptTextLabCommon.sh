@@ -91,17 +91,20 @@ carlSends() {
 }
 
 # colleague K WHO ADDRESS SECONDS OUT [CHECK [FLOODOUT]]: carl (peer K) sends WHO at ADDRESS a
-# short alert every 2 s for SECONDS, "carl's alert N" (carlSends). With CHECK, a command run after
-# each delivery with the text and, with FLOODOUT, where it stands among the flood's alerts (LO and
-# NEXT of carlSends); its time is counted in the 2 s.
+# short alert every 2 s for SECONDS (ending sooner once the file `colleagueUntil` names is there,
+# when it names one), "carl's alert N" (carlSends); each delivery adds "sent N MS" to OUT, MS when
+# that send began. With CHECK, a command run after each delivery with the text and, with
+# FLOODOUT, where it stands among the flood's alerts (LO and NEXT of carlSends); its time is
+# counted in the 2 s.
 colleague() {
   local k=$1 who=$2 address=$3 seconds=$4 out=$5 check=${6:-} flood=${7:-} n=0 t0 start lo next
   t0=$SECONDS
   : >"$out"
-  while ((SECONDS - t0 < seconds)); do
+  while ((SECONDS - t0 < seconds)) && ! [ -e "${colleagueUntil:-/nonexistent}" ]; do
     n=$((n + 1))
     start=$(nowMs)
-    if carlSends "$k" "$who" "$address" "$n" "$out" "$flood" && [ -n "$check" ]; then
+    if carlSends "$k" "$who" "$address" "$n" "$out" "$flood" && echo "sent $n $start" >>"$out" &&
+      [ -n "$check" ]; then
       read -r lo next <<<"$(sed -n "s/^between $n //p" "$out")"
       "$check" "carl's alert $n" ${lo:+"$lo"} ${next:+"$next"} >>"$out"
     fi
@@ -245,28 +248,64 @@ archivedText() {
   [ -s "$2" ]
 }
 
-# officeWatch PID SECONDS: for SECONDS, dave (peer 4) pings alpha every 200 ms ($work/watch.out)
-# and carl (peer 3) sends alpha an alert every 2 s ($work/carl.out), while alpha's (PID) resident
-# memory is sampled from now (rss0 is what it was); sets watcher and carl to their processes, for
-# a `wait "$carl" "$watcher"` before officeJudged.
+# shownAt ECHO OUT: follows ECHO (the echo of a transcript, written a line at a time) from its
+# present end, and writes "shown N MS" into OUT the first time a line holds "carl's alert N", MS
+# when that line was read (the file is looked at every 50 ms); run apart, its process id in
+# `shower`.
+shownAt() {
+  perl -MTime::HiRes=time,sleep -e '
+    open(my $echo, "<", $ARGV[0]) or die "cannot read $ARGV[0]\n";
+    open(my $out, ">", $ARGV[1]) or die "cannot write $ARGV[1]\n";
+    $out->autoflush(1);
+    seek($echo, 0, 2);
+    my ($line, %seen) = ("");
+    while (1) {
+      while (defined(my $part = <$echo>)) {
+        $line .= $part;
+        next unless $line =~ /\n\z/;
+        my $ms = int(time() * 1000);
+        while ($line =~ /carl.s alert (\d+)/g) { print $out "shown $1 $ms\n" unless $seen{$1}++ }
+        $line = "";
+      }
+      sleep 0.05;
+      seek($echo, 0, 1);
+    }' "$1" "$2" &
+  shower=$!
+  labPids+=("$shower")
+}
+
+# officeWatch PID SECONDS ECHO [UNTIL]: for SECONDS (or until the file UNTIL is there), dave
+# (peer 4) pings alpha every 200 ms ($work/watch.out) and carl (peer 3) sends alpha an alert every
+# 2 s ($work/carl.out), while alpha's (PID) resident memory is sampled from now (rss0 is what it
+# was) and the moments its transcript's echo ECHO shows carl's alerts are taken
+# ($work/shown.out); sets watcher and carl to their processes, for a `wait "$carl" "$watcher"`
+# before officeJudged.
 officeWatch() {
   rss0=$(rssOf "$1")
   sampleRss "$1" "$work/rss.out"
-  "$labTool" exec "$name" 4 "$peer" watch dave "$("$labTool" addr "$name" 4)" \
-    "$("$labTool" addr "$name" 1)" "$2" >"$work/watch.out" 2>&1 &
+  shownAt "$3" "$work/shown.out"
+  QUILLET_LAB_UNTIL_FILE=${4:-} "$labTool" exec "$name" 4 "$peer" watch dave \
+    "$("$labTool" addr "$name" 4)" "$("$labTool" addr "$name" 1)" "$2" >"$work/watch.out" 2>&1 &
   watcher=$!
   labPids+=("$watcher")
-  colleague 3 alpha "$("$labTool" addr "$name" 1)" "$2" "$work/carl.out" &
+  colleagueUntil=${4:-} colleague 3 alpha "$("$labTool" addr "$name" 1)" "$2" "$work/carl.out" &
   carl=$!
   labPids+=("$carl")
 }
 
-# officeJudged FIGURE MOSTMB ECHO: after officeWatch, stops the sampler and adds to `faults` what
-# alpha did not keep to: its memory at most MOSTMB MiB above what it was ("figure FIGURE_rss_peak_mb"),
-# no ping over 2 s or unanswered ("figure FIGURE_longest_ping_ms"), and each of carl's alerts it
-# took shown within 10 s in its transcript's echo ECHO.
+# allShown: every alert of carl's that alpha took has a moment shown.
+allShown() {
+  (($(sed -n 's/^delivered //p' "$work/carl.out" | sort -u | wc -l) <=
+    $(sed -n 's/^shown \([0-9]*\) .*/\1/p' "$work/shown.out" | sort -u | wc -l)))
+}
+
+# officeJudged FIGURE MOSTMB: after officeWatch, stops the sampler and adds to `faults` what
+# alpha did not keep to: its memory at most MOSTMB MiB above what it was ("figure
+# FIGURE_rss_peak_mb"), no ping over 2 s or unanswered ("figure FIGURE_longest_ping_ms"), and each
+# of carl's alerts it took shown within 10 s of its send ("figure FIGURE_longest_shown_ms"), judged
+# by the moments the echo showed them: an alert shown late is late, whenever the watch ends.
 officeJudged() {
-  local peak longest unanswered over delivered missing=0 n
+  local peak longest unanswered over delivered last shown late missing
   stopSampler
   peak=$(peakAboveMb "$work/rss.out" "$rss0")
   echo "figure ${1}_rss_peak_mb $peak"
@@ -280,12 +319,26 @@ officeJudged() {
     faults+=" a ping took ${longest:-ever} ms ($unanswered unanswered);"
   delivered=$(sed -n 's/^delivered //p' "$work/carl.out")
   [ -n "$delivered" ] || faults+=" alpha took none of carl's alerts;"
-  for n in $delivered; do
-    waitForText "$3" 10 "carl's alert $n" || missing=$((missing + 1))
-  done
-  echo "carl: $(wc -w <<<"$delivered") alerts taken, $missing not shown within 10 s," \
-    "$(grep -c '^refused' "$work/carl.out") refused"
-  ((missing == 0)) || faults+=" $missing of carl's alerts alpha took were not shown;"
+  # The last alerts sent may still be shown within their 10 s: no longer is waited for.
+  last=$(sed -n 's/^sent [0-9]* //p' "$work/carl.out" | tail -1)
+  while ! allShown && (($(nowMs) <= ${last:-0} + 10000)); do sleep 0.1; done
+  kill "$shower" 2>/dev/null
+  wait "$shower" 2>/dev/null
+  # Each delivered alert: its send's start and the moment shown, late (over 10 s) or missing.
+  shown=$(awk '$1 == "sent" { sent[$2] = $3 } $1 == "shown" { at[$2] = $3 }
+    END {
+      for (n in sent) {
+        if (!(n in at)) { missing++; continue }
+        d = at[n] - sent[n]; if (d > longest) longest = d; if (d > 10000) late++
+      }
+      printf "%d %d %d\n", longest, late, missing
+    }' "$work/carl.out" "$work/shown.out")
+  read -r longest late missing <<<"$shown"
+  echo "figure ${1}_longest_shown_ms $longest"
+  echo "carl: $(wc -w <<<"$delivered") alerts taken, $late shown over 10 s after the send," \
+    "$missing not shown, $(grep -c '^refused' "$work/carl.out") refused"
+  ((late == 0 && missing == 0)) ||
+    faults+=" $late of carl's alerts alpha took were shown over 10 s after the send, $missing never;"
 }
 
 # programPid K: the process id of peer K's program `$quillet` (found by its storage folder); 1 when

@@ -7,21 +7,25 @@
 #   ned (peer 6)   its link down;
 #   olga (peer 7)  accepts the connection and never reads (the program stopped by SIGSTOP);
 #   pia (peer 8)   reads 1 KiB/s (its link shaped to 8 kbit/s).
-# Wes (peer 2, a test peer) then hands alpha COUNT alerts (10 by default) one after another to
-# pass on to all four, each with a text and a "note" of 16 MiB of "\a" each (32 MiB in all on
-# the wire, 84 MB in alpha's store), and takes them back as returned mail. For WATCH seconds
-# (180 by default) from the first:
+# Wes (peer 2, a test peer) then hands alpha alerts one after another to pass on to all four, for
+# HAND seconds at most (120 by default), and takes them back as returned mail, in two shapes:
+#   large   up to COUNT alerts (10 by default), each with a text and a "note" of 16 MiB of "\a"
+#           each (32 MiB in all on the wire, 84 MB in alpha's store);
+#   values  up to 32 alerts, each with 128 values of 120,000 characters (15 MB on the wire).
+# From before the first until a moment after wes is done (every alert taken came back, or 120 s
+# after the last was handed):
 #   - dave (peer 4) pings alpha every 200 ms: no ping takes over 2 s ("figure
-#     server_held_longest_ping_ms");
-#   - carl (peer 3) sends alpha an alert every 2 s: each one taken is shown within 10 s;
-#   - alpha's resident memory stays within 512 MiB of what it was ("figure
-#     server_held_rss_peak_mb").
-# Every alert alpha took comes back to wes whole ("figure server_held_returned"), and alpha holds
-# none of them at the end.
+#     server_held_longest_ping_ms", "figure server_held_values_longest_ping_ms");
+#   - carl (peer 3) sends alpha an alert every 2 s: each one taken is shown within 10 s of its
+#     send, judged by when the transcript's echo showed it ("figure ..._longest_shown_ms");
+#   - alpha's resident memory stays within 512 MiB (large) or 256 MiB (values) of what it was
+#     before the first ("figure ..._rss_peak_mb").
+# Every alert alpha took comes back to wes whole, its text, note and values as sent ("figure
+# ..._returned"), and alpha holds none of them at the end.
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
-# Usage: serverHeldLab.sh LAB QUILLET SEED PEER [COUNT [WATCH]]. Needs root; skips itself without.
+# Usage: serverHeldLab.sh LAB QUILLET SEED PEER [COUNT [HAND]]. Needs root; skips itself without.
 set -u
-labTool=$1 quillet=$2 seed=$3 peer=$4 count=${5:-10} watchSeconds=${6:-180}
+labTool=$1 quillet=$2 seed=$3 peer=$4 count=${5:-10} handSeconds=${6:-120}
 # shellcheck source=../../transport/lab/labTestCommon.sh
 . "$(dirname "$0")/../../transport/lab/labTestCommon.sh"
 test=app_server_held_lab
@@ -68,27 +72,50 @@ ip netns exec "$name-br" tc qdisc add dev p8 root tbf rate 8kbit burst 1600 late
   fail "pia's link"
 
 perl -e 'print "\\a" x ((16 * 1024 * 1024 - 4096) / 2)' >"$work/backslashes.txt"
-settledPid "$alphaPid" 30 >/dev/null
-officeWatch "$alphaPid" "$watchSeconds"
-QUILLET_LAB_TEXT_FILE="$work/backslashes.txt" QUILLET_LAB_NOTE_FILE="$work/backslashes.txt" \
-  QUILLET_LAB_RETURN_SECONDS=$((watchSeconds + 120)) "$labTool" exec "$name" 2 "$peer" hand wes \
-  "$W" alpha "$A" "$(IFS=';'; echo "${members[*]}")" "$count" $((watchSeconds + 120)) \
-  >"$work/wes.out" 2>&1 &
-wes=$!
-labPids+=("$wes")
-wait "$carl" "$watcher"
-wait "$wes"
-
 faults=""
-officeJudged server_held 512 "$work/a.out"
-taken=$(grep -c '^taken ' "$work/wes.out")
-whole=$(grep -c '^returned [0-9]* [0-9]* whole$' "$work/wes.out")
-echo "figure server_held_returned $whole of $taken taken ($(grep -c '^refused ' "$work/wes.out")" \
-  "refused; $(tail -1 "$work/wes.out"))"
-((taken > 0)) || faults+=" alpha took none of wes's alerts;"
-((whole == taken)) || faults+=" $((taken - whole)) of wes's alerts did not come back whole;"
-# What alpha keeps of its own (a name list waiting for a member) may stay; none of wes's alerts.
-held=$(grep -lF "[hand " "$(data 1)/messages/"* 2>/dev/null | wc -l)
-((held == 0)) || faults+=" alpha still holds $held of wes's alerts;"
+
+# handPhase KIND FIGURE MOSTMB COUNT [VAR=VALUE...]: wes hands alpha up to COUNT alerts for the
+# four members, one after another for at most HAND seconds, the hand command's environment added
+# VAR=VALUE..., and waits up to 120 s more for them to come back; officeWatch watches alpha
+# meanwhile, from before the first until a moment after wes is done. Then officeJudged FIGURE
+# MOSTMB, every alert alpha took came back whole ("figure FIGURE_returned"), and alpha holds none
+# of them. What the phase did not keep to is added to `faults`; its outputs are kept as
+# KIND-*.out.
+handPhase() {
+  local kind=$1 figure=$2 most=$3 count=$4 taken whole held f
+  shift 4
+  echo "phase $kind: up to $count alerts in $handSeconds s"
+  settledPid "$alphaPid" 30 >/dev/null
+  officeWatch "$alphaPid" $((handSeconds + 150)) "$work/a.out" "$work/$kind.done"
+  env QUILLET_LAB_HAND_SECONDS="$handSeconds" QUILLET_LAB_RETURN_SECONDS=120 "$@" \
+    "$labTool" exec "$name" 2 "$peer" hand wes "$W" alpha "$A" "$(IFS=';'; echo "${members[*]}")" \
+    "$count" $((handSeconds + 140)) >"$work/wes.out" 2>&1 &
+  wes=$!
+  labPids+=("$wes")
+  wait "$wes"
+  # What alpha does once the last came back (letting go of its copies) is watched for a moment.
+  sleep 5
+  touch "$work/$kind.done"
+  wait "$carl" "$watcher"
+  officeJudged "$figure" "$most"
+  taken=$(grep -c '^taken ' "$work/wes.out")
+  whole=$(grep -c '^returned [0-9]* [0-9]* whole$' "$work/wes.out")
+  echo "figure ${figure}_returned $whole of $taken taken ($(grep -c '^refused ' "$work/wes.out")" \
+    "refused; $(tail -1 "$work/wes.out"))"
+  grep '^returned .* cut' "$work/wes.out" | head -3
+  ((taken > 0)) || faults+=" $kind: alpha took none of wes's alerts;"
+  ((whole == taken)) || faults+=" $kind: $((taken - whole)) of wes's alerts did not come back whole;"
+  # What alpha keeps of its own (a name list waiting for a member) may stay; none of wes's alerts.
+  held=$(grep -lF "[hand " "$(data 1)/messages/"* 2>/dev/null | wc -l)
+  ((held == 0)) || faults+=" $kind: alpha still holds $held of wes's alerts;"
+  for f in wes carl watch rss shown; do mv "$work/$f.out" "$work/$kind-$f.out"; done
+  labOutputs+=("$kind-wes.out" "$kind-carl.out" "$kind-watch.out")
+}
+
+# Large values: COUNT alerts, each with a text and a note of 16 MiB of "\a".
+handPhase large server_held 512 "$count" QUILLET_LAB_TEXT_FILE="$work/backslashes.txt" \
+  QUILLET_LAB_NOTE_FILE="$work/backslashes.txt"
+# Many values: 32 alerts of 128 values of 120,000 characters each (15 MB on the wire each).
+handPhase values server_held_values 256 32 QUILLET_LAB_VALUES=128x120000
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"

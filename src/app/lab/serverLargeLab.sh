@@ -3,8 +3,8 @@
 # each arrives once and whole. Alpha (peer 1) is the real program serving the office, beta (peer
 # 2) the real program as the colleague (alert windows off, so that everything goes to the
 # transcript; "Always archive transcript on hang up" on, no note asked), both offscreen; wes (peer
-# 3) is a test peer that hands alpha one alert at a time to pass on to beta ("forward"
-# alpha:beta), as a client of alpha does. Four alerts, as wide as a receiver takes (4 KiB under
+# 3) is a test peer that hands alpha one alert at a time to pass on to beta and to himself
+# ("forward" alpha:beta;wes), as a client of alpha does. Four alerts, as wide as a receiver takes (4 KiB under
 # its limits of 16 MiB a value and 32 MiB in all, for the keys a server adds and a return's
 # notice):
 #   plain           a text of 16 MiB of words;
@@ -12,9 +12,11 @@
 #                   store holds escaped twice (five bytes each);
 #   plain+note      the plain text and a "note" of 16 MiB of "\a";
 #   backslashes+note the text and the note of "\a".
-# Two busy loops run meanwhile. For each: alpha answers "+", and beta shows it within 120 s; at
-# the end beta quits (SIGTERM), its archive holds each text once and whole, and alpha logged no
-# failed delivery. Prints "figure server_large_MS KIND MS" from the hand-over to beta's showing.
+# Two busy loops run meanwhile. For each: alpha answers "+", beta shows it within 120 s, and the
+# copy alpha passes on to wes holds the text and the note as sent (and no note where none was
+# sent: beta keeps no note to look at); at the end beta quits (SIGTERM), its archive holds each
+# text once and whole, and alpha logged no failed delivery. Prints "figure server_large_ms KIND
+# MS" from the hand-over to beta's showing.
 # QUILLET_LAB_KEEP=FOLDER keeps the outputs.
 # Usage: serverLargeLab.sh LAB QUILLET SEED PEER. Needs root; skips itself without.
 set -u
@@ -75,18 +77,28 @@ for kind in "${kinds[@]}"; do
   note=""
   [ "$kind" = "${kind%+note}" ] || note="$work/note.txt"
   t0=$(nowMs)
-  QUILLET_LAB_TEXT_FILE="$work/$kind.txt" QUILLET_LAB_NOTE_FILE=$note \
-    "$labTool" exec "$name" 3 "$peer" hand wes "$W" alpha "$A" beta 1 120 >"$work/wes-$kind.out" 2>&1
-  cat "$work/wes-$kind.out" >>"$work/wes.out"
-  grep -q '^taken 1 ' "$work/wes-$kind.out" || {
+  # Wes is one of the alert's recipients too: the copy alpha passes on to him shows the note.
+  QUILLET_LAB_TEXT_FILE="$work/$kind.txt" QUILLET_LAB_NOTE_FILE=$note QUILLET_LAB_RETURN_SECONDS=120 \
+    "$labTool" exec "$name" 3 "$peer" hand wes "$W" alpha "$A" "beta;wes" 1 240 \
+    >"$work/wes-$kind.out" 2>&1 &
+  hander=$!
+  labPids+=("$hander")
+  waitFor 240 eval "grep -q '^taken 1 ' '$work/wes-$kind.out' || ! kill -0 $hander 2>/dev/null"
+  if ! grep -q '^taken 1 ' "$work/wes-$kind.out"; then
+    wait "$hander"
     faults+=" alpha did not take $kind: $(tr '\n' ' ' <"$work/wes-$kind.out");"
     continue
-  }
+  fi
   if waitForText "$work/b.out" 120 "[hand 1]$kind: "; then
     echo "figure server_large_ms $kind $(($(nowMs) - t0))"
   else
     faults+=" beta did not show $kind within 120 s;"
   fi
+  wait "$hander"
+  cat "$work/wes-$kind.out" >>"$work/wes.out"
+  grep -q '^passed 1 [0-9]* whole$' "$work/wes-$kind.out" ||
+    faults+=" alpha did not pass $kind on to wes as sent: $(grep -E '^(passed|returned) ' \
+      "$work/wes-$kind.out");"
 done
 
 # Beta's archive at her quit holds each text once and whole.

@@ -75,7 +75,7 @@ settledPid "$alphaPid" 60 >/dev/null
 } >"$work/ids.txt"
 echo "gamma names $(wc -l <"$work/ids.txt") ids"
 
-officeWatch "$alphaPid" "$probeSeconds"
+officeWatch "$alphaPid" "$probeSeconds" "$work/a2.out"
 t2=$(nowMs)
 "$labTool" exec "$name" 2 "$peer" ids gamma "$G" alpha "$A" "$work/ids.txt" "$probeSeconds" \
   >"$work/ids.out" 2>&1
@@ -84,6 +84,6 @@ wait "$carl" "$watcher"
 settledPid "$alphaPid" 30 >/dev/null
 
 faults=""
-officeJudged stored_ids 256 "$work/a2.out"
+officeJudged stored_ids 256
 [ -z "$faults" ] || fail "$faults"
 echo "PASS"
