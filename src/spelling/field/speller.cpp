@@ -62,17 +62,36 @@ void speller::keyPressEvent(QKeyEvent* event) {
   // makes finds the word end noted.
   const bool commandShift =
       (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier);
-  if (const QString key = editKeys::fromEvent(*event); !key.isEmpty() && !commandShift)
+  // A key that comes while a paste goes in is noted when it is sent again, once it is in.
+  if (const QString key = editKeys::fromEvent(*event);
+      !key.isEmpty() && !commandShift && !core().waits())
     Event_keyDown(key);
   editFieldUndoable::keyPressEvent(event);
 }
 
 void speller::inputMethodEvent(QInputMethodEvent* event) {
-  for (QChar c : event->commitString()) Event_keyDown(QString(c));
+  if (!core().waits())
+    for (QChar c : event->commitString()) Event_keyDown(QString(c));
   editFieldUndoable::inputMethodEvent(event);
 }
 
+bool speller::waitForPaste() {
+  // While a long paste goes in, its slices neither read the whole text nor start a pass: what
+  // it changed is seen once, when it is all in.
+  if (!pasting()) return false;
+  if (!changeWaits) {
+    changeWaits = true;
+    core().deferWhileBusy([this] {
+      changeWaits = false;
+      Event_TextChange();
+      Event_SelChange();
+    });
+  }
+  return true;
+}
+
 void speller::Event_TextChange() {
+  if (waitForPaste()) return;
   if (textChange) textChange();
   if (!autoSpelling) return;
   const QString now = text();
@@ -88,6 +107,7 @@ void speller::Event_TextChange() {
 }
 
 void speller::Event_SelChange() {
+  if (waitForPaste()) return;
   if (selChange) selChange();
   doSelChange();
 }
@@ -140,9 +160,12 @@ void speller::markMisspelledWords(const std::vector<int32_t>& ranges, int32_t of
   const QTextCharFormat format = markFormat();
   const int32_t size = int32_t(document()->characterCount()) - 1;
   for (size_t k = 0; k + 1 < ranges.size(); k += 2) {
-    const int32_t from = offset + ranges[k];
-    const int32_t to = from + ranges[k + 1];
-    if (from < 0 || to > size || from >= to) continue;
+    // The ranges are places in the text; a long line may stand in several blocks.
+    const int32_t at = offset + ranges[k];
+    if (at < 0 || ranges[k + 1] <= 0) continue;
+    const int32_t from = documentPosition(at);
+    const int32_t to = documentPosition(at + ranges[k + 1] - 1) + 1;
+    if (to > size || from >= to) continue;
     QTextEdit::ExtraSelection mark;
     mark.cursor = QTextCursor(document());
     mark.cursor.setPosition(from);
@@ -158,8 +181,9 @@ void speller::markMisspelledWords(const std::vector<int32_t>& ranges, int32_t of
 
 void speller::clearMarkStyle(int32_t start, int32_t length) {
   const int32_t end = start + length;
-  marks.removeIf([start, end](const QTextEdit::ExtraSelection& mark) {
-    const int32_t from = mark.cursor.selectionStart(), to = mark.cursor.selectionEnd();
+  marks.removeIf([this, start, end](const QTextEdit::ExtraSelection& mark) {
+    const int32_t from = textPosition(mark.cursor.selectionStart());
+    const int32_t to = textPosition(mark.cursor.selectionEnd());
     return from >= to || (from < end && to > start);  // emptied by an edit, or in the stretch
   });
   showMarks();
@@ -174,7 +198,8 @@ void speller::recolorMarks() {
 std::vector<std::pair<int32_t, int32_t>> speller::markedRanges() const {
   std::vector<std::pair<int32_t, int32_t>> out;
   for (const QTextEdit::ExtraSelection& mark : marks) {
-    const int32_t from = mark.cursor.selectionStart(), to = mark.cursor.selectionEnd();
+    const int32_t from = textPosition(mark.cursor.selectionStart());
+    const int32_t to = textPosition(mark.cursor.selectionEnd());
     if (from < to) out.emplace_back(from, to - from);
   }
   return out;

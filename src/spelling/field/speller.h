@@ -71,7 +71,8 @@ class speller : public editFieldUndoable {
   // The field's window closes: the idle-time starter stops for good.
   void Event_Close();
 
-  int32_t selStart() const { return textCursor().selectionStart(); }
+  // The caret's place in the text.
+  int32_t selStart() const { return textPosition(textCursor().selectionStart()); }
   spellerUndoerMenuHandler& spellingMenu() { return *menu; }
 
   int32_t currentPosition = 0;
@@ -101,6 +102,8 @@ class speller : public editFieldUndoable {
   // Notes whether the key ends a word (a key that is no word character after one that was).
   void Event_keyDown(const QString& key);
   void Event_TextChange();
+  // True while a paste still goes in: the change is seen once it is in.
+  bool waitForPaste();
   void Event_SelChange();
   void doSelChange();
   // A pass has ended: its result goes to the marker.
@@ -113,6 +116,7 @@ class speller : public editFieldUndoable {
   int32_t lastLen = 0;
   bool wasWordChar = false;
   bool doSpellCheck = false;
+  bool changeWaits = false;
 };
 
 }  // namespace quillet
