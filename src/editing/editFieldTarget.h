@@ -19,6 +19,8 @@ class editFieldTarget {
   // Replaces the selection; the caret ends right after the new text, with nothing selected.
   virtual void setSelText(const QString& text) = 0;
   virtual QString text() const = 0;
+  // The length of text(), which a control may know without reading the text.
+  virtual int length() const { return int(text().size()); }
   virtual void refresh() = 0;
   // True while text given to setSelText still goes in, on later turns of the event loop; the
   // field takes no other change until it is all in.

@@ -44,6 +44,8 @@ class editFieldUndoable : public QTextEdit, public menuHandlingControl {
   // line without a blank was cut.
   int documentPosition(int at) const { return myTarget->documentPosition(at); }
   int textPosition(int position) const { return myTarget->textPosition(position); }
+  // The length of the text, without reading it.
+  int textLength() const { return myTarget->length(); }
 
   std::function<bool(int x, int y)> mouseDownHandler;
 

@@ -89,7 +89,7 @@ void editFieldUndoableCore::deleteText(int count) {
   if (field.selLength() > 0 && count != 0) count = 0;
   if (count == 0 && field.selLength() == 0) return;  // nothing selected: nothing to record
   if (count > 0 && field.selStart() == 0) return;
-  if (count < 0 && field.selStart() >= field.text().size()) return;
+  if (count < 0 && field.selStart() >= field.length()) return;
   auto last = myUndoer->getLastAction();
   auto* deletion = dynamic_cast<EditFieldDeleteAction*>(last.get());
   if (count > 0 && deletion && deletion->canAppend(field)) {
@@ -102,7 +102,7 @@ void editFieldUndoableCore::deleteText(int count) {
 void editFieldUndoableCore::deleteChars(int count) {
   if (deferWhileBusy([=, this] { deleteChars(count); })) return;
   if (field.selLength() > 0) return deleteText(0);
-  count = qBound(field.selStart() - int(field.text().size()), count, field.selStart());
+  count = qBound(field.selStart() - field.length(), count, field.selStart());
   if (count == 0) return;
   myUndoer->newAction(std::make_shared<EditFieldDeleteAction>(field, count));
 }
@@ -110,14 +110,14 @@ void editFieldUndoableCore::deleteChars(int count) {
 void editFieldUndoableCore::setText(const QString& text) {
   if (deferWhileBusy([=, this] { setText(text); })) return;
   field.setSelStart(0);
-  field.setSelLength(int(field.text().size()));
+  field.setSelLength(field.length());
   insertText(text, true);
 }
 
 void editFieldUndoableCore::doSelectAll() {
   if (deferWhileBusy([=, this] { doSelectAll(); })) return;
   field.setSelStart(0);
-  field.setSelLength(int(field.text().size()));
+  field.setSelLength(field.length());
 }
 
 void editFieldUndoableCore::doCut() {

@@ -59,7 +59,7 @@ class qtEditFieldTarget : public editFieldTarget {
   // joined again.
   QString plainText() const;
   // The length of the text, without reading it.
-  int length() const;
+  int length() const override;
 
   // Longest text put in at once: a longer one goes in by slices of about this many characters.
   static constexpr int kSliceChars = 16 * 1024;

@@ -4,6 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/betaStuff.h"
 #include "editing/qtKeys.h"
@@ -38,6 +41,7 @@ speller::speller(QWidget* parent, const tickClock& clock)
   setMenuHandler(std::move(handler));
   connect(this, &QTextEdit::textChanged, this,
           betaStuff::guardedSlot([this] { Event_TextChange(); }));
+  connect(document(), &QTextDocument::contentsChange, this, [this] { ++textChanges; });
   connect(this, &QTextEdit::cursorPositionChanged, this,
           betaStuff::guardedSlot([this] { Event_SelChange(); }));
   connect(this, &QTextEdit::selectionChanged, this,
@@ -94,12 +98,12 @@ void speller::Event_TextChange() {
   if (waitForPaste()) return;
   if (textChange) textChange();
   if (!autoSpelling) return;
-  const QString now = text();
-  const int32_t n = int32_t(now.size());
+  // The length without the text: a long paste is not read whole here, the pass reads it.
+  const int32_t n = textLength();
   if (std::abs(n - lastLen) > 2) {
     startSpellCorrector(n);  // a paste, a cut, a drop or text set by the program
   } else if (doSpellCheck) {
-    startSpellCorrector(spellerWords::wordEnd(now, selStart()));
+    startSpellCorrector(spellerWords::wordEnd(text(), selStart()));
     doSpellCheck = false;
   }
   lastLen = n;
@@ -128,6 +132,7 @@ void speller::autoSpell(bool on) {
     return;
   }
   marks.clear();
+  waitingMarks.reset();
   showMarks();
 }
 
@@ -157,26 +162,55 @@ void speller::passEnded(SpellerCorrections result) {
 void speller::markMisspelledWords(const std::vector<int32_t>& ranges, int32_t offset,
                                   int32_t length) {
   clearMarkStyle(offset, length);
+  waitingMarks = waitingRanges{ranges, offset, 0, textChanges};
+  markSome();
+}
+
+void speller::markSome() {
+  if (!waitingMarks) return;
+  waitingRanges& w = *waitingMarks;
+  if (w.changes != textChanges) {
+    // The text changed under the marks still to come: a new pass marks it as it stands.
+    waitingMarks.reset();
+    startSpellCorrector(selStart());
+    return;
+  }
   const QTextCharFormat format = markFormat();
   const int32_t size = int32_t(document()->characterCount()) - 1;
-  for (size_t k = 0; k + 1 < ranges.size(); k += 2) {
+  QList<QTextEdit::ExtraSelection> added;
+  for (; w.next + 1 < w.ranges.size() && added.size() < kMarksPerTurn; w.next += 2) {
     // The ranges are places in the text; a long line may stand in several blocks.
-    const int32_t at = offset + ranges[k];
-    if (at < 0 || ranges[k + 1] <= 0) continue;
+    const int32_t at = w.offset + w.ranges[w.next];
+    const int32_t n = w.ranges[w.next + 1];
+    if (at < 0 || n <= 0) continue;
     const int32_t from = documentPosition(at);
-    const int32_t to = documentPosition(at + ranges[k + 1] - 1) + 1;
+    const int32_t to = documentPosition(at + n - 1) + 1;
     if (to > size || from >= to) continue;
     QTextEdit::ExtraSelection mark;
     mark.cursor = QTextCursor(document());
     mark.cursor.setPosition(from);
     mark.cursor.setPosition(to, QTextCursor::KeepAnchor);
     mark.format = format;
-    marks.append(mark);
+    added.append(mark);
   }
-  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
-    return a.cursor.selectionStart() < b.cursor.selectionStart();
-  });
+  // The ranges come in text order, and their stretch holds no mark: they go in as one run.
+  if (!added.isEmpty()) {
+    const int32_t first = added.front().cursor.selectionStart();
+    const qsizetype at = std::lower_bound(marks.cbegin(), marks.cend(), first,
+                                          [](const QTextEdit::ExtraSelection& mark, int32_t place) {
+                                            return mark.cursor.selectionStart() < place;
+                                          }) -
+                         marks.cbegin();
+    QList<QTextEdit::ExtraSelection> merged;
+    merged.reserve(marks.size() + added.size());
+    merged << marks.mid(0, at) << added << marks.mid(at);
+    marks = std::move(merged);
+  }
   showMarks();
+  if (w.next + 1 < w.ranges.size())
+    QTimer::singleShot(0, this, betaStuff::guardedSlot([this] { markSome(); }));
+  else
+    waitingMarks.reset();
 }
 
 void speller::clearMarkStyle(int32_t start, int32_t length) {

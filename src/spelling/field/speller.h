@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,8 +57,11 @@ class speller : public editFieldUndoable {
   // Starts a pass up to `endPos` unless one is running; a request during a pass is dropped.
   void startSpellCorrector(int32_t endPos);
   // Clears the marks of the stretch and marks each range (offset and length pairs, relative to
-  // `offset`).
+  // `offset`): up to kMarksPerTurn at once, the rest on later turns of the event loop, unless the
+  // text changes meanwhile (a new pass is asked for then).
   void markMisspelledWords(const std::vector<int32_t>& ranges, int32_t offset, int32_t length);
+  // A mark costs the layout of its line: a pasted log may hold tens of thousands.
+  static constexpr qsizetype kMarksPerTurn = 1'000;
   // Removes the marks that touch the stretch.
   void clearMarkStyle(int32_t start, int32_t length);
   // Draws every mark again in the current marking colour (after "styleSpellError" changed).
@@ -117,6 +121,16 @@ class speller : public editFieldUndoable {
   bool wasWordChar = false;
   bool doSpellCheck = false;
   bool changeWaits = false;
+  // Puts on the next marks of the latest result.
+  void markSome();
+  struct waitingRanges {
+    std::vector<int32_t> ranges;
+    int32_t offset = 0;
+    size_t next = 0;
+    uint64_t changes = 0;  // textChanges when they were checked against the text
+  };
+  std::optional<waitingRanges> waitingMarks;
+  uint64_t textChanges = 0;
 };
 
 }  // namespace quillet
