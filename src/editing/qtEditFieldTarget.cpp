@@ -30,9 +30,12 @@ qtEditFieldTarget::qtEditFieldTarget(QTextEdit& edit) : edit(edit) {
   }));
   // Any change may add or remove a cut (a text put in, a selection deleted across one, the
   // control's own setPlainText): they are read again on the next question.
-  QObject::connect(edit.document(), &QTextDocument::contentsChange, &edit,
-                   [this] { cutsStale = true; });
+  watchingChanges = QObject::connect(edit.document(), &QTextDocument::contentsChange, &edit,
+                                     [this] { cutsStale = true; });
 }
+
+// The control and its document outlive this object.
+qtEditFieldTarget::~qtEditFieldTarget() { QObject::disconnect(watchingChanges); }
 
 const std::vector<int>& qtEditFieldTarget::cuts() const {
   if (!cutsStale) return cutPlaces;

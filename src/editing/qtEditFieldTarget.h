@@ -32,6 +32,7 @@ namespace quillet {
 class qtEditFieldTarget : public editFieldTarget {
  public:
   explicit qtEditFieldTarget(QTextEdit& edit);
+  ~qtEditFieldTarget() override;
   qtEditFieldTarget(const qtEditFieldTarget&) = delete;
   qtEditFieldTarget& operator=(const qtEditFieldTarget&) = delete;
 
@@ -81,6 +82,7 @@ class qtEditFieldTarget : public editFieldTarget {
   void slicesDone();
 
   QTextEdit& edit;
+  QMetaObject::Connection watchingChanges;
   mutable std::vector<int> cutPlaces;
   mutable bool cutsStale = true;
   struct waitingText {

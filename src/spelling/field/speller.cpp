@@ -52,6 +52,7 @@ speller::~speller() {
   disconnect(this, &QTextEdit::textChanged, this, nullptr);
   disconnect(this, &QTextEdit::cursorPositionChanged, this, nullptr);
   disconnect(this, &QTextEdit::selectionChanged, this, nullptr);
+  disconnect(document(), &QTextDocument::contentsChange, this, nullptr);
 }
 
 void speller::Event_keyDown(const QString& key) {
