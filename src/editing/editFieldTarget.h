@@ -2,6 +2,7 @@
 // What the text steps and the field's key handling need of a text control, and nothing more.
 // Offsets and lengths count characters (UTF-16 units of the QString) between 0 and the length.
 #include <QString>
+#include <functional>
 
 namespace quillet {
 
@@ -18,7 +19,14 @@ class editFieldTarget {
   // Replaces the selection; the caret ends right after the new text, with nothing selected.
   virtual void setSelText(const QString& text) = 0;
   virtual QString text() const = 0;
+  // The length of text(), which a control may know without reading the text.
+  virtual int length() const { return int(text().size()); }
   virtual void refresh() = 0;
+  // True while text given to setSelText still goes in, on later turns of the event loop; the
+  // field takes no other change until it is all in.
+  virtual bool busy() const { return false; }
+  // Runs `then` once nothing goes in any more: at once when nothing does.
+  virtual void whenIdle(std::function<void()> then) { then(); }
 };
 
 // The target held in memory: a text and a selection, for headless use.

@@ -6,62 +6,12 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextBlock>
 
 #include "core/betaStuff.h"
-#include "core/ui/slicedTextInserter.h"
 #include "editing/editMenuItems.h"
 #include "editing/qtKeys.h"
 
 namespace quillet {
-
-// The field as the core sees it. A masked field keeps its text here and shows one bullet per
-// character, so offsets in the document and in the text agree.
-class editFieldUndoable::target : public editFieldTarget {
- public:
-  explicit target(QTextEdit& edit) : edit(edit) {}
-  int selStart() const override { return edit.textCursor().selectionStart(); }
-  void setSelStart(int start) override {
-    QTextCursor c = edit.textCursor();
-    c.setPosition(qBound(0, start, int(text().size())));
-    edit.setTextCursor(c);
-  }
-  int selLength() const override {
-    const QTextCursor c = edit.textCursor();
-    return c.selectionEnd() - c.selectionStart();
-  }
-  void setSelLength(int length) override {
-    QTextCursor c = edit.textCursor();
-    const int start = c.selectionStart();
-    c.setPosition(start);
-    c.setPosition(qBound(start, start + length, int(text().size())), QTextCursor::KeepAnchor);
-    edit.setTextCursor(c);
-  }
-  QString selText() const override {
-    if (masked) return secret.mid(selStart(), selLength());
-    // A long line shown in several blocks gives its text as one line.
-    const QTextCursor c = edit.textCursor();
-    return slicedTextInserter::plainText(*edit.document(), c.selectionStart(), c.selectionEnd())
-        .replace('\n', '\r');
-  }
-  void setSelText(const QString& s) override {
-    QTextCursor c = edit.textCursor();
-    if (masked) secret.replace(selStart(), selLength(), s);
-    c.insertText(masked ? QString(s.size(), QChar(0x2022)) : s);
-    edit.setTextCursor(c);
-  }
-  QString text() const override {
-    if (masked) return secret;
-    // The document separates lines by paragraph separators; the field's text uses CR.
-    QString t = edit.document()->toPlainText();
-    return t.replace('\n', '\r');
-  }
-  void refresh() override { edit.viewport()->update(); }
-
-  QTextEdit& edit;
-  bool masked = false;
-  QString secret;
-};
 
 editFieldUndoable::editFieldUndoable(QWidget* parent)
     : editFieldUndoable(parent, [](editFieldTarget& t, editFieldHost& h) {
@@ -69,15 +19,19 @@ editFieldUndoable::editFieldUndoable(QWidget* parent)
       }) {}
 
 editFieldUndoable::editFieldUndoable(QWidget* parent, const coreFactory& make)
-    : QTextEdit(parent), myTarget(std::make_unique<target>(*this)), myCore(make(*myTarget, host)) {
+    : QTextEdit(parent),
+      myTarget(std::make_unique<qtEditFieldTarget>(*this)),
+      myCore(make(*myTarget, host)) {
   setAcceptRichText(false);
   setUndoRedoEnabled(false);  // the core keeps the history
   setTabChangesFocus(true);
   myMenuHandler = std::make_unique<undoerMenuHandler>(*myCore);
   anUndoableSelstartTimer.setSingleShot(true);
   anUndoableSelstartTimer.setInterval(5);
-  connect(this, &QTextEdit::textChanged, this,
-          betaStuff::guardedSlot([this] { myCore->textChanged(); }));
+  // A later slice of a long paste is part of the paste's step, not a change past the history.
+  connect(this, &QTextEdit::textChanged, this, betaStuff::guardedSlot([this] {
+            if (!myTarget->insertingSlice()) myCore->textChanged();
+          }));
   setMultiLine(false);
 }
 
@@ -112,6 +66,7 @@ void editFieldUndoable::setReadOnlyField(bool on) {
 
 void editFieldUndoable::setMasked(bool on) {
   if (myTarget->masked == on) return;
+  myTarget->finish();
   const QString current = myTarget->text();
   myTarget->masked = on;
   myCore->masked = on;
@@ -156,6 +111,7 @@ void editFieldUndoable::EnableMenuItems(const itemLookup& item) { editItems.enab
 
 void editFieldUndoable::keyPressEvent(QKeyEvent* event) {
   betaStuff::guarded([&] {
+    if (deferWhileBusy(*event)) return;
     switch (editKeys::clipboardKeyOf(*event)) {
       case editKeys::clipboardKey::cut:
         return (void)myCore->editCut();
@@ -193,7 +149,18 @@ void editFieldUndoable::keyPressEvent(QKeyEvent* event) {
   });
 }
 
+bool editFieldUndoable::deferWhileBusy(QEvent& event) {
+  if (!myCore->waits()) return false;
+  // Sent again as it came, once the paste is in: through the window's filters and shortcuts,
+  // and on to the window when the field leaves it.
+  std::shared_ptr<QEvent> again(event.clone());
+  myCore->deferWhileBusy([this, again] { QCoreApplication::sendEvent(this, again.get()); });
+  event.accept();
+  return true;
+}
+
 void editFieldUndoable::inputMethodEvent(QInputMethodEvent* event) {
+  if (deferWhileBusy(*event)) return;
   const QString commit = event->commitString();
   if (commit.isEmpty() || !event->preeditString().isEmpty()) {
     QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
@@ -226,8 +193,16 @@ void editFieldUndoable::dropEvent(QDropEvent* event) {
     // Dropped here rather than by the control, which would group the change into an edit block
     // reported after the step, and would move (delete past the history) a drag within the field.
     if (!canInsertFromMimeData(event->mimeData())) return event->ignore();
-    myTarget->setSelStart(cursorForPosition(event->position().toPoint()).position());
-    insertFromMimeData(event->mimeData());
+    const int at =
+        myTarget->textPosition(cursorForPosition(event->position().toPoint()).position());
+    // Kept as text: the drag's own data goes with the drag.
+    auto data = std::make_shared<QMimeData>();
+    data->setText(event->mimeData()->text());
+    const auto put = [this, at, data] {
+      myTarget->setSelStart(at);
+      insertFromMimeData(data.get());
+    };
+    if (!myCore->deferWhileBusy(put)) put();
     event->setDropAction(Qt::CopyAction);
     event->accept();
     setFocus(Qt::MouseFocusReason);
@@ -280,8 +255,9 @@ void editFieldUndoable::takeAsCopy(QDragMoveEvent& event) const {
 
 void editFieldUndoable::contextMenuEvent(QContextMenuEvent* event) {
   betaStuff::guarded([&] {
+    if (myCore->waits()) return;  // nothing to offer until the paste is in
     viewport()->setCursor(Qt::ArrowCursor);
-    myCore->highlightWord(cursorForPosition(event->pos()).position());
+    myCore->highlightWord(myTarget->textPosition(cursorForPosition(event->pos()).position()));
     qMenuPresenter presenter(this);
     myMenuHandler->displayMenu(event->globalPos() + QPoint(5, 10), presenter);
     viewport()->setCursor(Qt::IBeamCursor);

@@ -13,6 +13,7 @@
 
 #include "editing/editFieldUndoableCore.h"
 #include "editing/qtEditFieldHost.h"
+#include "editing/qtEditFieldTarget.h"
 #include "editing/undoerMenuHandler.h"
 #include "widgets/menuHandlingControl.h"
 
@@ -31,7 +32,20 @@ class editFieldUndoable : public QTextEdit, public menuHandlingControl {
   void setMasked(bool on);
   // The whole text as one undoable step.
   void setText(const QString& text);
+  // The text, lines ended by CR.
   QString text() const;
+  // The text as QTextEdit::toPlainText gives it ("\n" between lines), a long line that the field
+  // shows in several blocks given whole. What is sent is read here, never from toPlainText.
+  QString plainText() const { return myTarget->plainText(); }
+  // True while a long paste still goes in, a slice per turn of the event loop; whatever is asked
+  // of the field meanwhile (keys, commands, core().deferWhileBusy) waits for it.
+  bool pasting() const { return myTarget->busy(); }
+  // Places in the text against places in the document, which holds a break more wherever a long
+  // line without a blank was cut.
+  int documentPosition(int at) const { return myTarget->documentPosition(at); }
+  int textPosition(int position) const { return myTarget->textPosition(position); }
+  // The length of the text, without reading it.
+  int textLength() const { return myTarget->length(); }
 
   std::function<bool(int x, int y)> mouseDownHandler;
 
@@ -68,9 +82,10 @@ class editFieldUndoable : public QTextEdit, public menuHandlingControl {
 
  private:
   void takeAsCopy(QDragMoveEvent& event) const;
+  // While a paste goes in, keeps a copy of `event` to be sent again once it is in; true then.
+  bool deferWhileBusy(QEvent& event);
 
-  class target;
-  std::unique_ptr<target> myTarget;
+  std::unique_ptr<qtEditFieldTarget> myTarget;
   qtEditFieldHost host;
   std::unique_ptr<editFieldUndoableCore> myCore;
   std::unique_ptr<undoerMenuHandler> myMenuHandler;

@@ -39,20 +39,57 @@ bool editFieldUndoableCore::handleKeyDown(const QString& key, bool command) {
 }
 
 void editFieldUndoableCore::insertText(const QString& text, bool forceNew) {
+  if (deferWhileBusy([=, this] { insertText(text, forceNew); })) return;
+  // The field makes one break of a CR LF: the step holds the text as the field does, so that
+  // its undo takes out what it put in.
+  const QString put = text.contains(QStringLiteral("\r\n"))
+                          ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
+                          : text;
   auto last = myUndoer->getLastAction();
   auto* insertion = dynamic_cast<EditFieldInsertAction*>(last.get());
   if (!forceNew && insertion && insertion->canAppend(field)) {
-    myUndoer->extend(last, [insertion, &text] { insertion->append(text); });
+    myUndoer->extend(last, [insertion, &put] { insertion->append(put); });
     return;
   }
-  myUndoer->newAction(std::make_shared<EditFieldInsertAction>(field, text));
+  myUndoer->newAction(std::make_shared<EditFieldInsertAction>(field, put));
+}
+
+bool editFieldUndoableCore::deferWhileBusy(std::function<void()> op) {
+  if (!waits()) return false;
+  if (runningWaiting)
+    waiting.insert(waiting.begin() + qsizetype(putFirst++), std::move(op));
+  else
+    waiting.push_back(std::move(op));
+  if (!idleAsked) {
+    idleAsked = true;
+    field.whenIdle([this] { runWaiting(); });
+  }
+  return true;
+}
+
+void editFieldUndoableCore::runWaiting() {
+  idleAsked = false;
+  if (runningWaiting) return;
+  runningWaiting = true;
+  while (!waiting.empty() && !field.busy()) {
+    auto op = std::move(waiting.front());
+    waiting.pop_front();
+    putFirst = 0;
+    op();
+  }
+  runningWaiting = false;
+  if (!waiting.empty() && !idleAsked) {
+    idleAsked = true;
+    field.whenIdle([this] { runWaiting(); });
+  }
 }
 
 void editFieldUndoableCore::deleteText(int count) {
+  if (deferWhileBusy([=, this] { deleteText(count); })) return;
   if (field.selLength() > 0 && count != 0) count = 0;
   if (count == 0 && field.selLength() == 0) return;  // nothing selected: nothing to record
   if (count > 0 && field.selStart() == 0) return;
-  if (count < 0 && field.selStart() >= field.text().size()) return;
+  if (count < 0 && field.selStart() >= field.length()) return;
   auto last = myUndoer->getLastAction();
   auto* deletion = dynamic_cast<EditFieldDeleteAction*>(last.get());
   if (count > 0 && deletion && deletion->canAppend(field)) {
@@ -63,24 +100,28 @@ void editFieldUndoableCore::deleteText(int count) {
 }
 
 void editFieldUndoableCore::deleteChars(int count) {
+  if (deferWhileBusy([=, this] { deleteChars(count); })) return;
   if (field.selLength() > 0) return deleteText(0);
-  count = qBound(field.selStart() - int(field.text().size()), count, field.selStart());
+  count = qBound(field.selStart() - field.length(), count, field.selStart());
   if (count == 0) return;
   myUndoer->newAction(std::make_shared<EditFieldDeleteAction>(field, count));
 }
 
 void editFieldUndoableCore::setText(const QString& text) {
+  if (deferWhileBusy([=, this] { setText(text); })) return;
   field.setSelStart(0);
-  field.setSelLength(int(field.text().size()));
+  field.setSelLength(field.length());
   insertText(text, true);
 }
 
 void editFieldUndoableCore::doSelectAll() {
+  if (deferWhileBusy([=, this] { doSelectAll(); })) return;
   field.setSelStart(0);
-  field.setSelLength(int(field.text().size()));
+  field.setSelLength(field.length());
 }
 
 void editFieldUndoableCore::doCut() {
+  if (deferWhileBusy([=, this] { doCut(); })) return;
   if (readOnly || masked) {
     host.beep();
     return;
@@ -91,6 +132,7 @@ void editFieldUndoableCore::doCut() {
 }
 
 void editFieldUndoableCore::doCopy() {
+  if (deferWhileBusy([=, this] { doCopy(); })) return;
   if (masked) {
     host.beep();
     return;
@@ -107,6 +149,7 @@ void editFieldUndoableCore::doPaste() {
 }
 
 void editFieldUndoableCore::highlightWord(int pos) {
+  if (deferWhileBusy([=, this] { highlightWord(pos); })) return;
   const int start = field.selStart();
   const int length = field.selLength();
   if (length > 0 && start < pos && pos < start + length) return;
@@ -125,11 +168,13 @@ void editFieldUndoableCore::textChanged() {
 }
 
 bool editFieldUndoableCore::editUndo() {
+  if (deferWhileBusy([=, this] { editUndo(); })) return false;
   if (!readOnly) myUndoer->undo();
   return false;
 }
 
 bool editFieldUndoableCore::editRedo() {
+  if (deferWhileBusy([=, this] { editRedo(); })) return false;
   if (!readOnly) myUndoer->redo();
   return false;
 }

@@ -3,6 +3,11 @@
 // deletion as undoable steps, the clipboard commands, the Edit menu's commands and enabling.
 // The widget routes every way text can arrive (keys, input methods, paste, drops, middle-click
 // paste) through insertText, so all of it is recorded the same way.
+//
+// While the field still takes in a long text (its target is busy), every change and selection
+// asked of the core waits, in the order asked, and runs once the text is all in: nothing goes in
+// the middle of it and nothing is lost.
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -30,8 +35,14 @@ class editFieldUndoableCore {
   bool keyDownEvent(const QString& key, bool command, bool shift);
   virtual bool handleKeyDown(const QString& key, bool command);
 
+  // While the field still takes in a long text, or what was asked meanwhile waits to follow it,
+  // `op` waits its turn after them and true is returned; otherwise false, and the caller goes on
+  // at once. A waiting op that asks for more while the field is busy again goes before the rest.
+  bool deferWhileBusy(std::function<void()> op);
+  bool waits() const { return field.busy() || (!waiting.empty() && !runningWaiting); }
+
   // Inserts in place of the selection; typing (forceNew false) extends the newest insertion
-  // when the caret stands at its end.
+  // when the caret stands at its end. A CR LF is one line break, as the field holds it.
   void insertText(const QString& text, bool forceNew);
   // 1 the character before the caret, -1 the one after it, 0 the selection.
   void deleteText(int count);
@@ -83,9 +94,16 @@ class editFieldUndoableCore {
   bool masked = false;
 
  private:
+  void runWaiting();
+
   editFieldTarget& field;
   editFieldHost& host;
   std::shared_ptr<undoer> myUndoer;
+  std::deque<std::function<void()>> waiting;
+  bool runningWaiting = false;
+  bool idleAsked = false;
+  // How many ops the running waiting op has put before the rest.
+  size_t putFirst = 0;
 };
 
 }  // namespace quillet

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -438,7 +439,7 @@ void WindowMain::selectAllDests() { destsPart->selectAllDests(); }
 void WindowMain::enableOutBoxButtons() {
   const bool anySelected = destsPart->anySelected();
   const bool hasContent =
-      !outBox->toPlainText().isEmpty() || (attachments && attachments->getCount() >= 1);
+      !outBox->document()->isEmpty() || (attachments && attachments->getCount() >= 1);
   send_but->setEnabled((hasContent && anySelected) || reminderPart->reminderDelay() > 0);
   hangup_but->setEnabled(anySelected && canHangUp);
   if (YVb) YVb->enable(anySelected);
@@ -457,11 +458,12 @@ bool WindowMain::keyboardSendMail(const QString& key, bool command) {
 bool WindowMain::selectNextField() {
   QTextCursor cursor = outBox->textCursor();
   // From the character just after the caret, that is the caret's own position: a ": " that
-  // begins right there is the next place to fill in.
-  const int from = cursor.selectionStart();
-  const int found = outBox->toPlainText().indexOf(QStringLiteral(": "), from);
+  // begins right there is the next place to fill in. Places in the text, not the document,
+  // which may show a long line in several blocks.
+  const int from = outBox->textPosition(cursor.selectionStart());
+  const int found = outBox->text().indexOf(QStringLiteral(": "), from);
   if (found < 0) return false;
-  cursor.setPosition(found + 2);
+  cursor.setPosition(outBox->documentPosition(found + 2));
   outBox->setTextCursor(cursor);
   return true;
 }
@@ -498,10 +500,16 @@ bool WindowMain::attachmentCheckFails() {
 }
 
 void WindowMain::cmdSendMessage() {
+  // A paste still going in is part of the message: the send waits for it, after whatever was
+  // typed meanwhile, and goes only if it still can by then.
+  if (outBox->core().deferWhileBusy([this] {
+        if (send_but->isEnabled()) cmdSendMessage();
+      }))
+    return;
   host.doResetIdle();
   const int32_t n = attachments ? attachments->getCount() : 0;
   if (n >= 1 && attachmentCheckFails()) return;
-  QString text = outBox->toPlainText();
+  QString text = outBox->plainText();
   if (text.isEmpty() && n >= 1) {
     text = (n == 1 ? QStringLiteral("Attachment: $") : QStringLiteral("Attachments: $"))
                .replace(QLatin1Char('$'), attachments->getText(QStringLiteral(", ")));

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include "core/SystemAlerts.h"
+#include "core/ui/eventLoopTurns.h"
 #include "editing/editFieldUndoable.h"
 #include "mainwindow/WindowMain.h"
 #include "mainwindow/directoryTestHost.h"
@@ -342,6 +343,26 @@ TEST_F(WindowMainTest, anEmptyTextNamesTheAttachments) {
     EXPECT_EQ(window->recipients().selectedNames(), QStringList{QStringLiteral("beta")});
     EXPECT_TRUE(window->hangup_but->isEnabled());
   }
+}
+
+// Send pressed while a long paste still goes in waits for it: the message holds the whole paste,
+// a long line the field shows cut given whole, and the field is emptied after it.
+TEST_F(WindowMainTest, aSendDuringALongPasteSendsAllOfIt) {
+  auto window = makeWindow();
+  window->selectDest(QStringLiteral("beta"));
+  const QString text = QStringLiteral("first line\n") + eventLoopTurns::unbrokenLine(100'000);
+  QGuiApplication::clipboard()->setText(text);
+  window->outBox->setFocus();
+  window->outBox->menuHandler(QStringLiteral("EditPaste"));
+  ASSERT_TRUE(window->outBox->pasting());
+  ASSERT_TRUE(window->send_but->isEnabled());
+  window->send_but->click();
+  EXPECT_TRUE(host.sends.empty()) << "sent before the paste was in";
+  for (int turns = 0; window->outBox->core().waits() && turns < 100'000; ++turns)
+    QCoreApplication::processEvents();
+  ASSERT_EQ(host.sends.size(), 1u);
+  EXPECT_TRUE(host.sends[0].text == text) << host.sends[0].text.size() << " characters sent";
+  EXPECT_TRUE(window->outBox->toPlainText().isEmpty());
 }
 
 TEST_F(WindowMainTest, aMissingAttachedFileStopsTheSendAndClearsTheAttachments) {

@@ -356,12 +356,20 @@ void slicedTextInserter::insertPiece(const run& r, qsizetype from, qsizetype to,
   if (cut) {
     // A cut after a blank puts the break in the blank's place, so that positions in the field
     // stay those of the text (links, found words); a cut without one adds the break.
-    QTextBlockFormat goesOn;
-    const QChar last = piece.back();
-    goesOn.setProperty(kContinuesProperty, last.isSpace() ? int(last.unicode()) : -1);
-    cursor.insertBlock(goesOn, r.format);
+    cursor.insertBlock(continuingBlock(piece.back()), r.format);
   }
   cursor.endEditBlock();
+}
+
+QTextBlockFormat slicedTextInserter::continuingBlock(QChar last) {
+  QTextBlockFormat goesOn;
+  goesOn.setProperty(kContinuesProperty, last.isSpace() ? int(last.unicode()) : -1);
+  return goesOn;
+}
+
+bool slicedTextInserter::addedBreakBefore(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  return format.hasProperty(kContinuesProperty) && format.intProperty(kContinuesProperty) < 0;
 }
 
 QString slicedTextInserter::withControlsShown(QString text) {

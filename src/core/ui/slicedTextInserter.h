@@ -18,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <deque>
@@ -138,6 +139,12 @@ class slicedTextInserter : public QObject {
   // Where the piece of `text` that begins at `from` ends, and whether it ends at a cut of a
   // paragraph rather than after a line break or at the end of the text.
   static qsizetype pieceEnd(const QString& text, qsizetype from, bool& cut);
+  // The format of the block after a cut whose piece ends in `last`: a cut after a blank puts the
+  // break in the blank's place, a cut without one adds a break that no character of the text
+  // stands for. plainText() joins the two blocks again.
+  static QTextBlockFormat continuingBlock(QChar last);
+  // Whether the break that begins `block` was added where a long line was cut without a blank.
+  static bool addedBreakBefore(const QTextBlock& block);
 
   // Places in texts appended one after another, counted as the field holds them (each CR LF one
   // break), against places in the field, which has one character more for each break it adds

@@ -4,6 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/betaStuff.h"
 #include "editing/qtKeys.h"
@@ -38,6 +41,7 @@ speller::speller(QWidget* parent, const tickClock& clock)
   setMenuHandler(std::move(handler));
   connect(this, &QTextEdit::textChanged, this,
           betaStuff::guardedSlot([this] { Event_TextChange(); }));
+  connect(document(), &QTextDocument::contentsChange, this, [this] { ++textChanges; });
   connect(this, &QTextEdit::cursorPositionChanged, this,
           betaStuff::guardedSlot([this] { Event_SelChange(); }));
   connect(this, &QTextEdit::selectionChanged, this,
@@ -48,6 +52,7 @@ speller::~speller() {
   disconnect(this, &QTextEdit::textChanged, this, nullptr);
   disconnect(this, &QTextEdit::cursorPositionChanged, this, nullptr);
   disconnect(this, &QTextEdit::selectionChanged, this, nullptr);
+  disconnect(document(), &QTextDocument::contentsChange, this, nullptr);
 }
 
 void speller::Event_keyDown(const QString& key) {
@@ -62,25 +67,44 @@ void speller::keyPressEvent(QKeyEvent* event) {
   // makes finds the word end noted.
   const bool commandShift =
       (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier);
-  if (const QString key = editKeys::fromEvent(*event); !key.isEmpty() && !commandShift)
+  // A key that comes while a paste goes in is noted when it is sent again, once it is in.
+  if (const QString key = editKeys::fromEvent(*event);
+      !key.isEmpty() && !commandShift && !core().waits())
     Event_keyDown(key);
   editFieldUndoable::keyPressEvent(event);
 }
 
 void speller::inputMethodEvent(QInputMethodEvent* event) {
-  for (QChar c : event->commitString()) Event_keyDown(QString(c));
+  if (!core().waits())
+    for (QChar c : event->commitString()) Event_keyDown(QString(c));
   editFieldUndoable::inputMethodEvent(event);
 }
 
+bool speller::waitForPaste() {
+  // While a long paste goes in, its slices neither read the whole text nor start a pass: what
+  // it changed is seen once, when it is all in.
+  if (!pasting()) return false;
+  if (!changeWaits) {
+    changeWaits = true;
+    core().deferWhileBusy([this] {
+      changeWaits = false;
+      Event_TextChange();
+      Event_SelChange();
+    });
+  }
+  return true;
+}
+
 void speller::Event_TextChange() {
+  if (waitForPaste()) return;
   if (textChange) textChange();
   if (!autoSpelling) return;
-  const QString now = text();
-  const int32_t n = int32_t(now.size());
+  // The length without the text: a long paste is not read whole here, the pass reads it.
+  const int32_t n = textLength();
   if (std::abs(n - lastLen) > 2) {
     startSpellCorrector(n);  // a paste, a cut, a drop or text set by the program
   } else if (doSpellCheck) {
-    startSpellCorrector(spellerWords::wordEnd(now, selStart()));
+    startSpellCorrector(spellerWords::wordEnd(text(), selStart()));
     doSpellCheck = false;
   }
   lastLen = n;
@@ -88,6 +112,7 @@ void speller::Event_TextChange() {
 }
 
 void speller::Event_SelChange() {
+  if (waitForPaste()) return;
   if (selChange) selChange();
   doSelChange();
 }
@@ -108,6 +133,7 @@ void speller::autoSpell(bool on) {
     return;
   }
   marks.clear();
+  waitingMarks.reset();
   showMarks();
 }
 
@@ -137,29 +163,62 @@ void speller::passEnded(SpellerCorrections result) {
 void speller::markMisspelledWords(const std::vector<int32_t>& ranges, int32_t offset,
                                   int32_t length) {
   clearMarkStyle(offset, length);
+  waitingMarks = waitingRanges{ranges, offset, 0, textChanges};
+  markSome();
+}
+
+void speller::markSome() {
+  if (!waitingMarks) return;
+  waitingRanges& w = *waitingMarks;
+  if (w.changes != textChanges) {
+    // The text changed under the marks still to come: a new pass marks it as it stands.
+    waitingMarks.reset();
+    startSpellCorrector(selStart());
+    return;
+  }
   const QTextCharFormat format = markFormat();
   const int32_t size = int32_t(document()->characterCount()) - 1;
-  for (size_t k = 0; k + 1 < ranges.size(); k += 2) {
-    const int32_t from = offset + ranges[k];
-    const int32_t to = from + ranges[k + 1];
-    if (from < 0 || to > size || from >= to) continue;
+  QList<QTextEdit::ExtraSelection> added;
+  for (; w.next + 1 < w.ranges.size() && added.size() < kMarksPerTurn; w.next += 2) {
+    // The ranges are places in the text; a long line may stand in several blocks.
+    const int32_t at = w.offset + w.ranges[w.next];
+    const int32_t n = w.ranges[w.next + 1];
+    if (at < 0 || n <= 0) continue;
+    const int32_t from = documentPosition(at);
+    const int32_t to = documentPosition(at + n - 1) + 1;
+    if (to > size || from >= to) continue;
     QTextEdit::ExtraSelection mark;
     mark.cursor = QTextCursor(document());
     mark.cursor.setPosition(from);
     mark.cursor.setPosition(to, QTextCursor::KeepAnchor);
     mark.format = format;
-    marks.append(mark);
+    added.append(mark);
   }
-  std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
-    return a.cursor.selectionStart() < b.cursor.selectionStart();
-  });
+  // The ranges come in text order, and their stretch holds no mark: they go in as one run.
+  if (!added.isEmpty()) {
+    const int32_t first = added.front().cursor.selectionStart();
+    const qsizetype at = std::lower_bound(marks.cbegin(), marks.cend(), first,
+                                          [](const QTextEdit::ExtraSelection& mark, int32_t place) {
+                                            return mark.cursor.selectionStart() < place;
+                                          }) -
+                         marks.cbegin();
+    QList<QTextEdit::ExtraSelection> merged;
+    merged.reserve(marks.size() + added.size());
+    merged << marks.mid(0, at) << added << marks.mid(at);
+    marks = std::move(merged);
+  }
   showMarks();
+  if (w.next + 1 < w.ranges.size())
+    QTimer::singleShot(0, this, betaStuff::guardedSlot([this] { markSome(); }));
+  else
+    waitingMarks.reset();
 }
 
 void speller::clearMarkStyle(int32_t start, int32_t length) {
   const int32_t end = start + length;
-  marks.removeIf([start, end](const QTextEdit::ExtraSelection& mark) {
-    const int32_t from = mark.cursor.selectionStart(), to = mark.cursor.selectionEnd();
+  marks.removeIf([this, start, end](const QTextEdit::ExtraSelection& mark) {
+    const int32_t from = textPosition(mark.cursor.selectionStart());
+    const int32_t to = textPosition(mark.cursor.selectionEnd());
     return from >= to || (from < end && to > start);  // emptied by an edit, or in the stretch
   });
   showMarks();
@@ -174,7 +233,8 @@ void speller::recolorMarks() {
 std::vector<std::pair<int32_t, int32_t>> speller::markedRanges() const {
   std::vector<std::pair<int32_t, int32_t>> out;
   for (const QTextEdit::ExtraSelection& mark : marks) {
-    const int32_t from = mark.cursor.selectionStart(), to = mark.cursor.selectionEnd();
+    const int32_t from = textPosition(mark.cursor.selectionStart());
+    const int32_t to = textPosition(mark.cursor.selectionEnd());
     if (from < to) out.emplace_back(from, to - from);
   }
   return out;

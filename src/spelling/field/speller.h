@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,8 +57,11 @@ class speller : public editFieldUndoable {
   // Starts a pass up to `endPos` unless one is running; a request during a pass is dropped.
   void startSpellCorrector(int32_t endPos);
   // Clears the marks of the stretch and marks each range (offset and length pairs, relative to
-  // `offset`).
+  // `offset`): up to kMarksPerTurn at once, the rest on later turns of the event loop, unless the
+  // text changes meanwhile (a new pass is asked for then).
   void markMisspelledWords(const std::vector<int32_t>& ranges, int32_t offset, int32_t length);
+  // A mark costs the layout of its line: a pasted log may hold tens of thousands.
+  static constexpr qsizetype kMarksPerTurn = 1'000;
   // Removes the marks that touch the stretch.
   void clearMarkStyle(int32_t start, int32_t length);
   // Draws every mark again in the current marking colour (after "styleSpellError" changed).
@@ -71,7 +75,8 @@ class speller : public editFieldUndoable {
   // The field's window closes: the idle-time starter stops for good.
   void Event_Close();
 
-  int32_t selStart() const { return textCursor().selectionStart(); }
+  // The caret's place in the text.
+  int32_t selStart() const { return textPosition(textCursor().selectionStart()); }
   spellerUndoerMenuHandler& spellingMenu() { return *menu; }
 
   int32_t currentPosition = 0;
@@ -101,6 +106,8 @@ class speller : public editFieldUndoable {
   // Notes whether the key ends a word (a key that is no word character after one that was).
   void Event_keyDown(const QString& key);
   void Event_TextChange();
+  // True while a paste still goes in: the change is seen once it is in.
+  bool waitForPaste();
   void Event_SelChange();
   void doSelChange();
   // A pass has ended: its result goes to the marker.
@@ -113,6 +120,17 @@ class speller : public editFieldUndoable {
   int32_t lastLen = 0;
   bool wasWordChar = false;
   bool doSpellCheck = false;
+  bool changeWaits = false;
+  // Puts on the next marks of the latest result.
+  void markSome();
+  struct waitingRanges {
+    std::vector<int32_t> ranges;
+    int32_t offset = 0;
+    size_t next = 0;
+    uint64_t changes = 0;  // textChanges when they were checked against the text
+  };
+  std::optional<waitingRanges> waitingMarks;
+  uint64_t textChanges = 0;
 };
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/fakeTickClock.h"
+#include "core/ui/eventLoopTurns.h"
 #include "core/ui/uiTestApp.h"
 #include "spelling/field/speller.h"
 #include "spelling/field/spellerUndoerMenuHandler.h"
@@ -122,6 +123,42 @@ TEST_F(spellerTest, aPasteChecksToTheEnd) {
   ASSERT_NE(field.corrector, nullptr);
   passAndMark();
   EXPECT_EQ(field.markedRanges(), (ranges{{0, 3}, {8, 7}}));
+}
+
+// A long paste goes in by slices without a pass, or a read of the whole text, for each slice;
+// once it is in, a pass checks it, its many marks go on over several turns of the event loop,
+// and a word after the cuts of a long line is marked where it stands in the text.
+TEST_F(spellerTest, aLongPasteIsCheckedOnceItIsIn) {
+  field.resize(300, 80);
+  field.show();
+  field.autoSpell(true);
+  // The line of letters is cut without a blank, then after the blank before "recieve".
+  const QString line = eventLoopTurns::unbrokenLine(3'000);
+  constexpr int kLines = 20'000;
+  const QString text = line + " recieve" + QStringLiteral(" a cat teh dog\n").repeated(kLines);
+  QGuiApplication::clipboard()->setText(text);
+  eventLoopTurns::charactersWorked worked(*field.document());
+  field.menuHandler("EditPaste");
+  ASSERT_TRUE(field.pasting());
+  qsizetype most = worked.take();
+  for (int turns = 0; field.pasting() && turns < 100'000; ++turns) {
+    QCoreApplication::processEvents();
+    most = std::max(most, worked.take());
+  }
+  ASSERT_FALSE(field.pasting());
+  EXPECT_LE(most, eventLoopTurns::kTurnMost);
+  ASSERT_NE(field.corrector, nullptr);
+  passAndMark();
+  EXPECT_LT(field.markedRanges().size(), size_t(kLines)) << "every mark put on in one turn";
+  for (int turns = 0; field.markedRanges().size() < kLines + 2 && turns < 100'000; ++turns)
+    QCoreApplication::processEvents();
+  const auto marked = field.markedRanges();
+  ASSERT_EQ(marked.size(), size_t(kLines + 2));
+  EXPECT_EQ(marked[0], std::make_pair(0, 3'000));
+  EXPECT_EQ(marked[1], std::make_pair(3'001, 7));
+  EXPECT_EQ(marked[2], std::make_pair(3'015, 3));
+  EXPECT_EQ(field.extraSelections()[1].cursor.selectedText(), "recieve");
+  EXPECT_EQ(field.extraSelections()[2].cursor.selectedText(), "teh");
 }
 
 TEST_F(spellerTest, typingDuringAPassRestartsIt) {
