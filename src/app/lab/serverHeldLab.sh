@@ -82,7 +82,7 @@ faults=""
 # of them. What the phase did not keep to is added to `faults`; its outputs are kept as
 # KIND-*.out.
 handPhase() {
-  local kind=$1 figure=$2 most=$3 count=$4 taken whole held f
+  local kind=$1 figure=$2 most=$3 count=$4 taken whole held f before
   shift 4
   echo "phase $kind: up to $count alerts in $handSeconds s"
   settledPid "$alphaPid" 30 >/dev/null
@@ -97,7 +97,10 @@ handPhase() {
   sleep 5
   touch "$work/$kind.done"
   wait "$carl" "$watcher"
+  before=$faults
+  faults=""
   officeJudged "$figure" "$most"
+  faults="$before${faults:+ $kind:$faults}"
   taken=$(grep -c '^taken ' "$work/wes.out")
   whole=$(grep -c '^returned [0-9]* [0-9]* whole$' "$work/wes.out")
   echo "figure ${figure}_returned $whole of $taken taken ($(grep -c '^refused ' "$work/wes.out")" \
