@@ -49,6 +49,7 @@
 #include "messaging/receivedMessageIds.h"
 #include "transport/XJnetworkScannerClient.h"
 #include "transport/XJreceiverClient.h"
+#include "transport/XJsendConn.h"
 #include "transport/XJsenderClient.h"
 
 namespace quillet {
@@ -299,12 +300,19 @@ class XJmessenger : public XJsenderClient,
   // meanwhile but that turn, and the end of its last send, or a look a few seconds later at
   // which its sends have stopped moving, returns it.
   QHash<QString, QString> returnsWaiting;
-  // Whether a send of `id` is under way and still moving.
-  bool sendStillMoving(const QString& id) const;
+  // Whether a send of `id` is under way and still moving, at `leastPerSecond` at least
+  // (XJsendConn::stillMoving).
+  bool sendStillMoving(const QString& id,
+                       double leastPerSecond = XJsendConn::movingBytesPerSecond) const;
   // Whether `id` waits its turn (waitingForSlot) for a recipient to whom a send is still moving.
-  bool waitsBehindMovingSends(const QString& id) const;
+  bool waitsBehindMovingSends(const QString& id,
+                              double leastPerSecond = XJsendConn::movingBytesPerSecond) const;
   // sendStillMoving or waitsBehindMovingSends: its period's end lets it go on.
-  bool stillUnderWay(const QString& id) const;
+  bool stillUnderWay(const QString& id,
+                     double leastPerSecond = XJsendConn::movingBytesPerSecond) const;
+  // The pace a send of `id` must keep to be let finish past its period's end: a LAN's, or any
+  // at all for mail on its way back to its writer.
+  double leastPaceOf(const QString& id);
   // Returns the messages whose return waited, once none of their sends is moving.
   void settleWaitingReturns();
   // The messages taken from peers within the delivery period (file "received ids" of the data

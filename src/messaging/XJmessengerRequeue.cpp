@@ -180,25 +180,35 @@ QString XJmessenger::returnMessageResetKeys(std::shared_ptr<XJmessage> message,
   return writer;
 }
 
-bool XJmessenger::sendStillMoving(const QString& id) const {
+bool XJmessenger::sendStillMoving(const QString& id, double leastPerSecond) const {
   if (!node) return false;
   for (const auto& conn : node->sendQ)
-    if (conn && conn->msgID == id && conn->stillMoving()) return true;
+    if (conn && conn->msgID == id && conn->stillMoving(leastPerSecond)) return true;
   return false;
 }
 
-bool XJmessenger::waitsBehindMovingSends(const QString& id) const {
+bool XJmessenger::waitsBehindMovingSends(const QString& id, double leastPerSecond) const {
   if (!node) return false;
   for (auto line = waitingForSlot.cbegin(); line != waitingForSlot.cend(); ++line) {
     if (!line->ids.contains(id)) continue;
     for (const auto& conn : node->sendQ)
-      if (conn && conn->destName.toCaseFolded() == line.key() && conn->stillMoving()) return true;
+      if (conn && conn->destName.toCaseFolded() == line.key() && conn->stillMoving(leastPerSecond))
+        return true;
   }
   return false;
 }
 
-bool XJmessenger::stillUnderWay(const QString& id) const {
-  return sendStillMoving(id) || waitsBehindMovingSends(id);
+bool XJmessenger::stillUnderWay(const QString& id, double leastPerSecond) const {
+  return sendStillMoving(id, leastPerSecond) || waitsBehindMovingSends(id, leastPerSecond);
+}
+
+double XJmessenger::leastPaceOf(const QString& id) {
+  // Mail coming back to its writer has nowhere else to go: its period's end deletes it. So it
+  // goes on while its writer takes any of it, at whatever pace.
+  auto message = messages ? messages->getMHead(id) : nullptr;
+  const bool goingBack =
+      message && message->get("ZQtype").toString().compare("ret", Qt::CaseInsensitive) == 0;
+  return goingBack ? 0 : XJsendConn::movingBytesPerSecond;
 }
 
 void XJmessenger::settleWaitingReturns() {
@@ -210,7 +220,7 @@ void XJmessenger::settleWaitingReturns() {
       returnsWaiting.remove(id);
       continue;
     }
-    if (!stillUnderWay(id)) returnMessageToSender(id, returnsWaiting.value(id));
+    if (!stillUnderWay(id, leastPaceOf(id))) returnMessageToSender(id, returnsWaiting.value(id));
   }
   if (!returnsWaiting.isEmpty()) armWaitingReturns();
 }
@@ -231,7 +241,7 @@ void XJmessenger::returnMessageToSender(const QString& id, const QString& reason
     // A large message on its way to a busy colleague may take longer than its period: cut short,
     // it would come back however often it was sent. It goes on while it moves, and so does one
     // waiting its turn behind sends to him that move: he is taking them one after another.
-    if (stillUnderWay(id)) {
+    if (stillUnderWay(id, leastPaceOf(id))) {
       returnsWaiting.insert(id, reason);
       armWaitingReturns();
       return;

@@ -196,7 +196,7 @@ void XJsendConn::endpointSendProgress(int32_t sent, int32_t) {
     paceSamples.pop_front();
 }
 
-bool XJsendConn::stillMoving() const {
+bool XJsendConn::stillMoving(double leastPerSecond) const {
   if (!queued || done) return false;
   const int64_t now = clock.ticks();
   // Not connected yet: a send begun a moment ago has had no time to move.
@@ -210,7 +210,7 @@ bool XJsendConn::stillMoving() const {
   if (ticks < tickClock::perSecond) return true;  // too short a time to tell
   const double perSecond =
       double(bytesSent - sentThen) * tickClock::perSecond / double(std::max<int64_t>(ticks, 1));
-  return perSecond >= movingBytesPerSecond;
+  return perSecond >= leastPerSecond;
 }
 
 std::optional<QByteArray> XJsendConn::prepare(const QByteArray& data) {

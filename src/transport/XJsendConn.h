@@ -124,8 +124,9 @@ class XJsendConn : public XJconn {
   // answer (the receiver may be taking the message as it is asked), or it began within
   // movingWindowTicks and has not connected yet (a message given its turn behind others has had
   // no time to move). A message whose delivery period ends is not taken from a send that is
-  // still moving: cut short, a large one could never reach a busy colleague.
-  bool stillMoving() const;
+  // still moving: cut short, a large one could never reach a busy colleague. `leastPerSecond`
+  // is the pace it must keep; at 0, any bytes sent within the window will do.
+  bool stillMoving(double leastPerSecond = movingBytesPerSecond) const;
   static constexpr double movingBytesPerSecond = 256 * 1024;
   static constexpr int64_t movingWindowTicks = 10 * tickClock::perSecond;
   // Whether a refusal's `text` says that no user of the name the message is for is there: the
