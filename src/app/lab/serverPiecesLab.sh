@@ -87,22 +87,7 @@ for kind in "${kinds[@]}"; do
   logText "$kind" >"$work/$kind.txt" || fail "the text $kind could not be made"
 done
 
-"$labTool" exec "$name" 1 "$seed" alpha --server --no-alert-windows --log-level 5 >/dev/null ||
-  fail "seed alpha"
-"$labTool" exec "$name" 2 "$seed" beta --no-alert-windows --log-level 5 --archive-on-hangup \
-  --no-archive-note >/dev/null || fail "seed beta"
-"$labTool" run "$name" 1 --program "$quillet" > >(stdbuf -oL cut -c -200 >"$work/a.out") 2>&1 &
-labPids+=($!)
-"$labTool" run "$name" 2 --program "$quillet" > >(stdbuf -oL cut -c -200 >"$work/b.out") 2>&1 &
-labPids+=($!)
-# Alpha passes mail on to beta once it has heard her: her ping of alpha's address is the sign.
-waitFor 60 "$labTool" exec "$name" 3 "$peer" ping wes "$W" alpha "$A" 5 >/dev/null ||
-  fail "alpha does not answer"
-waitFor 60 "$labTool" exec "$name" 3 "$peer" ping wes "$W" beta "$B" 5 >/dev/null ||
-  fail "beta does not answer"
-waitForText "$QUILLET_LAB_DIR/$name/p1/data/Quillet 5 users" 60 beta ||
-  fail "alpha's list of users does not name beta"
-sleep 3
+serverPassingToBeta
 
 faults=""
 for kind in "${kinds[@]}"; do
