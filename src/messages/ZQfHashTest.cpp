@@ -42,16 +42,6 @@ QString allOf(textSource& source, qsizetype most) {
   return all;
 }
 
-// A chunk list as one text, a bundle shown by its path and length.
-QByteArray flatten(const encodedChunkList& chunks) {
-  QByteArray all;
-  for (const encodedChunk& chunk : chunks)
-    all += chunk.isFile() ? "[" + chunk.file->path.toUtf8() + " " +
-                                QByteArray::number(qint64(chunk.fileLength)) + "]"
-                          : chunk.text;
-  return all;
-}
-
 // The wire form a send streams from the stored message of `id`.
 QByteArray streamed(ZQfHash& store, const QString& id) {
   auto file = store.openStored(id);

@@ -6,6 +6,7 @@
 #include "messages/XJenvelopeDelivery.h"
 #include "messages/XJmessage.h"
 #include "messages/attachmentsCatalog.h"
+#include "messages/fileItem.h"
 
 namespace quillet {
 
@@ -74,5 +75,15 @@ class testRecordsFactory : public serializableFactory {
     return std::make_shared<XJenvelopeDelivery>();
   }
 };
+
+// A chunk list as one text, a bundle shown by its path and length.
+inline QByteArray flatten(const encodedChunkList& chunks) {
+  QByteArray all;
+  for (const encodedChunk& chunk : chunks)
+    all += chunk.isFile() ? "[" + chunk.file->path.toUtf8() + " " +
+                                QByteArray::number(qint64(chunk.fileLength)) + "]"
+                          : chunk.text;
+  return all;
+}
 
 }  // namespace quillet

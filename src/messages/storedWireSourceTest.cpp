@@ -17,16 +17,6 @@
 namespace quillet {
 namespace {
 
-// A chunk list as one text, a bundle shown by its path and length.
-QByteArray flatten(const encodedChunkList& chunks) {
-  QByteArray all;
-  for (const encodedChunk& chunk : chunks)
-    all += chunk.isFile() ? "[" + chunk.file->path.toUtf8() + " " +
-                                QByteArray::number(qint64(chunk.fileLength)) + "]"
-                          : chunk.text;
-  return all;
-}
-
 class storedWireSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -115,6 +115,23 @@ class serverLargeMailTest : public ::testing::Test {
     return id;
   }
   bool logged(const QString& text) { return log.lines().filter(text).size() > 0; }
+  // Srv files `message` for Dee, who does not answer, and sends and retries it: its heap rises
+  // by less than `most` meanwhile.
+  void sendsAndRetries(std::shared_ptr<XJmessage> message, heapPeak& heap, int64_t most) {
+    const QString id = message->get("id").toString();
+    srv->messenger->queueNewMessageDoStore(
+        std::make_shared<XJenvelopeDelivery>(*message, "subject", names("Dee"), nullptr, 10.0),
+        message);
+    message.reset();
+    heap.reset();
+    auto delivery = srv->messenger->getDelivery(id);
+    ASSERT_TRUE(delivery);
+    srv->messenger->queuePendingMessage(delivery);
+    ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Dee failed"); }));
+    srv->messenger->reQueueMessages();
+    spinFor(100);
+    EXPECT_LT(heap.above(), most) << "sends and retries";
+  }
 
   testLog log{5};
   int32_t port = 0;
@@ -181,20 +198,9 @@ TEST_F(serverLargeMailTest, SendsRetriesAndReturnsNeverMakeTheStoredMessageWhole
   message->set("ZQtype", "alert");
   const QString text = loneBackslashes((int64_t{16} << 20) - 4096);
   message->set("text", text);
-  srv->messenger->queueNewMessageDoStore(
-      std::make_shared<XJenvelopeDelivery>(*message, "subject", names("Dee"), nullptr, 10.0),
-      message);
-  message.reset();
   constexpr int64_t most = int64_t{8} << 20;  // the text alone is 32 MiB in memory
-
-  heap.reset();
-  auto delivery = srv->messenger->getDelivery("777");
-  ASSERT_TRUE(delivery);
-  srv->messenger->queuePendingMessage(delivery);
-  ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Dee failed"); }));
-  srv->messenger->reQueueMessages();
-  spinFor(100);
-  EXPECT_LT(heap.above(), most) << "sends and retries";
+  sendsAndRetries(std::move(message), heap, most);
+  ASSERT_FALSE(HasFatalFailure());
 
   heap.reset();
   srv->messenger->returnMessageToSender("777", "Delivery period expired");
@@ -222,20 +228,8 @@ TEST_F(serverLargeMailTest, SendsAndRetriesOfAMessageOfManyValuesHoldLittle) {
   message->set("text", "many notes");
   for (int i = 0; i < 128; ++i)
     message->set(QStringLiteral("note%1").arg(i), QString(120'000, QChar(u'a' + i % 26)));
-  srv->messenger->queueNewMessageDoStore(
-      std::make_shared<XJenvelopeDelivery>(*message, "subject", names("Dee"), nullptr, 10.0),
-      message);
-  message.reset();
   constexpr int64_t most = int64_t{8} << 20;  // the values alone are 30 MiB in memory
-
-  heap.reset();
-  auto delivery = srv->messenger->getDelivery("778");
-  ASSERT_TRUE(delivery);
-  srv->messenger->queuePendingMessage(delivery);
-  ASSERT_TRUE(spinUntil([&] { return logged("Delivery to Dee failed"); }));
-  srv->messenger->reQueueMessages();
-  spinFor(100);
-  EXPECT_LT(heap.above(), most) << "sends and retries";
+  sendsAndRetries(std::move(message), heap, most);
 }
 
 // Refuses our own user's alerts while `busy`, as a copy whose writer's share is full does.
